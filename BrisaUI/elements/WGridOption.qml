@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import BrisaUI
+
+// One selectable cell of a tile grid: icon and text side by side, with
+// optional markers (Vureruviz dot, check mark, value, badges).
+// WGridOptionVertical stacks the same content in a column.
+T.AbstractButton {
+    id: _top
+
+    enum Type {
+        Dark,
+        Classic,
+        Primary,
+        Secondary,
+        Tertiary,
+        Duotone,
+        Warning,
+        Destructive
+    }
+
+    property int type: WGridOption.Type.Classic
+    property string iconSource: ""
+    property string tooltipText: ""
+    property real tooltipOffsetX: 0
+    property var value: null
+    property bool showText: text !== ""
+    property bool showIcon: iconSource !== ""
+    property bool multiSelect: false
+    property bool showZidi: false
+    property bool showNew: false
+    property bool showValue: false
+    property bool showAuto: false
+    property bool isRightMost: false
+    property int iconSize: 16
+    property int iconWidth: iconSize
+    property int iconHeight: iconSize
+    property int contentSpacing: 8
+    property int layoutDirection: Qt.LeftToRight
+    property int radius: 2
+    // The tile's own flag: it only selects the disabled colours. The pointer
+    // still reaches the tile; the grid ignores clicks on such a tile.
+    property bool enabled: false
+    property bool selected: false
+    property bool fillWidth: false
+    property bool alignLeft: false
+    property WGridOptionStyle style: _typeStyle
+
+    // Set by WGridOptionVertical: content in a column, tip beside the text.
+    property bool _vertical: false
+
+    readonly property WGridOptionStyle _typeStyle: {
+        switch (type) {
+        case WGridOption.Type.Classic: return WGridOptionStyles.classic
+        case WGridOption.Type.Dark: return WGridOptionStyles.dark
+        case WGridOption.Type.Secondary: return WGridOptionStyles.secondary
+        case WGridOption.Type.Tertiary: return WGridOptionStyles.tertiary
+        case WGridOption.Type.Duotone: return WGridOptionStyles.duotone
+        case WGridOption.Type.Warning: return WGridOptionStyles.warning
+        case WGridOption.Type.Destructive: return WGridOptionStyles.destructive
+        default: return WGridOptionStyles.primary
+        }
+    }
+
+    // First match wins: flag off, hovered, selected, normal.
+    function _pick(normal, hovered, selected, disabled) {
+        if (!_top.enabled)
+            return disabled
+        if (_top.hovered)
+            return hovered
+        if (_top.selected)
+            return selected
+        return normal
+    }
+
+    readonly property color _backgroundColor: _pick(style.backgroundColor, style.backgroundColorHovered,
+                                                     style.backgroundColorSelected, style.backgroundColorDisabled)
+    readonly property color _iconColor: _pick(style.iconColor, style.iconColorHovered,
+                                              style.iconColorSelected, style.iconColorDisabled)
+    readonly property color _labelColor: _pick(style.labelColor, style.labelColorHovered,
+                                               style.labelColorSelected, style.labelColorDisabled)
+    readonly property color _valueColor: _pick(BrisaStyle.color.textDisabled, BrisaStyle.color.textSecondary,
+                                               BrisaStyle.color.textSecondary, BrisaStyle.color.textDisabled)
+    readonly property bool _showBorder: (selected || hovered)
+                                        && !Qt.colorEqual(style.backgroundBorderSelected, style.backgroundColor)
+
+    hoverEnabled: true
+    padding: 0
+    implicitWidth: implicitContentWidth + 16
+    implicitHeight: _vertical ? 56 : 28
+
+    background: Rectangle {
+        radius: _top.radius
+        color: _top._backgroundColor
+        border.width: _top._showBorder ? 1 : 0
+        border.color: _top.style.backgroundBorderSelected
+    }
+
+    contentItem: Item {
+        implicitWidth: _content.implicitWidth
+        implicitHeight: _content.implicitHeight
+        clip: true
+
+        GridLayout {
+            id: _content
+
+            readonly property int itemAlignment: _top._vertical ? Qt.AlignLeft : Qt.AlignVCenter
+            readonly property int centredAlignment: _top._vertical ? Qt.AlignHCenter : Qt.AlignVCenter
+
+            x: _top.alignLeft ? 8 : (_top.fillWidth ? 0 : (parent.width - width) / 2)
+            width: _top.alignLeft ? parent.width - 16 : (_top.fillWidth ? parent.width : implicitWidth)
+            height: parent.height
+            flow: _top._vertical ? GridLayout.TopToBottom : GridLayout.LeftToRight
+            rows: _top._vertical ? -1 : 1
+            columns: _top._vertical ? 1 : -1
+            rowSpacing: _top.contentSpacing
+            columnSpacing: _top.contentSpacing
+            layoutDirection: _top._vertical ? Qt.LeftToRight : _top.layoutDirection
+
+            WIconImage {
+                visible: _top.showIcon
+                source: _top.iconSource
+                color: _top._iconColor
+                sourceSize: Qt.size(_top.iconWidth * 2, _top.iconHeight * 2)
+                Layout.preferredWidth: _top.iconWidth
+                Layout.preferredHeight: _top.iconHeight
+                Layout.alignment: _content.centredAlignment
+            }
+
+            WLabel {
+                id: _text
+                visible: _top.showText
+                type: WLabel.Type.Title
+                text: _top.text
+                color: _top._labelColor
+                wrapMode: Text.NoWrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.alignment: _content.centredAlignment
+            }
+
+            WAutoPilotDot {
+                visible: _top.showAuto
+                size: BrisaStyle.darkMode ? WAutoPilotDot.Size.Small : WAutoPilotDot.Size.Regular
+                modified: BrisaStyle.darkMode && !_top.selected
+                Layout.alignment: _content.centredAlignment
+            }
+
+            WIconImage {
+                visible: _top.multiSelect && _top.selected
+                source: BrisaStyle.icon.checkSolid
+                color: BrisaStyle.color.primeBlue
+                sourceSize: Qt.size(24, 24)
+                Layout.preferredWidth: 12
+                Layout.preferredHeight: 12
+                Layout.alignment: _content.itemAlignment
+            }
+
+            Item {
+                visible: _top.alignLeft
+                implicitWidth: 0
+                implicitHeight: 0
+                Layout.fillWidth: true
+            }
+
+            WLabel {
+                visible: _top.showValue
+                type: WLabel.Type.Title
+                text: _top.value === null || _top.value === undefined ? "" : String(_top.value)
+                color: _top._valueColor
+                wrapMode: Text.NoWrap
+                verticalAlignment: Text.AlignVCenter
+                Layout.alignment: _content.itemAlignment
+            }
+
+            WLabel {
+                visible: _top.showZidi
+                text: "ZIDI"
+                color: BrisaStyle.color.primeGreen
+                wrapMode: Text.NoWrap
+                Layout.alignment: _content.itemAlignment
+            }
+
+            WLabel {
+                visible: _top.showNew
+                text: "NEW!"
+                color: _top.enabled ? BrisaStyle.color.primeGreen : _top.style.labelColorDisabled
+                wrapMode: Text.NoWrap
+                Layout.alignment: _content.itemAlignment
+            }
+        }
+    }
+
+    // Hover tip: over the whole horizontal tile, over the text of a vertical one.
+    Loader {
+        id: _tip
+
+        readonly property url tipUrl: Qt.resolvedUrl("../tooltips/WHoverTip.qml")
+
+        parent: _top._vertical ? _text : _top
+        anchors.fill: parent
+        z: 1
+        active: _top.tooltipText !== ""
+        onActiveChanged: load()
+        Component.onCompleted: load()
+
+        function load() {
+            if (active)
+                setSource(tipUrl, { "text": _top.tooltipText, "targetForX": _top })
+        }
+
+        onLoaded: {
+            item.text = Qt.binding(() => _top.tooltipText)
+            if (_top._vertical) {
+                item.alignment = 3 // WTooltipPlane.Alignment.Left
+            } else {
+                item.alignment = 0 // WTooltipPlane.Alignment.Top
+                item.hugContents = true
+                item.centerPivot = Qt.binding(() => !_top.isRightMost)
+                item.pivotOffsetX = Qt.binding(() => item.widthOfText - 16)
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#include "WAnimatedSVG.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+const QString kColorToken = QStringLiteral("$color");
+}
+
+WAnimatedSVG::WAnimatedSVG(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    connect(&m_renderTimer, &QTimer::timeout, this, &WAnimatedSVG::queueRender);
+}
+
+WAnimatedSVG::~WAnimatedSVG() = default;
+
+void WAnimatedSVG::setSource(const QString &source)
+{
+    if (source == m_source)
+        return;
+
+    m_source = source;
+    // QFile understands ":/path" but not "qrc:/path".
+    if (m_source.startsWith(QLatin1String("qrc")))
+        m_source.remove(0, 3);
+
+    QFile file(m_source);
+    m_svgText = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+
+    makeRenderer();
+    emit sourceChanged();
+}
+
+void WAnimatedSVG::setColor(const QString &color)
+{
+    if (color == m_color)
+        return;
+
+    m_color = color;
+    makeRenderer();
+    emit colorChanged();
+}
+
+void WAnimatedSVG::paint(QPainter *painter)
+{
+    if (!m_renderer)
+        return;
+    m_renderer->render(painter, QRectF(0, 0, width(), height()));
+}
+
+void WAnimatedSVG::queueRender()
+{
+    if (m_renderer)
+        update();
+}
+
+void WAnimatedSVG::makeRenderer()
+{
+    delete m_renderer;
+    m_renderer = nullptr;
+
+    // A themed drawing without its colour would render in the SVG default
+    // (black); draw nothing until both properties are known.
+    if (m_svgText.isEmpty() || (m_svgText.contains(kColorToken) && m_color.isEmpty())) {
+        update();
+        return;
+    }
+
+    QString text = m_svgText;
+    text.replace(kColorToken, m_color);
+    m_renderer = new QSvgRenderer(text.toUtf8(), this);
+
+    const int fps = m_renderer->framesPerSecond();
+    if (fps > 0) {
+        m_renderTimer.start(1000 / fps);
+    } else {
+        m_renderTimer.stop();
+        update();
+    }
+}

@@ -1,0 +1,149 @@
+#include "WAnimatedSVG.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kLoaderUrl = QStringLiteral("qrc:/BrisaUI/BrisaUI/icons/loader.svg");
+const QString kLoaderPath = QStringLiteral(":/BrisaUI/BrisaUI/icons/loader.svg");
+
+// A filled square in the colour placeholder, and one in a fixed colour.
+const QByteArray kTokenSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+    "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"$color\"/></svg>";
+const QByteArray kFixedSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+    "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#00ff00\"/></svg>";
+
+QImage render(WAnimatedSVG &item)
+{
+    QImage image(int(item.width()), int(item.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    item.paint(&painter);
+    return image;
+}
+
+} // namespace
+
+class TestWAnimatedSVG : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeSvg(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(content);
+        return path;
+    }
+
+private slots:
+    void loaderDrawingHoldsOneColorToken()
+    {
+        QFile file(kLoaderPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QCOMPARE(text.count(QStringLiteral("$color")), 1);
+        QVERIFY(text.contains(QStringLiteral("fill=\"$color\"")));
+        QVERIFY(text.contains(QStringLiteral("dur=\"0.4s\"")));
+    }
+
+    void sourceDropsQrcScheme()
+    {
+        WAnimatedSVG item;
+        QSignalSpy spy(&item, &WAnimatedSVG::sourceChanged);
+        item.setSource(kLoaderUrl);
+        QCOMPARE(item.source(), kLoaderPath);
+        QCOMPARE(spy.count(), 1);
+
+        // The stored text differs from the URL, so the same URL counts as new.
+        item.setSource(kLoaderUrl);
+        QCOMPARE(spy.count(), 2);
+        // The stored text itself does not.
+        item.setSource(kLoaderPath);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void colorIsSubstituted_data()
+    {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("hex") << QStringLiteral("#ff0000") << QColor(255, 0, 0);
+        QTest::newRow("named") << QStringLiteral("blue") << QColor(0, 0, 255);
+    }
+
+    void colorIsSubstituted()
+    {
+        QFETCH(QString, color);
+        QFETCH(QColor, expected);
+
+        WAnimatedSVG item;
+        item.setSize(QSizeF(10, 10));
+        item.setSource(writeSvg(QStringLiteral("token.svg"), kTokenSvg));
+        // Without a colour a themed drawing draws nothing.
+        QCOMPARE(render(item).pixelColor(5, 5).alpha(), 0);
+
+        item.setColor(color);
+        const QColor pixel = render(item).pixelColor(5, 5);
+        QVERIFY2(qAbs(pixel.red() - expected.red()) <= 2 && qAbs(pixel.green() - expected.green()) <= 2
+                     && qAbs(pixel.blue() - expected.blue()) <= 2 && qAbs(pixel.alpha() - expected.alpha()) <= 2,
+                 qPrintable(pixel.name(QColor::HexArgb)));
+    }
+
+    void drawingWithoutTokenIgnoresColor()
+    {
+        WAnimatedSVG item;
+        item.setSize(QSizeF(10, 10));
+        item.setSource(writeSvg(QStringLiteral("fixed.svg"), kFixedSvg));
+        QCOMPARE(render(item).pixelColor(5, 5), QColor(0, 255, 0));
+        item.setColor(QStringLiteral("#ff0000"));
+        QCOMPARE(render(item).pixelColor(5, 5), QColor(0, 255, 0));
+    }
+
+    void missingFileDrawsNothing()
+    {
+        WAnimatedSVG item;
+        item.setSize(QSizeF(10, 10));
+        item.setColor(QStringLiteral("#ff0000"));
+        QSignalSpy spy(&item, &WAnimatedSVG::sourceChanged);
+        item.setSource(m_dir.filePath(QStringLiteral("absent.svg")));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(render(item).pixelColor(5, 5).alpha(), 0);
+    }
+
+    void sameColorEmitsNothing()
+    {
+        WAnimatedSVG item;
+        QSignalSpy spy(&item, &WAnimatedSVG::colorChanged);
+        item.setColor(QStringLiteral("#123456"));
+        item.setColor(QStringLiteral("#123456"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void spinnerRepaintsOnTimer()
+    {
+        WAnimatedSVG item;
+        item.setSize(QSizeF(16, 16));
+        item.setSource(kLoaderUrl);
+        item.setColor(QStringLiteral("#ff0000"));
+        // The arc turns: two renders a fraction of a turn apart differ.
+        const QImage first = render(item);
+        QTest::qWait(100);
+        const QImage second = render(item);
+        QVERIFY(first != second);
+    }
+};
+
+QTEST_MAIN(TestWAnimatedSVG)
+#include "tst_wanimatedsvg.moc"
