@@ -55,23 +55,26 @@ T.AbstractButton {
             }
         }
 
+        // A caller's set that is gone falls back to the set of the type.
+        readonly property WButtonStyle style: _top.style ? _top.style : typeStyle
+
         // First match wins: disabled, hovered, selected, normal.
         function pick(normal, hovered, selected, disabled) {
             if (!_top.enabled)
                 return disabled
-            if (_top.hovered)
+            if (_top.hovered && _top.hoverEnabled)
                 return hovered
             if (_top.selected)
                 return selected
             return normal
         }
 
-        readonly property color backgroundColor: pick(_top.style.backgroundColor, _top.style.backgroundColorHovered,
-                                                      _top.style.backgroundColorSelected, _top.style.backgroundColorDisabled)
-        readonly property color iconColor: pick(_top.style.iconColor, _top.style.iconColorHovered,
-                                                _top.style.iconColorSelected, _top.style.iconColorDisabled)
-        readonly property color labelColor: pick(_top.style.labelColor, _top.style.labelColorHovered,
-                                                 _top.style.labelColorSelected, _top.style.labelColorDisabled)
+        readonly property color backgroundColor: pick(style.backgroundColor, style.backgroundColorHovered,
+                                                      style.backgroundColorSelected, style.backgroundColorDisabled)
+        readonly property color iconColor: pick(style.iconColor, style.iconColorHovered,
+                                                style.iconColorSelected, style.iconColorDisabled)
+        readonly property color labelColor: pick(style.labelColor, style.labelColorHovered,
+                                                 style.labelColorSelected, style.labelColorDisabled)
     }
 
     hoverEnabled: true

@@ -1,96 +1,98 @@
 pragma Singleton
 import QtQuick
-import BrisaUI
+import "StylePalette.js" as StylePalette
 
 // The six colour sets that WButton.Type selects; every colour follows the theme.
 QtObject {
+    id: _top
+
     readonly property WButtonStyle primary: WButtonStyle {
-        backgroundColor: BrisaStyle.color.primeBlue
-        backgroundColorHovered: BrisaStyle.color.darkBlue
-        backgroundColorSelected: BrisaStyle.color.gray
-        backgroundColorDisabled: BrisaStyle.color.blueDisabled
-        iconColor: BrisaStyle.color.textAlwaysLight
-        iconColorHovered: BrisaStyle.color.textAlwaysLight
-        iconColorSelected: BrisaStyle.color.textLight
-        iconColorDisabled: BrisaStyle.color.textSecondary
-        labelColor: BrisaStyle.color.textAlwaysLight
-        labelColorHovered: BrisaStyle.color.textAlwaysLight
-        labelColorSelected: BrisaStyle.color.textLight
-        labelColorDisabled: BrisaStyle.color.textSecondary
+        backgroundColor: StylePalette.get(_top).primeBlue ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkBlue ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).gray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).blueDisabled ?? "transparent"
+        iconColor: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).textSecondary ?? "transparent"
+        labelColor: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).textSecondary ?? "transparent"
     }
 
     readonly property WButtonStyle secondary: WButtonStyle {
-        backgroundColor: BrisaStyle.color.darkGray
-        backgroundColorHovered: BrisaStyle.color.almostBlack
-        backgroundColorSelected: BrisaStyle.color.gray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        iconColor: BrisaStyle.color.textLight
-        iconColorHovered: BrisaStyle.color.textHoverLight
-        iconColorSelected: BrisaStyle.color.textLight
-        iconColorDisabled: BrisaStyle.color.textDisabled
-        labelColor: BrisaStyle.color.textLight
-        labelColorHovered: BrisaStyle.color.textHoverLight
-        labelColorSelected: BrisaStyle.color.textLight
-        labelColorDisabled: BrisaStyle.color.textDisabled
+        backgroundColor: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).gray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        iconColor: StylePalette.get(_top).textLight ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).textHoverLight ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
+        labelColor: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).textHoverLight ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
     }
 
     readonly property WButtonStyle tertiary: WButtonStyle {
         backgroundColor: "transparent"
-        backgroundColorHovered: BrisaStyle.color.black
-        backgroundColorSelected: BrisaStyle.color.darkGray
+        backgroundColorHovered: StylePalette.get(_top).black ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).darkGray ?? "transparent"
         backgroundColorDisabled: "transparent"
-        iconColor: BrisaStyle.color.textLight
-        iconColorHovered: BrisaStyle.color.textHoverLight
-        iconColorSelected: BrisaStyle.color.textLight
-        iconColorDisabled: BrisaStyle.color.textDisabled
-        labelColor: BrisaStyle.color.textLight
-        labelColorHovered: BrisaStyle.color.textHoverLight
-        labelColorSelected: BrisaStyle.color.textLight
-        labelColorDisabled: BrisaStyle.color.textDisabled
+        iconColor: StylePalette.get(_top).textLight ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).textHoverLight ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
+        labelColor: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).textHoverLight ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
     }
 
     readonly property WButtonStyle duotone: WButtonStyle {
-        backgroundColor: BrisaStyle.color.darkGray
-        backgroundColorHovered: BrisaStyle.color.almostBlack
-        backgroundColorSelected: BrisaStyle.color.gray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        iconColor: BrisaStyle.color.primeBlue
-        iconColorHovered: BrisaStyle.color.primeBlue
-        iconColorSelected: BrisaStyle.color.primeBlue
-        iconColorDisabled: BrisaStyle.color.blueDisabled
-        labelColor: BrisaStyle.color.textLight
-        labelColorHovered: BrisaStyle.color.textHoverLight
-        labelColorSelected: BrisaStyle.color.textLight
-        labelColorDisabled: BrisaStyle.color.textDisabled
+        backgroundColor: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).gray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        iconColor: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).blueDisabled ?? "transparent"
+        labelColor: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).textHoverLight ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
     }
 
     readonly property WButtonStyle warning: WButtonStyle {
-        backgroundColor: BrisaStyle.color.warningYellow
-        backgroundColorHovered: BrisaStyle.color.darkYellow
-        backgroundColorSelected: BrisaStyle.color.gray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        iconColor: BrisaStyle.color.textAlwaysDark
-        iconColorHovered: BrisaStyle.color.textAlwaysDark
-        iconColorSelected: BrisaStyle.color.textLight
-        iconColorDisabled: BrisaStyle.color.textDisabled
-        labelColor: BrisaStyle.color.textAlwaysDark
-        labelColorHovered: BrisaStyle.color.textAlwaysDark
-        labelColorSelected: BrisaStyle.color.textLight
-        labelColorDisabled: BrisaStyle.color.textDisabled
+        backgroundColor: StylePalette.get(_top).warningYellow ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkYellow ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).gray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        iconColor: StylePalette.get(_top).textAlwaysDark ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).textAlwaysDark ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
+        labelColor: StylePalette.get(_top).textAlwaysDark ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).textAlwaysDark ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).textLight ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
     }
 
     readonly property WButtonStyle destructive: WButtonStyle {
-        backgroundColor: BrisaStyle.color.primeRed
-        backgroundColorHovered: BrisaStyle.color.darkRed
-        backgroundColorSelected: BrisaStyle.color.primeRed
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        iconColor: BrisaStyle.color.textAlwaysLight
-        iconColorHovered: BrisaStyle.color.textAlwaysLight
-        iconColorSelected: BrisaStyle.color.textAlwaysLight
-        iconColorDisabled: BrisaStyle.color.textDisabled
-        labelColor: BrisaStyle.color.textAlwaysLight
-        labelColorHovered: BrisaStyle.color.textAlwaysLight
-        labelColorSelected: BrisaStyle.color.textAlwaysLight
-        labelColorDisabled: BrisaStyle.color.textDisabled
+        backgroundColor: StylePalette.get(_top).primeRed ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkRed ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).primeRed ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        iconColor: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
+        labelColor: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).textAlwaysLight ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).textDisabled ?? "transparent"
     }
 }

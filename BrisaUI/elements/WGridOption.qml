@@ -63,27 +63,30 @@ T.AbstractButton {
         }
     }
 
+    // A caller's set that is gone falls back to the set of the type.
+    readonly property WGridOptionStyle _style: style ? style : _typeStyle
+
     // First match wins: flag off, hovered, selected, normal.
     function _pick(normal, hovered, selected, disabled) {
         if (!_top.enabled)
             return disabled
-        if (_top.hovered)
+        if (_top.hovered && _top.hoverEnabled)
             return hovered
         if (_top.selected)
             return selected
         return normal
     }
 
-    readonly property color _backgroundColor: _pick(style.backgroundColor, style.backgroundColorHovered,
-                                                     style.backgroundColorSelected, style.backgroundColorDisabled)
-    readonly property color _iconColor: _pick(style.iconColor, style.iconColorHovered,
-                                              style.iconColorSelected, style.iconColorDisabled)
-    readonly property color _labelColor: _pick(style.labelColor, style.labelColorHovered,
-                                               style.labelColorSelected, style.labelColorDisabled)
+    readonly property color _backgroundColor: _pick(_style.backgroundColor, _style.backgroundColorHovered,
+                                                     _style.backgroundColorSelected, _style.backgroundColorDisabled)
+    readonly property color _iconColor: _pick(_style.iconColor, _style.iconColorHovered,
+                                              _style.iconColorSelected, _style.iconColorDisabled)
+    readonly property color _labelColor: _pick(_style.labelColor, _style.labelColorHovered,
+                                               _style.labelColorSelected, _style.labelColorDisabled)
     readonly property color _valueColor: _pick(BrisaStyle.color.textDisabled, BrisaStyle.color.textSecondary,
                                                BrisaStyle.color.textSecondary, BrisaStyle.color.textDisabled)
     readonly property bool _showBorder: (selected || hovered)
-                                        && !Qt.colorEqual(style.backgroundBorderSelected, style.backgroundColor)
+                                        && !Qt.colorEqual(_style.backgroundBorderSelected, _style.backgroundColor)
 
     hoverEnabled: true
     padding: 0
@@ -94,7 +97,7 @@ T.AbstractButton {
         radius: _top.radius
         color: _top._backgroundColor
         border.width: _top._showBorder ? 1 : 0
-        border.color: _top.style.backgroundBorderSelected
+        border.color: _top._style.backgroundBorderSelected
     }
 
     contentItem: Item {
@@ -184,7 +187,7 @@ T.AbstractButton {
             WLabel {
                 visible: _top.showNew
                 text: "NEW!"
-                color: _top.enabled ? BrisaStyle.color.primeGreen : _top.style.labelColorDisabled
+                color: _top.enabled ? BrisaStyle.color.primeGreen : _top._style.labelColorDisabled
                 wrapMode: Text.NoWrap
                 Layout.alignment: _content.itemAlignment
             }

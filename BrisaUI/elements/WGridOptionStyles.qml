@@ -1,134 +1,136 @@
 pragma Singleton
 import QtQuick
-import BrisaUI
+import "StylePalette.js" as StylePalette
 
 // The eight colour sets that WGridOption.Type selects; every colour follows the theme.
 QtObject {
+    id: _top
+
     readonly property WGridOptionStyle classic: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.darkGray
-        backgroundColorHovered: BrisaStyle.color.darkestGray
-        backgroundColorSelected: BrisaStyle.color.selectedItemBkg
-        backgroundColorDisabled: BrisaStyle.color.almostBlack
-        backgroundBorderSelected: BrisaStyle.color.darkGray
-        iconColor: BrisaStyle.color.gray
-        iconColorHovered: BrisaStyle.color.almostWhite
-        iconColorSelected: BrisaStyle.color.almostWhite
-        iconColorDisabled: BrisaStyle.color.darkGray
-        labelColor: BrisaStyle.color.gray
-        labelColorHovered: BrisaStyle.color.almostWhite
-        labelColorSelected: BrisaStyle.color.almostWhite
-        labelColorDisabled: BrisaStyle.color.darkGray
+        backgroundColor: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).selectedItemBkg ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).darkGray ?? "transparent"
+        iconColor: StylePalette.get(_top).gray ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).almostWhite ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).darkGray ?? "transparent"
+        labelColor: StylePalette.get(_top).gray ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).darkGray ?? "transparent"
     }
 
     readonly property WGridOptionStyle dark: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.selectBkg
-        backgroundColorHovered: BrisaStyle.color.darkestGray
-        backgroundColorSelected: BrisaStyle.color.selectedItemBkg
-        backgroundColorDisabled: BrisaStyle.color.almostBlack
-        backgroundBorderSelected: BrisaStyle.color.selectedItemBorder
-        iconColor: BrisaStyle.color.gray
-        iconColorHovered: BrisaStyle.color.almostWhite
-        iconColorSelected: BrisaStyle.color.almostWhite
-        iconColorDisabled: BrisaStyle.color.darkGray
-        labelColor: BrisaStyle.color.gray
-        labelColorHovered: BrisaStyle.color.almostWhite
-        labelColorSelected: BrisaStyle.color.almostWhite
-        labelColorDisabled: BrisaStyle.color.darkGray
+        backgroundColor: StylePalette.get(_top).selectBkg ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).selectedItemBkg ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).selectedItemBorder ?? "transparent"
+        iconColor: StylePalette.get(_top).gray ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).almostWhite ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).darkGray ?? "transparent"
+        labelColor: StylePalette.get(_top).gray ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).darkGray ?? "transparent"
     }
 
     readonly property WGridOptionStyle primary: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.primeBlue
-        backgroundColorHovered: BrisaStyle.color.primeBlueShade6
-        backgroundColorSelected: BrisaStyle.color.darkGray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        backgroundBorderSelected: BrisaStyle.color.primeBlue
-        iconColor: BrisaStyle.color._gray0
-        iconColorHovered: BrisaStyle.color._gray0
-        iconColorSelected: BrisaStyle.color.white
-        iconColorDisabled: BrisaStyle.color.gray
-        labelColor: BrisaStyle.color._gray0
-        labelColorHovered: BrisaStyle.color._gray0
-        labelColorSelected: BrisaStyle.color.white
-        labelColorDisabled: BrisaStyle.color.gray
+        backgroundColor: StylePalette.get(_top).primeBlue ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).primeBlueShade6 ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColor: StylePalette.get(_top)._gray0 ?? "transparent"
+        iconColorHovered: StylePalette.get(_top)._gray0 ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).white ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).gray ?? "transparent"
+        labelColor: StylePalette.get(_top)._gray0 ?? "transparent"
+        labelColorHovered: StylePalette.get(_top)._gray0 ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).white ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).gray ?? "transparent"
     }
 
     readonly property WGridOptionStyle secondary: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.darkerGray
-        backgroundColorHovered: BrisaStyle.color.almostBlack
-        backgroundColorSelected: BrisaStyle.color.darkGray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        backgroundBorderSelected: BrisaStyle.color.darkerGray
-        iconColor: BrisaStyle.color.lightestGray
-        iconColorHovered: BrisaStyle.color.almostWhite
-        iconColorSelected: BrisaStyle.color.white
-        iconColorDisabled: BrisaStyle.color.gray
-        labelColor: BrisaStyle.color.lightestGray
-        labelColorHovered: BrisaStyle.color.almostWhite
-        labelColorSelected: BrisaStyle.color.white
-        labelColorDisabled: BrisaStyle.color.gray
+        backgroundColor: StylePalette.get(_top).darkerGray ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).darkerGray ?? "transparent"
+        iconColor: StylePalette.get(_top).lightestGray ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).white ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).gray ?? "transparent"
+        labelColor: StylePalette.get(_top).lightestGray ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).white ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).gray ?? "transparent"
     }
 
     readonly property WGridOptionStyle tertiary: WGridOptionStyle {
         backgroundColor: "transparent"
-        backgroundColorHovered: BrisaStyle.color.almostBlack
-        backgroundColorSelected: BrisaStyle.color.darkGray
+        backgroundColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).darkGray ?? "transparent"
         backgroundColorDisabled: "transparent"
         backgroundBorderSelected: "transparent"
-        iconColor: BrisaStyle.color.lightestGray
-        iconColorHovered: BrisaStyle.color.almostWhite
-        iconColorSelected: BrisaStyle.color.white
-        iconColorDisabled: BrisaStyle.color.gray
-        labelColor: BrisaStyle.color.lightestGray
-        labelColorHovered: BrisaStyle.color.almostWhite
-        labelColorSelected: BrisaStyle.color.white
-        labelColorDisabled: BrisaStyle.color.gray
+        iconColor: StylePalette.get(_top).lightestGray ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).white ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).gray ?? "transparent"
+        labelColor: StylePalette.get(_top).lightestGray ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).white ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).gray ?? "transparent"
     }
 
     readonly property WGridOptionStyle duotone: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.darkerGray
-        backgroundColorHovered: BrisaStyle.color.almostBlack
-        backgroundColorSelected: BrisaStyle.color.darkGray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        backgroundBorderSelected: BrisaStyle.color.darkerGray
-        iconColor: BrisaStyle.color.primeBlue
-        iconColorHovered: BrisaStyle.color.primeBlue
-        iconColorSelected: BrisaStyle.color.primeBlue
-        iconColorDisabled: BrisaStyle.color.gray
-        labelColor: BrisaStyle.color.lightestGray
-        labelColorHovered: BrisaStyle.color.almostWhite
-        labelColorSelected: BrisaStyle.color.white
-        labelColorDisabled: BrisaStyle.color.gray
+        backgroundColor: StylePalette.get(_top).darkerGray ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).darkerGray ?? "transparent"
+        iconColor: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).primeBlue ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).gray ?? "transparent"
+        labelColor: StylePalette.get(_top).lightestGray ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).almostWhite ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).white ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).gray ?? "transparent"
     }
 
     readonly property WGridOptionStyle warning: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.warningYellow
-        backgroundColorHovered: BrisaStyle.color.darkYellow
-        backgroundColorSelected: BrisaStyle.color.darkGray
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        backgroundBorderSelected: BrisaStyle.color.warningYellow
-        iconColor: BrisaStyle.color.almostBlack
-        iconColorHovered: BrisaStyle.color.almostBlack
-        iconColorSelected: BrisaStyle.color.white
-        iconColorDisabled: BrisaStyle.color.gray
-        labelColor: BrisaStyle.color.almostBlack
-        labelColorHovered: BrisaStyle.color.almostBlack
-        labelColorSelected: BrisaStyle.color.white
-        labelColorDisabled: BrisaStyle.color.gray
+        backgroundColor: StylePalette.get(_top).warningYellow ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkYellow ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).darkGray ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).warningYellow ?? "transparent"
+        iconColor: StylePalette.get(_top).almostBlack ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).white ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).gray ?? "transparent"
+        labelColor: StylePalette.get(_top).almostBlack ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).almostBlack ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).white ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).gray ?? "transparent"
     }
 
     readonly property WGridOptionStyle destructive: WGridOptionStyle {
-        backgroundColor: BrisaStyle.color.primeRed
-        backgroundColorHovered: BrisaStyle.color.darkRed
-        backgroundColorSelected: BrisaStyle.color.primeRed
-        backgroundColorDisabled: BrisaStyle.color.darkestGray
-        backgroundBorderSelected: BrisaStyle.color.primeRed
-        iconColor: BrisaStyle.color.alwaysLight
-        iconColorHovered: BrisaStyle.color.alwaysLight
-        iconColorSelected: BrisaStyle.color.white
-        iconColorDisabled: BrisaStyle.color.gray
-        labelColor: BrisaStyle.color.alwaysLight
-        labelColorHovered: BrisaStyle.color.alwaysLight
-        labelColorSelected: BrisaStyle.color.white
-        labelColorDisabled: BrisaStyle.color.gray
+        backgroundColor: StylePalette.get(_top).primeRed ?? "transparent"
+        backgroundColorHovered: StylePalette.get(_top).darkRed ?? "transparent"
+        backgroundColorSelected: StylePalette.get(_top).primeRed ?? "transparent"
+        backgroundColorDisabled: StylePalette.get(_top).darkestGray ?? "transparent"
+        backgroundBorderSelected: StylePalette.get(_top).primeRed ?? "transparent"
+        iconColor: StylePalette.get(_top).alwaysLight ?? "transparent"
+        iconColorHovered: StylePalette.get(_top).alwaysLight ?? "transparent"
+        iconColorSelected: StylePalette.get(_top).white ?? "transparent"
+        iconColorDisabled: StylePalette.get(_top).gray ?? "transparent"
+        labelColor: StylePalette.get(_top).alwaysLight ?? "transparent"
+        labelColorHovered: StylePalette.get(_top).alwaysLight ?? "transparent"
+        labelColorSelected: StylePalette.get(_top).white ?? "transparent"
+        labelColorDisabled: StylePalette.get(_top).gray ?? "transparent"
     }
 }
