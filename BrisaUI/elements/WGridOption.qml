@@ -94,6 +94,7 @@ T.AbstractButton {
     implicitHeight: _vertical ? 56 : 28
 
     background: Rectangle {
+        objectName: "background"
         radius: _top.radius
         color: _top._backgroundColor
         border.width: _top._showBorder ? 1 : 0
@@ -113,7 +114,9 @@ T.AbstractButton {
 
             x: _top.alignLeft ? 8 : (_top.fillWidth ? 0 : (parent.width - width) / 2)
             width: _top.alignLeft ? parent.width - 16 : (_top.fillWidth ? parent.width : implicitWidth)
-            height: parent.height
+            // A column keeps its natural height, centred, so icon and text stay together.
+            height: _top._vertical ? Math.min(implicitHeight, parent.height) : parent.height
+            y: (parent.height - height) / 2
             flow: _top._vertical ? GridLayout.TopToBottom : GridLayout.LeftToRight
             rows: _top._vertical ? -1 : 1
             columns: _top._vertical ? 1 : -1
@@ -122,6 +125,7 @@ T.AbstractButton {
             layoutDirection: _top._vertical ? Qt.LeftToRight : _top.layoutDirection
 
             WIconImage {
+                objectName: "icon"
                 visible: _top.showIcon
                 source: _top.iconSource
                 color: _top._iconColor
@@ -133,6 +137,7 @@ T.AbstractButton {
 
             WLabel {
                 id: _text
+                objectName: "text"
                 visible: _top.showText
                 type: WLabel.Type.Title
                 text: _top.text
@@ -143,6 +148,7 @@ T.AbstractButton {
             }
 
             WAutoPilotDot {
+                objectName: "autoPilotDot"
                 visible: _top.showAuto
                 size: BrisaStyle.darkMode ? WAutoPilotDot.Size.Small : WAutoPilotDot.Size.Regular
                 modified: BrisaStyle.darkMode && !_top.selected
@@ -150,6 +156,7 @@ T.AbstractButton {
             }
 
             WIconImage {
+                objectName: "checkMark"
                 visible: _top.multiSelect && _top.selected
                 source: BrisaStyle.icon.checkSolid
                 color: BrisaStyle.color.primeBlue
@@ -167,6 +174,7 @@ T.AbstractButton {
             }
 
             WLabel {
+                objectName: "value"
                 visible: _top.showValue
                 type: WLabel.Type.Title
                 text: _top.value === null || _top.value === undefined ? "" : String(_top.value)
@@ -177,6 +185,7 @@ T.AbstractButton {
             }
 
             WLabel {
+                objectName: "zidiBadge"
                 visible: _top.showZidi
                 text: "ZIDI"
                 color: BrisaStyle.color.primeGreen
@@ -185,6 +194,7 @@ T.AbstractButton {
             }
 
             WLabel {
+                objectName: "newBadge"
                 visible: _top.showNew
                 text: "NEW!"
                 color: _top.enabled ? BrisaStyle.color.primeGreen : _top._style.labelColorDisabled

@@ -157,8 +157,8 @@ Item {
         }
 
         function test_ownStyleWinsOverType() {
-            const style = createTemporaryObject(ownStyle, stage)
-            const button = makeButton({ type: WButton.Type.Destructive, style: style, text: "x" })
+            const button = makeButton({ type: WButton.Type.Destructive, text: "x" })
+            button.style = ownStyle.createObject(button)
             compare(String(button.backgroundRect.color), "#010101")
             button.type = WButton.Type.Secondary
             compare(String(button.backgroundRect.color), "#010101")
