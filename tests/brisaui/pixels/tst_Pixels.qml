@@ -1,0 +1,143 @@
+import QtQuick
+import QtTest
+import BrisaUI
+
+// What shader effects draw; needs a real GL context (xcb under Xvfb).
+Item {
+    id: stage
+    width: 200
+    height: 120
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0000ff"
+    }
+
+    TestCase {
+        id: testCase
+        name: "Pixels"
+        when: windowShown
+
+        Component {
+            id: iconComponent
+            WIconImage {
+                width: 32
+                height: 32
+                sourceSize: Qt.size(32, 32)
+                source: BrisaStyle.icon.checkboxPartial
+                fillMode: Image.Stretch
+            }
+        }
+
+        Component {
+            id: cropComponent
+            Item {
+                property alias shader: crop
+                width: 40
+                height: 20
+                Rectangle {
+                    id: red
+                    width: 40
+                    height: 20
+                    color: "#ff0000"
+                }
+                WCircularCropShader {
+                    id: crop
+                    anchors.fill: parent
+                    source: ShaderEffectSource { sourceItem: red; hideSource: true }
+                    imageWidth: 40
+                    imageHeight: 20
+                }
+            }
+        }
+
+        Component {
+            id: spinnerComponent
+            WBusySpinner {
+                size: 32
+                running: true
+            }
+        }
+
+        Component {
+            id: userIconComponent
+            WUserIcon { iconSource: BrisaStyle.icon.avatarDark }
+        }
+
+        function near(pixel, expected, tolerance) {
+            const c = Qt.color(expected)
+            return Math.abs(pixel.r - c.r) <= tolerance && Math.abs(pixel.g - c.g) <= tolerance
+                    && Math.abs(pixel.b - c.b) <= tolerance
+        }
+
+        function pixelOf(image, x, y) {
+            return image.pixel(x, y)
+        }
+
+        function test_iconIsTinted() {
+            const icon = createTemporaryObject(iconComponent, stage, { color: "#ff2156" })
+            tryCompare(icon, "status", Image.Ready)
+            waitForRendering(icon)
+            let image = grabImage(icon)
+            // The bar fills the drawing: its middle takes the tint, alpha kept.
+            verify(near(image.pixel(16, 16), "#ff2156", 0.02), String(image.pixel(16, 16)))
+            icon.color = "#a6ff00"
+            waitForRendering(icon)
+            image = grabImage(icon)
+            verify(near(image.pixel(16, 16), "#a6ff00", 0.02), String(image.pixel(16, 16)))
+            icon.color = "#4198ff"
+            waitForRendering(icon)
+            image = grabImage(icon)
+            verify(near(image.pixel(16, 16), "#4198ff", 0.02), String(image.pixel(16, 16)))
+        }
+
+        function test_themeSwitchRetintsIcons() {
+            const icon = createTemporaryObject(iconComponent, stage)
+            tryCompare(icon, "status", Image.Ready)
+            waitForRendering(icon)
+            verify(near(grabImage(icon).pixel(16, 16), "#979797", 0.02))
+            BrisaStyle.darkMode = false
+            waitForRendering(icon)
+            verify(near(grabImage(icon).pixel(16, 16), "#353535", 0.02))
+            BrisaStyle.darkMode = true
+        }
+
+        function test_circularCrop() {
+            const holder = createTemporaryObject(cropComponent, stage, { x: 20, y: 20 })
+            waitForRendering(holder)
+            const image = grabImage(stage)
+            // Centre disc of diameter 20 inside the 40 x 20 source.
+            verify(near(image.pixel(40, 30), "#ff0000", 0.01), "centre")
+            verify(near(image.pixel(31, 30), "#ff0000", 0.01), "inside the left edge of the disc")
+            // The 10 px strips at both ends are not drawn: the ground shows.
+            verify(near(image.pixel(25, 30), "#0000ff", 0.01), "left strip")
+            verify(near(image.pixel(55, 30), "#0000ff", 0.01), "right strip")
+            // Corners of the disc's square are cut away.
+            verify(near(image.pixel(31, 21), "#0000ff", 0.01), "corner")
+        }
+
+        function test_spinnerDrawsInItsColour() {
+            const spinner = createTemporaryObject(spinnerComponent, stage)
+            waitForRendering(spinner)
+            const image = grabImage(spinner)
+            let coloured = 0
+            for (let y = 0; y < 32; ++y)
+                for (let x = 0; x < 32; ++x)
+                    if (near(image.pixel(x, y), "#f2f2f2", 0.05))
+                        ++coloured
+            verify(coloured > 20, "arc pixels: " + coloured)
+        }
+
+        function test_userIconIsRound() {
+            const icon = createTemporaryObject(userIconComponent, stage, { x: 100, y: 40 })
+            waitForRendering(icon)
+            const image = grabImage(icon)
+            // The avatar's own ground shows in the middle, the circle's grey at
+            // the avatar's corners, the transparent root (blue ground) outside.
+            verify(near(image.pixel(28, 16), "#b0b0b0", 0.06) || near(image.pixel(28, 16), "#353535", 0.06),
+                   "avatar centre " + image.pixel(28, 16))
+            verify(near(image.pixel(17, 9), "#2b2b2b", 0.02), "circle outside the disc " + image.pixel(17, 9))
+            verify(near(image.pixel(2, 2), "#0000ff", 0.01), "outside the circle")
+        }
+    }
+}
