@@ -1,0 +1,86 @@
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
+
+namespace {
+
+// Lets the window draw a few frames (images decode, layouts settle).
+void settle(QQuickWindow *window)
+{
+    for (int i = 0; i < 6; ++i) {
+        window->requestUpdate();
+        QEventLoop loop;
+        QTimer::singleShot(150, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+bool writeScreenshot(QQuickWindow *window, const QString &path)
+{
+    window->setProperty("darkMode", true);
+    settle(window);
+    const QImage dark = window->grabWindow();
+    window->setProperty("darkMode", false);
+    settle(window);
+    const QImage light = window->grabWindow();
+    if (dark.isNull() || light.isNull()) {
+        qCritical() << "Could not grab the gallery window";
+        return false;
+    }
+
+    QImage both(qMax(dark.width(), light.width()), dark.height() + light.height(), QImage::Format_RGB32);
+    both.fill(Qt::black);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, dark);
+    painter.drawImage(0, dark.height(), light);
+    painter.end();
+    if (!both.save(path)) {
+        qCritical() << "Could not write" << path;
+        return false;
+    }
+    qInfo() << "Gallery screenshot written to" << path;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows every BrisaUI component."));
+    parser.addHelpOption();
+    const QCommandLineOption lightOption(QStringLiteral("light"), QStringLiteral("Start in the light theme."));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Write both themes into <file> and quit."),
+                                              QStringLiteral("file"));
+    parser.addOption(lightOption);
+    parser.addOption(screenshotOption);
+    parser.process(app);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral(":/BrisaUI"));
+    engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
+    if (engine.rootObjects().isEmpty())
+        return -1;
+
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return -1;
+    window->setProperty("darkMode", !parser.isSet(lightOption));
+
+    if (parser.isSet(screenshotOption))
+        return writeScreenshot(window, parser.value(screenshotOption)) ? 0 : 1;
+
+    return app.exec();
+}
