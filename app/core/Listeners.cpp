@@ -1,0 +1,92 @@
+#include "Listeners.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
+// ---------------------------------------------------------------- theme
+
+MacThemeListener::MacThemeListener(QObject *parent) : QObject(parent)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+QString MacThemeListener::getTheme() const
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QStringLiteral("light");
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128 ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+bool MacThemeListener::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        emit themeChanged(getTheme());
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- mouse
+
+MouseListener::MouseListener(QObject *parent) : QObject(parent) {}
+
+void MouseListener::listenTo(QObject *object)
+{
+    if (object)
+        object->installEventFilter(this);
+}
+
+bool MouseListener::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressed = true;
+        m_released = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        m_pressed = false;
+        m_released = true;
+        m_exited = false;
+        break;
+    case QEvent::Enter:
+        m_pressed = false;
+        m_released = false;
+        m_exited = false;
+        break;
+    case QEvent::Leave:
+        m_pressed = false;
+        m_released = false;
+        m_exited = true;
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    emit isMousePressedChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- tablet
+
+TabletListener::TabletListener(QObject *parent) : QObject(parent) {}
+
+void TabletListener::listenTo(QObject *object)
+{
+    if (object)
+        object->installEventFilter(this);
+}
+
+bool TabletListener::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::TabletRelease) {
+        const auto *tablet = static_cast<QTabletEvent *>(event);
+        QMouseEvent release(QEvent::MouseButtonRelease, tablet->position(), tablet->globalPosition(),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                            QPointingDevice::primaryPointingDevice());
+        QCoreApplication::sendEvent(watched, &release);
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,22 @@
+# Build settings carried by AppContext. Service keys and identities are never
+# committed: they come from the cache or the environment at configure time and
+# are empty by default, which switches the matching service off.
+function(vorne_build_setting name doc)
+    if(NOT DEFINED ${name} AND DEFINED ENV{${name}})
+        set(${name} "$ENV{${name}}" CACHE STRING "${doc}")
+    else()
+        set(${name} "" CACHE STRING "${doc}")
+    endif()
+endfunction()
+
+vorne_build_setting(VORNE_CNAME "Product code sent by the update checker")
+vorne_build_setting(VORNE_WEB_API_KEY "Key of the web services (UUID form)")
+vorne_build_setting(VORNE_OAUTH_CLIENT_ID "Sign-in client id of the account service")
+vorne_build_setting(VORNE_JWT_PUBLIC_KEY "PEM public key that verifies sign-in tokens")
+vorne_build_setting(VORNE_JWT_DEV_PUBLIC_KEY "PEM public key that verifies developer sign-in tokens")
+vorne_build_setting(VORNE_GOOGLE_CLIENT_ID "Google sign-in client id")
+vorne_build_setting(VORNE_APPLE_CLIENT_ID "Apple sign-in service identifier")
+vorne_build_setting(VORNE_STAFF_EMAIL_DOMAIN "E-mail domain of accounts allowed into developer mode")
+vorne_build_setting(VORNE_ORGANIZATION_DOMAIN "Web domain of the organisation")
+vorne_build_setting(VORNE_CRASH_UPLOAD_URL "Address crash reports are uploaded to")
+vorne_build_setting(VORNE_CRASH_UPLOAD_TOKEN "Submission token of the crash-report service")

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class TMathUtils : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMathUtils(QObject *parent = nullptr);
+
+    // Brush radius in input-image pixels for a brush size in brush units
+    // (1 to 100): a share of the image's longer side, so a brush covers the
+    // same part of any image, growing with the size and at least one pixel.
+    Q_INVOKABLE static int mapBrushSize(double size, QSize imageSize);
+};

@@ -1,0 +1,6 @@
+#include "SupportHandler.h"
+
+SupportHandler::SupportHandler(const QString &webApiKey, bool isDev, QObject *parent)
+    : QObject(parent), m_webApiKey(webApiKey), m_isDev(isDev)
+{
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+// The signed-in account: e-mail, names and the account's feature switches.
+// Without a web-service key the account service is off: nobody is signed in
+// and every feature switch is false.
+class TAuth : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString email READ email NOTIFY accountChanged)
+    Q_PROPERTY(QString firstName READ firstName NOTIFY accountChanged)
+    Q_PROPERTY(QString lastName READ lastName NOTIFY accountChanged)
+    Q_PROPERTY(QVariantMap features READ features NOTIFY accountChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
+
+public:
+    struct Identity {
+        QString webApiKey;
+        QString modelDirectory;
+        QString appVersion;
+        QString jwtPubKey;
+        QString machineId;
+        QString oauthClientID;
+        QString googleClientID;
+        QString appleClientID;
+        bool isAlpha = false;
+        bool isZidi = false;
+        bool isDev = false;
+    };
+
+    TAuth(const Identity &identity, bool restoreSession, QObject *parent = nullptr);
+
+    QString email() const { return m_email; }
+    QString firstName() const { return m_firstName; }
+    QString lastName() const { return m_lastName; }
+    QVariantMap features() const { return m_features; }
+    bool busy() const { return false; }
+    bool isOnline() const { return false; }
+    bool isServiceEnabled() const { return !m_identity.webApiKey.isEmpty(); }
+
+    // Reloads the account from the service.
+    Q_INVOKABLE void refresh();
+
+signals:
+    void accountChanged();
+    void busyChanged();
+    void isOnlineChanged();
+
+private:
+    Identity m_identity;
+    QString m_email;
+    QString m_firstName;
+    QString m_lastName;
+    QVariantMap m_features;
+};

@@ -1,0 +1,120 @@
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include "ContextObjects.h"
+#include "QmlRegistration.h"
+#include "SecretStore.h"
+#include "TIntegrations.h"
+#include "TIntercom.h"
+
+Q_IMPORT_QML_PLUGIN(pictoraPlugin)
+
+class TestRegistration : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString createError(const QByteArray &module, const QByteArray &element)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import " + module + "\n" + element + " {}\n", QUrl(QStringLiteral("file:///test.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        return object ? QString() : component.errorString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerQmlTypes();
+    }
+
+    void uncreatableTypesSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("AppContext") << QByteArray("AppContext") << QStringLiteral("Cannot create AppContext from QML");
+        QTest::newRow("AppState") << QByteArray("AppState") << QStringLiteral("Cannot create AppState from QML");
+        QTest::newRow("TAuth") << QByteArray("TAuth") << QStringLiteral("Cannot create TAuth from QML");
+        QTest::newRow("ImageCollectionHandler") << QByteArray("ImageCollectionHandler")
+                                                << QStringLiteral("Cannot create image collection from QML");
+        QTest::newRow("SupportHandler") << QByteArray("SupportHandler")
+                                        << QStringLiteral("Cannot create support handler from QML");
+        QTest::newRow("TImageSettings") << QByteArray("TImageSettings") << QStringLiteral("Cannot create TImageSettings");
+        QTest::newRow("TIntegrations") << QByteArray("TIntegrations")
+                                       << QStringLiteral("Cannot create TIntegrations from QML");
+    }
+
+    void uncreatableTypesSayWhy()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QString, reason);
+        const QString error = createError(type, type);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    void creatableTypes_data()
+    {
+        QTest::addColumn<QByteArray>("module");
+        QTest::addColumn<QByteArray>("type");
+        for (const char *type : {"TControls", "TEngineController", "TMaskController", "TPresetsManager",
+                                 "ImageDataUtils", "PropertyLinker", "PropertyTracker", "MouseListener",
+                                 "GravatarIconDownloader", "CropOverlay"})
+            QTest::newRow(type) << QByteArray(type) << QByteArray(type);
+        for (const char *type : {"CropOverlay", "MouseListener", "TPresetsManager"})
+            QTest::newRow(QByteArray("pictora ").append(type).constData()) << QByteArray("pictora") << QByteArray(type);
+    }
+
+    void creatableTypes()
+    {
+        QFETCH(QByteArray, module);
+        QFETCH(QByteArray, type);
+        QCOMPARE(createError(module, type), QString());
+    }
+
+    void enumerationsOfImageSettings()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQml\nimport TImageSettings\nQtObject {\n"
+                          "property int on: TImageSettings.On\n"
+                          "property int inches: TImageSettings.Inches }\n",
+                          QUrl(QStringLiteral("file:///enums.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("on").toInt(), 3);
+        QCOMPARE(object->property("inches").toInt(), 2);
+    }
+
+    void everyContextPropertyIsPublished()
+    {
+        SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+        QTemporaryDir dir;
+        TIntegrations integrations(QStringList{QStringLiteral("app")});
+        TIntercom intercom(qApp);
+        ContextObjects objects(dir.path() + QStringLiteral("/models"), dir.path() + QStringLiteral("/Logs"),
+                               dir.path() + QStringLiteral("/Sample Images"), false);
+        objects.createEngine();
+        objects.publish(integrations, &intercom, dir.path() + QStringLiteral("/likely_f_sel_combs.json"));
+
+        QQmlContext *root = objects.engine().rootContext();
+        QCOMPARE(ContextObjects::contextPropertyNames().size(), 12);
+        for (const QString &name : ContextObjects::contextPropertyNames()) {
+            QObject *object = root->contextProperty(name).value<QObject *>();
+            QVERIFY2(object, qPrintable(name));
+        }
+        QCOMPARE(root->contextProperty(QStringLiteral("appContext")).value<QObject *>(), &objects.appContext());
+        QCOMPARE(root->contextProperty(QStringLiteral("tIntercom")).value<QObject *>(), &intercom);
+        const QStringList paths = objects.engine().importPathList();
+        QVERIFY2(paths.contains(QStringLiteral(":/BrisaUI")) || paths.contains(QStringLiteral("qrc:/BrisaUI")), qPrintable(paths.join(u',')));
+    }
+
+private:
+    QQmlEngine m_engine;
+};
+
+QTEST_MAIN(TestRegistration)
+#include "tst_registration.moc"
