@@ -1,0 +1,357 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class QThreadPool;
+class AutoPilotAnalyzer;
+
+namespace pixwork {
+class EngineWorker;
+}
+
+// The processing engine: takes the current input image and the controls map,
+// processes a region of the image (or the whole crop) through the enabled
+// filters on a worker thread and answers with `procResult`. Runs the
+// image analysis that proposes enhancements. Every call returns at once;
+// answers arrive as queued signals and property changes on this object's thread.
+class TEngineController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap inputImage READ inputImage WRITE setInputImage NOTIFY inputImageChanged)
+    Q_PROPERTY(QVariantMap params READ params WRITE setParams NOTIFY paramsChanged)
+    Q_PROPERTY(QString modelDirectory READ modelDirectory WRITE setModelDirectory NOTIFY modelDirectoryChanged)
+    Q_PROPERTY(bool exporting READ exporting WRITE setExporting NOTIFY exportingChanged)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
+    Q_PROPERTY(QString appVersion READ appVersion WRITE setAppVersion NOTIFY appVersionChanged)
+    Q_PROPERTY(int deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged)
+    Q_PROPERTY(bool exportIsDng READ exportIsDng WRITE setExportIsDng NOTIFY exportIsDngChanged)
+    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY overlayColorChanged)
+    Q_PROPERTY(bool isCli READ isCli WRITE setIsCli NOTIFY isCliChanged)
+    Q_PROPERTY(bool showMinorSettings READ showMinorSettings WRITE setShowMinorSettings NOTIFY showMinorSettingsChanged)
+    Q_PROPERTY(bool useNeuralEngine READ useNeuralEngine WRITE setUseNeuralEngine NOTIFY useNeuralEngineChanged)
+    Q_PROPERTY(bool recommendFilters READ recommendFilters WRITE setRecommendFilters NOTIFY recommendFiltersChanged)
+    Q_PROPERTY(QString faceDetection READ faceDetection WRITE setFaceDetection NOTIFY faceDetectionChanged)
+    Q_PROPERTY(QStringList faceParts READ faceParts WRITE setFaceParts NOTIFY facePartsChanged)
+    Q_PROPERTY(int faceStrength READ faceStrength WRITE setFaceStrength NOTIFY faceStrengthChanged)
+    Q_PROPERTY(QString sharpeningModel READ sharpeningModel WRITE setSharpeningModel NOTIFY sharpeningModelChanged)
+    Q_PROPERTY(QStringList sharpenBlurs READ sharpenBlurs WRITE setSharpenBlurs NOTIFY sharpenBlursChanged)
+    Q_PROPERTY(QString upscalingModel READ upscalingModel WRITE setUpscalingModel NOTIFY upscalingModelChanged)
+    Q_PROPERTY(bool enableDownscaling READ enableDownscaling WRITE setEnableDownscaling NOTIFY enableDownscalingChanged)
+    Q_PROPERTY(QString upscalingType READ upscalingType WRITE setUpscalingType NOTIFY upscalingTypeChanged)
+    Q_PROPERTY(double upscalingFactor READ upscalingFactor WRITE setUpscalingFactor NOTIFY upscalingFactorChanged)
+    Q_PROPERTY(int upscalingParam1Strength READ upscalingParam1Strength WRITE setUpscalingParam1Strength NOTIFY upscalingParam1StrengthChanged)
+    Q_PROPERTY(int upscalingParam2Strength READ upscalingParam2Strength WRITE setUpscalingParam2Strength NOTIFY upscalingParam2StrengthChanged)
+    Q_PROPERTY(bool resizingSupported READ resizingSupported WRITE setResizingSupported NOTIFY resizingSupportedChanged)
+    Q_PROPERTY(int resolutionUnit READ resolutionUnit WRITE setResolutionUnit NOTIFY resolutionUnitChanged)
+    Q_PROPERTY(double resolution READ resolution WRITE setResolution NOTIFY resolutionChanged)
+    Q_PROPERTY(QString denoisingModel READ denoisingModel WRITE setDenoisingModel NOTIFY denoisingModelChanged)
+    Q_PROPERTY(QStringList denoiseLevels READ denoiseLevels WRITE setDenoiseLevels NOTIFY denoiseLevelsChanged)
+    Q_PROPERTY(QString denoisingRawModel READ denoisingRawModel WRITE setDenoisingRawModel NOTIFY denoisingRawModelChanged)
+    Q_PROPERTY(QStringList denoiseRawLevels READ denoiseRawLevels WRITE setDenoiseRawLevels NOTIFY denoiseRawLevelsChanged)
+    Q_PROPERTY(int denoiseRawStrength READ denoiseRawStrength WRITE setDenoiseRawStrength NOTIFY denoiseRawStrengthChanged)
+    Q_PROPERTY(QString conflictResolutionPref READ conflictResolutionPref WRITE setConflictResolutionPref NOTIFY conflictResolutionPrefChanged)
+    Q_PROPERTY(bool adjustColor READ adjustColor WRITE setAdjustColor NOTIFY adjustColorChanged)
+    Q_PROPERTY(int exposureStrength READ exposureStrength WRITE setExposureStrength NOTIFY exposureStrengthChanged)
+    Q_PROPERTY(int exposureRAWStrength READ exposureRAWStrength WRITE setExposureRAWStrength NOTIFY exposureRAWStrengthChanged)
+    Q_PROPERTY(int temperatureValue READ temperatureValue WRITE setTemperatureValue NOTIFY temperatureValueChanged)
+    Q_PROPERTY(int opacityValue READ opacityValue WRITE setOpacityValue NOTIFY opacityValueChanged)
+    Q_PROPERTY(QString textModel READ textModel WRITE setTextModel NOTIFY textModelChanged)
+    Q_PROPERTY(int textStrength READ textStrength WRITE setTextStrength NOTIFY textStrengthChanged)
+    Q_PROPERTY(QVariantMap personalizations READ personalizations WRITE setPersonalizations NOTIFY personalizationsChanged)
+
+    Q_PROPERTY(bool processing READ processing NOTIFY processingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(double totalProgress READ totalProgress NOTIFY totalProgressChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString finishedFilter READ finishedFilter NOTIFY finishedFilterChanged)
+    Q_PROPERTY(bool downloadingModels READ downloadingModels NOTIFY downloadingModelsChanged)
+    Q_PROPERTY(QVariantMap modelParamInfo READ modelParamInfo NOTIFY modelParamInfoChanged)
+    Q_PROPERTY(QVariantMap procResult READ procResult NOTIFY procResultChanged)
+    Q_PROPERTY(int totalInpaintCount READ totalInpaintCount NOTIFY totalInpaintCountChanged)
+
+public:
+    explicit TEngineController(QObject *parent = nullptr);
+    ~TEngineController() override;
+
+    QVariantMap inputImage() const { return m_inputImage; }
+    void setInputImage(const QVariantMap &image);
+    QVariantMap params() const { return m_params; }
+    void setParams(const QVariantMap &params);
+    QString modelDirectory() const { return m_modelDirectory; }
+    void setModelDirectory(const QString &path);
+    bool exporting() const { return m_exporting; }
+    void setExporting(bool exporting);
+    QString token() const { return m_token; }
+    void setToken(const QString & value);
+    QString appVersion() const { return m_appVersion; }
+    void setAppVersion(const QString & value);
+    int deviceId() const { return m_deviceId; }
+    void setDeviceId(int value);
+    bool exportIsDng() const { return m_exportIsDng; }
+    void setExportIsDng(bool value);
+    QColor overlayColor() const { return m_overlayColor; }
+    void setOverlayColor(const QColor & value);
+    bool isCli() const { return m_isCli; }
+    void setIsCli(bool value);
+    bool showMinorSettings() const { return m_showMinorSettings; }
+    void setShowMinorSettings(bool value);
+    bool useNeuralEngine() const { return m_useNeuralEngine; }
+    void setUseNeuralEngine(bool value);
+    bool recommendFilters() const { return m_recommendFilters; }
+    void setRecommendFilters(bool value);
+    QString faceDetection() const { return m_faceDetection; }
+    void setFaceDetection(const QString & value);
+    QStringList faceParts() const { return m_faceParts; }
+    void setFaceParts(const QStringList & value);
+    int faceStrength() const { return m_faceStrength; }
+    void setFaceStrength(int value);
+    QString sharpeningModel() const { return m_sharpeningModel; }
+    void setSharpeningModel(const QString & value);
+    QStringList sharpenBlurs() const { return m_sharpenBlurs; }
+    void setSharpenBlurs(const QStringList & value);
+    QString upscalingModel() const { return m_upscalingModel; }
+    void setUpscalingModel(const QString & value);
+    bool enableDownscaling() const { return m_enableDownscaling; }
+    void setEnableDownscaling(bool value);
+    QString upscalingType() const { return m_upscalingType; }
+    void setUpscalingType(const QString & value);
+    double upscalingFactor() const { return m_upscalingFactor; }
+    void setUpscalingFactor(double value);
+    int upscalingParam1Strength() const { return m_upscalingParam1Strength; }
+    void setUpscalingParam1Strength(int value);
+    int upscalingParam2Strength() const { return m_upscalingParam2Strength; }
+    void setUpscalingParam2Strength(int value);
+    bool resizingSupported() const { return m_resizingSupported; }
+    void setResizingSupported(bool value);
+    int resolutionUnit() const { return m_resolutionUnit; }
+    void setResolutionUnit(int value);
+    double resolution() const { return m_resolution; }
+    void setResolution(double value);
+    QString denoisingModel() const { return m_denoisingModel; }
+    void setDenoisingModel(const QString & value);
+    QStringList denoiseLevels() const { return m_denoiseLevels; }
+    void setDenoiseLevels(const QStringList & value);
+    QString denoisingRawModel() const { return m_denoisingRawModel; }
+    void setDenoisingRawModel(const QString & value);
+    QStringList denoiseRawLevels() const { return m_denoiseRawLevels; }
+    void setDenoiseRawLevels(const QStringList & value);
+    int denoiseRawStrength() const { return m_denoiseRawStrength; }
+    void setDenoiseRawStrength(int value);
+    QString conflictResolutionPref() const { return m_conflictResolutionPref; }
+    void setConflictResolutionPref(const QString & value);
+    bool adjustColor() const { return m_adjustColor; }
+    void setAdjustColor(bool value);
+    int exposureStrength() const { return m_exposureStrength; }
+    void setExposureStrength(int value);
+    int exposureRAWStrength() const { return m_exposureRAWStrength; }
+    void setExposureRAWStrength(int value);
+    int temperatureValue() const { return m_temperatureValue; }
+    void setTemperatureValue(int value);
+    int opacityValue() const { return m_opacityValue; }
+    void setOpacityValue(int value);
+    QString textModel() const { return m_textModel; }
+    void setTextModel(const QString & value);
+    int textStrength() const { return m_textStrength; }
+    void setTextStrength(int value);
+    QVariantMap personalizations() const { return m_personalizations; }
+    void setPersonalizations(const QVariantMap & value);
+
+    bool processing() const { return m_processing; }
+    double progress() const { return m_progress; }
+    double totalProgress() const { return m_totalProgress; }
+    QString status() const { return m_status; }
+    QString error() const { return m_error; }
+    QString finishedFilter() const { return m_finishedFilter; }
+    bool downloadingModels() const { return false; }
+    QVariantMap modelParamInfo() const { return m_modelParamInfo; }
+    QVariantMap procResult() const { return m_procResult; }
+    int totalInpaintCount() const { return 0; }
+
+    // Processing of `roi` (input pixels) through the filters of `filterOrder`.
+    // A new request replaces a running one, which then reports nothing.
+    Q_INVOKABLE void procRequest(const QRectF &roi, const QStringList &filterOrder);
+    // Command-line form: sets input and controls, then requests `region`, or
+    // the whole image when `full` is true and the region is empty.
+    Q_INVOKABLE void startProc(const QVariantMap &input, const QRect &region, const QVariantMap &controls,
+                               const QStringList &filterOrder, bool full);
+
+    Q_INVOKABLE void autoPilot(const QVariantMap &image, const QVariantMap &options = {});
+    Q_INVOKABLE void imageUnderstanding(const QVariantMap &image, const QVariantMap &options = {});
+    Q_INVOKABLE void generateSuperpixels(const QVariantMap &image, double brushSize);
+    Q_INVOKABLE void editSubjectMask(const QVariantMap &image, const QVariantMap &subjectSettings);
+    Q_INVOKABLE void updateSelectionMaskHover(const QVariantMap &image, const QVariantMap &subjectSettings,
+                                              const QPointF &point);
+    Q_INVOKABLE void generativePreview(const QVariantMap &image, int size, const QPointF &center,
+                                       const QVariantMap &controls, const QStringList &filterOrder, int index);
+    // Answers hashCalculated(url, sha256 hex), "" when no installer file is present.
+    Q_INVOKABLE void hashInstaller(const QString &url);
+    Q_INVOKABLE void clearImageCache();
+
+    // Bytes one request may use; larger requests fail with "Out of memory".
+    void setMemoryBudget(qint64 bytes);
+    qint64 memoryBudget() const;
+
+signals:
+    void inputImageChanged();
+    void paramsChanged();
+    void modelDirectoryChanged();
+    void exportingChanged();
+    void tokenChanged();
+    void appVersionChanged();
+    void deviceIdChanged();
+    void exportIsDngChanged();
+    void overlayColorChanged();
+    void isCliChanged();
+    void showMinorSettingsChanged();
+    void useNeuralEngineChanged();
+    void recommendFiltersChanged();
+    void faceDetectionChanged();
+    void facePartsChanged();
+    void faceStrengthChanged();
+    void sharpeningModelChanged();
+    void sharpenBlursChanged();
+    void upscalingModelChanged();
+    void enableDownscalingChanged();
+    void upscalingTypeChanged();
+    void upscalingFactorChanged();
+    void upscalingParam1StrengthChanged();
+    void upscalingParam2StrengthChanged();
+    void resizingSupportedChanged();
+    void resolutionUnitChanged();
+    void resolutionChanged();
+    void denoisingModelChanged();
+    void denoiseLevelsChanged();
+    void denoisingRawModelChanged();
+    void denoiseRawLevelsChanged();
+    void denoiseRawStrengthChanged();
+    void conflictResolutionPrefChanged();
+    void adjustColorChanged();
+    void exposureStrengthChanged();
+    void exposureRAWStrengthChanged();
+    void temperatureValueChanged();
+    void opacityValueChanged();
+    void textModelChanged();
+    void textStrengthChanged();
+    void personalizationsChanged();
+
+    void processingChanged();
+    void progressChanged();
+    void totalProgressChanged();
+    void statusChanged();
+    void errorChanged();
+    void finishedFilterChanged();
+    void downloadingModelsChanged();
+    void modelParamInfoChanged();
+    void procResultChanged();
+    void totalInpaintCountChanged();
+
+    // Stops the running request (callable from QML; every handler sees it).
+    void cancelProc();
+    // A request ended by cancelProc, without a result.
+    void canceled();
+    void procError(const QString &message);
+    void hashCalculated(const QString &url, const QString &hash);
+    void lowSpaceWarning(const QString &volume, bool critical);
+    void saveNetworkRequestId(const QString &filter, const QString &requestId);
+
+    void autoProblemsUpdated(const QString &uid, const QVariantMap &problems);
+    void autoPilotFinished(const QString &uid, const QVariantMap &settings);
+    void maskGenerated(const QString &uid, const QVariantMap &maskHashes, const QVariantMap &brushTextures);
+    void imageUnderstandingFinished(const QString &uid, const QVariantMap &extractions);
+    void embeddingIntelligenceFinished(const QString &uid, const QVariantMap &intelligence);
+    void superpixelsGenerated(const QString &uid, double brushSize, const QVariant &image);
+    void subjectMaskHoverUpdated(const QVariant &mask);
+    void generativePreviewFinished(const QString &uid, const QVariant &imageData);
+    void boundingBoxCalculated(const QRectF &rect);
+    void samProcessing();
+    void samDoneProcessing();
+
+private:
+    friend class pixwork::EngineWorker;
+    void onCancelProc();
+    void forwardPreference(const QString &name, const QVariant &value);
+    void checkFreeSpace();
+    void publishModelParamInfoLater();
+
+    // Called on this object's thread by the worker.
+    void workerStep(quint64 uid, const QString &status, const QString &finishedFilter, double totalProgress);
+    void workerProgress(quint64 uid, double progress, double totalProgress);
+    void workerFinished(quint64 uid, const QVariantMap &result);
+    void workerFailed(quint64 uid, const QString &message);
+    void workerCancelled(quint64 uid);
+
+    void setProcessing(bool value);
+    void setProgressValues(double progress, double total);
+    void setStatusText(const QString &status);
+    void setFinishedFilterText(const QString &step);
+    void setErrorText(const QString &error);
+
+    QVariantMap m_inputImage;
+    QVariantMap m_params;
+    QString m_modelDirectory;
+    bool m_exporting = false;
+    QString m_token = QString();
+    QString m_appVersion = QString();
+    int m_deviceId = -1;
+    bool m_exportIsDng = false;
+    QColor m_overlayColor = QColor(QStringLiteral("#80ff0000"));
+    bool m_isCli = false;
+    bool m_showMinorSettings = false;
+    bool m_useNeuralEngine = true;
+    bool m_recommendFilters = true;
+    QString m_faceDetection = QStringLiteral("subject");
+    QStringList m_faceParts = QStringList{QStringLiteral("hair"), QStringLiteral("necks")};
+    int m_faceStrength = 80;
+    QString m_sharpeningModel = QStringLiteral("Auto");
+    QStringList m_sharpenBlurs = QStringList{QStringLiteral("medium"), QStringLiteral("high")};
+    QString m_upscalingModel = QStringLiteral("Auto");
+    bool m_enableDownscaling = false;
+    QString m_upscalingType = QStringLiteral("auto");
+    double m_upscalingFactor = 2.0;
+    int m_upscalingParam1Strength = 3;
+    int m_upscalingParam2Strength = 3;
+    bool m_resizingSupported = true;
+    int m_resolutionUnit = 1;
+    double m_resolution = -1.0;
+    QString m_denoisingModel = QStringLiteral("Auto");
+    QStringList m_denoiseLevels = QStringList{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
+    QString m_denoisingRawModel = QStringLiteral("Auto");
+    QStringList m_denoiseRawLevels = QStringList{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
+    int m_denoiseRawStrength = 3;
+    QString m_conflictResolutionPref = QStringLiteral("auto");
+    bool m_adjustColor = false;
+    int m_exposureStrength = 25;
+    int m_exposureRAWStrength = 8;
+    int m_temperatureValue = 50;
+    int m_opacityValue = 100;
+    QString m_textModel = QStringLiteral("Auto");
+    int m_textStrength = 3;
+    QVariantMap m_personalizations = QVariantMap();
+
+    bool m_processing = false;
+    double m_progress = 0.0;
+    double m_totalProgress = 0.0;
+    QString m_status;
+    QString m_error;
+    QString m_finishedFilter;
+    QVariantMap m_modelParamInfo;
+    QVariantMap m_procResult;
+
+    quint64 m_requestCounter = 0;
+    quint64 m_activeUid = 0;
+    quint64 m_cancelledUid = 0;
+    QStringList m_warnedVolumes;
+
+    std::unique_ptr<pixwork::EngineWorker> m_worker;
+    std::unique_ptr<QThreadPool> m_hashPool;
+    AutoPilotAnalyzer *m_autopilot = nullptr;
+};

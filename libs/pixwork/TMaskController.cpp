@@ -1,0 +1,177 @@
+#include "TMaskController.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
+TMaskController::TMaskController(QObject *parent) : QObject(parent) {}
+
+bool TMaskController::isObjectBrush() const
+{
+    return m_mode.contains(QLatin1String("select"));
+}
+
+bool TMaskController::isBasicBrush() const
+{
+    return !isObjectBrush() && m_mode.contains(QLatin1String("basic-"));
+}
+
+void TMaskController::setMode(const QString &mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+    emit brushLimitsChanged();
+}
+
+void TMaskController::setBasicBrushSize(double size)
+{
+    size = std::clamp(size, kMinBasicBrush, kMaxBasicBrush);
+    if (qFuzzyCompare(m_basicBrushSize, size))
+        return;
+    m_basicBrushSize = size;
+    emit basicBrushSizeChanged();
+    emit brushLimitsChanged();
+}
+
+void TMaskController::setBrushSize(double size)
+{
+    size = std::clamp(size, kFinestGrain, kCoarsestGrain);
+    if (qFuzzyCompare(m_brushSize, size))
+        return;
+    m_brushSize = size;
+    emit brushSizeChanged();
+    emit brushLimitsChanged();
+}
+
+bool TMaskController::canIncreaseBrushSize() const
+{
+    if (isObjectBrush())
+        return false;
+    // A larger super-pixel brush means a coarser grain, stored as a larger value.
+    return isBasicBrush() ? m_basicBrushSize < kMaxBasicBrush : m_brushSize < kCoarsestGrain;
+}
+
+bool TMaskController::canDecreaseBrushSize() const
+{
+    if (isObjectBrush())
+        return false;
+    return isBasicBrush() ? m_basicBrushSize > kMinBasicBrush : m_brushSize > kFinestGrain;
+}
+
+void TMaskController::increaseBrushSize()
+{
+    if (!canIncreaseBrushSize())
+        return;
+    if (isBasicBrush())
+        setBasicBrushSize(m_basicBrushSize * 1.25);
+    else
+        setBrushSize(m_brushSize * 2.0);
+}
+
+void TMaskController::decreaseBrushSize()
+{
+    if (!canDecreaseBrushSize())
+        return;
+    if (isBasicBrush())
+        setBasicBrushSize(m_basicBrushSize / 1.25);
+    else
+        setBrushSize(m_brushSize / 2.0);
+}
+
+void TMaskController::setGenerativePreviewSize(double size)
+{
+    if (qFuzzyCompare(m_generativePreviewSize, size))
+        return;
+    m_generativePreviewSize = size;
+    emit generativePreviewSizeChanged();
+}
+
+void TMaskController::setDownscaling(double value)
+{
+    if (qFuzzyCompare(m_downscaling + 1.0, value + 1.0))
+        return;
+    m_downscaling = value;
+    emit downscalingChanged();
+}
+
+void TMaskController::appendPoint(const QPointF &point)
+{
+    m_points.append(QVariant::fromValue(QVariantList {point.x(), point.y()}));
+    m_stroke.insert(QStringLiteral("points"), m_points);
+    emit currentStrokeChanged();
+}
+
+void TMaskController::startStroke(const QPointF &point, bool invert)
+{
+    QString mode = m_mode;
+    if (invert) {
+        if (mode.contains(QLatin1String("add")))
+            mode.replace(QLatin1String("add"), QLatin1String("sub"));
+        else
+            mode.replace(QLatin1String("sub"), QLatin1String("add"));
+    }
+    m_points.clear();
+    m_stroke = {
+        {QStringLiteral("mode"), mode},
+        {QStringLiteral("brushSize"), m_basicBrushSize},
+        {QStringLiteral("grain"), m_brushSize},
+    };
+    if (inside(point))
+        appendPoint(point);
+    else
+        emit currentStrokeChanged();
+}
+
+void TMaskController::mouseMoved(const QPointF &point)
+{
+    if (m_hovered != point) {
+        m_hovered = point;
+        emit hoveredPositionChanged();
+        if (isObjectBrush() && inside(point))
+            emit selectionMaskPositionChanged(point);
+    }
+    if (!m_stroke.isEmpty() && inside(point))
+        appendPoint(point);
+}
+
+void TMaskController::endStroke()
+{
+    if (m_stroke.isEmpty())
+        return;
+    const QVariantMap stroke = m_stroke;
+    m_stroke.clear();
+    m_points.clear();
+    emit currentStrokeChanged();
+    if (!stroke.value(QStringLiteral("points")).toList().isEmpty())
+        emit addStroke(stroke);
+}
+
+void TMaskController::addGeneratedPreview(const QString &uid, const QPointF &center, double scale)
+{
+    const double divisor = m_downscaling > 0 ? m_downscaling : 1.0;
+    m_previews.append(QVariantMap {
+        {QStringLiteral("uid"), uid},
+        {QStringLiteral("size"), m_generativePreviewSize / divisor},
+        {QStringLiteral("center"), center},
+        {QStringLiteral("scale"), scale},
+    });
+    emit generativePreviewsChanged();
+}
+
+void TMaskController::removeGeneratedPreview(int index)
+{
+    if (index < 0 || index >= m_previews.size())
+        return;
+    m_previews.removeAt(index);
+    emit generativePreviewsChanged();
+}
+
+void TMaskController::clearGeneratedPreviews()
+{
+    if (m_previews.isEmpty())
+        return;
+    m_previews.clear();
+    emit generativePreviewsChanged();
+}

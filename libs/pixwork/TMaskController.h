@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Brush state and stroke capture of the selection tools, and the list of
+// generative preview boxes. Points are in input-image pixels; (-1, -1) means
+// outside the image.
+class TMaskController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(double basicBrushSize READ basicBrushSize WRITE setBasicBrushSize NOTIFY basicBrushSizeChanged)
+    Q_PROPERTY(double brushSize READ brushSize WRITE setBrushSize NOTIFY brushSizeChanged)
+    Q_PROPERTY(bool canIncreaseBrushSize READ canIncreaseBrushSize NOTIFY brushLimitsChanged)
+    Q_PROPERTY(bool canDecreaseBrushSize READ canDecreaseBrushSize NOTIFY brushLimitsChanged)
+    Q_PROPERTY(QPointF hoveredPosition READ hoveredPosition NOTIFY hoveredPositionChanged)
+    Q_PROPERTY(QVariantMap currentStroke READ currentStroke NOTIFY currentStrokeChanged)
+    Q_PROPERTY(QVariantMap currentBasicStroke READ currentBasicStroke NOTIFY currentStrokeChanged)
+    Q_PROPERTY(double generativePreviewSize READ generativePreviewSize WRITE setGenerativePreviewSize NOTIFY generativePreviewSizeChanged)
+    Q_PROPERTY(double downscaling READ downscaling WRITE setDownscaling NOTIFY downscalingChanged)
+    Q_PROPERTY(QVariantList generativePreviews READ generativePreviews NOTIFY generativePreviewsChanged)
+
+public:
+    static constexpr double kMinBasicBrush = 0.5;
+    static constexpr double kMaxBasicBrush = 100.0;
+    static constexpr double kFinestGrain = 0.125;
+    static constexpr double kCoarsestGrain = 0.5;
+
+    explicit TMaskController(QObject *parent = nullptr);
+
+    QString mode() const { return m_mode; }
+    void setMode(const QString &mode);
+    double basicBrushSize() const { return m_basicBrushSize; }
+    void setBasicBrushSize(double size);
+    double brushSize() const { return m_brushSize; }
+    void setBrushSize(double size);
+    bool canIncreaseBrushSize() const;
+    bool canDecreaseBrushSize() const;
+    QPointF hoveredPosition() const { return m_hovered; }
+    QVariantMap currentStroke() const { return m_stroke; }
+    QVariantMap currentBasicStroke() const { return isBasicBrush() ? m_stroke : QVariantMap(); }
+    double generativePreviewSize() const { return m_generativePreviewSize; }
+    void setGenerativePreviewSize(double size);
+    double downscaling() const { return m_downscaling; }
+    void setDownscaling(double value);
+    QVariantList generativePreviews() const { return m_previews; }
+
+    Q_INVOKABLE void startStroke(const QPointF &point, bool invert);
+    Q_INVOKABLE void mouseMoved(const QPointF &point);
+    Q_INVOKABLE void endStroke();
+    Q_INVOKABLE void increaseBrushSize();
+    Q_INVOKABLE void decreaseBrushSize();
+
+    Q_INVOKABLE void addGeneratedPreview(const QString &uid, const QPointF &center, double scale);
+    Q_INVOKABLE void removeGeneratedPreview(int index);
+    Q_INVOKABLE void clearGeneratedPreviews();
+
+signals:
+    void modeChanged();
+    void basicBrushSizeChanged();
+    void brushSizeChanged();
+    void brushLimitsChanged();
+    void hoveredPositionChanged();
+    void currentStrokeChanged();
+    void generativePreviewSizeChanged();
+    void downscalingChanged();
+    void generativePreviewsChanged();
+    // A finished stroke record: {"mode", "points", "brushSize", "grain"}.
+    void addStroke(const QVariantMap &stroke);
+    void selectionMaskPositionChanged(const QPointF &pos);
+
+private:
+    bool isBasicBrush() const;
+    bool isObjectBrush() const;
+    static bool inside(const QPointF &p) { return p.x() >= 0 && p.y() >= 0; }
+    void appendPoint(const QPointF &point);
+
+    QString m_mode = QStringLiteral("basic-add");
+    double m_basicBrushSize = 50.0;
+    double m_brushSize = 0.25;
+    QPointF m_hovered {-1, -1};
+    QVariantMap m_stroke;
+    QVariantList m_points;
+    double m_generativePreviewSize = 512.0;
+    double m_downscaling = 0.0;
+    QVariantList m_previews;
+};

@@ -1,0 +1,796 @@
+#include "Ops.h"
+
+#include <QStringList>
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pixwork {
+
+namespace {
+
+constexpr int kTile = 512;
+
+// Origin aligned to even pixels so that half-resolution work inside a tile
+// lands on the same grid in every tile.
+cv::Rect evenExpanded(const cv::Rect &core, int margin, cv::Size bounds)
+{
+    cv::Rect r = expanded(core, margin, bounds);
+    const int x = r.x & ~1, y = r.y & ~1;
+    r.width += r.x - x;
+    r.height += r.y - y;
+    r.x = x;
+    r.y = y;
+    return r;
+}
+
+void gaussian(const cv::Mat &src, cv::Mat &dst, double sigma)
+{
+    cv::GaussianBlur(src, dst, cv::Size(), sigma, sigma, cv::BORDER_REFLECT);
+}
+
+void boxMean(const cv::Mat &src, cv::Mat &dst, int r)
+{
+    cv::boxFilter(src, dst, CV_32F, cv::Size(2 * r + 1, 2 * r + 1), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+}
+
+// Guided filter of p with guide I (both single channel float).
+void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps)
+{
+    cv::Mat mI, mp, mIp, mII;
+    boxMean(I, mI, r);
+    boxMean(p, mp, r);
+    boxMean(I.mul(p), mIp, r);
+    boxMean(I.mul(I), mII, r);
+    cv::Mat cov = mIp - mI.mul(mp);
+    cv::Mat var = mII - mI.mul(mI);
+    cv::Mat a = cov / (var + eps);
+    cv::Mat b = mp - a.mul(mI);
+    boxMean(a, a, r);
+    boxMean(b, b, r);
+    q = a.mul(I) + b;
+}
+
+void splitOpponent(const cv::Mat &rgb, cv::Mat &y, cv::Mat &cb, cv::Mat &cr)
+{
+    cv::Mat ch[3];
+    cv::split(rgb, ch);
+    y = 0.299f * ch[0] + 0.587f * ch[1] + 0.114f * ch[2];
+    cb = ch[2] - y;
+    cr = ch[0] - y;
+}
+
+void mergeOpponent(const cv::Mat &y, const cv::Mat &cb, const cv::Mat &cr, cv::Mat &rgb)
+{
+    cv::Mat r = y + cr;
+    cv::Mat b = y + cb;
+    cv::Mat g = (y - 0.299f * r - 0.114f * b) * (1.0f / 0.587f);
+    cv::Mat ch[3] = {r, g, b};
+    cv::merge(ch, 3, rgb);
+}
+
+void halfSize(const cv::Mat &src, cv::Mat &dst)
+{
+    cv::resize(src, dst, cv::Size((src.cols + 1) / 2, (src.rows + 1) / 2), 0, 0, cv::INTER_AREA);
+}
+
+void upTo(const cv::Mat &src, cv::Mat &dst, cv::Size size)
+{
+    cv::resize(src, dst, size, 0, 0, cv::INTER_LINEAR);
+}
+
+// Runs op on every tile of src with the given margin and writes the cores to
+// dst; op also learns where its input lies inside src.
+void tiledAt(const cv::Mat &src, cv::Mat &dst, int margin, const ProcessContext &ctx,
+             const std::function<void(const cv::Mat &in, cv::Mat &out, const cv::Rect &ext)> &op,
+             bool evenOrigin = false)
+{
+    dst.create(src.size(), CV_32FC3);
+    forEachTile(src.size(), kTile, ctx, [&](const cv::Rect &core) {
+        const cv::Rect ext = evenOrigin ? evenExpanded(core, margin, src.size()) : expanded(core, margin, src.size());
+        cv::Mat out;
+        op(src(ext), out, ext);
+        clamp01(out);
+        out(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height)).copyTo(dst(core));
+    });
+}
+
+void tiled(const cv::Mat &src, cv::Mat &dst, int margin, const ProcessContext &ctx,
+           const std::function<void(const cv::Mat &in, cv::Mat &out)> &op, bool evenOrigin = false)
+{
+    tiledAt(src, dst, margin, ctx, [&](const cv::Mat &in, cv::Mat &out, const cv::Rect &) { op(in, out); },
+            evenOrigin);
+}
+
+cv::Mat to8u(const cv::Mat &rgb)
+{
+    cv::Mat out;
+    rgb.convertTo(out, CV_8UC3, 255.0);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tiling
+
+void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
+                 const std::function<void(const cv::Rect &core)> &fn)
+{
+    ctx.checkCancel();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    const int nx = (size.width + tile - 1) / tile;
+    const int ny = (size.height + tile - 1) / tile;
+    const int total = nx * ny;
+    std::atomic<int> done {0};
+    cv::parallel_for_(cv::Range(0, total), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i) {
+            if (ctx.cancelled())
+                return;
+            const int tx = i % nx, ty = i / nx;
+            const cv::Rect core(tx * tile, ty * tile, std::min(tile, size.width - tx * tile),
+                                std::min(tile, size.height - ty * tile));
+            fn(core);
+            ctx.progress(double(++done) / total);
+        }
+    }, total);
+    ctx.checkCancel();
+}
+
+void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::function<void(int, int)> &fn)
+{
+    ctx.checkCancel();
+    if (height <= 0)
+        return;
+    const int total = (height + rows - 1) / rows;
+    std::atomic<int> done {0};
+    cv::parallel_for_(cv::Range(0, total), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i) {
+            if (ctx.cancelled())
+                return;
+            fn(i * rows, std::min(height, (i + 1) * rows));
+            ctx.progress(double(++done) / total);
+        }
+    }, total);
+    ctx.checkCancel();
+}
+
+cv::Rect expanded(const cv::Rect &r, int margin, cv::Size bounds)
+{
+    cv::Rect e(r.x - margin, r.y - margin, r.width + 2 * margin, r.height + 2 * margin);
+    return e & cv::Rect(0, 0, bounds.width, bounds.height);
+}
+
+// ---------------------------------------------------------------- params
+
+double paramNumber(const QVariantMap &params, const QString &key, double fallback)
+{
+    const QVariant v = params.value(key);
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : fallback;
+}
+
+bool paramBool(const QVariantMap &params, const QString &key, bool fallback)
+{
+    const QVariant v = params.value(key);
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1");
+    return v.toBool();
+}
+
+QString paramString(const QVariantMap &params, const QString &key, const QString &fallback)
+{
+    const QVariant v = params.value(key);
+    return v.isValid() && !v.isNull() ? v.toString() : fallback;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void lumaOf(const cv::Mat &rgb, cv::Mat &y)
+{
+    cv::transform(rgb, y, cv::Matx13f(0.299f, 0.587f, 0.114f));
+}
+
+void addLumaDelta(cv::Mat &rgb, const cv::Mat &yOld, const cv::Mat &yNew)
+{
+    cv::Mat delta = yNew - yOld;
+    cv::Mat d3;
+    cv::Mat ch[3] = {delta, delta, delta};
+    cv::merge(ch, 3, d3);
+    rgb += d3;
+}
+
+void clamp01(cv::Mat &m)
+{
+    cv::max(m, 0.0, m);
+    cv::min(m, 1.0, m);
+}
+
+void blendInto(const cv::Mat &a, const cv::Mat &b, double t, cv::Mat &dst)
+{
+    if (t >= 1.0) {
+        if (dst.data != b.data)
+            b.copyTo(dst);
+        return;
+    }
+    cv::addWeighted(a, 1.0 - t, b, t, 0.0, dst);
+}
+
+void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
+{
+    guidedJoint(src, src, dst, radius, eps);
+}
+
+void unsharpLuma(cv::Mat &rgb, double sigma, double amount)
+{
+    if (amount <= 0.0)
+        return;
+    cv::Mat y, blur;
+    lumaOf(rgb, y);
+    gaussian(y, blur, sigma);
+    cv::Mat ySharp = y + amount * (y - blur);
+    addLumaDelta(rgb, y, ySharp);
+}
+
+namespace {
+
+// Richardson-Lucy on a single channel with a caller-supplied blur (the PSF).
+void richardsonLucy(const cv::Mat &observed, cv::Mat &estimate, int iterations, double damping,
+                    const std::function<void(const cv::Mat &, cv::Mat &)> &blur,
+                    const std::function<void(const cv::Mat &, cv::Mat &)> &blurFlipped, const ProcessContext *ctx)
+{
+    const cv::Mat obs = cv::max(observed, 1e-4);
+    estimate = obs.clone();
+    cv::Mat conv, ratio, corr;
+    for (int i = 0; i < iterations; ++i) {
+        // The result of a cancelled request is thrown away: stop early.
+        if (ctx && ctx->cancelled())
+            return;
+        blur(estimate, conv);
+        cv::divide(obs, cv::max(conv, 1e-4), ratio);
+        blurFlipped(ratio, corr);
+        if (damping > 0.0) {
+            corr = 1.0 + (corr - 1.0) * (1.0 - damping);
+        }
+        cv::min(cv::max(corr, 0.5), 2.0, corr);
+        estimate = estimate.mul(corr);
+    }
+}
+
+void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
+                    const ProcessContext *ctx)
+{
+    cv::Mat y, est;
+    lumaOf(rgb, y);
+    auto g = [sigma](const cv::Mat &s, cv::Mat &d) { gaussian(s, d, sigma); };
+    richardsonLucy(y, est, iterations, damping, g, g, ctx);
+    cv::Mat yNew = y + amount * (est - y);
+    addLumaDelta(rgb, y, yNew);
+}
+
+cv::Mat linePsf(double length, double angle)
+{
+    const int size = int(std::ceil(length)) | 1;
+    cv::Mat k = cv::Mat::zeros(size, size, CV_32F);
+    const cv::Point2d c(size / 2.0, size / 2.0);
+    const cv::Point2d d(std::cos(angle) * length / 2.0, std::sin(angle) * length / 2.0);
+    cv::line(k, cv::Point(cvRound(c.x - d.x - 0.5), cvRound(c.y - d.y - 0.5)),
+             cv::Point(cvRound(c.x + d.x - 0.5), cvRound(c.y + d.y - 0.5)), cv::Scalar(1.0), 1, cv::LINE_AA);
+    const double s = cv::sum(k)[0];
+    if (s <= 0)
+        k.at<float>(size / 2, size / 2) = 1.0f;
+    else
+        k /= s;
+    return k;
+}
+
+// Pixels that look like skin (YCrCb box), softened.
+cv::Mat skinMask(const cv::Mat &rgb)
+{
+    cv::Mat ycc;
+    cv::cvtColor(rgb, ycc, cv::COLOR_RGB2YCrCb);
+    cv::Mat m;
+    cv::inRange(ycc, cv::Scalar(0.08, 133 / 255.0, 77 / 255.0), cv::Scalar(1.0, 173 / 255.0, 127 / 255.0), m);
+    cv::Mat f;
+    m.convertTo(f, CV_32F, 1.0 / 255.0);
+    gaussian(f, f, 2.0);
+    return f;
+}
+
+} // namespace
+
+void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double damping, const ProcessContext *ctx)
+{
+    cv::Mat flipped;
+    cv::flip(psf, flipped, -1);
+    cv::Mat y, est;
+    lumaOf(rgb, y);
+    richardsonLucy(
+        y, est, iterations, damping,
+        [&](const cv::Mat &s, cv::Mat &d) { cv::filter2D(s, d, CV_32F, psf, cv::Point(-1, -1), 0, cv::BORDER_REFLECT); },
+        [&](const cv::Mat &s, cv::Mat &d) { cv::filter2D(s, d, CV_32F, flipped, cv::Point(-1, -1), 0, cv::BORDER_REFLECT); },
+        ctx);
+    addLumaDelta(rgb, y, est);
+}
+
+// ---------------------------------------------------------------- statistics
+
+ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
+{
+    ImageStats st;
+    st.thumb = thumb;
+    st.fullSize = fullSize;
+    if (thumb.empty())
+        return st;
+
+    cv::Mat y;
+    lumaOf(thumb, y);
+    st.meanLuma = cv::mean(y)[0];
+
+    // Median from a 1024-bin histogram.
+    {
+        std::vector<int> hist(1024, 0);
+        for (int r = 0; r < y.rows; ++r) {
+            const float *p = y.ptr<float>(r);
+            for (int c = 0; c < y.cols; ++c)
+                ++hist[std::clamp(int(p[c] * 1023.0f + 0.5f), 0, 1023)];
+        }
+        const long half = long(y.total()) / 2;
+        long acc = 0;
+        for (int i = 0; i < 1024; ++i) {
+            acc += hist[i];
+            if (acc > half) {
+                st.medianLuma = i / 1023.0;
+                break;
+            }
+        }
+    }
+
+    // Gray world over well-exposed pixels; gains keep the mean luma.
+    {
+        cv::Mat mx, mn;
+        cv::Mat ch[3];
+        cv::split(thumb, ch);
+        cv::max(ch[0], ch[1], mx);
+        cv::max(mx, ch[2], mx);
+        cv::min(ch[0], ch[1], mn);
+        cv::min(mn, ch[2], mn);
+        cv::Mat mask = (mx < 0.96) & (mn > 0.02);
+        if (cv::countNonZero(mask) < int(thumb.total() / 20))
+            mask = cv::Mat();
+        const cv::Scalar m = cv::mean(thumb, mask);
+        const double lum = 0.299 * m[0] + 0.587 * m[1] + 0.114 * m[2];
+        for (int c = 0; c < 3; ++c)
+            st.grayWorldGains[c] = m[c] > 1e-4 ? std::clamp(lum / m[c], 0.25, 4.0) : 1.0;
+    }
+
+    // Dominant gradient direction; motion blur runs across it.
+    {
+        cv::Mat gx, gy;
+        cv::Sobel(y, gx, CV_32F, 1, 0);
+        cv::Sobel(y, gy, CV_32F, 0, 1);
+        const double jxx = cv::sum(gx.mul(gx))[0], jyy = cv::sum(gy.mul(gy))[0], jxy = cv::sum(gx.mul(gy))[0];
+        st.motionAngle = 0.5 * std::atan2(2 * jxy, jxx - jyy) + CV_PI / 2;
+    }
+    return st;
+}
+
+// ---------------------------------------------------------------- denoise
+
+void denoise(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+             const ProcessContext &ctx)
+{
+    double s, d, h;
+    int radius;
+    bool halfLuma = false, chromaMedian = false;
+    if (model == QLatin1String("Severe Noise Zidi")) {
+        s = paramNumber(params, QStringLiteral("param1_strongv2"), 0.0);
+        d = paramNumber(params, QStringLiteral("param2_strongv2"), 0.0);
+        h = 5 + 30 * s;
+        radius = 3;
+        chromaMedian = true;
+    } else if (model == QLatin1String("Severe Noise")) {
+        s = paramNumber(params, QStringLiteral("param1"), 0.01);
+        d = paramNumber(params, QStringLiteral("param2"), 0.01);
+        h = 10 + 40 * s;
+        radius = 3;
+        halfLuma = true;
+        chromaMedian = true;
+    } else {
+        s = paramNumber(params, QStringLiteral("param1_normalv2"), 0.0);
+        d = paramNumber(params, QStringLiteral("param2_normalv2"), 0.0);
+        h = 2 + 18 * s;
+        radius = 2;
+    }
+    const double detail = std::clamp(paramNumber(params, QStringLiteral("recover_detail"), 0.0), 0.0, 1.0);
+    d = std::clamp(d, 0.0, 1.0);
+    // h is in 8-bit steps. Luma: two edge-preserving bilateral passes whose
+    // range sigma follows h; chroma: a guided filter at half resolution.
+    const double rangeSigma = 1.8 * h / 255.0;
+    const double eps = std::pow(0.6 * h / 255.0, 2);
+    const int lumaRadius = std::max(1, radius - 1);
+
+    tiled(src, dst, 40, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+        cv::Mat y, cb, cr;
+        splitOpponent(in, y, cb, cr);
+        auto bilateral2 = [&](const cv::Mat &src1, cv::Mat &dst1) {
+            cv::Mat t;
+            cv::bilateralFilter(src1, t, 2 * lumaRadius + 1, rangeSigma, lumaRadius, cv::BORDER_REFLECT);
+            cv::bilateralFilter(t, dst1, 2 * lumaRadius + 1, 0.5 * rangeSigma, lumaRadius, cv::BORDER_REFLECT);
+        };
+        cv::Mat yd;
+        if (halfLuma) {
+            // Coarse noise at half resolution, edges back from the full image.
+            cv::Mat yh, ydh, up;
+            halfSize(y, yh);
+            bilateral2(yh, ydh);
+            upTo(ydh, up, y.size());
+            guidedJoint(up, y, yd, 1, eps * 0.25);
+        } else {
+            bilateral2(y, yd);
+        }
+        cv::Mat yh, cbh, crh;
+        halfSize(y, yh);
+        halfSize(cb, cbh);
+        halfSize(cr, crh);
+        guidedJoint(yh, cbh, cbh, radius + 1, eps * 2.0);
+        guidedJoint(yh, crh, crh, radius + 1, eps * 2.0);
+        if (chromaMedian) {
+            cv::medianBlur(cbh, cbh, 3);
+            cv::medianBlur(crh, crh, 3);
+        }
+        upTo(cbh, cb, y.size());
+        upTo(crh, cr, y.size());
+        if (d > 0.0) {
+            cv::Mat b;
+            gaussian(yd, b, 1.0);
+            yd += 1.5 * d * (yd - b);
+        }
+        if (detail > 0.0) {
+            cv::Mat b;
+            gaussian(y, b, 1.5);
+            yd += detail * (y - b);
+        }
+        mergeOpponent(yd, cb, cr, out);
+    }, true);
+}
+
+// ---------------------------------------------------------------- sharpen
+
+void sharpen(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+             const ImageStats &stats, const ProcessContext &ctx)
+{
+    const bool isLens = paramBool(params, QStringLiteral("isLens"), false);
+    const bool portrait = model == QLatin1String("Sharpen Standard v2 Portrait");
+    const double s = std::clamp(paramNumber(params, QStringLiteral("param2"), 0.01), 0.0, 1.0);
+    const double n = std::clamp(paramNumber(params, QStringLiteral("param1"), 0.01), 0.0, 1.0);
+    const double opacity = std::clamp(paramNumber(params, QStringLiteral("strength"), portrait ? 0.8 : 1.0), 0.0, 1.0);
+
+    enum class Kind { Standard, Strong, Lens, LensV2, Motion, Natural, Refocus, Animal, Portrait } kind = Kind::Standard;
+    if (model == QLatin1String("Sharpen Strong"))
+        kind = Kind::Strong;
+    else if (model == QLatin1String("Sharpen Standard"))
+        kind = isLens ? Kind::Lens : Kind::Motion;
+    else if (model == QLatin1String("Lens Blur v2"))
+        kind = Kind::LensV2;
+    else if (model == QLatin1String("Sharpen Natural"))
+        kind = Kind::Natural;
+    else if (model == QLatin1String("Sharpen Refocus"))
+        kind = Kind::Refocus;
+    else if (model == QLatin1String("Sharpen Standard v2 Animals"))
+        kind = Kind::Animal;
+    else if (portrait)
+        kind = Kind::Portrait;
+
+    const bool minorDenoise = n >= 0.02 && kind != Kind::Strong;
+    const cv::Mat motion = kind == Kind::Motion ? linePsf(3 + 12 * s, stats.motionAngle) : cv::Mat();
+    const int margin = (kind == Kind::Lens || kind == Kind::LensV2 || kind == Kind::Motion) ? 48 : 24;
+
+    tiled(src, dst, margin, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+        cv::Mat work;
+        if (minorDenoise)
+            cv::bilateralFilter(in, work, 5, 20.0 * n / 255.0 * 2.0, 3.0, cv::BORDER_REFLECT);
+        else
+            work = in.clone();
+        switch (kind) {
+        case Kind::Standard:
+            unsharpLuma(work, 1.2, 2.0 * s);
+            break;
+        case Kind::Strong:
+            unsharpLuma(work, 2.0, 3.5 * s);
+            unsharpLuma(work, 0.8, s);
+            break;
+        case Kind::Lens:
+            rlGaussianLuma(work, 0.5 * (1 + 4 * s), 10, 0.0, 1.0, &ctx);
+            break;
+        case Kind::LensV2:
+            rlGaussianLuma(work, 0.5 * (1 + 4 * s), 20, 0.3, 1.0, &ctx);
+            break;
+        case Kind::Motion:
+            richardsonLucyLuma(work, motion, 10, 0.2, &ctx);
+            break;
+        case Kind::Natural: {
+            cv::Mat y, baseY;
+            lumaOf(work, y);
+            guidedSmooth(y, baseY, 8, 0.15 * 0.15);
+            cv::Mat yNew = y + 1.5 * s * (y - baseY);
+            addLumaDelta(work, y, yNew);
+            unsharpLuma(work, 1.0, 0.5 * s);
+            break;
+        }
+        case Kind::Refocus: {
+            cv::Mat y, b1, b3;
+            lumaOf(work, y);
+            gaussian(y, b1, 1.0);
+            gaussian(y, b3, 3.0);
+            cv::Mat yNew = y + 2.0 * s * (b1 - b3) + 0.5 * s * (y - b1);
+            addLumaDelta(work, y, yNew);
+            break;
+        }
+        case Kind::Animal: {
+            cv::Mat y, y8, edges, w, blur;
+            lumaOf(work, y);
+            y.convertTo(y8, CV_8U, 255.0);
+            cv::Canny(y8, edges, 30, 90);
+            cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+            edges.convertTo(w, CV_32F, 1.0 / 255.0);
+            gaussian(w, w, 1.5);
+            gaussian(y, blur, 1.2);
+            cv::Mat yNew = y + (2.5 * s) * w.mul(y - blur);
+            addLumaDelta(work, y, yNew);
+            break;
+        }
+        case Kind::Portrait: {
+            cv::Mat y, blur;
+            lumaOf(work, y);
+            gaussian(y, blur, 1.2);
+            const cv::Mat w = 1.0 - 0.7 * skinMask(work);
+            cv::Mat yNew = y + (2.0 * s) * w.mul(y - blur);
+            addLumaDelta(work, y, yNew);
+            break;
+        }
+        }
+        // Opacity over the (minor-denoised) input.
+        blendInto(in, work, opacity, out);
+    });
+}
+
+// ---------------------------------------------------------------- exposure
+
+namespace {
+
+// Local lightness gain from an equalised copy of the whole image, sampled at
+// the tile's position so every region of the image agrees.
+cv::Mat localGainMap(const ImageStats &stats, double clip)
+{
+    cv::Mat y, y8, eq, g;
+    lumaOf(stats.thumb, y);
+    y.convertTo(y8, CV_8U, 255.0);
+    auto clahe = cv::createCLAHE(clip, cv::Size(8, 8));
+    clahe->apply(y8, eq);
+    cv::Mat eqf, yf;
+    eq.convertTo(eqf, CV_32F, 1.0 / 255.0);
+    cv::Mat num = eqf + 0.02, den = y + 0.02;
+    cv::divide(num, den, g);
+    gaussian(g, g, 3.0);
+    return g;
+}
+
+cv::Mat sampleMap(const cv::Mat &map, const ImageStats &stats, cv::Point origin, cv::Size size)
+{
+    const double k = double(map.cols) / std::max(1, stats.fullSize.width);
+    const double ky = double(map.rows) / std::max(1, stats.fullSize.height);
+    cv::Matx23d m(k, 0, k * (origin.x + 0.5) - 0.5, 0, ky, ky * (origin.y + 0.5) - 0.5);
+    cv::Mat out;
+    cv::warpAffine(map, out, m, size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    return out;
+}
+
+void applyLumaCurve(cv::Mat &rgb, const cv::Mat &y, const cv::Mat &yNew)
+{
+    // Scale colour with lightness; near black, shift instead of scaling.
+    cv::Mat ratio;
+    cv::divide(yNew + 0.01, y + 0.01, ratio);
+    cv::Mat ch[3];
+    cv::split(rgb, ch);
+    for (auto &c : ch)
+        c = c.mul(ratio);
+    cv::merge(ch, 3, rgb);
+}
+
+} // namespace
+
+void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+                    const ImageStats &stats, cv::Point roiOffset, const ProcessContext &ctx)
+{
+    if (model == QLatin1String("Color Light General") || model == QLatin1String("Color Light Underexposed")) {
+        const bool under = model == QLatin1String("Color Light Underexposed");
+        const double lighting = paramNumber(params, QStringLiteral("lighting"), 1.0);
+        const double highlight = paramNumber(params, QStringLiteral("highlight"), 1.0);
+        const double shadow = paramNumber(params, QStringLiteral("shadow"), 1.0);
+        const bool adjustColor = paramBool(params, QStringLiteral("adjustColor"), false);
+        double gain = std::pow(2.0, 2.0 * (lighting - 1.0));
+        double shadowLift = 0.0;
+        if (under) {
+            gain *= std::clamp(0.42 / std::max(0.02, stats.medianLuma), 1.0, 4.0);
+            shadowLift = 0.3;
+        }
+        cv::Vec3f colorGain(1, 1, 1);
+        if (adjustColor)
+            for (int c = 0; c < 3; ++c)
+                colorGain[c] = float(1.0 + 0.3 * (stats.grayWorldGains[c] - 1.0));
+        const float hs = float(0.5 * (highlight - 1.0)), ss = float(0.5 * (shadow - 1.0) + shadowLift);
+        const float g = float(gain);
+        tiled(src, dst, 0, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+            cv::Mat y, yNew(in.size(), CV_32F);
+            lumaOf(in, y);
+            for (int r = 0; r < y.rows; ++r) {
+                const float *p = y.ptr<float>(r);
+                float *q = yNew.ptr<float>(r);
+                for (int c = 0; c < y.cols; ++c) {
+                    float v = p[c] * g;
+                    // Soft shoulder instead of a hard clip above white.
+                    if (v > 0.8f)
+                        v = 0.8f + 0.2f * std::tanh((v - 0.8f) / 0.2f);
+                    const float sb = 4.0f * v * (1 - v) * (1 - v);
+                    const float hb = 4.0f * v * v * (1 - v);
+                    q[c] = std::clamp(v + ss * sb + hs * hb, 0.0f, 1.0f);
+                }
+            }
+            out = in.clone();
+            applyLumaCurve(out, y, yNew);
+            if (adjustColor)
+                out = out.mul(cv::Scalar(colorGain[0], colorGain[1], colorGain[2]));
+        });
+        return;
+    }
+
+    // "Exposure G": pull the mean lightness toward mid-grey by p, with a
+    // local contrast equalisation blended by |p|.
+    const double p = paramNumber(params, QStringLiteral("param1"), 0.5);
+    const double mean = std::clamp(stats.meanLuma, 0.02, 0.98);
+    const double gamma = std::log(0.5) / std::log(mean);
+    const double e = std::clamp(1.0 + p * (gamma - 1.0), 0.2, 5.0);
+    const double a = std::min(1.0, std::abs(p));
+    const cv::Mat gainMap = a > 0.01 ? localGainMap(stats, 1.0 + 2.0 * std::abs(p)) : cv::Mat();
+    tiledAt(src, dst, 0, ctx, [&](const cv::Mat &in, cv::Mat &out, const cv::Rect &ext) {
+        cv::Mat y, yNew;
+        lumaOf(in, y);
+        cv::pow(cv::max(y, 1e-6), e, yNew);
+        if (!gainMap.empty()) {
+            const cv::Mat localGain = sampleMap(gainMap, stats, roiOffset + ext.tl(), in.size());
+            cv::Mat eq = yNew.mul(localGain);
+            yNew = yNew + 0.5 * a * (eq - yNew);
+        }
+        out = in.clone();
+        applyLumaCurve(out, y, yNew);
+    });
+}
+
+// ---------------------------------------------------------------- white balance
+
+void balanceColor(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, const ImageStats &stats,
+                  const ProcessContext &ctx)
+{
+    const double t = std::clamp(paramNumber(params, QStringLiteral("temperature"), 0.5), 0.0, 1.0);
+    const double strength = std::clamp(paramNumber(params, QStringLiteral("strength"), 1.0), 0.0, 1.0);
+    // Temperature acts in linear light; for a power-law encoding a linear
+    // gain g is the encoded gain g^(1/2.2).
+    const double warmR = std::pow(1.0 + 0.4 * (t - 0.5), 1.0 / 2.2);
+    const double warmB = std::pow(1.0 - 0.4 * (t - 0.5), 1.0 / 2.2);
+    cv::Vec3d g = stats.grayWorldGains;
+    g[0] *= warmR;
+    g[2] *= warmB;
+    const cv::Scalar gains(1 + strength * (g[0] - 1), 1 + strength * (g[1] - 1), 1 + strength * (g[2] - 1));
+    tiled(src, dst, 0, ctx, [&](const cv::Mat &in, cv::Mat &out) { out = in.mul(gains); });
+}
+
+// ---------------------------------------------------------------- text
+
+void recoverText(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+                 const ProcessContext &ctx)
+{
+    if (model == QLatin1String("Text Refine")) {
+        const double s = std::clamp(paramNumber(params, QStringLiteral("param2_normal"), 0.5), 0.0, 1.0);
+        tiled(src, dst, 16, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+            cv::Mat up;
+            cv::resize(in, up, in.size() * 2, 0, 0, cv::INTER_LANCZOS4);
+            unsharpLuma(up, 1.4, 1.0 + 2.0 * s);
+            cv::Mat y, base;
+            lumaOf(up, y);
+            guidedSmooth(y, base, 12, 0.05 * 0.05);
+            cv::Mat yNew = y + 0.6 * s * (y - base);
+            addLumaDelta(up, y, yNew);
+            cv::resize(up, out, in.size(), 0, 0, cv::INTER_AREA);
+        });
+    } else if (model == QLatin1String("Text Refine Blurry")) {
+        const double s = std::clamp(paramNumber(params, QStringLiteral("param2_blurry"), 0.25), 0.0, 1.0);
+        tiled(src, dst, 32, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+            out = in.clone();
+            rlGaussianLuma(out, 0.6 + 0.8 * s, 8, 0.1, 1.0, &ctx);
+        });
+    } else {
+        const double s = std::clamp(paramNumber(params, QStringLiteral("param2_noisy"), 0.25), 0.0, 1.0);
+        tiled(src, dst, 16, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+            cv::bilateralFilter(in, out, 5, 10.0 / 255.0 * 3.0, 3.0, cv::BORDER_REFLECT);
+            unsharpLuma(out, 1.0, 1.5 * s + 0.3);
+        });
+    }
+}
+
+// ---------------------------------------------------------------- faces
+
+QString faceId(int rank)
+{
+    return QStringLiteral("face_%1").arg(rank, 3, 10, QLatin1Char('0'));
+}
+
+void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, const QList<DetectedFace> &faces,
+                  cv::Point roiOffset, const ProcessContext &ctx)
+{
+    src.copyTo(dst);
+    const double s = std::clamp(paramNumber(params, QStringLiteral("param1"), 0.01), 0.0, 1.0);
+    const int version = int(paramNumber(params, QStringLiteral("version"), 1));
+    const bool creative = version == 2 && paramNumber(params, QStringLiteral("creativity"), 0) >= 1;
+    const QString option = paramString(params, QStringLiteral("faceOption"), QStringLiteral("none"));
+    QStringList parts;
+    const QVariant partsValue = params.value(QStringLiteral("faceParts"));
+    parts = partsValue.isValid() ? partsValue.toStringList() : QStringList {QStringLiteral("hair"), QStringLiteral("necks")};
+    const QStringList selected = params.value(QStringLiteral("selectedFaces")).toStringList();
+
+    QList<DetectedFace> chosen;
+    for (const auto &f : faces)
+        if (option == QLatin1String("all") || (option != QLatin1String("none") && selected.contains(f.id)))
+            chosen.append(f);
+
+    const cv::Rect region(roiOffset, src.size());
+    int done = 0;
+    for (const auto &f : chosen) {
+        ctx.checkCancel();
+        cv::Rect box = f.box;
+        const int up = parts.contains(QLatin1String("hair")) ? int(box.height * 0.4) : int(box.height * 0.1);
+        const int down = parts.contains(QLatin1String("necks")) ? int(box.height * 0.5) : int(box.height * 0.1);
+        const int side = int(box.width * 0.15);
+        box = cv::Rect(box.x - side, box.y - up, box.width + 2 * side, box.height + up + down);
+        const cv::Rect hit = box & region;
+        if (hit.area() <= 0)
+            continue;
+        const cv::Rect local(hit.tl() - roiOffset, hit.size());
+        cv::Mat face8 = to8u(src(local));
+        cv::Mat clean8;
+        const float h = float(3 + 7 * s + (creative ? 4 : 0));
+        cv::fastNlMeansDenoisingColored(face8, clean8, h, h, 5, 15);
+        if (creative)
+            cv::detailEnhance(clean8, clean8, 10.0f, 0.15f);
+        cv::Mat clean;
+        clean8.convertTo(clean, CV_32FC3, 1.0 / 255.0);
+        unsharpLuma(clean, std::max(1.0, box.width / 200.0), 0.6 + (version == 2 ? 0.6 : 0.3) * s);
+        clamp01(clean);
+
+        // Feathered ellipse over the whole enlarged box, cut to the region.
+        cv::Mat mask = cv::Mat::zeros(box.size(), CV_32F);
+        cv::ellipse(mask, cv::Point(box.width / 2, box.height / 2), cv::Size(box.width / 2 * 0.9, box.height / 2 * 0.9),
+                    0, 0, 360, cv::Scalar(1.0), cv::FILLED);
+        gaussian(mask, mask, std::max(2.0, box.width / 12.0));
+        mask = mask(cv::Rect(hit.tl() - box.tl(), hit.size())) * s;
+        cv::Mat m3;
+        cv::Mat mch[3] = {mask, mask, mask};
+        cv::merge(mch, 3, m3);
+        cv::Mat orig = src(local);
+        cv::Mat blended = orig + m3.mul(clean - orig);
+        blended.copyTo(dst(local));
+        ctx.progress(double(++done) / chosen.size());
+    }
+    ctx.progress(1.0);
+}
+
+} // namespace pixwork

@@ -1,0 +1,131 @@
+#pragma once
+
+// Building blocks of the processing engine: the per-request context (cancel
+// flag and progress), tiled parallel execution, parameter reading and the
+// classical operations behind each enhancement.
+//
+// Working images are CV_32FC3, RGB, gamma-encoded values in 0..1.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace pixwork {
+
+// Thrown inside the engine's worker when a request is cancelled or
+// superseded; never leaves the worker.
+struct Cancelled : std::exception
+{
+    const char *what() const noexcept override { return "cancelled"; }
+};
+
+// Thrown for a request the engine refuses (bad input, memory budget).
+struct Refused : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+class ProcessContext
+{
+public:
+    using ProgressFn = std::function<void(double)>;
+
+    ProcessContext(std::shared_ptr<std::atomic_bool> cancel = {}, ProgressFn progress = {})
+        : m_cancel(std::move(cancel)), m_progress(std::move(progress)) {}
+
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    void checkCancel() const
+    {
+        if (cancelled())
+            throw Cancelled();
+    }
+    // Progress of the running step, 0..1; safe from any thread.
+    void progress(double value) const
+    {
+        if (m_progress)
+            m_progress(value);
+    }
+
+private:
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    ProgressFn m_progress;
+};
+
+// Splits `size` into tiles of about `tile` pixels and runs fn(coreRect) for
+// each on the worker pool. The cancel flag is checked before every tile and
+// once more at the end (throwing Cancelled); progress counts finished tiles.
+void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
+                 const std::function<void(const cv::Rect &core)> &fn);
+
+// Row strips of about `rows` rows, same contract as forEachTile.
+void forEachStrip(int height, int rows, const ProcessContext &ctx,
+                  const std::function<void(int y0, int y1)> &fn);
+
+// `r` grown by `margin` on every side and clipped to `bounds`.
+cv::Rect expanded(const cv::Rect &r, int margin, cv::Size bounds);
+
+// Parameter access with the defaults the filter controls read.
+double paramNumber(const QVariantMap &params, const QString &key, double fallback);
+bool paramBool(const QVariantMap &params, const QString &key, bool fallback);
+QString paramString(const QVariantMap &params, const QString &key, const QString &fallback);
+
+// Rec. 601 luma of an RGB float image.
+void lumaOf(const cv::Mat &rgb, cv::Mat &y);
+// Adds (yNew - yOld) to every channel: changes lightness, keeps colour.
+void addLumaDelta(cv::Mat &rgb, const cv::Mat &yOld, const cv::Mat &yNew);
+// Clamps every value to 0..1 in place.
+void clamp01(cv::Mat &m);
+// dst = a + t * (b - a)
+void blendInto(const cv::Mat &a, const cv::Mat &b, double t, cv::Mat &dst);
+
+// Whole-image facts that region requests need to stay consistent with a
+// full render (statistics come from a small copy of the whole input).
+struct ImageStats
+{
+    cv::Mat thumb;            // CV_32FC3, longest side <= 1024
+    cv::Size fullSize;
+    double meanLuma = 0.5;
+    double medianLuma = 0.5;
+    cv::Vec3d grayWorldGains {1, 1, 1};   // neutralising gains, luma preserving
+    double noiseSigma = 0.0;  // estimated noise of the luma, 0..1 units
+    double motionAngle = 0.0; // dominant blur direction in radians
+};
+ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize);
+
+// Per-enhancement operations. Each takes the working image (with its margin)
+// and returns the result of the same size; `roiOffset` is the position of
+// `src` in full-image pixels where an operation needs it.
+void denoise(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+             const ProcessContext &ctx);
+void sharpen(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+             const ImageStats &stats, const ProcessContext &ctx);
+void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+                    const ImageStats &stats, cv::Point roiOffset, const ProcessContext &ctx);
+void balanceColor(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
+                  const ImageStats &stats, const ProcessContext &ctx);
+void recoverText(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+                 const ProcessContext &ctx);
+
+// Faces: boxes in full-image pixels, sorted by (y, x); ids "face_000", ...
+struct DetectedFace
+{
+    QString id;
+    cv::Rect box;
+};
+QString faceId(int rank);
+void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
+                  const QList<DetectedFace> &faces, cv::Point roiOffset, const ProcessContext &ctx);
+
+// Shared kernels.
+void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps);
+void unsharpLuma(cv::Mat &rgb, double sigma, double amount);
+void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double damping,
+                        const ProcessContext *ctx = nullptr);
+
+} // namespace pixwork

@@ -1,0 +1,671 @@
+#include "Pipeline.h"
+
+#include "Resample.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <libraw/libraw.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#ifndef PIXWORK_ENGINE_CASCADE_DIR
+#define PIXWORK_ENGINE_CASCADE_DIR "/usr/share/opencv4"
+#endif
+
+namespace pixwork {
+
+namespace {
+
+constexpr int kMargin = 48;
+
+const QString kEnhance = QStringLiteral("Enhance");
+const QString kCloud = QStringLiteral("Cloud");
+
+qint64 defaultBudget()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    const qint64 phys = pages > 0 && size > 0 ? qint64(pages) * size : qint64(8) << 30;
+    return phys * 6 / 10;
+}
+
+double normOf(int depth)
+{
+    return depth == CV_8U ? 1.0 / 255.0 : depth == CV_16U ? 1.0 / 65535.0 : 1.0;
+}
+
+// Converts a region of any supported image to 3-channel float.
+void toFloatRgb(const cv::Mat &src, cv::Mat &dst)
+{
+    const double n = normOf(src.depth());
+    if (src.channels() == 3) {
+        src.convertTo(dst, CV_32F, n);
+        return;
+    }
+    cv::Mat f;
+    src.convertTo(f, CV_32F, n);
+    if (f.channels() == 1)
+        cv::cvtColor(f, dst, cv::COLOR_GRAY2RGB);
+    else
+        cv::cvtColor(f, dst, cv::COLOR_RGBA2RGB);
+}
+
+// Immerkaer's fast noise estimate on the luma of a full-resolution sample.
+double estimateNoise(const cv::Mat &rgbFloat)
+{
+    if (rgbFloat.rows < 3 || rgbFloat.cols < 3)
+        return 0.0;
+    cv::Mat y, r;
+    lumaOf(rgbFloat, y);
+    const cv::Matx33f k(1, -2, 1, -2, 4, -2, 1, -2, 1);
+    cv::filter2D(y, r, CV_32F, k);
+    const double sum = cv::sum(cv::abs(r))[0];
+    return sum * std::sqrt(CV_PI / 2.0) / (6.0 * (y.cols - 2) * (y.rows - 2));
+}
+
+QString stepStatus(const QString &category)
+{
+    if (category == QLatin1String("Denoise"))
+        return QStringLiteral("Reducing noise");
+    if (category == QLatin1String("RAW"))
+        return QStringLiteral("Reducing RAW noise");
+    if (category == QLatin1String("Sharpen"))
+        return QStringLiteral("Sharpening");
+    if (category == QLatin1String("Exposure Adjust"))
+        return QStringLiteral("Adjusting lighting");
+    if (category == QLatin1String("White Balance Adjust"))
+        return QStringLiteral("Balancing color");
+    if (category == QLatin1String("Face Recovery"))
+        return QStringLiteral("Recovering faces");
+    if (category == QLatin1String("Text Recovery"))
+        return QStringLiteral("Preserving text");
+    if (category == QLatin1String("Inpaint"))
+        return QStringLiteral("Removing objects");
+    if (category == QLatin1String("GAN Removal"))
+        return QStringLiteral("Removing spots");
+    return QStringLiteral("Enhancing");
+}
+
+// Identity of an image for the caches: uid, size, buffer and a pixel sample,
+// so that a file read again after a change is not mistaken for the old one.
+QString imageKey(const PipelineRequest &request, const cv::Mat &source)
+{
+    quint64 sample = 1469598103934665603ull;
+    const int step = std::max(1, int(source.total() / 61));
+    const size_t elem = source.elemSize();
+    for (size_t i = 0; i < source.total(); i += step) {
+        const uchar *p = source.ptr(int(i / source.cols), int(i % source.cols));
+        for (size_t b = 0; b < elem; ++b)
+            sample = (sample ^ p[b]) * 1099511628211ull;
+    }
+    return request.imageUid + QLatin1Char('|') + QString::number(source.cols) + QLatin1Char('x')
+        + QString::number(source.rows) + QLatin1Char('|') + QString::number(quintptr(source.data)) + QLatin1Char('|')
+        + QString::number(sample);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+
+cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide)
+{
+    if (pixels.empty())
+        return {};
+    const double k = std::min(1.0, double(maxSide) / std::max(pixels.cols, pixels.rows));
+    cv::Mat small;
+    if (k < 1.0)
+        cv::resize(pixels, small, cv::Size(std::max(1, int(pixels.cols * k + 0.5)), std::max(1, int(pixels.rows * k + 0.5))),
+                   0, 0, cv::INTER_AREA);
+    else
+        small = pixels;
+    cv::Mat out;
+    toFloatRgb(small, out);
+    return out;
+}
+
+QList<DetectedFace> detectFaces(const cv::Mat &rgb, cv::Size fullSize)
+{
+    static thread_local cv::CascadeClassifier frontal, profile;
+    static thread_local bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        const QString dir = QStringLiteral(PIXWORK_ENGINE_CASCADE_DIR);
+        if (!frontal.load((dir + QStringLiteral("/haarcascades/haarcascade_frontalface_default.xml")).toStdString()))
+            qWarning() << "[ENGINE] Face cascade missing in" << dir;
+        profile.load((dir + QStringLiteral("/lbpcascades/lbpcascade_profileface.xml")).toStdString());
+    }
+    QList<DetectedFace> faces;
+    if (rgb.empty() || frontal.empty())
+        return faces;
+    cv::Mat small = rgb;
+    const double k = std::min(1.0, 1024.0 / std::max(rgb.cols, rgb.rows));
+    if (k < 1.0)
+        cv::resize(rgb, small, cv::Size(), k, k, cv::INTER_AREA);
+    cv::Mat gray8, f;
+    if (small.depth() != CV_8U)
+        small.convertTo(f, CV_8U, small.depth() == CV_16U ? 1.0 / 257.0 : 255.0);
+    else
+        f = small;
+    cv::cvtColor(f, gray8, f.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(gray8, gray8);
+
+    std::vector<cv::Rect> found, prof;
+    const int minSide = std::max(20, std::min(gray8.cols, gray8.rows) / 40);
+    frontal.detectMultiScale(gray8, found, 1.1, 5, 0, cv::Size(minSide, minSide));
+    if (!profile.empty()) {
+        profile.detectMultiScale(gray8, prof, 1.1, 5, 0, cv::Size(minSide, minSide));
+        for (const auto &p : prof) {
+            bool overlaps = false;
+            for (const auto &q : found)
+                overlaps = overlaps || (p & q).area() > 0.3 * std::min(p.area(), q.area());
+            if (!overlaps)
+                found.push_back(p);
+        }
+    }
+    const double sx = double(fullSize.width) / gray8.cols, sy = double(fullSize.height) / gray8.rows;
+    std::vector<cv::Rect> boxes;
+    for (const auto &r : found)
+        boxes.emplace_back(int(r.x * sx), int(r.y * sy), int(r.width * sx), int(r.height * sy));
+    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    for (size_t i = 0; i < boxes.size(); ++i)
+        faces.append({faceId(int(i)), boxes[i]});
+    return faces;
+}
+
+// ---------------------------------------------------------------- pipeline
+
+Pipeline::Pipeline() : m_budget(defaultBudget()) {}
+
+void Pipeline::clearCaches()
+{
+    m_statsKey.clear();
+    m_stats = {};
+    m_facesKey.clear();
+    m_faces.clear();
+    m_rawKey.clear();
+    m_raw.release();
+    m_work.release();
+    m_tmp.release();
+}
+
+QList<Pipeline::Filter> Pipeline::enabledFilters(const QVariantMap &params, const QStringList &order) const
+{
+    QList<Filter> filters;
+    for (const QString &name : order) {
+        const QVariantMap settings = params.value(name).toMap();
+        if (settings.isEmpty()) {
+            qWarning() << "[ENGINE] Filter in order has no settings:" << name;
+            continue;
+        }
+        if (!paramBool(settings, QStringLiteral("enabled"), true))
+            continue;
+        filters.append({name, settings.value(QStringLiteral("category")).toString(),
+                        settings.value(QStringLiteral("model")).toString(),
+                        settings.value(QStringLiteral("params")).toMap()});
+    }
+    return filters;
+}
+
+static bool isScaling(const QString &category, const QString &model)
+{
+    return category == kEnhance
+        || (category == kCloud && (model == QLatin1String("StandardMax") || model == QLatin1String("Brisa")));
+}
+
+double Pipeline::outputScale(const QVariantMap &params, const QStringList &order)
+{
+    for (const QString &name : order) {
+        const QVariantMap s = params.value(name).toMap();
+        if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
+            continue;
+        if (isScaling(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString())) {
+            const double scale = paramNumber(s.value(QStringLiteral("params")).toMap(), QStringLiteral("scale"), 1.0);
+            return std::max(0.2, scale);
+        }
+    }
+    return 1.0;
+}
+
+cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi)
+{
+    const double scale = outputScale(params, order);
+    int w = std::max(1, int(std::lround(roi.width() * scale)));
+    int h = std::max(1, int(std::lround(roi.height() * scale)));
+    for (const QString &name : order) {
+        const QVariantMap s = params.value(name).toMap();
+        if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
+            continue;
+        if (!isScaling(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString()))
+            continue;
+        // A request for the whole crop gets exactly the stored pixel size.
+        const QVariantMap p = s.value(QStringLiteral("params")).toMap();
+        const double pw = paramNumber(p, QStringLiteral("width"), -1), ph = paramNumber(p, QStringLiteral("height"), -1);
+        if (pw > 0 && ph > 0 && std::abs(pw - roi.width() * scale) <= 1.0 && std::abs(ph - roi.height() * scale) <= 1.0) {
+            w = std::max(1, int(std::lround(pw)));
+            h = std::max(1, int(std::lround(ph)));
+        }
+        break;
+    }
+    // No side beyond the largest output the engine writes.
+    constexpr int kPixelMax = 32000;
+    if (w > kPixelMax || h > kPixelMax) {
+        const double k = double(kPixelMax) / std::max(w, h);
+        w = std::max(1, int(w * k));
+        h = std::max(1, int(h * k));
+    }
+    return {w, h};
+}
+
+const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::Mat &source)
+{
+    const QString key = imageKey(request, source);
+    if (key != m_statsKey) {
+        m_stats = computeStats(thumbnailOf(source, 1024), source.size());
+        // Noise from a full-resolution sample in the middle of the image.
+        const cv::Rect mid = cv::Rect(source.cols / 2 - 512, source.rows / 2 - 512, 1024, 1024)
+            & cv::Rect(0, 0, source.cols, source.rows);
+        cv::Mat sample;
+        toFloatRgb(source(mid), sample);
+        m_stats.noiseSigma = estimateNoise(sample);
+        m_statsKey = key;
+    }
+    return m_stats;
+}
+
+const QList<DetectedFace> &Pipeline::facesFor(const PipelineRequest &request, const cv::Mat &source)
+{
+    const QString key = imageKey(request, source);
+    if (key != m_facesKey) {
+        m_faces = detectFaces(thumbnailOf(source, 1024), source.size());
+        m_facesKey = key;
+    }
+    return m_faces;
+}
+
+namespace {
+
+struct RawProgress
+{
+    const ProcessContext *ctx;
+};
+
+int rawProgressHandler(void *data, enum LibRaw_progress stage, int iteration, int expected)
+{
+    auto *p = static_cast<RawProgress *>(data);
+    if (p->ctx->cancelled())
+        return 1;
+    if (expected > 0)
+        p->ctx->progress(std::min(0.9, 0.9 * double(int(stage)) / double(int(LIBRAW_PROGRESS_STAGE20))));
+    return 0;
+}
+
+} // namespace
+
+cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx)
+{
+    const bool standard = raw.model == QLatin1String("RAW Standard");
+    const QString k1 = standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native");
+    const QString k2 = standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native");
+    const QString k3 = standard ? QStringLiteral("param3_standard") : QStringLiteral("param3_native");
+    const double p1 = std::clamp(paramNumber(raw.params, k1, 0.01), 0.0, 1.0);
+    const double p2 = std::clamp(paramNumber(raw.params, k2, 0.01), 0.0, 1.0);
+    const double p3 = std::clamp(paramNumber(raw.params, k3, standard ? 0.01 : 0.0), 0.0, 1.0);
+    const QString key = request.filepath + QLatin1Char('|') + raw.model + QLatin1Char('|') + QString::number(p1)
+        + QLatin1Char('|') + QString::number(p2) + QLatin1Char('|') + QString::number(p3);
+    if (key == m_rawKey && !m_raw.empty())
+        return m_raw;
+
+    const cv::Size expected(request.image.width(), request.image.height());
+    if (qint64(expected.area()) * 6 * 3 > m_budget)
+        throw Refused("Out of memory");
+
+    auto proc = std::make_unique<LibRaw>();
+    auto &prm = proc->imgdata.params;
+    prm.output_bps = 16;
+    prm.user_qual = 3;
+    prm.use_camera_wb = 1;
+    prm.threshold = float(standard ? 100 + 900 * p1 : 50 + 450 * p1);
+    prm.fbdd_noiserd = p1 < 0.34 ? 0 : p1 < 0.67 ? 1 : 2;
+    prm.med_passes = p3 <= 0.01 ? 0 : 1 + int(p3 * 2.0 + 0.5);
+    RawProgress progress {&ctx};
+    proc->set_progress_handler(&rawProgressHandler, &progress);
+
+    const QByteArray path = QFile::encodeName(request.filepath);
+    int rc = proc->open_file(path.constData());
+    if (rc == LIBRAW_SUCCESS)
+        rc = proc->unpack();
+    if (rc == LIBRAW_SUCCESS)
+        rc = proc->dcraw_process();
+    ctx.checkCancel();
+    if (rc != LIBRAW_SUCCESS) {
+        qWarning() << "[ENGINE] RAW conversion failed:" << libraw_strerror(rc) << request.filepath;
+        return {};
+    }
+    int err = 0;
+    libraw_processed_image_t *img = proc->dcraw_make_mem_image(&err);
+    if (!img || img->type != LIBRAW_IMAGE_BITMAP || img->colors != 3 || img->bits != 16) {
+        if (img)
+            LibRaw::dcraw_clear_mem(img);
+        qWarning() << "[ENGINE] RAW conversion gave no usable image:" << request.filepath;
+        return {};
+    }
+    cv::Mat decoded(img->height, img->width, CV_16UC3, img->data);
+    cv::Mat result;
+    if (decoded.size() != expected) {
+        // The region the window asks for is in the reader's pixels.
+        qWarning() << "[ENGINE] RAW conversion size" << decoded.cols << decoded.rows << "differs from the input"
+                   << expected.width << expected.height << "- resizing";
+        cv::resize(decoded, result, expected, 0, 0, cv::INTER_AREA);
+    } else {
+        result = decoded.clone();
+    }
+    LibRaw::dcraw_clear_mem(img);
+
+    // Minor deblur and large grain on the converted image.
+    if (p2 > 0.02 || p3 > 0.02) {
+        cv::Mat f;
+        result.convertTo(f, CV_32F, 1.0 / 65535.0);
+        cv::Mat out;
+        {
+            out.create(f.size(), CV_32FC3);
+            forEachTile(f.size(), 512, ctx, [&](const cv::Rect &core) {
+                const cv::Rect ext = expanded(core, 24, f.size());
+                cv::Mat t = f(ext).clone();
+                if (p3 > 0.02) {
+                    cv::Mat ycc;
+                    cv::cvtColor(t, ycc, cv::COLOR_RGB2YCrCb);
+                    cv::Mat ch[3];
+                    cv::split(ycc, ch);
+                    for (int c = 1; c < 3; ++c) {
+                        cv::Mat half, smooth;
+                        cv::resize(ch[c], half, cv::Size((ch[c].cols + 1) / 2, (ch[c].rows + 1) / 2), 0, 0, cv::INTER_AREA);
+                        guidedSmooth(half, smooth, 3, std::pow(0.02 + 0.06 * p3, 2));
+                        cv::resize(smooth, ch[c], ch[c].size(), 0, 0, cv::INTER_LINEAR);
+                    }
+                    cv::merge(ch, 3, ycc);
+                    cv::cvtColor(ycc, t, cv::COLOR_YCrCb2RGB);
+                }
+                if (p2 > 0.02)
+                    unsharpLuma(t, 1.0, 1.5 * p2);
+                clamp01(t);
+                t(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height)).copyTo(out(core));
+            });
+        }
+        out.convertTo(result, CV_16U, 65535.0);
+    }
+    m_raw = result;
+    m_rawKey = key;
+    return m_raw;
+}
+
+PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
+{
+    const cv::Mat &pixels = request.image.pixels();
+    if (pixels.empty())
+        throw Refused("No input image");
+    if (pixels.depth() != CV_8U && pixels.depth() != CV_16U && pixels.depth() != CV_32F)
+        throw Refused("Unsupported pixel format");
+    if (pixels.channels() != 1 && pixels.channels() != 3 && pixels.channels() != 4)
+        throw Refused("Unsupported pixel format");
+    const cv::Rect imageRect(0, 0, pixels.cols, pixels.rows);
+    const cv::Rect roi = cv::Rect(request.roi.x(), request.roi.y(), request.roi.width(), request.roi.height()) & imageRect;
+    if (roi.width <= 0 || roi.height <= 0)
+        throw Refused("Invalid processing region");
+
+    const QList<Filter> filters = enabledFilters(request.params, request.filterOrder);
+    const cv::Size outSize = outputSize(request.params, request.filterOrder, QRect(roi.x, roi.y, roi.width, roi.height));
+    const double scale = outputScale(request.params, request.filterOrder);
+    const int outDepth = pixels.depth();
+    const int outChannels = pixels.channels();
+
+    int scaleIndex = -1;
+    for (int i = 0; i < filters.size(); ++i)
+        if (isScaling(filters[i].category, filters[i].model)) {
+            scaleIndex = i;
+            break;
+        }
+
+    // Estimate before allocating anything large.
+    const cv::Rect ext = expanded(roi, kMargin, imageRect.size());
+    {
+        const qint64 threads = std::max(1, cv::getNumThreads());
+        qint64 need = qint64(ext.area()) * 12 * 2 + threads * (qint64(40) << 20);
+        need += qint64(outSize.area()) * outChannels * CV_ELEM_SIZE1(outDepth);
+        if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
+            need += qint64(outSize.area()) * 12 * 2;
+        if (need > m_budget) {
+            qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
+                       << (m_budget >> 20) << "MB";
+            throw Refused("Out of memory");
+        }
+    }
+
+    // Source pixels: the input, or the RAW conversion when a RAW filter asks for it.
+    cv::Mat source = pixels;
+    bool rawLinear = request.image.isRawLinear();
+    for (const Filter &f : filters) {
+        if (f.category != QLatin1String("RAW"))
+            continue;
+        onStep(stepStatus(f.category), f.name + QLatin1Char('-') + f.category);
+        if (request.canOpenRaw && QFileInfo::exists(request.filepath)) {
+            const cv::Mat raw = rawSource(request, f, ctx);
+            if (!raw.empty()) {
+                source = raw;
+                rawLinear = false;
+            }
+        } else {
+            qInfo() << "[ENGINE] RAW denoise skipped: the input is not a RAW file";
+        }
+        ctx.progress(1.0);
+        break;
+    }
+    ctx.checkCancel();
+
+    const ImageStats &stats = statsFor(request, source);
+    const cv::Point offset = ext.tl();
+    const cv::Rect core(roi.x - ext.x, roi.y - ext.y, roi.width, roi.height);
+
+    bool haveWork = false;   // m_work holds the float region (ext)
+    auto ensureWork = [&]() {
+        if (haveWork)
+            return;
+        m_work.create(ext.size(), CV_32FC3);
+        toFloatRgb(source(ext), m_work);
+        if (rawLinear) {
+            cv::pow(cv::max(m_work, 0.0), 1.0 / 2.2, m_work);
+        }
+        haveWork = true;
+    };
+    auto step = [&](const Filter &f, const QString &token) {
+        onStep(stepStatus(f.category), f.name + QLatin1Char('-') + token);
+    };
+
+    cv::Mat output;          // final pixels (outDepth, 3 channels) once produced
+    cv::Mat scaled;          // float result after the upscale when filters follow it
+    bool scaledDone = false;
+
+    for (int i = 0; i < filters.size(); ++i) {
+        const Filter &f = filters[i];
+        ctx.checkCancel();
+        if (f.category == QLatin1String("RAW"))
+            continue;
+        const bool afterScale = scaledDone;
+        cv::Mat &cur = afterScale ? scaled : m_work;
+        if (!afterScale && i != scaleIndex)
+            ensureWork();
+
+        if (i == scaleIndex) {
+            QString model = f.model;
+            if (f.category == kCloud) {
+                qInfo() << "[ENGINE] Cloud rendering is not available; rendering" << f.name << "on this computer";
+                model = f.model == QLatin1String("Brisa") ? QStringLiteral("irwn") : f.model;
+            }
+            const bool brisa = model == QLatin1String("irwn");
+            if (model == QLatin1String("StandardMax")) {
+                onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-stdmax"));
+                onStep(QStringLiteral("Enhance"), f.name + QStringLiteral("-stdmax"));
+            } else if (brisa) {
+                onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
+                onStep(QStringLiteral("Enhancing"), QStringLiteral("Brisa-Enhance"));
+            } else {
+                step(f, kEnhance);
+            }
+            const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
+            const bool last = i + 1 == filters.size();
+            const bool direct = !haveWork && last && !rawLinear && source.channels() == 3
+                && !enhancePrepassNeeded(model, f.params, stats);
+            if (direct) {
+                // Nothing before the upscale: read the source pixels directly.
+                resampleEnhance(source, roi, outSize, recipe, outDepth, output, ctx);
+                ctx.progress(1.0);
+                continue;
+            }
+            ensureWork();
+            if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
+                std::swap(m_work, m_tmp);
+            if (last) {
+                resampleEnhance(m_work, core, outSize, recipe, outDepth, output, ctx);
+            } else {
+                resampleEnhance(m_work, core, outSize, recipe, CV_32F, scaled, ctx);
+                scaledDone = true;
+            }
+            ctx.progress(1.0);
+            continue;
+        }
+        if (isScaling(f.category, f.model)) {
+            qInfo() << "[ENGINE] Only the first upscale filter sets the size; skipping" << f.name;
+            continue;
+        }
+
+        // Statistics and face boxes in the coordinates of the current image.
+        const double k = afterScale ? double(outSize.width) / roi.width : 1.0;
+        const cv::Point curOffset = afterScale ? cv::Point(int(roi.x * k), int(roi.y * k)) : offset;
+        ImageStats scaledStats;
+        const ImageStats *st = &stats;
+        if (afterScale) {
+            scaledStats = stats;
+            scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
+            st = &scaledStats;
+        }
+
+        const QString &c = f.category;
+        cv::Mat &tmp = m_tmp;
+        bool changed = true;
+        if (c == QLatin1String("Denoise")) {
+            step(f, c);
+            denoise(cur, tmp, f.model, f.params, ctx);
+        } else if (c == QLatin1String("Sharpen")) {
+            step(f, c);
+            sharpen(cur, tmp, f.model, f.params, *st, ctx);
+        } else if (c == QLatin1String("Exposure Adjust")) {
+            step(f, c);
+            adjustExposure(cur, tmp, f.model, f.params, *st, curOffset, ctx);
+        } else if (c == QLatin1String("White Balance Adjust")) {
+            step(f, c);
+            balanceColor(cur, tmp, f.params, *st, ctx);
+        } else if (c == QLatin1String("Text Recovery")) {
+            step(f, c);
+            recoverText(cur, tmp, f.model, f.params, ctx);
+        } else if (c == QLatin1String("Face Recovery")) {
+            step(f, c);
+            QList<DetectedFace> faces = facesFor(request, source);
+            if (afterScale)
+                for (auto &face : faces)
+                    face.box = cv::Rect(int(face.box.x * k), int(face.box.y * k), int(face.box.width * k),
+                                        int(face.box.height * k));
+            recoverFaces(cur, tmp, f.params, faces, curOffset, ctx);
+        } else if (c == QLatin1String("Dust Removal")) {
+            onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-dustRemoval"));
+            onStep(QStringLiteral("Removing dust"), f.name + QStringLiteral("-Dust Removal"));
+            qInfo() << "[ENGINE] Dust and scratch removal is not available yet; image passed through";
+            changed = false;
+        } else if (c == QLatin1String("Vozid Udizi")) {
+            onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-SuperFocusDec"));
+            onStep(QStringLiteral("Focusing"), f.name + QStringLiteral("-Vozid Udizi"));
+            qInfo() << "[ENGINE] Vozid Udizi is not available yet; image passed through";
+            changed = false;
+        } else if (c == kCloud) {
+            const QString token = f.model == QLatin1String("DustScratch") ? QStringLiteral("Dust Removal")
+                                                                           : QStringLiteral("Vozid Udizi");
+            onStep(f.model == QLatin1String("DustScratch") ? QStringLiteral("Removing dust") : QStringLiteral("Focusing"),
+                   f.name + QLatin1Char('-') + token);
+            qInfo() << "[ENGINE] Cloud rendering is not available yet; image passed through for" << f.name;
+            changed = false;
+        } else {
+            step(f, c);
+            qInfo() << "[ENGINE]" << c << "is not available yet; image passed through for" << f.name;
+            changed = false;
+        }
+        if (changed)
+            std::swap(cur, tmp);
+        ctx.progress(1.0);
+    }
+    ctx.checkCancel();
+
+    // Final pixels: the output of the upscale, or the core of the working region.
+    if (output.empty()) {
+        const double outScale = outDepth == CV_8U ? 255.0 : outDepth == CV_16U ? 65535.0 : 1.0;
+        if (scaledDone) {
+            if (outDepth == CV_32F)
+                clamp01(scaled);
+            scaled.convertTo(output, CV_MAKETYPE(outDepth, 3), outScale);
+        } else if (haveWork) {
+            cv::Mat c = m_work(core);
+            if (rawLinear)
+                cv::pow(cv::max(c, 0.0), 2.2, c);
+            if (outDepth == CV_32F)
+                clamp01(c);
+            c.convertTo(output, CV_MAKETYPE(outDepth, 3), outScale);
+        } else if (source.data == pixels.data) {
+            // No filter changed anything: share the input's pixels.
+            output = pixels(roi);
+        } else {
+            output = source(roi).clone();
+        }
+    } else if (rawLinear) {
+        cv::Mat f;
+        output.convertTo(f, CV_32F, normOf(outDepth));
+        cv::pow(f, 2.2, f);
+        f.convertTo(output, output.type(), 1.0 / normOf(outDepth));
+    }
+
+    // Channel layout of the input: grey stays grey, alpha is resampled.
+    if (output.channels() == 3 && outChannels == 1) {
+        cv::cvtColor(output, output, cv::COLOR_RGB2GRAY);
+    } else if (output.channels() == 3 && outChannels == 4) {
+        std::vector<cv::Mat> planes;
+        cv::split(output, planes);
+        cv::Mat alpha;
+        cv::extractChannel(pixels(roi), alpha, 3);
+        if (alpha.size() != output.size())
+            cv::resize(alpha, alpha, output.size(), 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        planes.push_back(alpha);
+        cv::merge(planes, output);
+    }
+    if (output.isSubmatrix())
+        output = output.clone();
+
+    PipelineResult result;
+    ImageData image = request.image.withPixels(output).withRawLinear(rawLinear && request.image.isRawLinear());
+    if (scaleIndex >= 0) {
+        const QVariantMap &p = filters[scaleIndex].params;
+        const int unit = int(paramNumber(p, QStringLiteral("resolutionUnit"), 1));
+        const double res = paramNumber(p, QStringLiteral("resolution"), 72);
+        if ((unit == ImageData::Inches || unit == ImageData::Centimeters) && res > 0)
+            image = image.withResolution(QPointF(res, res), ImageData::ResolutionUnit(unit));
+    }
+    result.image = image;
+    result.scale = scale;
+    return result;
+}
+
+} // namespace pixwork

@@ -1,0 +1,95 @@
+#pragma once
+
+// One processing request from snapshot to result image: region plus margin,
+// every enabled filter in order, the output scale, the output format.
+// Runs on the engine's worker thread; keeps its working buffers and
+// whole-image facts between requests.
+
+#include "ImageData.h"
+#include "Ops.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <mutex>
+
+namespace pixwork {
+
+struct PipelineRequest
+{
+    quint64 requestUid = 0;
+    ImageData image;
+    QString imageUid;
+    QString filepath;
+    bool canOpenRaw = false;
+    QVariantMap params;
+    QStringList filterOrder;
+    QRect roi;
+};
+
+struct PipelineResult
+{
+    ImageData image;
+    double scale = 1.0;
+};
+
+// A step the pipeline is entering: status word and the dash-joined step name
+// (without the request prefix).
+using StepFn = std::function<void(const QString &status, const QString &step)>;
+
+class Pipeline
+{
+public:
+    Pipeline();
+
+    PipelineResult run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep);
+
+    // Bytes the engine may hold for one request.
+    void setMemoryBudget(qint64 bytes) { m_budget = bytes; }
+    qint64 memoryBudget() const { return m_budget; }
+
+    // Drops cached statistics, faces and raw conversions, and the working buffers.
+    void clearCaches();
+
+    // Output scale the parameters ask for (1 without an upscale filter).
+    static double outputScale(const QVariantMap &params, const QStringList &order);
+    // Output size of a region at that scale, honouring an exact width/height.
+    static cv::Size outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi);
+
+private:
+    struct Filter
+    {
+        QString name;
+        QString category;
+        QString model;
+        QVariantMap params;
+    };
+    QList<Filter> enabledFilters(const QVariantMap &params, const QStringList &order) const;
+    const ImageStats &statsFor(const PipelineRequest &request, const cv::Mat &source);
+    const QList<DetectedFace> &facesFor(const PipelineRequest &request, const cv::Mat &source);
+    cv::Mat rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx);
+
+    qint64 m_budget;
+    cv::Mat m_work, m_tmp;
+
+    QString m_statsKey;
+    ImageStats m_stats;
+    QString m_facesKey;
+    QList<DetectedFace> m_faces;
+    QString m_rawKey;
+    cv::Mat m_raw;
+};
+
+// Faces of an image (CV_8UC3/CV_32FC3 RGB, any size) in pixels of fullSize,
+// sorted by (y, x) and numbered in that order.
+QList<DetectedFace> detectFaces(const cv::Mat &rgb, cv::Size fullSize);
+
+// Small float RGB copy (longest side <= maxSide) of an image of any depth
+// and 1, 3 or 4 channels.
+cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide);
+
+} // namespace pixwork

@@ -1,0 +1,371 @@
+#include "EngineFixtures.h"
+
+#include "TEngineController.h"
+#include "TMaskController.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The engine object as the window and the command-line mode drive it.
+class TestEngineController : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QVariantMap controls(const QVariantMap &filters, int changesCount)
+    {
+        QVariantMap c = filters;
+        c.insert(QStringLiteral("changesCount"), changesCount);
+        c.insert(QStringLiteral("autoPilot"), 3);
+        return c;
+    }
+
+    // A request heavy enough to still run when it is cancelled or replaced.
+    static QVariantMap heavyFilters()
+    {
+        return {
+            {"Denoise", fixtures::filter("Denoise", "Severe Noise", {{"param1", 0.9}})},
+            {"Sharpen", fixtures::filter("Sharpen", "Lens Blur v2", {{"param2", 0.9}, {"isLens", true}})},
+        };
+    }
+
+private slots:
+    void resultCarriesTheRequestSnapshot()
+    {
+        TEngineController engine;
+        engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(400, 300))));
+        engine.setParams(controls({{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}})}}, 5));
+        engine.setExporting(true);
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        QSignalSpy processing(&engine, &TEngineController::processingChanged);
+
+        QCOMPARE(engine.procResult().value("requestUid", 0).toInt(), 0);
+        engine.procRequest(QRectF(10, 20, 200, 100), {"Enhance"});
+        QVERIFY(engine.processing());
+        QCOMPARE(results.count(), 0);   // never synchronously
+        // Later edits do not leak into the running request.
+        engine.setParams(controls({{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 3.0}})}}, 6));
+        engine.setExporting(false);
+
+        QVERIFY(results.wait(10000));
+        const QVariantMap r = engine.procResult();
+        QStringList keys = r.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList {"changesCount", "error", "export", "filepath", "image", "requestRoi", "requestUid", "scale"}));
+        QCOMPARE(r.value("changesCount").toInt(), 5);
+        QCOMPARE(r.value("scale").toDouble(), 2.0);
+        QCOMPARE(r.value("export").toBool(), true);
+        QCOMPARE(r.value("error").toString(), QString());
+        QCOMPARE(r.value("filepath").toString(), QStringLiteral("/photos/test.jpg"));
+        QCOMPARE(r.value("requestRoi").toRectF(), QRectF(10, 20, 200, 100));
+        QVERIFY(r.value("requestUid").toLongLong() > 0);
+        const ImageData image = ImageData::fromVariant(r.value("image"));
+        QCOMPARE(image.size(), QSize(400, 200));
+        QVERIFY(!engine.processing());
+        QCOMPARE(engine.progress(), 1.0);
+        QCOMPARE(engine.status(), QString());
+        QVERIFY(processing.count() >= 2);
+    }
+
+    void statusAndStepNames()
+    {
+        TEngineController engine;
+        engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(300, 200))));
+        engine.setParams(controls({
+            {"Denoise2", fixtures::filter("Denoise", "Low Light Zidi", {{"param1_normalv2", 0.3}})},
+            {"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}})},
+            {"Brisa", fixtures::filter("Enhance", "irwn", {{"scale", 2.0}})},
+        }, 1));
+        QStringList steps, statuses;
+        connect(&engine, &TEngineController::finishedFilterChanged, this, [&] { steps << engine.finishedFilter(); });
+        connect(&engine, &TEngineController::statusChanged, this, [&] { statuses << engine.status(); });
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+
+        engine.procRequest(QRectF(0, 0, 300, 200), {"Denoise2", "Enhance"});
+        QVERIFY(results.wait(10000));
+        QCOMPARE(steps.size(), 2);
+        static const QRegularExpression form(QStringLiteral("^p\\d+-[^-]+-[^-]+$"));
+        for (const QString &s : steps)
+            QVERIFY2(form.match(s).hasMatch(), qPrintable(s));
+        // The field between the last two "-" names the filter.
+        QCOMPARE(steps[0].section('-', -2, -2), QStringLiteral("Denoise2"));
+        QCOMPARE(steps[1].section('-', -2, -2), QStringLiteral("Enhance"));
+        QVERIFY(statuses.contains("Reducing noise"));
+        QVERIFY(statuses.contains("Enhancing"));
+        QVERIFY(!statuses.contains("Processing"));
+        QCOMPARE(statuses.last(), QString());
+
+        steps.clear();
+        statuses.clear();
+        engine.procRequest(QRectF(0, 0, 300, 200), {"Brisa"});
+        QVERIFY(results.wait(10000));
+        QVERIFY(steps.last().endsWith("-Brisa-Enhance"));
+        QVERIFY(statuses.contains("Initializing") && statuses.contains("Enhancing"));
+    }
+
+    void cancelEndsWithoutResult()
+    {
+        TEngineController engine;
+        engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(2400, 1800))));
+        engine.setParams(controls(heavyFilters(), 1));
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        QSignalSpy canceled(&engine, &TEngineController::canceled);
+        QSignalSpy cancelHandlers(&engine, &TEngineController::cancelProc);
+
+        engine.procRequest(QRectF(0, 0, 2400, 1800), {"Denoise", "Sharpen"});
+        QTest::qWait(150);
+        QVERIFY(engine.processing());
+        QElapsedTimer timer;
+        timer.start();
+        emit engine.cancelProc();
+        QCOMPARE(cancelHandlers.count(), 1);
+        QVERIFY(canceled.wait(5000));
+        const qint64 ms = timer.elapsed();
+        QVERIFY2(ms < 400, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(canceled.count(), 1);
+        QVERIFY(!engine.processing());
+        QTest::qWait(200);
+        QCOMPARE(results.count(), 0);
+
+        // Cancelling while idle does nothing.
+        emit engine.cancelProc();
+        QTest::qWait(50);
+        QCOMPARE(canceled.count(), 1);
+    }
+
+    void newRequestSupersedesRunning()
+    {
+        TEngineController engine;
+        engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(2000, 1500))));
+        engine.setParams(controls(heavyFilters(), 1));
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        QSignalSpy canceled(&engine, &TEngineController::canceled);
+        QSignalSpy errors(&engine, &TEngineController::procError);
+
+        engine.procRequest(QRectF(0, 0, 2000, 1500), {"Denoise", "Sharpen"});
+        QTest::qWait(50);
+        engine.procRequest(QRectF(0, 0, 2000, 1500), {"Denoise"});
+        engine.setParams(controls(heavyFilters(), 2));
+        engine.procRequest(QRectF(100, 100, 300, 200), {"Sharpen"});
+        QVERIFY(results.wait(10000));
+        QTest::qWait(300);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(canceled.count(), 0);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(engine.procResult().value("changesCount").toInt(), 2);
+        QCOMPARE(engine.procResult().value("requestRoi").toRectF(), QRectF(100, 100, 300, 200));
+    }
+
+    void refusalsGiveProcError_data()
+    {
+        QTest::addColumn<bool>("withImage");
+        QTest::addColumn<QRectF>("roi");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("oversize") << true << QRectF(0, 0, 1500, 1000) << 6.0 << "Out of memory";
+        QTest::newRow("no image") << false << QRectF(0, 0, 10, 10) << 1.0 << "No input image";
+        QTest::newRow("region outside") << true << QRectF(5000, 5000, 10, 10) << 1.0 << "Invalid processing region";
+        QTest::newRow("empty region") << true << QRectF() << 1.0 << "Invalid processing region";
+    }
+    void refusalsGiveProcError()
+    {
+        QFETCH(bool, withImage);
+        QFETCH(QRectF, roi);
+        QFETCH(double, scale);
+        QFETCH(QString, message);
+        TEngineController engine;
+        engine.setMemoryBudget(qint64(200) << 20);
+        if (withImage)
+            engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(1500, 1000))));
+        engine.setParams(controls({{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", scale}})}}, 1));
+        QSignalSpy errors(&engine, &TEngineController::procError);
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        engine.procRequest(roi, {"Enhance"});
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(errors.wait(5000));
+        QCOMPARE(errors.at(0).at(0).toString(), message);
+        QCOMPARE(engine.error(), message);
+        QVERIFY(!engine.processing());
+        QCOMPARE(results.count(), 0);
+    }
+
+    void startProcForTheCommandLine()
+    {
+        TEngineController engine;
+        const QVariantMap input = fixtures::imageMap(fixtures::to8u(fixtures::scene(320, 200)));
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        engine.startProc(input, QRect(0, 0, 320, 200),
+                         controls({{"Enhance", fixtures::filter("Enhance", "High Fidelity", {{"scale", 1.5}})}}, 3),
+                         {"Enhance"}, true);
+        QCOMPARE(engine.inputImage().value("uid"), input.value("uid"));
+        QVERIFY(results.wait(10000));
+        QCOMPARE(ImageData::fromVariant(engine.procResult().value("image")).size(), QSize(480, 300));
+        QCOMPARE(engine.procResult().value("changesCount").toInt(), 3);
+    }
+
+    void everyHashRequestIsAnswered()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("installer.pkg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray content(300000, 'x');
+        f.write(content);
+        f.close();
+        const QString expected = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+
+        TEngineController engine;
+        QSignalSpy hashes(&engine, &TEngineController::hashCalculated);
+        const QString present = QUrl::fromLocalFile(path).toString();
+        const QString missing = QUrl::fromLocalFile(dir.filePath("gone.pkg")).toString();
+        const QString remote = QStringLiteral("https://downloads.invalid/nothing-here-1.2.3.pkg");
+        engine.hashInstaller(present);
+        engine.hashInstaller(missing);
+        engine.hashInstaller(remote);
+        QTRY_COMPARE_WITH_TIMEOUT(hashes.count(), 3, 5000);
+        QMap<QString, QString> got;
+        for (const auto &args : hashes)
+            got.insert(args.at(0).toString(), args.at(1).toString());
+        QCOMPARE(got.value(present), expected);
+        QCOMPARE(got.value(missing), QString());
+        QCOMPARE(got.value(remote), QString());
+    }
+
+    void modelParamInfoIsPublishedLater()
+    {
+        TEngineController engine;
+        QSignalSpy published(&engine, &TEngineController::modelParamInfoChanged);
+        QVERIFY(published.wait(2000));
+        engine.setIsCli(true);
+        engine.setModelDirectory(QStringLiteral("/nonexistent/models"));
+        const int before = published.count();
+        QCOMPARE(published.count(), before);   // not inside the setter
+        QVERIFY(published.wait(2000));
+    }
+
+    void modelParamInfoDefaults_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("denoise normal") << "Denoise" << "Low Light Zidi" << "param1_normalv2" << QVariant(0.0);
+        QTest::newRow("denoise strong") << "Denoise" << "Severe Noise Zidi" << "param2_strongv2" << QVariant(0.0);
+        QTest::newRow("denoise extreme") << "Denoise" << "Severe Noise" << "param1" << QVariant(0.01);
+        QTest::newRow("denoise detail") << "Denoise" << "Severe Noise" << "recover_detail" << QVariant(0.0);
+        QTest::newRow("raw native grain") << "RAW" << "RAW Native" << "param3_native" << QVariant(0.0);
+        QTest::newRow("raw standard grain") << "RAW" << "RAW Standard" << "param3_standard" << QVariant(0.01);
+        QTest::newRow("linear raw") << "RAW" << "Linear RAW" << "param1_native" << QVariant(0.01);
+        QTest::newRow("lens v2 flag") << "Sharpen" << "Lens Blur v2" << "isLens" << QVariant(true);
+        QTest::newRow("lens v2 copy") << "Sharpen" << "Lens Blur v2" << "slens2_blur" << QVariant(0.01);
+        QTest::newRow("portrait opacity") << "Sharpen" << "Sharpen Standard v2 Portrait" << "strength" << QVariant(0.8);
+        QTest::newRow("exposure v1") << "Exposure Adjust" << "Exposure G" << "param1" << QVariant(0.5);
+        QTest::newRow("exposure v2") << "Exposure Adjust" << "Color Light General" << "lighting" << QVariant(1.0);
+        QTest::newRow("exposure v3 colour") << "Exposure Adjust" << "Color Light Underexposed" << "adjustColor" << QVariant(false);
+        QTest::newRow("balance") << "White Balance Adjust" << "White Balance" << "temperature" << QVariant(0.5);
+        QTest::newRow("faces") << "Face Recovery" << "Face Recovery" << "faceOption" << QVariant("none");
+        QTest::newRow("text") << "Text Recovery" << "Text Refine" << "param2_normal" << QVariant(0.5);
+        QTest::newRow("text noisy") << "Text Recovery" << "Text Refine Noisy" << "param2_noisy" << QVariant(0.25);
+        QTest::newRow("upscale") << "Enhance" << "CGI" << "param3" << QVariant(0.01);
+        QTest::newRow("upscale mode") << "Enhance" << "Standard V2" << "mode" << QVariant("scale");
+        QTest::newRow("focus seed") << "Vozid Udizi" << "SuperFocusV2" << "seed" << QVariant(0);
+    }
+    void modelParamInfoDefaults()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, model);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        TEngineController engine;
+        const QVariantMap params = engine.modelParamInfo().value(category).toMap().value(model).toMap()
+                                       .value("gui").toMap().value("parameters").toMap();
+        QVERIFY2(params.contains(key), qPrintable(category + "/" + model + "/" + key));
+        QCOMPARE(params.value(key).toMap().value("default"), value);
+    }
+
+    void modelParamInfoCoversEveryCategory()
+    {
+        TEngineController engine;
+        const QVariantMap info = engine.modelParamInfo();
+        for (const char *c : {"Enhance", "Denoise", "RAW", "Sharpen", "Face Recovery", "Text Recovery", "Exposure Adjust",
+                              "White Balance Adjust", "Inpaint", "Vozid Udizi", "Dust Removal", "GAN Removal", "Cloud",
+                              "Auto Param"})
+            QVERIFY2(!info.value(c).toMap().isEmpty(), c);
+        for (const char *m : {"StandardMax", "Standard V2", "Low Resolution", "High Fidelity V2", "CGI", "Standard",
+                              "High Fidelity", "irwn"})
+            QVERIFY2(info.value("Enhance").toMap().contains(m), m);
+        for (const char *m : {"StandardMax", "Brisa", "DustScratch", "SuperFocusV1", "SuperFocusV2"})
+            QVERIFY2(info.value("Cloud").toMap().contains(m), m);
+    }
+
+    void maskStrokes()
+    {
+        TMaskController mask;
+        QSignalSpy strokes(&mask, &TMaskController::addStroke);
+        mask.setMode("basic-add");
+        mask.startStroke(QPointF(10, 12), false);
+        mask.mouseMoved(QPointF(-1, -1));     // outside: not part of the stroke
+        mask.mouseMoved(QPointF(14, 16));
+        QCOMPARE(mask.currentBasicStroke().value("points").toList().size(), 2);
+        mask.endStroke();
+        QCOMPARE(strokes.count(), 1);
+        QVariantMap s = strokes.at(0).at(0).toMap();
+        QCOMPARE(s.value("mode").toString(), QStringLiteral("basic-add"));
+        QCOMPARE(s.value("points").toList().size(), 2);
+        QVERIFY(mask.currentStroke().isEmpty());
+
+        mask.setMode("add");
+        mask.startStroke(QPointF(1, 1), true);   // right button / Alt inverts
+        mask.endStroke();
+        QCOMPARE(strokes.last().at(0).toMap().value("mode").toString(), QStringLiteral("sub"));
+
+        mask.startStroke(QPointF(-1, -1), false);  // never touched the image
+        mask.endStroke();
+        QCOMPARE(strokes.count(), 2);
+    }
+
+    void maskBrushLimits()
+    {
+        TMaskController mask;
+        mask.setMode("basic-add");
+        mask.setBasicBrushSize(100);
+        QVERIFY(!mask.canIncreaseBrushSize());
+        QVERIFY(mask.canDecreaseBrushSize());
+        mask.setMode("sub");
+        mask.setBrushSize(0.125);
+        QVERIFY(!mask.canDecreaseBrushSize());
+        mask.increaseBrushSize();
+        QCOMPARE(mask.brushSize(), 0.25);
+        mask.setMode("basic-add-select");
+        QVERIFY(!mask.canIncreaseBrushSize() && !mask.canDecreaseBrushSize());
+    }
+
+    void generativePreviewBoxes()
+    {
+        TMaskController mask;
+        QSignalSpy changed(&mask, &TMaskController::generativePreviewsChanged);
+        mask.setGenerativePreviewSize(1024);
+        mask.setDownscaling(0.5);
+        mask.addGeneratedPreview("a", QPointF(100, 80), 1.0);
+        mask.setDownscaling(0);
+        mask.addGeneratedPreview("b", QPointF(300, 200), 0.5);
+        QCOMPARE(mask.generativePreviews().size(), 2);
+        const QVariantMap first = mask.generativePreviews().at(0).toMap();
+        QCOMPARE(first.value("uid").toString(), QStringLiteral("a"));
+        QCOMPARE(first.value("size").toDouble(), 2048.0);
+        QCOMPARE(first.value("center").toPointF(), QPointF(100, 80));
+        QCOMPARE(mask.generativePreviews().at(1).toMap().value("size").toDouble(), 1024.0);
+        mask.removeGeneratedPreview(0);
+        mask.removeGeneratedPreview(5);
+        QCOMPARE(mask.generativePreviews().at(0).toMap().value("uid").toString(), QStringLiteral("b"));
+        mask.clearGeneratedPreviews();
+        mask.clearGeneratedPreviews();
+        QCOMPARE(changed.count(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineController)
+#include "tst_engine_controller.moc"

@@ -1,0 +1,337 @@
+#include "EngineFixtures.h"
+
+#include "engine/ModelInfo.h"
+#include "engine/Pipeline.h"
+
+#include <QtTest>
+
+using namespace pixwork;
+
+// What each enhancement does to pixels, through the request pipeline.
+class TestEngineFilters : public QObject
+{
+    Q_OBJECT
+
+private:
+    Pipeline pipeline;
+    int requests = 0;
+
+    cv::Mat run(const cv::Mat &pixels, const QVariantMap &filters, const QStringList &order, QRect roi = {},
+                double *scale = nullptr)
+    {
+        PipelineRequest r;
+        r.requestUid = ++requests;
+        r.image = ImageData(pixels);
+        r.imageUid = QStringLiteral("fixture-%1").arg(requests);
+        r.params = filters;
+        r.filterOrder = order;
+        r.roi = roi.isNull() ? QRect(0, 0, pixels.cols, pixels.rows) : roi;
+        const PipelineResult out = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {});
+        if (scale)
+            *scale = out.scale;
+        return out.image.pixels();
+    }
+
+    cv::Mat runOne(const cv::Mat &pixels, const QString &category, const QString &model, const QVariantMap &params,
+                   QRect roi = {})
+    {
+        return run(pixels, {{category, fixtures::filter(category, model, params)}}, {category}, roi);
+    }
+
+private slots:
+    void denoiseRaisesPsnr_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("strengthKey");
+        QTest::addColumn<double>("noise");
+        QTest::newRow("normal") << "Low Light Zidi" << "param1_normalv2" << 0.05;
+        QTest::newRow("strong") << "Severe Noise Zidi" << "param1_strongv2" << 0.08;
+        QTest::newRow("extreme") << "Severe Noise" << "param1" << 0.12;
+    }
+    void denoiseRaisesPsnr()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, strengthKey);
+        QFETCH(double, noise);
+        const cv::Mat clean = fixtures::scene(320, 240);
+        const cv::Mat noisy = fixtures::to8u(fixtures::noisy(clean, noise));
+        const cv::Mat out = runOne(noisy, QStringLiteral("Denoise"), model, {{strengthKey, 0.5}});
+        QCOMPARE(out.type(), CV_8UC3);
+        const double before = fixtures::psnr(noisy, clean), after = fixtures::psnr(out, clean);
+        QVERIFY2(after > before + 3.0, qPrintable(QStringLiteral("%1 dB -> %2 dB").arg(before).arg(after)));
+    }
+
+    void denoiseStrengthMatters()
+    {
+        const cv::Mat clean = fixtures::scene(320, 240);
+        const cv::Mat noisy = fixtures::to8u(fixtures::noisy(clean, 0.08));
+        const double weak = fixtures::psnr(runOne(noisy, "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.0}}), clean);
+        const double strong = fixtures::psnr(runOne(noisy, "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.8}}), clean);
+        QVERIFY2(strong > weak + 1.0, qPrintable(QStringLiteral("%1 vs %2").arg(weak).arg(strong)));
+    }
+
+    void whiteBalanceRemovesCast()
+    {
+        const cv::Mat neutral = fixtures::scene(300, 200);
+        cv::Mat grey;
+        cv::Mat y;
+        cv::transform(neutral, y, cv::Matx13f(0.299f, 0.587f, 0.114f));
+        // A grey world scene with texture, under a warm cast.
+        cv::Mat ch[3] = {y, y, y};
+        cv::merge(ch, 3, grey);
+        cv::Mat cast = grey.mul(cv::Scalar(1.18, 1.0, 0.78));
+        cv::min(cast, 1.0, cast);
+        const cv::Mat out = runOne(fixtures::to8u(cast), "White Balance Adjust", "White Balance",
+                                   {{"temperature", 0.5}, {"strength", 1.0}});
+        const cv::Scalar before = cv::mean(cast), after = cv::mean(fixtures::toFloat(out));
+        QVERIFY(before[0] / before[1] > 1.15);
+        QVERIFY2(std::abs(after[0] / after[1] - 1.0) < 0.03, qPrintable(QString::number(after[0] / after[1])));
+        QVERIFY2(std::abs(after[2] / after[1] - 1.0) < 0.03, qPrintable(QString::number(after[2] / after[1])));
+
+        // Temperature then warms; opacity 0 leaves the image alone.
+        const cv::Mat warm = runOne(fixtures::to8u(cast), "White Balance Adjust", "White Balance",
+                                    {{"temperature", 0.9}, {"strength", 1.0}});
+        const cv::Scalar w = cv::mean(fixtures::toFloat(warm));
+        QVERIFY(w[0] / w[2] > after[0] / after[2] + 0.05);
+        const cv::Mat none = runOne(fixtures::to8u(cast), "White Balance Adjust", "White Balance", {{"strength", 0.0}});
+        QVERIFY(cv::norm(none, fixtures::to8u(cast), cv::NORM_INF) <= 1);
+    }
+
+    void exposureMovesMedianTowardMidGrey_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<double>("brightness");
+        QTest::newRow("v1 dark") << "Exposure G" << QVariantMap {{"param1", 0.5}} << 0.3;
+        QTest::newRow("v1 default dark") << "Exposure G" << QVariantMap {} << 0.3;
+        QTest::newRow("v1 bright") << "Exposure G" << QVariantMap {{"param1", 0.6}} << 1.6;
+        QTest::newRow("v2 exposure") << "Color Light General" << QVariantMap {{"lighting", 1.5}} << 0.3;
+        QTest::newRow("v2 shadows") << "Color Light General" << QVariantMap {{"shadow", 1.8}} << 0.3;
+        QTest::newRow("v3 automatic") << "Color Light Underexposed" << QVariantMap {} << 0.25;
+    }
+    void exposureMovesMedianTowardMidGrey()
+    {
+        QFETCH(QString, model);
+        QFETCH(QVariantMap, params);
+        QFETCH(double, brightness);
+        const cv::Mat in = fixtures::to8u(fixtures::scene(300, 200, brightness));
+        const cv::Mat out = runOne(in, "Exposure Adjust", model, params);
+        const double before = std::abs(fixtures::medianLuma(in) - 0.5), after = std::abs(fixtures::medianLuma(out) - 0.5);
+        QVERIFY2(after < before - 0.05, qPrintable(QStringLiteral("distance %1 -> %2").arg(before).arg(after)));
+    }
+
+    void exposureNegativeStrengthPushesAway()
+    {
+        const cv::Mat in = fixtures::to8u(fixtures::scene(300, 200, 0.5));
+        const cv::Mat out = runOne(in, "Exposure Adjust", "Exposure G", {{"param1", -0.25}});
+        QVERIFY(std::abs(fixtures::medianLuma(out) - 0.5) > std::abs(fixtures::medianLuma(in) - 0.5));
+    }
+
+    void sharpenRaisesAcutance_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("isLens");
+        QTest::newRow("standard") << "Sharpen Standard v2" << false;
+        QTest::newRow("strong") << "Sharpen Strong" << false;
+        QTest::newRow("lens blur") << "Sharpen Standard" << true;
+        QTest::newRow("lens blur v2") << "Lens Blur v2" << true;
+        QTest::newRow("motion blur") << "Sharpen Standard" << false;
+        QTest::newRow("natural") << "Sharpen Natural" << false;
+        QTest::newRow("refocus") << "Sharpen Refocus" << false;
+        QTest::newRow("animal") << "Sharpen Standard v2 Animals" << false;
+        QTest::newRow("portrait") << "Sharpen Standard v2 Portrait" << false;
+    }
+    void sharpenRaisesAcutance()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, isLens);
+        cv::Mat blurred;
+        cv::GaussianBlur(fixtures::scene(320, 240), blurred, cv::Size(), 2.0);
+        const cv::Mat in = fixtures::to8u(blurred);
+        const cv::Mat out = runOne(in, "Sharpen", model, {{"param2", 0.8}, {"param1", 0.01}, {"isLens", isLens}});
+        const double before = fixtures::acutance(in), after = fixtures::acutance(out);
+        QVERIFY2(after > before * 1.08, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        // Opacity 0 returns the input.
+        const cv::Mat none = runOne(in, "Sharpen", model, {{"param2", 0.8}, {"isLens", isLens}, {"strength", 0.0}});
+        QVERIFY(cv::norm(none, in, cv::NORM_INF) <= 1);
+    }
+
+    void enhanceOutputSizes_data()
+    {
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QRect>("roi");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<double>("scale");
+        const QRect whole(0, 0, 300, 200);
+        QTest::newRow("scale 2") << QVariantMap {{"scale", 2.0}, {"mode", "scale"}} << whole << QSize(600, 400) << 2.0;
+        QTest::newRow("scale 1.5 region") << QVariantMap {{"scale", 1.5}} << QRect(10, 20, 101, 51) << QSize(152, 77) << 1.5;
+        QTest::newRow("scale 0.5") << QVariantMap {{"scale", 0.5}} << whole << QSize(150, 100) << 0.5;
+        QTest::newRow("below minimum scale") << QVariantMap {{"scale", 0.05}} << whole << QSize(60, 40) << 0.2;
+        QTest::newRow("width mode") << QVariantMap {{"scale", 451.0 / 300}, {"width", 451.0}, {"height", 300.6667}, {"mode", "width"}}
+                                    << whole << QSize(451, 301) << 451.0 / 300;
+        QTest::newRow("height mode") << QVariantMap {{"scale", 333.0 / 200}, {"width", 499.5}, {"height", 333.0}, {"mode", "height"}}
+                                     << whole << QSize(500, 333) << 333.0 / 200;
+        QTest::newRow("pixel maximum") << QVariantMap {{"scale", 200.0}} << QRect(0, 0, 300, 2) << QSize(32000, 213) << 200.0;
+    }
+    void enhanceOutputSizes()
+    {
+        QFETCH(QVariantMap, params);
+        QFETCH(QRect, roi);
+        QFETCH(QSize, expected);
+        QFETCH(double, scale);
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        double gotScale = 0;
+        const cv::Mat out = run(fixtures::to8u(fixtures::scene(300, 200)),
+                                {{"Enhance", fixtures::filter("Enhance", "Standard V2", params)}}, {"Enhance"}, roi, &gotScale);
+        QCOMPARE(QSize(out.cols, out.rows), expected);
+        QCOMPARE(gotScale, scale);
+    }
+
+    void everyUpscaleModelScales_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("model");
+        const QVariantMap models = buildModelParamInfo().value("Enhance").toMap();
+        for (auto it = models.begin(); it != models.end(); ++it)
+            QTest::newRow(qPrintable(it.key())) << "Enhance" << it.key();
+        QTest::newRow("cloud StandardMax") << "Cloud" << "StandardMax";
+        QTest::newRow("cloud Brisa") << "Cloud" << "Brisa";
+    }
+    void everyUpscaleModelScales()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, model);
+        const cv::Mat clean = fixtures::scene(160, 120);
+        const cv::Mat in = fixtures::to8u(clean);
+        const cv::Mat out = run(in, {{"Enhance", fixtures::filter(category, model, {{"scale", 2.0}})}}, {"Enhance"});
+        QCOMPARE(QSize(out.cols, out.rows), QSize(320, 240));
+        // Resembles the input: downscaled back it is close to the source.
+        cv::Mat back;
+        cv::resize(out, back, in.size(), 0, 0, cv::INTER_AREA);
+        QVERIFY2(fixtures::psnr(back, clean) > 24.0, qPrintable(QString::number(fixtures::psnr(back, clean))));
+    }
+
+    void regionMatchesWholeRender()
+    {
+        // A region processed on its own must show the same pixels as the same
+        // place in a render of the whole image (margins, tiles, statistics).
+        const cv::Mat in = fixtures::to8u(fixtures::noisy(fixtures::scene(700, 560, 0.6), 0.04));
+        const QVariantMap filters {
+            {"Denoise", fixtures::filter("Denoise", "Severe Noise", {{"param1", 0.6}})},
+            {"Exposure Adjust", fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})},
+            {"Sharpen", fixtures::filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.5}})},
+        };
+        const QStringList order {"Denoise", "Exposure Adjust", "Sharpen"};
+        const cv::Mat whole = run(in, filters, order);
+        const QRect roi(213, 131, 300, 257);
+        const cv::Mat part = run(in, filters, order, roi);
+        cv::Mat diff;
+        cv::absdiff(part, whole(cv::Rect(roi.x(), roi.y(), roi.width(), roi.height())), diff);
+        QVERIFY2(cv::mean(diff)[0] < 0.5, qPrintable(QString::number(cv::mean(diff)[0])));
+        QVERIFY2(cv::norm(diff, cv::NORM_INF) <= 8, qPrintable(QString::number(cv::norm(diff, cv::NORM_INF))));
+    }
+
+    void formatsAreKept_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("8-bit RGB") << int(CV_8UC3);
+        QTest::newRow("16-bit RGB") << int(CV_16UC3);
+        QTest::newRow("float RGB") << int(CV_32FC3);
+        QTest::newRow("8-bit grey") << int(CV_8UC1);
+        QTest::newRow("16-bit RGBA") << int(CV_16UC4);
+    }
+    void formatsAreKept()
+    {
+        QFETCH(int, type);
+        const cv::Mat rgb = fixtures::scene(120, 90);
+        cv::Mat in;
+        const int depth = CV_MAT_DEPTH(type), cn = CV_MAT_CN(type);
+        rgb.convertTo(in, depth, depth == CV_8U ? 255.0 : depth == CV_16U ? 65535.0 : 1.0);
+        if (cn == 1)
+            cv::cvtColor(in, in, cv::COLOR_RGB2GRAY);
+        else if (cn == 4)
+            cv::cvtColor(in, in, cv::COLOR_RGB2RGBA);
+        const QVariantMap filters {
+            {"Sharpen", fixtures::filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.3}})},
+            {"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}})},
+        };
+        const cv::Mat out = run(in, filters, {"Sharpen", "Enhance"});
+        QCOMPARE(out.type(), type);
+        QCOMPARE(QSize(out.cols, out.rows), QSize(240, 180));
+        if (cn == 4) {
+            cv::Mat alpha;
+            cv::extractChannel(out, alpha, 3);
+            QCOMPARE(cv::countNonZero(alpha != 65535), 0);
+        }
+    }
+
+    void everyCategoryRuns_data()
+    {
+        // Every model the engine publishes is accepted, keeps the size and
+        // changes nothing it should not (disabled filters change nothing).
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("model");
+        const QVariantMap info = buildModelParamInfo();
+        for (auto c = info.begin(); c != info.end(); ++c) {
+            if (c.key() == "Auto Param" || c.key() == "Enhance" || c.key() == "Cloud")
+                continue;
+            const QVariantMap models = c.value().toMap();
+            for (auto m = models.begin(); m != models.end(); ++m)
+                QTest::newRow(qPrintable(c.key() + "/" + m.key())) << c.key() << m.key();
+        }
+    }
+    void everyCategoryRuns()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, model);
+        const cv::Mat in = fixtures::to8u(fixtures::scene(160, 120));
+        const cv::Mat out = runOne(in, category, model, {});
+        QCOMPARE(QSize(out.cols, out.rows), QSize(160, 120));
+        const cv::Mat off = run(in, {{category, fixtures::filter(category, model, {}, false)}}, {category});
+        QCOMPARE(cv::norm(off, in, cv::NORM_INF), 0.0);
+    }
+
+    void facesAreRecoveredOnlyWhenChosen()
+    {
+        // No face detector hit on a synthetic scene: a chosen id that does
+        // not exist changes nothing, and the option "none" never does.
+        const cv::Mat in = fixtures::to8u(fixtures::noisy(fixtures::scene(200, 160), 0.03));
+        const cv::Mat none = runOne(in, "Face Recovery", "Face Recovery", {{"param1", 1.0}, {"faceOption", "none"}});
+        QCOMPARE(cv::norm(none, in, cv::NORM_INF), 0.0);
+        const cv::Mat custom = runOne(in, "Face Recovery", "Face Recovery",
+                                      {{"param1", 1.0}, {"faceOption", "custom"}, {"selectedFaces", QStringList {"face_007"}}});
+        QCOMPARE(cv::norm(custom, in, cv::NORM_INF), 0.0);
+
+        // A known face box is smoothed inside its ellipse only.
+        QList<DetectedFace> faces {{faceId(0), cv::Rect(60, 50, 60, 60)}};
+        cv::Mat f = fixtures::toFloat(in), out;
+        recoverFaces(f, out, {{"param1", 1.0}, {"faceOption", "all"}}, faces, cv::Point(0, 0), ProcessContext());
+        QVERIFY(cv::norm(out(cv::Rect(80, 70, 20, 20)), f(cv::Rect(80, 70, 20, 20))) > 0.05);
+        QCOMPARE(cv::norm(out(cv::Rect(0, 140, 40, 20)), f(cv::Rect(0, 140, 40, 20))), 0.0);
+        QCOMPARE(faceId(3), QStringLiteral("face_003"));
+    }
+
+    void refusesWhatItCannotDo()
+    {
+        pipeline.setMemoryBudget(qint64(64) << 20);
+        const cv::Mat in = fixtures::to8u(fixtures::scene(1000, 800));
+        QVERIFY_THROWS_EXCEPTION(Refused, run(in, {{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 6.0}})}}, {"Enhance"}));
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        QVERIFY_THROWS_EXCEPTION(Refused, run(in, {}, {}, QRect(2000, 2000, 10, 10)));
+        QVERIFY_THROWS_EXCEPTION(Refused, run(cv::Mat(), {}, {}, QRect(0, 0, 10, 10)));
+    }
+
+    void cancelStopsBetweenTiles()
+    {
+        auto flag = std::make_shared<std::atomic_bool>(true);
+        PipelineRequest r;
+        r.image = ImageData(fixtures::to8u(fixtures::scene(300, 200)));
+        r.params = {{"Denoise", fixtures::filter("Denoise", "Severe Noise", {})}};
+        r.filterOrder = {"Denoise"};
+        r.roi = QRect(0, 0, 300, 200);
+        QVERIFY_THROWS_EXCEPTION(Cancelled, pipeline.run(r, ProcessContext(flag), [](const QString &, const QString &) {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineFilters)
+#include "tst_engine_filters.moc"
