@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJSEngine>
 #include <QLoggingCategory>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +79,7 @@ private slots:
     void onlyTheThreeMostFrequentAllowedAreDrawn();
     void zeroCountsAreDrawnUniformly_data();
     void zeroCountsAreDrawnUniformly();
+    void scriptsCallWithOneOrTwoLists();
     void shippedStatisticsAreWellFormed();
     void shippedStatisticsAnswerCommonStacks_data();
     void shippedStatisticsAnswerCommonStacks();
@@ -314,6 +317,23 @@ void TestFilterGenerator::zeroCountsAreDrawnUniformly()
     for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
         QVERIFY2(qAbs(it.value() - 3000) < 300, qPrintable(it.key() + ": " + QString::number(it.value())));
     }
+}
+
+void TestFilterGenerator::scriptsCallWithOneOrTwoLists()
+{
+    TFilterGenerator generator;
+    QQmlEngine engine;
+    QJSEngine::setObjectOwnership(&generator, QJSEngine::CppOwnership);
+    engine.globalObject().setProperty("filterGenerator", engine.newQObject(&generator));
+
+    const QJSValue result = engine.evaluate(R"(
+        [filterGenerator.suggestNextFilter([]),
+         filterGenerator.suggestNextFilter(["Denoise-All"]),
+         filterGenerator.suggestNextFilter(["Denoise-All"], ["Text Recovery-Text"]),
+         filterGenerator.suggestNextFilter([], ["Face Recovery-"])].join("|");
+    )");
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.toString(), QString("Face Recovery-|Text Recovery-Text||"));
 }
 
 void TestFilterGenerator::shippedStatisticsAreWellFormed()

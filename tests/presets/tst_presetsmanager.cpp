@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,6 +79,7 @@ private slots:
     void linksLeadingOutOfTheFolderAreRefused();
     void failedWriteKeepsTheStoreUnchanged();
     void savingWithoutAFolderFails();
+    void scriptsSeeNamesAndNestedObjects();
 
 private:
     QScopedPointer<QTemporaryDir> m_root;
@@ -351,6 +354,29 @@ void TestPresetsManager::savingWithoutAFolderFails()
     QVERIFY(!saved);
     QVERIFY(written.isEmpty());
     QVERIFY(store.presets().isEmpty());
+}
+
+void TestPresetsManager::scriptsSeeNamesAndNestedObjects()
+{
+    TPresetsManager store;
+    QQmlEngine engine;
+    QJSEngine::setObjectOwnership(&store, QJSEngine::CppOwnership);
+    engine.globalObject().setProperty("presetsManager", engine.newQObject(&store));
+    engine.globalObject().setProperty("folder", m_folder);
+
+    const QJSValue result = engine.evaluate(R"(
+        presetsManager.presetsDirectory = folder;
+        const saved = presetsManager.savePreset({ version: 1, name: "Night", filterOrder: ["Denoise"],
+            controls: { Denoise: { enabled: true, category: "Denoise" } } });
+        const preset = presetsManager.getPreset("Night");
+        [saved, presetsManager.presets.length, presetsManager.presets[0],
+         preset.controls.Denoise.category, preset.filterOrder[0]].join("|");
+    )");
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.toString(), QString("true|1|Night|Denoise|Denoise"));
+    QCOMPARE(readAll(m_folder + "/Night.json"),
+             QByteArray(R"({"controls":{"Denoise":{"category":"Denoise","enabled":true}},)"
+                        R"("filterOrder":["Denoise"],"name":"Night","version":1})"));
 }
 
 QTEST_GUILESS_MAIN(TestPresetsManager)
