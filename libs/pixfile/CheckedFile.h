@@ -1,0 +1,47 @@
+#pragma once
+
+#include <OpenImageIO/filesystem.h>
+
+#include <QString>
+
+// Output proxy for the image encoders that writes straight to a file
+// descriptor and remembers the first failed write, so that a full disk or a
+// vanished folder is noticed even where an encoder ignores the result of a
+// write. finish() flushes the data to the disk before the caller renames the
+// file into place.
+class CheckedFile : public OIIO::Filesystem::IOProxy
+{
+public:
+    CheckedFile() = default;
+    ~CheckedFile() override;
+    CheckedFile(const CheckedFile &) = delete;
+    CheckedFile &operator=(const CheckedFile &) = delete;
+
+    // Creates or truncates the file.
+    bool open(const QString &path);
+    // Syncs and closes; false when any write failed.
+    bool finish();
+
+    bool hasError() const { return m_errno != 0; }
+    QString errorText() const;
+
+    // Texts for the user for an errno value.
+    static QString describe(int error);
+    // fsync of a file written by someone else; false on failure.
+    static bool syncFile(const QString &path);
+
+    const char *proxytype() const override { return "checkedfile"; }
+    void close() override;
+    bool seek(int64_t offset) override;
+    size_t read(void *buf, size_t size) override;
+    size_t write(const void *buf, size_t size) override;
+    size_t pread(void *buf, size_t size, int64_t offset) override;
+    size_t pwrite(const void *buf, size_t size, int64_t offset) override;
+    size_t size() const override;
+    void flush() const override {}
+
+private:
+    int m_fd = -1;
+    int m_errno = 0;
+    int64_t m_size = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ImageCodec.h"
+
+// Writes a linear DNG (LinearRaw, three samples of 16 bits in sRGB
+// primaries) with libtiff: a raw processor opens it with the image's colours,
+// and the camera's EXIF data travels along.
+namespace DngWriter {
+
+struct Settings {
+    bool compressed = false; // Deflate instead of no compression
+    QVariantMap metadata;    // the reader's metadata map
+    double resolution = 0;
+    ImageData::ResolutionUnit resolutionUnit = ImageData::Inches;
+};
+
+QString write(const ImageData &image, const QString &path, const Settings &settings,
+              const ImageCodec::Progress &progress, bool *wasCancelled);
+
+} // namespace DngWriter

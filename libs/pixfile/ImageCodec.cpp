@@ -1,0 +1,661 @@
+#include "ImageCodec.h"
+
+#include "CheckedFile.h"
+#include "DngWriter.h"
+#include "RawDecoder.h"
+#include "TImageUtils.h"
+#include "TiffFile.h"
+
+#include <OpenImageIO/imageio.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QtMath>
+
+#include <atomic>
+#include <cmath>
+#include <new>
+
+namespace ImageCodec {
+
+namespace {
+
+std::atomic<qint64> pixelLimit{qint64(MaxSide) * MaxSide};
+
+std::string nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed();
+}
+
+// ---- metadata -------------------------------------------------------------
+
+QVariant toVariant(const OIIO::ParamValue &p)
+{
+    const OIIO::TypeDesc t = p.type();
+    const int n = p.nvalues() * int(t.aggregate) * std::max(1, t.arraylen > 0 ? t.arraylen : 1);
+    if (t == OIIO::TypeString)
+        return QString::fromUtf8(p.get_ustring().c_str());
+    if (t == OIIO::TypeRational || (t.basetype == OIIO::TypeDesc::INT32 && t.aggregate == OIIO::TypeDesc::VEC2
+                                    && t.vecsemantics == OIIO::TypeDesc::RATIONAL)) {
+        const int *v = static_cast<const int *>(p.data());
+        return v[1] == 0 ? QVariant(0.0) : QVariant(double(v[0]) / double(v[1]));
+    }
+    if (t.basetype == OIIO::TypeDesc::STRING)
+        return QString::fromUtf8(p.get_string().c_str());
+    if (n <= 0 || n > 16)
+        return {}; // blobs (maker notes, raw EXIF) are left out
+    auto value = [&](int i) -> QVariant {
+        switch (t.basetype) {
+        case OIIO::TypeDesc::UINT8: return int(static_cast<const uint8_t *>(p.data())[i]);
+        case OIIO::TypeDesc::INT8: return int(static_cast<const int8_t *>(p.data())[i]);
+        case OIIO::TypeDesc::UINT16: return int(static_cast<const uint16_t *>(p.data())[i]);
+        case OIIO::TypeDesc::INT16: return int(static_cast<const int16_t *>(p.data())[i]);
+        case OIIO::TypeDesc::UINT32: return qint64(static_cast<const uint32_t *>(p.data())[i]);
+        case OIIO::TypeDesc::INT32: return int(static_cast<const int32_t *>(p.data())[i]);
+        case OIIO::TypeDesc::FLOAT: return double(static_cast<const float *>(p.data())[i]);
+        case OIIO::TypeDesc::DOUBLE: return static_cast<const double *>(p.data())[i];
+        default: return {};
+        }
+    };
+    if (n == 1)
+        return value(0);
+    QVariantList list;
+    for (int i = 0; i < n; ++i)
+        list.append(value(i));
+    return list;
+}
+
+bool isFileStructureAttribute(const QString &name)
+{
+    static const QStringList exact{
+        "ICCProfile", "Orientation", "XResolution", "YResolution", "ResolutionUnit", "PixelAspectRatio",
+        "compression", "Compression", "planarconfig", "Exif:PixelXDimension", "Exif:PixelYDimension",
+        "EXIF:PixelXDimension", "EXIF:PixelYDimension", "Software", "DocumentName",
+    };
+    static const QStringList prefixes{"oiio:", "tiff:", "jpeg:", "png:", "heif:", "webp:", "bmp:", "raw:",
+                                      "dng:", "exif:", "thumbnail_"};
+    if (exact.contains(name))
+        return true;
+    for (const QString &prefix : prefixes) {
+        // "exif:" in lower case is the raw EXIF blob, "Exif:" is a tag
+        if (name.startsWith(prefix, prefix == QLatin1String("exif:") ? Qt::CaseSensitive : Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QVariantMap readMetadata(const OIIO::ImageSpec &spec)
+{
+    QVariantMap metadata;
+    for (const OIIO::ParamValue &p : spec.extra_attribs) {
+        const QString name = QString::fromUtf8(p.name().c_str());
+        if (name == QLatin1String("ICCProfile") || name.startsWith(QLatin1String("oiio:")))
+            continue;
+        const QVariant value = toVariant(p);
+        if (value.isValid())
+            metadata.insert(canonicalMetadataName(name), value);
+    }
+    return metadata;
+}
+
+// Writer name of a metadata entry: the inverse of canonicalMetadataName.
+QString oiioName(const QString &name)
+{
+    if (name == QLatin1String("EXIF:Make"))
+        return QStringLiteral("Make");
+    if (name == QLatin1String("EXIF:Model"))
+        return QStringLiteral("Model");
+    if (name.startsWith(QLatin1String("EXIF:")))
+        return QStringLiteral("Exif:") + name.mid(5);
+    return name;
+}
+
+void setAttribute(OIIO::ImageSpec &spec, const QString &name, const QVariant &value)
+{
+    const std::string key = name.toStdString();
+    switch (value.typeId()) {
+    case QMetaType::Bool: spec.attribute(key, int(value.toBool())); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: spec.attribute(key, int(value.toLongLong())); break;
+    case QMetaType::Double:
+    case QMetaType::Float: spec.attribute(key, float(value.toDouble())); break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: spec.attribute(key, value.toString().toStdString()); break;
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        if (list.isEmpty() || list.size() > 16)
+            break;
+        bool allInts = true;
+        for (const QVariant &v : list)
+            allInts = allInts && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong);
+        if (allInts) {
+            std::vector<int> ints;
+            for (const QVariant &v : list)
+                ints.push_back(v.toInt());
+            spec.attribute(key, OIIO::TypeDesc(OIIO::TypeDesc::INT32, int(ints.size())), ints.data());
+        } else {
+            std::vector<float> floats;
+            for (const QVariant &v : list)
+                floats.push_back(v.toFloat());
+            spec.attribute(key, OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, int(floats.size())), floats.data());
+        }
+        break;
+    }
+    default:
+        if (value.canConvert<QString>())
+            spec.attribute(key, value.toString().toStdString());
+        break;
+    }
+}
+
+// ---- pixels ---------------------------------------------------------------
+
+int cvDepthFor(OIIO::TypeDesc format)
+{
+    switch (format.basetype) {
+    case OIIO::TypeDesc::UINT8:
+    case OIIO::TypeDesc::INT8: return CV_8U;
+    case OIIO::TypeDesc::HALF:
+    case OIIO::TypeDesc::FLOAT:
+    case OIIO::TypeDesc::DOUBLE: return CV_32F;
+    default: return CV_16U;
+    }
+}
+
+OIIO::TypeDesc oiioTypeFor(int cvDepth)
+{
+    switch (cvDepth) {
+    case CV_8U: return OIIO::TypeDesc::UINT8;
+    case CV_16U: return OIIO::TypeDesc::UINT16;
+    default: return OIIO::TypeDesc::FLOAT;
+    }
+}
+
+// Turns pixels stored with EXIF orientation `orientation` upright.
+cv::Mat applyOrientation(const cv::Mat &src, int orientation)
+{
+    cv::Mat dst;
+    switch (orientation) {
+    case 2: cv::flip(src, dst, 1); return dst;
+    case 3: cv::rotate(src, dst, cv::ROTATE_180); return dst;
+    case 4: cv::flip(src, dst, 0); return dst;
+    case 5: cv::transpose(src, dst); return dst;
+    case 6: cv::rotate(src, dst, cv::ROTATE_90_CLOCKWISE); return dst;
+    case 7: {
+        cv::Mat t;
+        cv::transpose(src, t);
+        cv::rotate(t, dst, cv::ROTATE_180);
+        return dst;
+    }
+    case 8: cv::rotate(src, dst, cv::ROTATE_90_COUNTERCLOCKWISE); return dst;
+    default: return src;
+    }
+}
+
+// Grey + alpha becomes RGBA; more than four channels keep the first three.
+cv::Mat normaliseChannels(const cv::Mat &src)
+{
+    const int n = src.channels();
+    if (n == 1 || n == 3 || n == 4)
+        return src;
+    std::vector<cv::Mat> planes;
+    cv::split(src, planes);
+    if (n == 2)
+        return [&] {
+            cv::Mat out;
+            cv::merge(std::vector<cv::Mat>{planes[0], planes[0], planes[0], planes[1]}, out);
+            return out;
+        }();
+    cv::Mat out;
+    cv::merge(std::vector<cv::Mat>{planes[0], planes[1], planes[2]}, out);
+    return out;
+}
+
+ImageData::ResolutionUnit unitFromText(const std::string &unit)
+{
+    if (OIIO::Strutil::iequals(unit, "cm") || OIIO::Strutil::iequals(unit, "centimeter"))
+        return ImageData::Centimeters;
+    if (OIIO::Strutil::iequals(unit, "in") || OIIO::Strutil::iequals(unit, "inch"))
+        return ImageData::Inches;
+    return ImageData::Pixels;
+}
+
+bool tooLarge(int width, int height)
+{
+    return width > MaxSide || height > MaxSide || qint64(width) * height > pixelLimit.load();
+}
+
+QString tooLargeText(int width, int height)
+{
+    return QStringLiteral("The image is too large (%1 × %2 pixels). Images may be at most %3 pixels on each side.")
+        .arg(width)
+        .arg(height)
+        .arg(MaxSide);
+}
+
+// The JPEG decoder fills a cut-off file with grey and only warns: a complete
+// file has an end-of-image marker after its last scan. (0xFF 0xD9 cannot
+// occur inside entropy-coded data, where every 0xFF is followed by 0x00 or
+// a restart marker.)
+bool jpegComplete(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const uchar *data = file.map(0, file.size());
+    if (!data)
+        return true; // cannot tell
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), file.size());
+    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+    return lastScan >= 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), lastScan) > lastScan;
+}
+
+ReadResult readWithOiio(const QString &path, const ReadOptions &options)
+{
+    ReadResult result;
+    // Straight (unassociated) alpha, as the file stores it.
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto input = OIIO::ImageInput::open(nativePath(path), &config);
+    if (!input) {
+        const QString detail = fromStd(OIIO::geterror());
+        qInfo() << "Image reader could not open" << path << detail;
+        if (!TImageUtils::isSupportedFile(path) && !detail.contains(QLatin1String("Premature"), Qt::CaseInsensitive))
+            result.error = QStringLiteral("The file format is not supported.");
+        else
+            result.error = QStringLiteral("The file is damaged or incomplete.");
+        return result;
+    }
+    const OIIO::ImageSpec spec = input->spec();
+    const std::string format = input->format_name();
+    if ((format == "jpeg" && !jpegComplete(path)) || (format == "tiff" && TiffFile::isTruncated(path))) {
+        result.error = QStringLiteral("The file is damaged or incomplete.");
+        return result;
+    }
+    if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0 || spec.nchannels > 64) {
+        result.error = spec.width <= 0 || spec.height <= 0 ? QStringLiteral("The image has no pixels.")
+                                                           : QStringLiteral("The file is damaged or incomplete.");
+        return result;
+    }
+    if (tooLarge(spec.width, spec.height)) {
+        result.error = tooLargeText(spec.width, spec.height);
+        return result;
+    }
+    if (options.cancelled && options.cancelled()) {
+        result.cancelled = true;
+        return result;
+    }
+
+    const int channels = std::min(spec.nchannels, 4);
+    const int depth = cvDepthFor(spec.format);
+    cv::Mat pixels;
+    try {
+        pixels.create(spec.height, spec.width, CV_MAKETYPE(depth, channels));
+    } catch (const cv::Exception &) {
+        result.error = QStringLiteral("There is not enough memory to open the image.");
+        return result;
+    }
+    const bool ok = input->read_image(0, 0, 0, channels, oiioTypeFor(depth), pixels.data);
+    const std::string readError = input->geterror();
+    if (!ok || !readError.empty()) {
+        qInfo() << "Image reader failed on" << path << fromStd(readError);
+        result.error = QStringLiteral("The file is damaged or incomplete.");
+        return result;
+    }
+    input->close();
+
+    pixels = normaliseChannels(pixels);
+    const int orientation = spec.get_int_attribute("Orientation", 1);
+    pixels = applyOrientation(pixels, orientation);
+
+    QVariantMap metadata = readMetadata(spec);
+    metadata.insert(QStringLiteral("Orientation"), 1);
+
+    QByteArray icc;
+    if (const OIIO::ParamValue *p = spec.find_attribute("ICCProfile")) {
+        if (p->type().basetype == OIIO::TypeDesc::UINT8)
+            icc = QByteArray(static_cast<const char *>(p->data()), int(p->type().size()) * p->nvalues());
+    }
+
+    const float xres = spec.get_float_attribute("XResolution", 0.f);
+    const float yres = spec.get_float_attribute("YResolution", xres);
+    ImageData::ResolutionUnit unit = unitFromText(spec.get_string_attribute("ResolutionUnit", "in"));
+    QPointF resolution;
+    if (xres > 0 && unit != ImageData::Pixels)
+        resolution = QPointF(xres, yres > 0 ? yres : xres);
+    else
+        unit = ImageData::Inches;
+    if (orientation >= 5)
+        resolution = QPointF(resolution.y(), resolution.x());
+
+    const int bits = spec.get_int_attribute("oiio:BitsPerSample", int(spec.format.size() * 8));
+    result.image = ImageData(pixels)
+                       .withMetadata(metadata)
+                       .withIccProfile(icc)
+                       .withResolution(resolution, unit)
+                       .withOriginalFormat(bits, spec.nchannels);
+    return result;
+}
+
+// ---- writing --------------------------------------------------------------
+
+QString oiioFormatName(const QString &format)
+{
+    if (format == QLatin1String("jpg") || format == QLatin1String("jpeg") || format == QLatin1String("jpe"))
+        return QStringLiteral("jpeg");
+    if (format == QLatin1String("tif") || format == QLatin1String("tiff"))
+        return QStringLiteral("tiff");
+    if (format == QLatin1String("heic") || format == QLatin1String("heif"))
+        return QStringLiteral("heif");
+    if (format == QLatin1String("png") || format == QLatin1String("webp") || format == QLatin1String("bmp"))
+        return format;
+    return {};
+}
+
+bool isEightBitOnly(const QString &oiioFormat)
+{
+    return oiioFormat == QLatin1String("jpeg") || oiioFormat == QLatin1String("heif")
+        || oiioFormat == QLatin1String("webp") || oiioFormat == QLatin1String("bmp");
+}
+
+cv::Mat convertDepth(const cv::Mat &src, int depth)
+{
+    if (src.depth() == depth)
+        return src;
+    double scale = 1.0;
+    const auto range = [](int d) { return d == CV_8U ? 255.0 : d == CV_16U ? 65535.0 : 1.0; };
+    scale = range(depth) / range(src.depth());
+    cv::Mat dst;
+    src.convertTo(dst, depth, scale);
+    return dst;
+}
+
+struct ProgressBridge {
+    const Progress *progress = nullptr;
+    bool cancelled = false;
+    static bool callback(void *opaque, float done)
+    {
+        auto *self = static_cast<ProgressBridge *>(opaque);
+        if (self->progress && *self->progress && (*self->progress)(double(done)))
+            self->cancelled = true;
+        return self->cancelled;
+    }
+};
+
+} // namespace
+
+QString canonicalMetadataName(const QString &name)
+{
+    if (name == QLatin1String("Make") || name == QLatin1String("Model"))
+        return QStringLiteral("EXIF:") + name;
+    if (name.startsWith(QLatin1String("Exif:")))
+        return QStringLiteral("EXIF:") + name.mid(5);
+    return name;
+}
+
+void setMaxPixels(qint64 pixels)
+{
+    pixelLimit = pixels > 0 ? pixels : qint64(MaxSide) * MaxSide;
+}
+
+qint64 maxPixels()
+{
+    return pixelLimit;
+}
+
+ReadResult readFile(const QString &path, const ReadOptions &options)
+{
+    ReadResult result;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        result.error = QStringLiteral("The file does not exist.");
+        return result;
+    }
+    if (!info.isFile()) {
+        result.error = QStringLiteral("This is not an image file.");
+        return result;
+    }
+    if (!info.isReadable()) {
+        result.error = QStringLiteral("The file cannot be read: permission denied.");
+        return result;
+    }
+    if (info.size() == 0) {
+        result.error = QStringLiteral("The file is empty.");
+        return result;
+    }
+
+    try {
+        if (TImageUtils::isRawFile(path)) {
+            RawDecoder::Result raw = RawDecoder::decode(path, {options.linearRaw, options.cancelled, pixelLimit.load(), MaxSide});
+            result.isRaw = true;
+            result.image = raw.image;
+            result.error = raw.error;
+            result.cancelled = raw.cancelled;
+            result.canOpenInRawPipeline = raw.hasSensorData;
+            return result;
+        }
+        return readWithOiio(path, options);
+    } catch (const std::bad_alloc &) {
+        result = {};
+        result.error = QStringLiteral("There is not enough memory to open the image.");
+    } catch (const std::exception &e) {
+        qWarning() << "Image reader failed on" << path << e.what();
+        result = {};
+        result.error = QStringLiteral("The file is damaged or incomplete.");
+    }
+    return result;
+}
+
+bool canWriteFormat(const QString &format)
+{
+    return format == QLatin1String("dng") || !oiioFormatName(format).isEmpty();
+}
+
+int outputBitDepth(const ImageData &image, const QString &format, const QVariantMap &options)
+{
+    const QString oiioFormat = oiioFormatName(format);
+    if (format == QLatin1String("dng"))
+        return 16;
+    if (isEightBitOnly(oiioFormat))
+        return 8;
+    const int requested = options.value(QStringLiteral("oiio:BitsPerSample")).toInt();
+    if (requested == 8 || requested == 16)
+        return requested;
+    if (requested == 32 && oiioFormat == QLatin1String("tiff"))
+        return 32;
+    // Preserve: the bit depth of the source file, at least that of the pixels
+    // when the source is unknown.
+    int source = image.originalBitDepth() > 0 ? image.originalBitDepth() : image.bitsPerSample();
+    if (source > 16 && oiioFormat == QLatin1String("tiff") && image.depth() == CV_32F)
+        return 32;
+    return source <= 8 ? 8 : 16;
+}
+
+QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
+                  const Progress &progress, bool *wasCancelled)
+{
+    if (wasCancelled)
+        *wasCancelled = false;
+    if (image.isNull())
+        return QStringLiteral("There is no image to save.");
+    if (image.width() > MaxSide || image.height() > MaxSide)
+        return tooLargeText(image.width(), image.height());
+
+    if (settings.format == QLatin1String("dng")) {
+        DngWriter::Settings dng;
+        dng.compressed = settings.options.value(QStringLiteral("compressed")).toString() == QLatin1String("1");
+        dng.metadata = settings.metadata;
+        dng.resolution = settings.resolution;
+        dng.resolutionUnit = settings.resolutionUnit;
+        return DngWriter::write(image, path, dng, progress, wasCancelled);
+    }
+
+    const QString oiioFormat = oiioFormatName(settings.format);
+    if (oiioFormat.isEmpty())
+        return QStringLiteral("Saving as \"%1\" is not supported.").arg(settings.format);
+
+    auto out = OIIO::ImageOutput::create(oiioFormat.toStdString());
+    if (!out) {
+        OIIO::geterror();
+        return QStringLiteral("Saving as \"%1\" is not supported.").arg(settings.format);
+    }
+
+    cv::Mat pixels = image.pixels();
+    if (pixels.channels() == 1 && (oiioFormat == QLatin1String("heif") || oiioFormat == QLatin1String("webp"))) {
+        cv::Mat rgb;
+        cv::cvtColor(pixels, rgb, cv::COLOR_GRAY2RGB);
+        pixels = rgb;
+    }
+    if (pixels.channels() == 4 && !out->supports("alpha")) {
+        cv::Mat rgb;
+        cv::cvtColor(pixels, rgb, cv::COLOR_RGBA2RGB);
+        pixels = rgb;
+    }
+    const int bits = outputBitDepth(image, settings.format, settings.options);
+    pixels = convertDepth(pixels, bits == 8 ? CV_8U : bits == 16 ? CV_16U : CV_32F);
+    if (!pixels.isContinuous())
+        pixels = pixels.clone();
+
+    OIIO::ImageSpec spec(pixels.cols, pixels.rows, pixels.channels(), oiioTypeFor(pixels.depth()));
+    if (pixels.channels() == 4) {
+        spec.alpha_channel = 3;
+        spec.attribute("oiio:UnassociatedAlpha", 1); // colours are not premultiplied
+    }
+
+    static const QStringList plainTags{"Make", "Model", "DateTime", "Artist", "Copyright", "ImageDescription"};
+    for (auto it = settings.metadata.cbegin(); it != settings.metadata.cend(); ++it) {
+        const QString name = oiioName(it.key());
+        if (isFileStructureAttribute(name))
+            continue;
+        // Namespaced tags (Exif:, GPS:, IPTC:, XMP:...) and the plain TIFF tags
+        if (name.contains(QLatin1Char(':')) || plainTags.contains(name))
+            setAttribute(spec, name, it.value());
+    }
+    spec.attribute("Orientation", 1);
+    spec.attribute("Exif:PixelXDimension", pixels.cols);
+    spec.attribute("Exif:PixelYDimension", pixels.rows);
+    spec.attribute("Software", QCoreApplication::applicationName().isEmpty()
+                                   ? std::string("Vorne Didiv Zidi")
+                                   : QCoreApplication::applicationName().toStdString());
+    if (settings.resolution > 0) {
+        spec.attribute("XResolution", float(settings.resolution));
+        spec.attribute("YResolution", float(settings.resolution));
+        spec.attribute("ResolutionUnit", settings.resolutionUnit == ImageData::Centimeters ? "cm" : "in");
+    }
+    if (!settings.iccProfile.isEmpty()) {
+        spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(settings.iccProfile.size())),
+                       settings.iccProfile.constData());
+    }
+    for (auto it = settings.options.cbegin(); it != settings.options.cend(); ++it) {
+        if (it.key() == QLatin1String("oiio:BitsPerSample") || it.key() == QLatin1String("compressed"))
+            continue;
+        setAttribute(spec, it.key(), it.value());
+    }
+
+    const bool proxied = out->supports("ioproxy");
+    CheckedFile file;
+    if (proxied) {
+        if (!file.open(path))
+            return file.errorText();
+        out->set_ioproxy(&file);
+    }
+    if (!out->open(nativePath(path), spec)) {
+        const QString detail = fromStd(out->geterror());
+        file.close();
+        return file.hasError() ? file.errorText() : QStringLiteral("Could not create the file: %1").arg(detail);
+    }
+    ProgressBridge bridge{&progress};
+    const bool written = out->write_image(spec.format, pixels.data, OIIO::AutoStride, OIIO::AutoStride,
+                                          OIIO::AutoStride, &ProgressBridge::callback, &bridge);
+    const bool closed = out->close();
+    const QString detail = fromStd(out->geterror());
+    out.reset();
+    if (proxied && !file.finish() && !bridge.cancelled)
+        return file.errorText();
+    if (bridge.cancelled) {
+        if (wasCancelled)
+            *wasCancelled = true;
+        return QStringLiteral("Saving was cancelled.");
+    }
+    if (!written || !closed)
+        return detail.isEmpty() ? QStringLiteral("The image could not be encoded.") : detail;
+
+    if (!proxied) {
+        // This encoder writes the file itself: make sure it is complete.
+        if (!CheckedFile::syncFile(path))
+            return QStringLiteral("The file could not be written completely.");
+        auto check = OIIO::ImageInput::open(nativePath(path));
+        std::vector<unsigned char> probe;
+        bool complete = check && check->spec().width == pixels.cols && check->spec().height == pixels.rows;
+        if (complete) {
+            probe.resize(size_t(pixels.cols) * pixels.rows * check->spec().nchannels);
+            complete = check->read_image(0, 0, 0, check->spec().nchannels, OIIO::TypeDesc::UINT8, probe.data());
+        }
+        OIIO::geterror();
+        if (!complete)
+            return QStringLiteral("The file could not be written completely.");
+    }
+    return {};
+}
+
+cv::Mat applyCropAndRotation(const cv::Mat &image, const QRectF &cropRect, double rotation)
+{
+    if (image.empty() || !(cropRect.width() >= 1 && cropRect.height() >= 1))
+        return image;
+    const QRectF bounds = TImageUtils::getBoundingRect(cropRect, rotation);
+    const QSizeF size(image.cols, image.rows);
+
+    // Where the whole output image's origin lies in `image`.
+    QPointF origin(0, 0);
+    const bool isBoundingBox = std::abs(size.width() - bounds.width()) <= 2.0
+                            && std::abs(size.height() - bounds.height()) <= 2.0;
+    const bool holdsWhole = size.width() >= bounds.right() - 1.0 && size.height() >= bounds.bottom() - 1.0;
+    if (isBoundingBox) {
+        origin = -bounds.topLeft();
+    } else if (!holdsWhole) {
+        qWarning() << "Crop rectangle" << cropRect << "does not fit the image" << image.cols << image.rows
+                   << "; writing the image uncropped";
+        return image;
+    }
+
+    const int outW = std::max(1, int(std::lround(cropRect.width())));
+    const int outH = std::max(1, int(std::lround(cropRect.height())));
+    if (qFuzzyIsNull(rotation)) {
+        int x = int(std::lround(cropRect.x() + origin.x()));
+        int y = int(std::lround(cropRect.y() + origin.y()));
+        x = std::clamp(x, 0, std::max(0, image.cols - 1));
+        y = std::clamp(y, 0, std::max(0, image.rows - 1));
+        const int w = std::min(outW, image.cols - x);
+        const int h = std::min(outH, image.rows - y);
+        return image(cv::Rect(x, y, w, h)).clone();
+    }
+
+    // Output pixel q (crop coordinates) shows source point
+    // centre + R(-rotation) · (q + crop.topLeft - centre), in `image` pixels.
+    const QPointF centre = cropRect.center() + origin;
+    const double c = std::cos(rotation);
+    const double s = std::sin(rotation);
+    // Source -> destination, continuous coordinates:
+    //   d = R(rotation) · (p - centre) + centre - topLeft
+    // and pixel index i has its centre at i + 0.5.
+    const QPointF topLeft = cropRect.topLeft() + origin;
+    const double cx = centre.x(), cy = centre.y();
+    cv::Matx23d m(c, -s, 0, s, c, 0);
+    m(0, 2) = -(c * cx - s * cy) + cx - topLeft.x() + (c * 0.5 - s * 0.5) - 0.5;
+    m(1, 2) = -(s * cx + c * cy) + cy - topLeft.y() + (s * 0.5 + c * 0.5) - 0.5;
+    cv::Mat out;
+    cv::warpAffine(image, out, cv::Mat(m), cv::Size(outW, outH), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    return out;
+}
+
+} // namespace ImageCodec

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ImageData.h"
+
+#include <QRectF>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// Decoding and encoding of image files, shared by the reader, the writer,
+// the thumbnail writer and the fuzz entry point. Everything here is
+// synchronous and thread-safe; errors come back as texts for the user.
+namespace ImageCodec {
+
+// Longest side the application opens or writes.
+constexpr int MaxSide = 32000;
+
+struct ReadOptions {
+    // Camera-raw files: keep the decoded data linear (no tone curve).
+    bool linearRaw = false;
+    // Polled between the stages of a decode; true stops it.
+    std::function<bool()> cancelled;
+};
+
+struct ReadResult {
+    ImageData image;   // orientation applied, metadata "Orientation" 1
+    QString error;     // empty on success
+    bool isRaw = false;
+    bool canOpenInRawPipeline = false;
+    bool cancelled = false;
+};
+
+ReadResult readFile(const QString &path, const ReadOptions &options = {});
+
+// Upper bound of width × height accepted by readFile (default: MaxSide²).
+// The fuzz driver lowers it to keep memory in check.
+void setMaxPixels(qint64 pixels);
+qint64 maxPixels();
+
+// Progress from 0 to 1; returning true asks the encoder to stop.
+using Progress = std::function<bool(double)>;
+
+struct WriteSettings {
+    QString format;          // lower-case extension: "jpg", "png", "tiff", "dng"...
+    QVariantMap options;     // writer options as OpenImageIO attribute names
+    QVariantMap metadata;    // metadata to copy (as the reader names it)
+    QByteArray iccProfile;
+    double resolution = 0;   // pixels per unit; 0 for none
+    ImageData::ResolutionUnit resolutionUnit = ImageData::Inches;
+};
+
+// Writes `image` as `settings.format` to `path` (which must not be the final
+// target: the caller renames it into place). Returns an empty text on
+// success, "cancelled" text in *wasCancelled, else the error.
+QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
+                  const Progress &progress = {}, bool *wasCancelled = nullptr);
+
+// Whether `format` (a lower-case extension) can be written.
+bool canWriteFormat(const QString &format);
+
+// Bits per sample written for an image in a format with the given options.
+int outputBitDepth(const ImageData &image, const QString &format, const QVariantMap &options);
+
+// The metadata map of the reader: OpenImageIO attribute names, with the
+// camera's tags under "EXIF:" ("EXIF:Make", "EXIF:ISOSpeedRatings").
+QString canonicalMetadataName(const QString &oiioName);
+
+// Cuts the crop rectangle (pixels of the whole output image) out of `image`,
+// turned by `rotation` radians (clockwise on screen) about the rectangle's
+// centre. `image` is either the whole output image or the axis-aligned
+// bounding box of the turned crop, as full processing delivers it.
+cv::Mat applyCropAndRotation(const cv::Mat &image, const QRectF &cropRect, double rotation);
+
+} // namespace ImageCodec

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ImageData.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Camera-raw decoding through LibRaw: demosaic, the camera's white balance,
+// 16 bits per sample, sRGB primaries with the sRGB tone curve, or linear
+// data when asked.
+namespace RawDecoder {
+
+struct Options {
+    bool linear = false;
+    std::function<bool()> cancelled;
+    qint64 maxPixels = 0;
+    int maxSide = 0;
+};
+
+struct Result {
+    ImageData image;
+    QString error;
+    bool cancelled = false;
+    // The file holds mosaic sensor data (not an already demosaiced image).
+    bool hasSensorData = false;
+};
+
+Result decode(const QString &path, const Options &options);
+
+// The preview the camera embedded, upright; empty when there is none.
+cv::Mat embeddedPreview(const QString &path);
+
+} // namespace RawDecoder

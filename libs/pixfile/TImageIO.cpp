@@ -1,0 +1,20 @@
+#include "TImageIO.h"
+
+#include "ImageData.h"
+#include "TImageReader.h"
+#include "TImageWriter.h"
+#include "TThumbnailWriter.h"
+
+#include <QtQml/qqml.h>
+
+namespace TImageIO {
+
+void registerTypes()
+{
+    qRegisterMetaType<ImageData>("ImageData");
+    qmlRegisterType<TImageReader>("TImageIO", 1, 0, "TImageReader");
+    qmlRegisterType<TImageWriter>("TImageIO", 1, 0, "TImageWriter");
+    qmlRegisterType<TThumbnailWriter>("TImageIO", 1, 0, "TThumbnailWriter");
+}
+
+} // namespace TImageIO

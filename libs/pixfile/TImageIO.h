@@ -1,0 +1,7 @@
+#pragma once
+
+// Registers the image file types with the QML engine: the module "TImageIO"
+// (version 1.0) with TImageReader, TImageWriter and TThumbnailWriter.
+namespace TImageIO {
+void registerTypes();
+}

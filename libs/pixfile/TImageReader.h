@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+
+// Loads one image at a time, by path, on a worker thread, into the reader
+// image-data map: "uid", "image", "filepath", "metadata", "imageSize",
+// "fullSize", "canOpenInRAWPipeline", "thumbnail", "resolution" and
+// "resolutionUnit". Setting a new path supersedes a load still running: its
+// result is dropped. A failure leaves a text for the user in `error`.
+class TImageReader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString filepath READ filepath WRITE setFilepath NOTIFY filepathChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QVariantMap imagedata READ imagedata NOTIFY imagedataChanged)
+    Q_PROPERTY(bool applyLensCorrection READ applyLensCorrection WRITE setApplyLensCorrection NOTIFY applyLensCorrectionChanged)
+    // Camera-raw files are decoded to linear data (no tone curve).
+    Q_PROPERTY(bool linearRaw READ linearRaw WRITE setLinearRaw NOTIFY linearRawChanged)
+
+public:
+    explicit TImageReader(QObject *parent = nullptr);
+    ~TImageReader() override;
+
+    QString filepath() const { return m_filepath; }
+    void setFilepath(const QString &path);
+    bool loading() const { return m_loading; }
+    QString status() const { return m_status; }
+    QString error() const { return m_error; }
+    QVariantMap imagedata() const { return m_imagedata; }
+    bool applyLensCorrection() const { return m_applyLensCorrection; }
+    void setApplyLensCorrection(bool apply);
+    bool linearRaw() const { return m_linearRaw; }
+    void setLinearRaw(bool linear);
+
+    // Reads the current file again.
+    Q_INVOKABLE void reload();
+    // Drops the image and forgets the path.
+    Q_INVOKABLE void clear();
+
+signals:
+    void filepathChanged();
+    void loadingChanged();
+    void statusChanged();
+    void errorChanged();
+    void imagedataChanged();
+    void applyLensCorrectionChanged();
+    void linearRawChanged();
+
+private:
+    struct Outcome;
+    void startLoad();
+    void finishLoad(quint64 serial, const std::shared_ptr<Outcome> &outcome);
+    void dropImage();
+    void setLoading(bool loading);
+    void setStatus(const QString &status);
+    void setError(const QString &error);
+
+    QString m_filepath;
+    bool m_loading = false;
+    QString m_status;
+    QString m_error;
+    QVariantMap m_imagedata;
+    bool m_applyLensCorrection = false;
+    bool m_linearRaw = false;
+
+    // Serial of the newest load; older loads see it change and stop early.
+    std::shared_ptr<std::atomic<quint64>> m_serial;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,82 @@
+#include "ImageData.h"
+
+namespace {
+const cv::Mat &emptyMat()
+{
+    static const cv::Mat empty;
+    return empty;
+}
+} // namespace
+
+ImageData::ImageData(const cv::Mat &pixels)
+{
+    auto data = std::make_shared<Data>();
+    data->pixels = pixels;
+    data->originalBitDepth = pixels.empty() ? 0 : static_cast<int>(pixels.elemSize1() * 8);
+    data->originalChannels = pixels.channels();
+    d = std::move(data);
+}
+
+int ImageData::bitsPerSample() const
+{
+    return isNull() ? 0 : static_cast<int>(d->pixels.elemSize1() * 8);
+}
+
+qint64 ImageData::byteCount() const
+{
+    return isNull() ? 0 : static_cast<qint64>(d->pixels.total()) * static_cast<qint64>(d->pixels.elemSize());
+}
+
+const cv::Mat &ImageData::pixels() const
+{
+    return d ? d->pixels : emptyMat();
+}
+
+template<typename Change>
+ImageData ImageData::modified(Change change) const
+{
+    auto data = d ? std::make_shared<Data>(*d) : std::make_shared<Data>();
+    change(*data);
+    return ImageData(std::shared_ptr<const Data>(std::move(data)));
+}
+
+ImageData ImageData::withPixels(const cv::Mat &pixels) const
+{
+    return modified([&](Data &data) { data.pixels = pixels; });
+}
+
+ImageData ImageData::withIccProfile(const QByteArray &profile) const
+{
+    return modified([&](Data &data) { data.iccProfile = profile; });
+}
+
+ImageData ImageData::withMetadata(const QVariantMap &metadata) const
+{
+    return modified([&](Data &data) { data.metadata = metadata; });
+}
+
+ImageData ImageData::withResolution(QPointF resolution, ResolutionUnit unit) const
+{
+    return modified([&](Data &data) {
+        data.resolution = resolution;
+        data.resolutionUnit = unit;
+    });
+}
+
+ImageData ImageData::withOriginalFormat(int bitDepth, int channels) const
+{
+    return modified([&](Data &data) {
+        data.originalBitDepth = bitDepth;
+        data.originalChannels = channels;
+    });
+}
+
+ImageData ImageData::withRawLinear(bool rawLinear) const
+{
+    return modified([&](Data &data) { data.rawLinear = rawLinear; });
+}
+
+ImageData ImageData::fromVariant(const QVariant &value)
+{
+    return value.canConvert<ImageData>() ? value.value<ImageData>() : ImageData();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QVariant>
+#include <QVariantMap>
+
+// Queries on images and their metadata for QML and the export code.
+class ImageDataUtils : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ImageDataUtils(QObject *parent = nullptr);
+
+    // Pixel size of a shared image; for a path, the size read from the
+    // file's header. An invalid size (-1 by -1) when there is none.
+    Q_INVOKABLE static QSize imageSize(const QVariant &image);
+    // True for anything that is not an image with pixels.
+    Q_INVOKABLE static bool isEmpty(const QVariant &image);
+    // An image without pixels.
+    Q_INVOKABLE static QVariant blankImage();
+
+    // The metadata of a camera-raw image lacks the camera's make or model,
+    // or the colour information needed to convert it.
+    Q_INVOKABLE static bool isCameraInfoMissing(const QVariantMap &metadata);
+    // The camera's unique model name ("Canon EOS R5"), or empty.
+    Q_INVOKABLE static QString uniqueCameraModel(const QVariantMap &metadata);
+    // ISO sensitivity, 0 when unknown.
+    Q_INVOKABLE static int iso(const QVariantMap &metadata);
+};

@@ -1,0 +1,331 @@
+#include "Fixtures.h"
+
+#include "ImageCodec.h"
+#include "ImageData.h"
+#include "TImageReader.h"
+#include "TThumbnailWriter.h"
+
+#include <OpenImageIO/imageio.h>
+#include <opencv2/imgproc.hpp>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestImageReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsEveryFormat_data();
+    void readsEveryFormat();
+    void carriesMetadataProfileAndResolution();
+    void appliesOrientation();
+    void rejectsBadInput_data();
+    void rejectsBadInput();
+    void rejectsFolder();
+    void dropsSupersededLoads();
+    void clearAndReload();
+    void decodesRawLinearWhenAsked();
+    void thumbnailsCurrentImageFirst();
+
+private:
+    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    QVariantMap load(TImageReader &reader, const QString &path);
+
+    QTemporaryDir m_dir;
+    QByteArray m_icc;
+};
+
+void TestImageReader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_icc = Fixtures::fakeIccProfile();
+    const cv::Mat rgb8 = Fixtures::pattern(64, 48, 3, CV_8U);
+    const cv::Mat rgb16 = Fixtures::pattern(64, 48, 3, CV_16U);
+
+    QVERIFY(Fixtures::write(fixture("rgb8.jpg"), rgb8,
+                            {{"Make", "Vorne"}, {"Model", "TestCam 1"}, {"Exif:ISOSpeedRatings", 400},
+                             {"XResolution", 300.0}, {"YResolution", 300.0}, {"ResolutionUnit", "in"},
+                             {"ICCProfile", m_icc}, {"Compression", "jpeg:98"}}));
+    QVERIFY(Fixtures::write(fixture("rotated.jpg"), rgb8, {{"Orientation", 6}, {"Compression", "jpeg:98"}}));
+    QVERIFY(Fixtures::write(fixture("rgb16.tif"), rgb16,
+                            {{"XResolution", 118.0}, {"YResolution", 118.0}, {"ResolutionUnit", "cm"}}));
+    QVERIFY(Fixtures::write(fixture("rgb8.tif"), rgb8));
+    QVERIFY(Fixtures::write(fixture("grey.png"), Fixtures::pattern(64, 48, 1, CV_8U)));
+    QVERIFY(Fixtures::write(fixture("rgba.png"), Fixtures::pattern(64, 48, 4, CV_16U)));
+    QVERIFY(Fixtures::write(fixture("image.heic"), rgb8, {{"Compression", "heic:95"}}));
+    QVERIFY(Fixtures::write(fixture("image.webp"), rgb8));
+    QVERIFY(Fixtures::write(fixture("image.bmp"), rgb8));
+
+    // The DNG comes from our own writer: it must read back like any raw file.
+    ImageCodec::WriteSettings dng;
+    dng.format = "dng";
+    dng.metadata = {{"EXIF:Make", "Vorne"}, {"EXIF:Model", "TestCam 1"}, {"EXIF:PhotographicSensitivity", 800}};
+    const QString error = ImageCodec::writeFile(ImageData(rgb16), fixture("linear.dng"), dng);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+QVariantMap TestImageReader::load(TImageReader &reader, const QString &path)
+{
+    QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+    reader.setFilepath(path);
+    if (!loaded.wait(15000))
+        return {};
+    return reader.imagedata();
+}
+
+void TestImageReader::readsEveryFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("tolerance"); // mean difference of 255 for lossy formats, 0 for exact ones
+
+    QTest::newRow("JPEG") << "rgb8.jpg" << 3 << 8 << 3;
+    QTest::newRow("TIFF 8-bit") << "rgb8.tif" << 3 << 8 << 0;
+    QTest::newRow("TIFF 16-bit") << "rgb16.tif" << 3 << 16 << 0;
+    QTest::newRow("grey PNG") << "grey.png" << 1 << 8 << 0;
+    QTest::newRow("PNG with alpha") << "rgba.png" << 4 << 16 << 0;
+    QTest::newRow("HEIC") << "image.heic" << 3 << 8 << 4;
+    QTest::newRow("WEBP") << "image.webp" << 3 << 8 << 4;
+    QTest::newRow("BMP") << "image.bmp" << 3 << 8 << 0;
+    QTest::newRow("our DNG") << "linear.dng" << 3 << 16 << 1;
+}
+
+void TestImageReader::readsEveryFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, tolerance);
+
+    TImageReader reader;
+    QSignalSpy errors(&reader, &TImageReader::errorChanged);
+    const QVariantMap map = load(reader, fixture(file));
+    QVERIFY2(!map.isEmpty(), qPrintable(reader.error()));
+    QVERIFY(reader.error().isEmpty());
+    QVERIFY(!reader.loading());
+
+    for (const char *key : {"uid", "image", "filepath", "metadata", "imageSize", "fullSize", "canOpenInRAWPipeline",
+                            "thumbnail", "resolution", "resolutionUnit"})
+        QVERIFY2(map.contains(key), key);
+    QVERIFY(map.value("uid").toString().contains(fixture(file)));
+    QCOMPARE(map.value("filepath").toString(), fixture(file));
+    QCOMPARE(map.value("imageSize").toSize(), QSize(64, 48));
+    QCOMPARE(map.value("fullSize").toSize(), QSize(64, 48));
+    QVERIFY(QFileInfo::exists(map.value("thumbnail").toString()));
+    QVERIFY(map.value("resolution").toDouble() > 0);
+    QVERIFY(map.value("resolutionUnit").toInt() == 2 || map.value("resolutionUnit").toInt() == 3);
+    QCOMPARE(map.value("canOpenInRAWPipeline").toBool(), false); // no mosaic data in any of them
+
+    const ImageData image = ImageData::fromVariant(map.value("image"));
+    QCOMPARE(image.size(), QSize(64, 48));
+    QCOMPARE(image.channels(), channels);
+    QCOMPARE(image.originalBitDepth(), bits);
+    QCOMPARE(image.bitsPerSample(), bits);
+
+    // Pixels match the source pattern (compared at 8 bits).
+    cv::Mat expected = Fixtures::pattern(64, 48, channels, CV_8U);
+    cv::Mat actual;
+    image.pixels().convertTo(actual, CV_8U, bits == 16 ? 1.0 / 257.0 : 1.0);
+    cv::Mat diff;
+    cv::absdiff(expected, actual, diff);
+    double worst = 0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+    const double mean = cv::mean(diff.reshape(1))[0];
+    if (tolerance == 0)
+        QVERIFY2(worst == 0, qPrintable(QString("largest difference %1").arg(worst)));
+    else
+        QVERIFY2(mean <= tolerance, qPrintable(QString("mean difference %1").arg(mean)));
+}
+
+void TestImageReader::carriesMetadataProfileAndResolution()
+{
+    TImageReader reader;
+    QVariantMap map = load(reader, fixture("rgb8.jpg"));
+    QVariantMap meta = map.value("metadata").toMap();
+    QCOMPARE(meta.value("EXIF:Make").toString(), QString("Vorne"));
+    QCOMPARE(meta.value("EXIF:Model").toString(), QString("TestCam 1"));
+    QCOMPARE(meta.value("EXIF:PhotographicSensitivity").toInt(), 400);
+    QCOMPARE(map.value("resolution").toDouble(), 300.0);
+    QCOMPARE(map.value("resolutionUnit").toInt(), int(ImageData::Inches));
+    QCOMPARE(ImageData::fromVariant(map.value("image")).iccProfile(), m_icc);
+
+    map = load(reader, fixture("rgb16.tif"));
+    QCOMPARE(map.value("resolution").toDouble(), 118.0);
+    QCOMPARE(map.value("resolutionUnit").toInt(), int(ImageData::Centimeters));
+
+    // Raw metadata comes through LibRaw under the same names.
+    map = load(reader, fixture("linear.dng"));
+    meta = map.value("metadata").toMap();
+    QCOMPARE(meta.value("EXIF:Make").toString(), QString("Vorne"));
+    QCOMPARE(meta.value("EXIF:PhotographicSensitivity").toInt(), 800);
+
+    // No resolution in the file: 72 per inch.
+    map = load(reader, fixture("image.bmp"));
+    QCOMPARE(map.value("resolution").toDouble(), 72.0);
+    QCOMPARE(map.value("resolutionUnit").toInt(), int(ImageData::Inches));
+}
+
+void TestImageReader::appliesOrientation()
+{
+    TImageReader reader;
+    const QVariantMap map = load(reader, fixture("rotated.jpg"));
+    const ImageData image = ImageData::fromVariant(map.value("image"));
+    // Orientation 6: the stored top-left (red) quadrant is shown top-right.
+    QCOMPARE(image.size(), QSize(48, 64));
+    QCOMPARE(map.value("imageSize").toSize(), QSize(48, 64));
+    const cv::Vec3b topRight = image.pixels().at<cv::Vec3b>(2, 45);
+    QVERIFY2(topRight[0] > 2 * topRight[1] && topRight[0] > 2 * topRight[2], "top right should be red");
+    const cv::Vec3b bottomLeft = image.pixels().at<cv::Vec3b>(61, 2);
+    QVERIFY2(bottomLeft[0] > 100 && bottomLeft[1] > 100 && bottomLeft[2] > 100, "bottom left should be white");
+    QCOMPARE(map.value("metadata").toMap().value("Orientation").toInt(), 1);
+}
+
+void TestImageReader::rejectsBadInput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // empty with "missing" in the name: no file
+    QTest::addColumn<QString>("expected");
+
+    const auto cut = [&](const QString &file, double share) {
+        const QByteArray bytes = Fixtures::fileBytes(fixture(file));
+        return bytes.left(int(bytes.size() * share));
+    };
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+
+    QTest::newRow("missing file") << "missing.jpg" << QByteArray() << "does not exist";
+    QTest::newRow("zero-size file") << "empty.jpg" << QByteArray("") << "empty";
+    QTest::newRow("unknown format") << "notes.xyz" << QByteArray("just some text, not an image\n") << "not supported";
+    QTest::newRow("corrupt JPEG") << "noise.jpg" << noise << "damaged";
+    QTest::newRow("truncated JPEG") << "cut.jpg" << cut("rgb8.jpg", 0.7) << "damaged";
+    QTest::newRow("truncated PNG") << "cut.png" << cut("rgba.png", 0.6) << "damaged";
+    QTest::newRow("truncated TIFF") << "cut.tif" << cut("rgb16.tif", 0.6) << "damaged";
+    QTest::newRow("truncated WEBP") << "cut.webp" << cut("image.webp", 0.6) << "damaged";
+    QTest::newRow("truncated HEIC") << "cut.heic" << cut("image.heic", 0.6) << "damaged";
+    QTest::newRow("truncated DNG") << "cut.dng" << cut("linear.dng", 0.6) << "damaged";
+    QTest::newRow("DNG cut in its pixels") << "cut2.dng" << cut("linear.dng", 0.3) << "damaged";
+    QTest::newRow("corrupt DNG") << "noise.dng" << noise << "";
+
+    const auto encoded = [&](const QString &name, int width, int height) {
+        const QString path = fixture("src-" + name);
+        Fixtures::write(path, cv::Mat(height, width, CV_8UC1, cv::Scalar(128)));
+        return Fixtures::fileBytes(path);
+    };
+    QTest::newRow("wider than 32000 px") << "wide.png" << encoded("wide.png", 32001, 1) << "too large";
+    QTest::newRow("taller than 32000 px") << "tall.tif" << encoded("tall.tif", 1, 32001) << "too large";
+}
+
+void TestImageReader::rejectsBadInput()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+
+    const QString path = fixture("bad-" + name);
+    if (!name.startsWith("missing"))
+        QVERIFY(Fixtures::writeBytes(path, content));
+
+    TImageReader reader;
+    QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+    reader.setFilepath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.error().isEmpty(), 15000);
+    QVERIFY2(reader.error().contains(expected), qPrintable(reader.error()));
+    QVERIFY(!reader.loading());
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(reader.imagedata().isEmpty());
+}
+
+void TestImageReader::rejectsFolder()
+{
+    TImageReader reader;
+    reader.setFilepath(m_dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.error().isEmpty(), 15000);
+    QVERIFY(reader.imagedata().isEmpty());
+}
+
+void TestImageReader::dropsSupersededLoads()
+{
+    TImageReader reader;
+    QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+    reader.setFilepath(fixture("linear.dng"));
+    reader.setFilepath(fixture("rgb16.tif"));
+    reader.setFilepath(fixture("grey.png"));
+    QVERIFY(loaded.wait(15000));
+    QTest::qWait(300); // a superseded load that ended late must not show up
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(reader.imagedata().value("filepath").toString(), fixture("grey.png"));
+}
+
+void TestImageReader::clearAndReload()
+{
+    TImageReader reader;
+    const QVariantMap first = load(reader, fixture("rgb8.tif"));
+    QVERIFY(!first.isEmpty());
+
+    QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+    reader.reload();
+    QVERIFY(loaded.wait(15000));
+    QVERIFY(reader.imagedata().value("uid") != first.value("uid"));
+
+    reader.clear();
+    QVERIFY(reader.imagedata().isEmpty());
+    QVERIFY(reader.filepath().isEmpty());
+    QCOMPARE(loaded.count(), 2);
+}
+
+void TestImageReader::decodesRawLinearWhenAsked()
+{
+    TImageReader curved;
+    TImageReader linear;
+    linear.setLinearRaw(true);
+    const ImageData a = ImageData::fromVariant(load(curved, fixture("linear.dng")).value("image"));
+    const ImageData b = ImageData::fromVariant(load(linear, fixture("linear.dng")).value("image"));
+    QVERIFY(!a.isRawLinear());
+    QVERIFY(b.isRawLinear());
+    // Mid tones are darker without the tone curve.
+    const double meanCurved = cv::mean(a.pixels())[1];
+    const double meanLinear = cv::mean(b.pixels())[1];
+    QVERIFY2(meanLinear < meanCurved * 0.8, qPrintable(QString("%1 vs %2").arg(meanLinear).arg(meanCurved)));
+}
+
+void TestImageReader::thumbnailsCurrentImageFirst()
+{
+    TThumbnailWriter writer;
+    const QString existing = fixture("already-there.jpg");
+    QVERIFY(Fixtures::writeBytes(existing, Fixtures::fileBytes(fixture("rgb8.jpg"))));
+    writer.setImageDatas({
+        QVariantMap{{"filepath", fixture("rgb16.tif")}},
+        QVariantMap{{"filepath", fixture("linear.dng")}},
+        QVariantMap{{"filepath", fixture("image.heic")}},
+        QVariantMap{{"filepath", fixture("grey.png")}, {"thumbnail", existing}},
+        QVariantMap{{"filepath", fixture("image.webp")}}, // off screen
+    });
+    writer.setStartIndex(0);
+    writer.setEndIndex(3);
+    writer.setCurrentIndex(2);
+
+    QSignalSpy written(&writer, &TThumbnailWriter::thumbnailWritten);
+    writer.startGenerating();
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 3, 15000);
+    QTest::qWait(200);
+    QCOMPARE(written.count(), 3); // the row with a thumbnail and the row off screen are left alone
+
+    QCOMPARE(written.at(0).at(0).toInt(), 2);
+    QCOMPARE(written.at(0).at(1).toString(), fixture("image.heic"));
+    for (const QList<QVariant> &args : written) {
+        const Fixtures::ReadBack thumb = Fixtures::read(args.at(2).toString());
+        QVERIFY(thumb.ok);
+        QVERIFY(std::max(thumb.spec.width, thumb.spec.height) <= 320);
+        QVERIFY(args.at(0).toInt() <= 2);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestImageReader)
+#include "tst_imagereader.moc"
