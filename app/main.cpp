@@ -27,6 +27,7 @@
 #include "TerminationSignals.h"
 
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
+Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 
 #ifndef VORNE_MAIN_DOCUMENT
 #define VORNE_MAIN_DOCUMENT "qrc:/pictora/main.qml"

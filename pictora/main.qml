@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import BrisaUI
 
 ApplicationWindow {
     id: _top
@@ -10,5 +11,11 @@ ApplicationWindow {
     minimumHeight: 600
     visible: true
     title: appContext.appName
-    color: "#121419"
+    color: BrisaStyle.color.almostBlack
+
+    WLabel {
+        anchors.centerIn: parent
+        type: WLabel.Heading
+        text: appContext.appName + " " + appContext.appVersion
+    }
 }
