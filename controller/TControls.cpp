@@ -728,6 +728,9 @@ bool TControls::applyCurrentControlsToImage(const QString &imagePath, bool allow
     const QStringList sourceOrder = source.filterOrder();
     TImageSettings &target = writableSettings(imagePath);
     const QStringList targetFilters = target.controlCategories().keys();
+    // The raw conversion follows the target as it is before it is cleared: once
+    // its RAW filter is gone it would no longer tell which pipeline it uses.
+    const QMap<int, QVariant> strategy = conversionStrategy(source, target);
     const bool targetHadRaw = targetFilters.contains(QStringLiteral("RAW"));
 
     // Clear the target; a raw target keeps its own RAW filter unless the source brings one.
@@ -747,7 +750,7 @@ bool TControls::applyCurrentControlsToImage(const QString &imagePath, bool allow
         if (name == QLatin1String("RAW") && !targetHadRaw)
             continue;
 
-        QVariantMap filter = source.forCategory(name, conversionStrategy(source, target));
+        QVariantMap filter = source.forCategory(name, strategy);
         if (filter.value(QStringLiteral("category")).toString() == QLatin1String("Cloud"))
             filter.insert(QStringLiteral("process_id"), QString()); // a cloud render belongs to its own image
         changed = target.setParams(name, filter) || changed;
