@@ -12,7 +12,13 @@ Item {
     // The window's one WTooltipPlane, set once by the main window.
     property var tooltipPlane: undefined
 
-    readonly property QtObject color: QtObject {
+    readonly property PaletteColors color: PaletteColors {}
+    readonly property StyleFonts font: StyleFonts {}
+    readonly property StyleIcons icon: StyleIcons {}
+    readonly property StyleBrand brand: StyleBrand {}
+
+    // The groups are typed so that tools and the compiler know their members.
+    component PaletteColors: QtObject {
         // Raw grey ramp: the same in both themes.
         readonly property color _black: "#000000"
         readonly property color _gray10: "#171717"
@@ -29,26 +35,26 @@ Item {
         readonly property color _white: "#FFFFFF"
 
         // Theme colours: dark value, light value.
-        readonly property color white: _top.darkMode ? _white : _black
-        readonly property color almostWhite: _top.darkMode ? _gray0 : _gray10
-        readonly property color lightestGray: _top.darkMode ? _gray2 : _gray9
-        readonly property color lighterGray: _top.darkMode ? _gray3 : _gray8
-        readonly property color lightGray: _top.darkMode ? _gray4 : _gray7
-        readonly property color gray: _top.darkMode ? _gray6 : _gray5
-        readonly property color darkGray: _top.darkMode ? _gray7 : _gray2
-        readonly property color darkerGray: _top.darkMode ? _gray8 : _gray1
-        readonly property color darkestGray: _top.darkMode ? _gray9 : _gray0
-        readonly property color almostBlack: _top.darkMode ? _gray10 : _white
-        readonly property color black: _top.darkMode ? _black : _white
-        readonly property color alwaysLight: _top.darkMode ? _gray0 : _white
+        readonly property color white: BrisaStyle.darkMode ? _white : _black
+        readonly property color almostWhite: BrisaStyle.darkMode ? _gray0 : _gray10
+        readonly property color lightestGray: BrisaStyle.darkMode ? _gray2 : _gray9
+        readonly property color lighterGray: BrisaStyle.darkMode ? _gray3 : _gray8
+        readonly property color lightGray: BrisaStyle.darkMode ? _gray4 : _gray7
+        readonly property color gray: BrisaStyle.darkMode ? _gray6 : _gray5
+        readonly property color darkGray: BrisaStyle.darkMode ? _gray7 : _gray2
+        readonly property color darkerGray: BrisaStyle.darkMode ? _gray8 : _gray1
+        readonly property color darkestGray: BrisaStyle.darkMode ? _gray9 : _gray0
+        readonly property color almostBlack: BrisaStyle.darkMode ? _gray10 : _white
+        readonly property color black: BrisaStyle.darkMode ? _black : _white
+        readonly property color alwaysLight: BrisaStyle.darkMode ? _gray0 : _white
         readonly property color alwaysDark: _gray10
-        readonly property color pageBkg: _top.darkMode ? _gray9 : _gray2
-        readonly property color panelBkg: _top.darkMode ? _gray10 : _gray0
-        readonly property color selectBkg: _top.darkMode ? _black : _gray1
-        readonly property color selectedItemBkg: _top.darkMode ? _gray8 : _white
-        readonly property color selectedItemBorder: _top.darkMode ? _gray7 : _gray2
-        readonly property color gridHoverDark: _top.darkMode ? _gray9 : _gray1
-        readonly property color primeGreen: _top.darkMode ? "#A6FF00" : _gray10
+        readonly property color pageBkg: BrisaStyle.darkMode ? _gray9 : _gray2
+        readonly property color panelBkg: BrisaStyle.darkMode ? _gray10 : _gray0
+        readonly property color selectBkg: BrisaStyle.darkMode ? _black : _gray1
+        readonly property color selectedItemBkg: BrisaStyle.darkMode ? _gray8 : _white
+        readonly property color selectedItemBorder: BrisaStyle.darkMode ? _gray7 : _gray2
+        readonly property color gridHoverDark: BrisaStyle.darkMode ? _gray9 : _gray1
+        readonly property color primeGreen: BrisaStyle.darkMode ? "#A6FF00" : _gray10
 
         // Fixed accent colours.
         readonly property color primeBlue: "#4198FF"
@@ -65,14 +71,14 @@ Item {
         readonly property color cheatPurpleSwatch: "#B98EFE"
 
         // Text colours.
-        readonly property color textLight: _top.darkMode ? _gray0 : _gray8
-        readonly property color textHoverLight: _top.darkMode ? _white : _black
-        readonly property color textdark: _top.darkMode ? _gray9 : _gray1
-        readonly property color textHoverDark: _top.darkMode ? _black : _white
-        readonly property color textDisabled: _top.darkMode ? _gray6 : _gray4
-        readonly property color textSecondary: _top.darkMode ? _gray4 : _gray5
-        readonly property color textWarning: _top.darkMode ? warningYellow : textAlwaysDark
-        readonly property color textError: _top.darkMode ? primeRed : textAlwaysDark
+        readonly property color textLight: BrisaStyle.darkMode ? _gray0 : _gray8
+        readonly property color textHoverLight: BrisaStyle.darkMode ? _white : _black
+        readonly property color textdark: BrisaStyle.darkMode ? _gray9 : _gray1
+        readonly property color textHoverDark: BrisaStyle.darkMode ? _black : _white
+        readonly property color textDisabled: BrisaStyle.darkMode ? _gray6 : _gray4
+        readonly property color textSecondary: BrisaStyle.darkMode ? _gray4 : _gray5
+        readonly property color textWarning: BrisaStyle.darkMode ? warningYellow : textAlwaysDark
+        readonly property color textError: BrisaStyle.darkMode ? primeRed : textAlwaysDark
         readonly property color textAlwaysLight: _gray0
         readonly property color textAlwaysDark: _gray8
 
@@ -81,7 +87,7 @@ Item {
 
     // Loading the two fonts registers the regular and medium weights of the
     // family "Inter" for every text of the program.
-    readonly property QtObject font: QtObject {
+    component StyleFonts: QtObject {
         readonly property FontLoader interMedium: FontLoader {
             source: "fonts/Inter-Medium.ttf"
         }
@@ -92,7 +98,7 @@ Item {
 
     // One URL per icon: white drawings on a transparent ground, tinted by
     // WIconImage. The file name is the member name in kebab case.
-    readonly property QtObject icon: QtObject {
+    component StyleIcons: QtObject {
         readonly property string animation: "qrc:/BrisaUI/BrisaUI/icons/animation.svg"
         readonly property string application: "qrc:/BrisaUI/BrisaUI/icons/application.svg"
         readonly property string arrowDown: "qrc:/BrisaUI/BrisaUI/icons/arrow-down.svg"
@@ -306,9 +312,9 @@ Item {
         readonly property string zoomToInOut: "qrc:/BrisaUI/BrisaUI/icons/zoom-to-in-out.svg"
     }
 
-    readonly property QtObject brand: QtObject {
+    component StyleBrand: QtObject {
         readonly property string vorneZoduvIcon: "qrc:/BrisaUI/BrisaUI/brand/vorne-photo-app-icon.svg"
-        readonly property string zoduvWordmarkLogo: _top.darkMode
+        readonly property string zoduvWordmarkLogo: BrisaStyle.darkMode
             ? "qrc:/BrisaUI/BrisaUI/brand/zoduv-wordmark-logo-dark.svg"
             : "qrc:/BrisaUI/BrisaUI/brand/zoduv-wordmark-logo-light.svg"
         readonly property string lumetraWordmark: "qrc:/BrisaUI/BrisaUI/brand/lumetra-wordmark.svg"
