@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+
+class QThreadPool;
+
+// The Vureruviz preferences the engine is bound to. Field names follow the
+// engine's bound inputs; the defaults are those a fresh settings store gives
+// the command-line mode.
+struct AutoPilotPreferences
+{
+    bool recommendFilters = true;
+    QString faceDetection = QStringLiteral("subject");   // "all", "auto", "subject", "none"
+    QStringList faceParts = {QStringLiteral("hair"), QStringLiteral("necks")};
+    int faceStrength = 80;                                // -1: scale with the face size
+    QString sharpeningModel = QStringLiteral("Auto");     // "Auto" or a preference code ("strong", ...)
+    QStringList sharpenBlurs = {QStringLiteral("medium"), QStringLiteral("high")};
+    QString upscalingModel = QStringLiteral("Auto");
+    bool enableDownscaling = false;
+    QString upscalingType = QStringLiteral("auto");      // auto, none, scale, width, height, longest, shortest
+    double upscalingFactor = 2.0;
+    int upscalingParam1Strength = 3;
+    int upscalingParam2Strength = 3;
+    bool resizingSupported = true;
+    int resolutionUnit = 1;                               // 1 pixels, 2 inches, 3 centimetres
+    double resolution = -1;                               // -1: none chosen
+    QString denoisingModel = QStringLiteral("Auto");
+    QStringList denoiseLevels = {QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
+    QString denoisingRawModel = QStringLiteral("Auto");
+    QStringList denoiseRawLevels = {QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
+    int denoiseRawStrength = 3;
+    QString conflictResolutionPref = QStringLiteral("auto");   // auto, denoise, sharpen
+    bool adjustColor = false;
+    int exposureStrength = 25;
+    int exposureRAWStrength = 8;
+    int temperatureValue = 50;
+    int opacityValue = 100;
+    QString textModel = QStringLiteral("Auto");
+    int textStrength = 3;
+    // {"rollingParamStrengths": {strength key: offset}, "rollingModelSelections": {model key: share}}
+    QVariantMap personalizations;
+
+    // Sets one field by the name of the engine's bound input ("sharpenBlurs",
+    // "faceStrength", "personalizations", ...). Returns false for an unknown name.
+    bool set(const QString &name, const QVariant &value);
+    QVariant get(const QString &name) const;
+    static QStringList names();
+};
+
+// Vureruviz analysis: measures noise, blur, faces, subject, text, lighting and
+// colour cast of an image on a worker thread and proposes the enhancements,
+// models and strengths, following the preferences.
+//
+// Every start() answers with problemsUpdated() reports (each cumulative: it
+// carries every key known so far) and then exactly one finished(). Signals are
+// emitted on the analyzer's thread and carry the uid of the image they belong
+// to, also when that image is no longer the engine's input.
+class AutoPilotAnalyzer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AutoPilotAnalyzer(QObject *parent = nullptr);
+    ~AutoPilotAnalyzer() override;   // waits for running analyses
+
+    AutoPilotPreferences preferences() const { return m_preferences; }
+    void setPreferences(const AutoPilotPreferences &preferences);
+    bool setPreference(const QString &name, const QVariant &value) { return m_preferences.set(name, value); }
+
+    // The engine's model information (category -> model -> {"gui": {"parameters": ...}}).
+    // Used for the defaults of proposed parameters and for categories whose
+    // model the analysis does not choose itself.
+    QVariantMap modelParamInfo() const { return m_modelParamInfo; }
+    void setModelParamInfo(const QVariantMap &info) { m_modelParamInfo = info; }
+
+    // imageMap: a reader image-data map ("uid", "image" holding an ImageData,
+    // "canOpenInRAWPipeline", "resolution", ...). options: empty,
+    // {"regenerateMask": true} or {"forceFaceDetect": true}.
+    void start(const QVariantMap &imageMap, const QVariantMap &options = {});
+
+    // Colour/texture embedding and genre probabilities; options
+    // {"runEmbeddings": bool, "runGenre": bool}.
+    void startImageUnderstanding(const QVariantMap &imageMap, const QVariantMap &options = {});
+
+    // Analyses started and not finished yet.
+    int runningCount() const { return m_running.load(); }
+
+    // Blocks until every started analysis has posted its signals (tests, shutdown).
+    void waitForDone();
+
+signals:
+    void problemsUpdated(const QString &uid, const QVariantMap &problems);
+    void finished(const QString &uid, const QVariantMap &settings);
+    void imageUnderstandingFinished(const QString &uid, const QVariantMap &extractions);
+    void embeddingIntelligenceFinished(const QString &uid, const QVariantMap &intelligence);
+    void runningChanged();
+
+private:
+    AutoPilotPreferences m_preferences;
+    QVariantMap m_modelParamInfo;
+    std::unique_ptr<QThreadPool> m_pool;
+    std::shared_ptr<std::atomic<bool>> m_abort;
+    std::atomic<int> m_running{0};
+};

@@ -1,0 +1,957 @@
+#include "ImageMeasurements.h"
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+#include <opencv2/saliency.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+
+namespace autopilot {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Rec. 709 luminance of float RGB, scaled to 0..255.
+cv::Mat lumaOf(const cv::Mat &rgb32f)
+{
+    cv::Mat luma;
+    cv::transform(rgb32f, luma, cv::Matx13f(0.2126f * 255.f, 0.7152f * 255.f, 0.0722f * 255.f));
+    return luma;
+}
+
+// Any supported input block -> CV_32FC3 in 0..1 (square root for linear data).
+cv::Mat toRgb32f(const cv::Mat &pixels, bool linear)
+{
+    cv::Mat f;
+    switch (pixels.depth()) {
+    case CV_8U: pixels.convertTo(f, CV_32F, 1.0 / 255.0); break;
+    case CV_16U: pixels.convertTo(f, CV_32F, 1.0 / 65535.0); break;
+    case CV_32F: f = pixels.clone(); break;
+    case CV_64F: pixels.convertTo(f, CV_32F); break;
+    default: return {};
+    }
+    cv::patchNaNs(f, 0.0);
+    cv::Mat rgb;
+    switch (f.channels()) {
+    case 1: cv::cvtColor(f, rgb, cv::COLOR_GRAY2RGB); break;
+    case 2: {
+        std::vector<cv::Mat> planes;
+        cv::split(f, planes);
+        cv::cvtColor(planes[0], rgb, cv::COLOR_GRAY2RGB);
+        break;
+    }
+    case 3: rgb = f; break;
+    case 4: cv::cvtColor(f, rgb, cv::COLOR_RGBA2RGB); break;
+    default: return {};
+    }
+    cv::min(rgb, 1.0, rgb);
+    cv::max(rgb, 0.0, rgb);
+    if (linear)
+        cv::sqrt(rgb, rgb);
+    return rgb;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    const size_t k = std::min(values.size() - 1, size_t(std::max(0.0, p) * double(values.size() - 1) + 0.5));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[k];
+}
+
+bool maskAt(const cv::Mat &mask, const AnalysisImage &image, double inputX, double inputY)
+{
+    if (mask.empty())
+        return false;
+    const int x = std::clamp(int(inputX * image.scale), 0, mask.cols - 1);
+    const int y = std::clamp(int(inputY * image.scale), 0, mask.rows - 1);
+    return mask.at<uchar>(y, x) != 0;
+}
+
+// Mean gradient magnitude: how much structure a luminance block holds.
+double structureOf(const cv::Mat &luma)
+{
+    cv::Mat gx, gy, mag;
+    cv::Sobel(luma, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(luma, gy, CV_32F, 0, 1, 3);
+    cv::magnitude(gx, gy, mag);
+    return cv::mean(mag)[0];
+}
+
+cv::Mat grayAnalysis8u(const AnalysisImage &image)
+{
+    cv::Mat gray;
+    image.luma.convertTo(gray, CV_8U);
+    return gray;
+}
+
+} // namespace
+
+cv::Mat AnalysisImage::lumaTile(const cv::Rect &inputRect) const
+{
+    const cv::Rect r = inputRect & cv::Rect(0, 0, source.cols, source.rows);
+    if (r.empty())
+        return {};
+    const cv::Mat rgb = toRgb32f(source(r), linear);
+    return rgb.empty() ? cv::Mat() : lumaOf(rgb);
+}
+
+AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
+{
+    AnalysisImage image;
+    if (pixels.empty() || pixels.dims != 2 || pixels.cols < 3 || pixels.rows < 3)
+        return image;
+    const int depth = pixels.depth();
+    if (depth != CV_8U && depth != CV_16U && depth != CV_32F && depth != CV_64F)
+        return image;
+    if (pixels.channels() < 1 || pixels.channels() > 4)
+        return image;
+
+    image.source = pixels;
+    image.linear = linear;
+    const int longSide = std::max(pixels.cols, pixels.rows);
+    image.scale = std::min(1.0, double(AnalysisImage::kAnalysisLongSide) / longSide);
+    cv::Mat reduced = pixels;
+    if (image.scale < 1.0) {
+        const cv::Size size(std::max(1, int(std::lround(pixels.cols * image.scale))),
+                            std::max(1, int(std::lround(pixels.rows * image.scale))));
+        cv::Mat src = pixels;
+        if (depth == CV_64F || pixels.channels() == 2)
+            src = toRgb32f(pixels, false);   // resize cannot take these directly
+        cv::resize(src, reduced, size, 0, 0, cv::INTER_AREA);
+        image.scale = double(size.width) / pixels.cols;
+        if (src.data != pixels.data) {
+            // Already converted to 0..1 float RGB; only the transfer is left.
+            image.rgb = reduced;
+            if (linear)
+                cv::sqrt(image.rgb, image.rgb);
+        }
+    }
+    if (image.rgb.empty())
+        image.rgb = toRgb32f(reduced, linear);
+    if (image.rgb.empty())
+        return AnalysisImage();
+    image.luma = lumaOf(image.rgb);
+    return image;
+}
+
+std::vector<cv::Rect> measurementTiles(cv::Size inputSize, int maxTiles)
+{
+    std::vector<cv::Rect> tiles;
+    if (inputSize.width <= 0 || inputSize.height <= 0 || maxTiles <= 0)
+        return tiles;
+    const int side = AnalysisImage::kTileSide;
+    const int tw = std::min(side, inputSize.width);
+    const int th = std::min(side, inputSize.height);
+    const int nx = (inputSize.width + side - 1) / side;
+    const int ny = (inputSize.height + side - 1) / side;
+    int gx = nx, gy = ny;
+    if (nx * ny > maxTiles) {
+        const double aspect = double(inputSize.width) / inputSize.height;
+        gx = std::clamp(int(std::lround(std::sqrt(maxTiles * aspect))), 1, nx);
+        gy = std::clamp(maxTiles / gx, 1, ny);
+    }
+    for (int j = 0; j < gy; ++j) {
+        for (int i = 0; i < gx; ++i) {
+            // Evenly spread tile origins, first and last tile at the borders.
+            const int x = gx == 1 ? (inputSize.width - tw) / 2 : int(std::lround(double(inputSize.width - tw) * i / (gx - 1)));
+            const int y = gy == 1 ? (inputSize.height - th) / 2 : int(std::lround(double(inputSize.height - th) * j / (gy - 1)));
+            tiles.emplace_back(x, y, tw, th);
+        }
+    }
+    return tiles;
+}
+
+// ---------------------------------------------------------------------------
+// Noise
+
+namespace {
+
+// |Immerkaer Laplacian difference| of a luminance image (interior only).
+cv::Mat immerkaerResponse(const cv::Mat &luma)
+{
+    static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
+    cv::Mat response;
+    cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    return cv::abs(response);
+}
+
+constexpr double kImmerkaerScale = 1.2533141373155001 / 6.0;   // sqrt(pi/2) / 6
+constexpr int kNoiseBlock = 16;
+
+} // namespace
+
+double immerkaerSigma(const cv::Mat &luma)
+{
+    if (luma.cols < 3 || luma.rows < 3)
+        return 0;
+    cv::Mat f;
+    luma.convertTo(f, CV_32F);
+    const cv::Mat response = immerkaerResponse(f);
+    const cv::Rect inner(1, 1, f.cols - 2, f.rows - 2);
+    return kImmerkaerScale * cv::mean(response(inner))[0];
+}
+
+NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMask)
+{
+    NoiseEstimate estimate;
+    if (!image.isValid())
+        return estimate;
+
+    // Per 16x16 block: Immerkaer's estimate at full resolution and at half
+    // resolution. White noise halves when 2x2 pixels are averaged, texture
+    // (fur, foliage, brush strokes) hardly changes, so the two tell noise and
+    // fine texture apart: n^2 = 4/3 (full^2 - half^2).
+    struct Block { double full; double twoScale; double ratio; bool salient; };
+    std::vector<Block> blocks, clippedBlocks;
+    for (const cv::Rect &tile : measurementTiles(image.inputSize(), 12)) {
+        const cv::Mat luma = image.lumaTile(tile);
+        if (luma.cols < 8 || luma.rows < 8)
+            continue;
+        const cv::Mat response = immerkaerResponse(luma);
+        cv::Mat half;
+        cv::resize(luma, half, cv::Size(luma.cols / 2, luma.rows / 2), 0, 0, cv::INTER_AREA);
+        const cv::Mat halfResponse = immerkaerResponse(half);
+        const int bs = std::min({kNoiseBlock, (luma.cols - 4) & ~1, (luma.rows - 4) & ~1});
+        if (bs < 4)
+            continue;
+        for (int y = 2; y + bs <= luma.rows - 2; y += bs) {
+            for (int x = 2; x + bs <= luma.cols - 2; x += bs) {
+                const cv::Rect r(x, y, bs, bs);
+                const cv::Rect rh(x / 2, y / 2, bs / 2, bs / 2);
+                if ((rh & cv::Rect(0, 0, half.cols, half.rows)) != rh)
+                    continue;
+                const double level = cv::mean(luma(r))[0];
+                const double full = kImmerkaerScale * cv::mean(response(r))[0];
+                const double h = kImmerkaerScale * cv::mean(halfResponse(rh))[0];
+                const Block block{full, std::sqrt(std::max(0.0, 4.0 / 3.0 * (full * full - h * h))),
+                                  h / std::max(1e-6, full),
+                                  maskAt(salientMask, image, tile.x + x + bs / 2.0, tile.y + y + bs / 2.0)};
+                // Clipped blacks and whites carry no noise and would read as clean.
+                (level < 8.0 || level > 247.0 ? clippedBlocks : blocks).push_back(block);
+            }
+        }
+    }
+    if (blocks.size() < 4)
+        blocks.insert(blocks.end(), clippedBlocks.begin(), clippedBlocks.end());
+    if (blocks.empty())
+        return estimate;
+
+    // The flattest quarter of the blocks gives the noise where the image is
+    // noise-dominated (half/full ratio near 0.5); where texture dominates
+    // (ratio near 1 and above) the two-scale estimate takes over. On pure
+    // noise the 25th percentile of 16x16 block estimates lies ~4 % low.
+    constexpr double kPercentileBias = 1.04;
+    auto sigmaOf = [&](auto pick) {
+        std::vector<double> full, twoScale, ratio;
+        for (const Block &b : blocks)
+            if (pick(b)) {
+                full.push_back(b.full);
+                twoScale.push_back(b.twoScale);
+                ratio.push_back(b.ratio);
+            }
+        if (full.size() < 8)
+            return -1.0;
+        const double w = std::clamp((0.85 - percentile(ratio, 0.25)) / 0.25, 0.0, 1.0);
+        return w * kPercentileBias * percentile(full, 0.25) + (1.0 - w) * percentile(twoScale, 0.5);
+    };
+    estimate.sigma = sigmaOf([](const Block &) { return true; });
+    if (estimate.sigma < 0) {
+        double sum = 0;
+        for (const Block &b : blocks)
+            sum += b.full;
+        estimate.sigma = sum / blocks.size();
+    }
+    const double salient = sigmaOf([](const Block &b) { return b.salient; });
+    const double background = sigmaOf([](const Block &b) { return !b.salient; });
+    estimate.sigmaSalient = salient >= 0 ? salient : estimate.sigma;
+    estimate.sigmaBackground = background >= 0 ? background : estimate.sigma;
+    return estimate;
+}
+
+// ---------------------------------------------------------------------------
+// Blur
+
+double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
+{
+    if (lumaIn.cols < 12 || lumaIn.rows < 12)
+        return 0;
+    cv::Mat luma;
+    lumaIn.convertTo(luma, CV_32F);
+    // Noise adds neighbour differences that a low-pass removes and would read
+    // as detail; a light pre-filter sized by the noise keeps it out.
+    if (noiseSigma > 2.0)
+        cv::GaussianBlur(luma, luma, cv::Size(0, 0), std::min(1.2, noiseSigma / 20.0));
+
+    // Only pixels near real edges count: smooth gradients (sky, walls) would
+    // read as blur in a sharp photo.
+    cv::Mat smooth, gx, gy, mag;
+    cv::GaussianBlur(luma, smooth, cv::Size(0, 0), 1.0);
+    cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
+    cv::magnitude(gx, gy, mag);
+    const double edgeThreshold = std::max(24.0, 6.0 * noiseSigma);
+    cv::Mat edges = mag > edgeThreshold;
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 9)));
+    if (cv::countNonZero(edges) < 64)
+        return 0;   // nothing to judge sharpness by
+
+    cv::Mat bVer, bHor;
+    cv::blur(luma, bVer, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
+    cv::blur(luma, bHor, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+
+    const int w = luma.cols, h = luma.rows;
+    const cv::Rect inner(1, 1, w - 2, h - 2);
+    auto diff = [&](const cv::Mat &m, int dx, int dy) {
+        cv::Mat d;
+        cv::absdiff(m(inner), m(inner - cv::Point(dx, dy)), d);
+        return d;
+    };
+    cv::Mat maskF;
+    edges(inner).convertTo(maskF, CV_32F, 1.0 / 255.0);
+    const cv::Mat dFv = diff(luma, 0, 1), dBv = diff(bVer, 0, 1);
+    const cv::Mat dFh = diff(luma, 1, 0), dBh = diff(bHor, 1, 0);
+    auto weighted = [&](const cv::Mat &dF, const cv::Mat &dB) {
+        cv::Mat v;
+        cv::subtract(dF, dB, v);
+        cv::max(v, 0.0, v);
+        const double sF = dF.dot(maskF);
+        const double sV = v.dot(maskF);
+        return sF <= 1e-6 ? 0.0 : (sF - sV) / sF;
+    };
+    return std::clamp(std::max(weighted(dFv, dBv), weighted(dFh, dBh)), 0.0, 1.0);
+}
+
+BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask, double noiseSigma)
+{
+    BlurEstimate estimate;
+    if (!image.isValid())
+        return estimate;
+
+    // Strong edges on the analysis copy.
+    {
+        cv::Mat gx, gy, mag;
+        cv::Sobel(image.luma, gx, CV_32F, 1, 0, 3);
+        cv::Sobel(image.luma, gy, CV_32F, 0, 1, 3);
+        cv::magnitude(gx, gy, mag);
+        estimate.strongEdgeShare = double(cv::countNonZero(mag > 160.0)) / double(mag.total());
+    }
+
+    struct TileBlur { double structure; double blur; bool salient; };
+    std::vector<std::pair<cv::Rect, double>> candidates;
+    for (const cv::Rect &tile : measurementTiles(image.inputSize(), 24)) {
+        // Judge a tile's detail on a reduced copy; measure blur at full resolution.
+        const cv::Rect small(int(tile.x * image.scale), int(tile.y * image.scale),
+                             std::max(3, int(tile.width * image.scale)), std::max(3, int(tile.height * image.scale)));
+        const cv::Rect clipped = small & cv::Rect(0, 0, image.luma.cols, image.luma.rows);
+        if (clipped.width < 3 || clipped.height < 3)
+            continue;
+        candidates.emplace_back(tile, structureOf(image.luma(clipped)));
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    constexpr size_t kBlurTiles = 8;
+    std::vector<TileBlur> measured;
+    for (size_t i = 0; i < candidates.size() && measured.size() < kBlurTiles; ++i) {
+        if (candidates[i].second < 2.0)
+            break;   // featureless: nothing to sharpen
+        const cv::Rect &tile = candidates[i].first;
+        const cv::Mat luma = image.lumaTile(tile);
+        const double m = reblurMetric(luma, noiseSigma);
+        if (m <= 0)
+            continue;
+        measured.push_back({candidates[i].second, m,
+                            maskAt(salientMask, image, tile.x + tile.width / 2.0, tile.y + tile.height / 2.0)});
+    }
+    auto combine = [&](auto pick) {
+        double sw = 0, s = 0;
+        for (const TileBlur &t : measured)
+            if (pick(t)) {
+                sw += t.structure;
+                s += t.structure * t.blur;
+            }
+        return sw > 0 ? s / sw : -1.0;
+    };
+    estimate.blur = std::max(0.0, combine([](const TileBlur &) { return true; }));
+    const double salient = combine([](const TileBlur &t) { return t.salient; });
+    const double background = combine([](const TileBlur &t) { return !t.salient; });
+    estimate.blurSalient = salient >= 0 ? salient : estimate.blur;
+    estimate.blurBackground = background >= 0 ? background : estimate.blur;
+    return estimate;
+}
+
+// ---------------------------------------------------------------------------
+// Subject
+
+Saliency detectSaliency(const AnalysisImage &image)
+{
+    Saliency result;
+    if (!image.isValid())
+        return result;
+    cv::Mat gray = grayAnalysis8u(image);
+    cv::Mat small;
+    const double s = std::min(1.0, 512.0 / std::max(gray.cols, gray.rows));
+    cv::resize(gray, small, cv::Size(), s, s, cv::INTER_AREA);
+
+    cv::Ptr<cv::saliency::StaticSaliencySpectralResidual> detector = cv::saliency::StaticSaliencySpectralResidual::create();
+    cv::Mat map;
+    if (!detector->computeSaliency(small, map) || map.empty()) {
+        result.mask = cv::Mat::zeros(gray.size(), CV_8U);
+        return result;
+    }
+    cv::GaussianBlur(map, map, cv::Size(0, 0), std::max(2.0, small.cols / 64.0));
+    double minV = 0, maxV = 0;
+    cv::minMaxLoc(map, &minV, &maxV);
+    cv::Mat map8;
+    if (maxV - minV < 1e-9) {
+        result.mask = cv::Mat::zeros(gray.size(), CV_8U);
+        return result;
+    }
+    map.convertTo(map8, CV_8U, 255.0 / (maxV - minV), -minV * 255.0 / (maxV - minV));
+    cv::Mat mask;
+    cv::threshold(map8, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+
+    // Keep the substantial blobs only.
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    cv::Mat kept = cv::Mat::zeros(mask.size(), CV_8U);
+    const double minArea = 0.005 * double(mask.total());
+    for (int i = 1; i < n; ++i)
+        if (stats.at<int>(i, cv::CC_STAT_AREA) >= minArea)
+            kept.setTo(255, labels == i);
+
+    const double ratio = double(cv::countNonZero(kept)) / double(kept.total());
+    // A subject stands out: its saliency is well above the rest. Noise and
+    // evenly busy images give Otsu blobs without that contrast.
+    double contrast = 0;
+    if (ratio > 0 && ratio < 1) {
+        const double inside = cv::mean(map8, kept)[0];
+        const double outside = cv::mean(map8, ~kept)[0];
+        contrast = inside / std::max(1.0, outside);
+    }
+    result.exists = ratio >= 0.01 && ratio <= 0.85 && contrast >= 2.5;
+    if (!result.exists)
+        kept.setTo(0);
+    result.ratio = result.exists ? ratio : 0.0;
+    cv::resize(kept, result.mask, gray.size(), 0, 0, cv::INTER_NEAREST);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Faces
+
+std::string cascadeDirectory()
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> candidates;
+    if (const char *env = std::getenv("VORNE_CASCADE_DIR"))
+        candidates.emplace_back(env);
+#ifdef PIXWORK_CASCADE_DIR
+    candidates.emplace_back(PIXWORK_CASCADE_DIR);
+#endif
+    candidates.emplace_back("/usr/share/opencv4/haarcascades");
+    candidates.emplace_back("/usr/share/opencv/haarcascades");
+    candidates.emplace_back("/usr/local/share/opencv4/haarcascades");
+    for (const std::string &dir : candidates) {
+        std::error_code ec;
+        if (fs::exists(fs::path(dir) / "haarcascade_frontalface_default.xml", ec))
+            return dir;
+    }
+    return {};
+}
+
+namespace {
+
+struct Cascades
+{
+    cv::CascadeClassifier primary;
+    cv::CascadeClassifier confirm;
+    cv::CascadeClassifier eyes;
+    bool ok = false;
+};
+
+// Cascades are not safe to share between threads; each worker loads its own once.
+Cascades &threadCascades()
+{
+    thread_local Cascades cascades;
+    thread_local bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        const std::string dir = cascadeDirectory();
+        if (!dir.empty()) {
+            cascades.ok = cascades.primary.load(dir + "/haarcascade_frontalface_default.xml")
+                          && cascades.confirm.load(dir + "/haarcascade_frontalface_alt2.xml")
+                          && cascades.eyes.load(dir + "/haarcascade_eye.xml");
+        }
+    }
+    return cascades;
+}
+
+double iou(const cv::Rect &a, const cv::Rect &b)
+{
+    const double inter = (a & b).area();
+    const double uni = a.area() + b.area() - inter;
+    return uni > 0 ? inter / uni : 0;
+}
+
+} // namespace
+
+namespace {
+
+// Share of skin-coloured pixels (YCrCb box) in the centre of a face box.
+double skinShare(const cv::Mat &rgb32f, const cv::Rect &box)
+{
+    const cv::Rect centre(box.x + box.width / 5, box.y + box.height / 5, box.width * 3 / 5, box.height * 3 / 5);
+    const cv::Rect r = centre & cv::Rect(0, 0, rgb32f.cols, rgb32f.rows);
+    if (r.empty())
+        return 0;
+    cv::Mat patch8, ycrcb;
+    rgb32f(r).convertTo(patch8, CV_8U, 255.0);
+    cv::cvtColor(patch8, ycrcb, cv::COLOR_RGB2YCrCb);
+    cv::Mat skin;
+    cv::inRange(ycrcb, cv::Scalar(30, 133, 77), cv::Scalar(255, 180, 130), skin);
+    return double(cv::countNonZero(skin)) / double(r.area());
+}
+
+} // namespace
+
+std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound)
+{
+    std::vector<Face> faces;
+    Cascades &cascades = threadCascades();
+    if (cascadesFound)
+        *cascadesFound = cascades.ok;
+    if (!image.isValid() || !cascades.ok)
+        return faces;
+
+    // Detection runs on a copy of at most 1024 px: the cascade's 24 px window
+    // then finds faces down to about 3 % of the short side.
+    cv::Mat gray = grayAnalysis8u(image);
+    const double s = std::min(1.0, 1024.0 / std::max(gray.cols, gray.rows));
+    if (s < 1.0)
+        cv::resize(gray, gray, cv::Size(), s, s, cv::INTER_AREA);
+    cv::equalizeHist(gray, gray);
+    const int minSide = std::max(24, int(0.02 * std::min(gray.cols, gray.rows)));
+    const cv::Size minSize(minSide, minSide);
+
+    std::vector<cv::Rect> found;
+    std::vector<int> rejectLevels;
+    std::vector<double> weights;
+    cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
+    if (found.empty())
+        return faces;
+
+    // Colour evidence only where the picture has colour.
+    cv::Mat hsvSmall;
+    {
+        cv::Mat small;
+        cv::resize(image.rgb, small, cv::Size(64, std::max(1, 64 * image.rgb.rows / image.rgb.cols)), 0, 0, cv::INTER_AREA);
+        cv::cvtColor(small, hsvSmall, cv::COLOR_RGB2HSV);
+    }
+    const bool colourful = cv::mean(hsvSmall)[1] > 0.08;
+
+    const double toAnalysis = 1.0 / s;            // detection copy -> analysis copy
+    const double imageArea = double(gray.total());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const cv::Rect &r = found[i];
+        // A second cascade looks again around the candidate only.
+        const int pad = r.width / 2;
+        const cv::Rect around = cv::Rect(r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad)
+                                & cv::Rect(0, 0, gray.cols, gray.rows);
+        std::vector<cv::Rect> confirmations;
+        cascades.confirm.detectMultiScale(gray(around), confirmations, 1.1, 3, 0,
+                                          cv::Size(r.width * 2 / 3, r.height * 2 / 3), cv::Size(r.width * 3 / 2, r.height * 3 / 2));
+        bool confirmed = false;
+        for (const cv::Rect &c : confirmations)
+            confirmed = confirmed || iou(r, c + around.tl()) >= 0.3;
+
+        const cv::Rect inAnalysis(int(r.x * toAnalysis), int(r.y * toAnalysis), int(r.width * toAnalysis), int(r.height * toAnalysis));
+        const double weight = i < weights.size() ? weights[i] : 0.0;
+        const double skin = colourful ? std::clamp(skinShare(image.rgb, inAnalysis) / 0.4, 0.0, 1.0) : 0.3;
+        // Eyes in the upper half, where the face is large enough to show them.
+        double eyes = 0.5;
+        if (r.width >= 48) {
+            const cv::Rect upper(r.x, r.y, r.width, r.height / 2);
+            std::vector<cv::Rect> found;
+            cascades.eyes.detectMultiScale(gray(upper), found, 1.1, 3, 0, cv::Size(r.width / 8, r.width / 8), cv::Size(r.width / 2, r.width / 2));
+            eyes = found.empty() ? 0.0 : 1.0;
+        }
+        // Evidence: a second cascade agreeing, the last stage's margin, skin
+        // colour and eyes.
+        double confidence = 0.3 * (confirmed ? 1.0 : 0.0) + 0.25 * std::clamp(weight / 6.0, 0.0, 1.0)
+                            + 0.25 * skin + 0.2 * eyes;
+        if (r.width >= 48 && eyes == 0.0)
+            confidence *= 0.75;   // large enough to show eyes, and none there
+        if (weight < 1.0)
+            confidence = 0;       // barely passed the last stage
+        if (confidence < 0.5)
+            continue;
+
+        Face face;
+        face.confidence = confidence;
+        face.box = cv::Rect2d(inAnalysis.x / image.scale, inAnalysis.y / image.scale,
+                              inAnalysis.width / image.scale, inAnalysis.height / image.scale);
+
+        // Quality: faces below ~64 px or soft faces gain most from recovery.
+        const double sizeScore = std::clamp(std::log2(face.box.width / 48.0) / std::log2(384.0 / 48.0), 0.0, 1.0);
+        const cv::Rect inputBox = cv::Rect(face.box) & cv::Rect(0, 0, image.source.cols, image.source.rows);
+        cv::Mat faceLuma = image.lumaTile(inputBox);
+        double sharpScore = 0.5;
+        if (!faceLuma.empty()) {
+            if (faceLuma.cols > 160)
+                cv::resize(faceLuma, faceLuma, cv::Size(160, std::max(12, faceLuma.rows * 160 / faceLuma.cols)), 0, 0, cv::INTER_AREA);
+            const double m = reblurMetric(faceLuma);
+            sharpScore = m <= 0 ? 0.0 : std::clamp(1.0 - (m - 0.30) / 0.35, 0.0, 1.0);
+        }
+        face.quality = 0.5 * sizeScore + 0.5 * sharpScore;
+
+        // In the subject: the subject blob covers a fifth of the box, or the face
+        // is large enough to be the subject by itself.
+        double covered = 0;
+        if (!saliency.mask.empty()) {
+            const cv::Rect inMask = inAnalysis & cv::Rect(0, 0, saliency.mask.cols, saliency.mask.rows);
+            if (!inMask.empty())
+                covered = double(cv::countNonZero(saliency.mask(inMask))) / double(std::max(1, inAnalysis.area()));
+        }
+        face.inSubject = covered >= 0.2 || double(r.area()) / imageArea >= 0.02;
+        faces.push_back(face);
+    }
+    std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
+        return a.box.x != b.box.x ? a.box.x < b.box.x : a.box.y < b.box.y;
+    });
+    return faces;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+namespace {
+
+struct Glyph
+{
+    cv::Rect box;
+    double stroke = 0;
+    double intensity = 0;   // mean grey level of the region
+    double contrast = 0;    // against the ring around its box
+};
+
+// Stroke width of a region: twice the distance transform along its ridge. A
+// character has strokes of even width; foliage and texture do not.
+bool strokeRegular(const std::vector<cv::Point> &points, const cv::Rect &box, double *strokeWidth)
+{
+    cv::Mat mask = cv::Mat::zeros(box.height + 2, box.width + 2, CV_8U);
+    for (const cv::Point &p : points)
+        mask.at<uchar>(p.y - box.y + 1, p.x - box.x + 1) = 255;
+    cv::Mat dist;
+    cv::distanceTransform(mask, dist, cv::DIST_L2, 3);
+    cv::Mat dilated;
+    cv::dilate(dist, dilated, cv::Mat());
+    std::vector<double> ridge;
+    for (int y = 0; y < dist.rows; ++y)
+        for (int x = 0; x < dist.cols; ++x) {
+            const float d = dist.at<float>(y, x);
+            if (d > 0 && d >= dilated.at<float>(y, x))
+                ridge.push_back(2.0 * d);
+        }
+    if (ridge.size() < 3)
+        return false;
+    const double mean = std::accumulate(ridge.begin(), ridge.end(), 0.0) / ridge.size();
+    double var = 0;
+    for (double v : ridge)
+        var += (v - mean) * (v - mean);
+    const double cv = std::sqrt(var / ridge.size()) / std::max(1e-6, mean);
+    *strokeWidth = mean;
+    return cv < 0.55 && mean < 0.4 * box.height;
+}
+
+} // namespace
+
+TextEstimate detectText(const AnalysisImage &image)
+{
+    TextEstimate result;
+    if (!image.isValid())
+        return result;
+    cv::Mat gray = grayAnalysis8u(image);
+    const double s = std::min(1.0, 1024.0 / std::max(gray.cols, gray.rows));
+    if (s < 1.0)
+        cv::resize(gray, gray, cv::Size(), s, s, cv::INTER_AREA);
+
+    const int area = gray.cols * gray.rows;
+    cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, std::max(400, area / 200), 0.25, 0.2);
+    std::vector<std::vector<cv::Point>> regions;
+    std::vector<cv::Rect> boxes;
+    mser->detectRegions(gray, regions, boxes);
+
+    std::vector<Glyph> glyphs;
+    const int maxHeight = std::max(12, gray.rows / 5);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const cv::Rect &b = boxes[i];
+        if (b.height < 8 || b.height > maxHeight || b.width < 2)
+            continue;
+        const double aspect = double(b.width) / b.height;
+        if (aspect < 0.1 || aspect > 1.6)
+            continue;
+        const double fill = double(regions[i].size()) / b.area();
+        if (fill < 0.15 || fill > 0.9)
+            continue;
+        double stroke = 0;
+        if (!strokeRegular(regions[i], b, &stroke))
+            continue;
+        bool duplicate = false;
+        for (const Glyph &g : glyphs)
+            if (iou(g.box, b) > 0.6) {
+                duplicate = true;
+                break;
+            }
+        if (duplicate)
+            continue;
+        double sum = 0;
+        for (const cv::Point &pt : regions[i])
+            sum += gray.at<uchar>(pt);
+        const double intensity = sum / regions[i].size();
+        // Letters stand out from their background.
+        const int pad = std::max(2, b.height / 4);
+        const cv::Rect ring = cv::Rect(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad)
+                              & cv::Rect(0, 0, gray.cols, gray.rows);
+        const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
+        const double contrast = std::abs(intensity - ringMean);
+        if (contrast < 60.0)
+            continue;
+        glyphs.push_back({b, stroke, intensity, contrast});
+    }
+
+    // Characters of a line: similar heights and strokes, centres on one row,
+    // small gaps. Union-find over the neighbours.
+    std::vector<int> parent(glyphs.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            const cv::Rect &a = glyphs[i].box, &b = glyphs[j].box;
+            const double ha = a.height, hb = b.height;
+            const double hMax = std::max(ha, hb);
+            if (hMax / std::min(ha, hb) > 1.6)
+                continue;
+            const double cyA = a.y + ha / 2, cyB = b.y + hb / 2;
+            if (std::abs(cyA - cyB) > 0.35 * hMax)
+                continue;
+            const double gap = std::max(a.x, b.x) - std::min(a.x + a.width, b.x + b.width);
+            if (gap > 1.2 * hMax || gap < -0.3 * std::min(a.width, b.width))
+                continue;
+            const double sa = glyphs[i].stroke, sb = glyphs[j].stroke;
+            if (std::max(sa, sb) / std::max(0.5, std::min(sa, sb)) > 1.6)
+                continue;
+            // One line of text is one colour on one baseline.
+            if (std::abs(glyphs[i].intensity - glyphs[j].intensity) > 40.0)
+                continue;
+            if (std::abs((a.y + ha) - (b.y + hb)) > 0.25 * hMax && std::abs(a.y - b.y) > 0.25 * hMax)
+                continue;
+            parent[root(int(i))] = root(int(j));
+        }
+    }
+    std::map<int, std::vector<int>> lines;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        lines[root(int(i))].push_back(int(i));
+    for (const auto &entry : lines) {
+        const std::vector<int> &members = entry.second;
+        if (members.size() < 4)
+            continue;
+        int x0 = INT_MAX, x1 = INT_MIN;
+        double h = 0;
+        for (int m : members) {
+            x0 = std::min(x0, glyphs[m].box.x);
+            x1 = std::max(x1, glyphs[m].box.x + glyphs[m].box.width);
+            h += glyphs[m].box.height;
+        }
+        h /= members.size();
+        if (x1 - x0 < 2.5 * h)
+            continue;
+        ++result.lines;
+        result.characters += int(members.size());
+    }
+    result.exists = result.lines >= 1 && result.characters >= 6;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Lighting and colour
+
+Lighting measureLighting(const AnalysisImage &image)
+{
+    Lighting l;
+    if (!image.isValid())
+        return l;
+    cv::Mat gray = grayAnalysis8u(image);
+    int histSize = 256;
+    float range[] = {0, 256};
+    const float *ranges[] = {range};
+    cv::Mat hist;
+    cv::calcHist(&gray, 1, nullptr, cv::Mat(), hist, 1, &histSize, ranges);
+    const double total = double(gray.total());
+    double acc = 0;
+    for (int i = 0; i < 256; ++i) {
+        acc += hist.at<float>(i);
+        if (acc >= total / 2) {
+            l.median = i / 255.0;
+            break;
+        }
+    }
+    std::vector<cv::Mat> planes;
+    cv::split(image.rgb, planes);
+    cv::Mat minC, maxC;
+    cv::min(planes[0], planes[1], minC);
+    cv::min(minC, planes[2], minC);
+    cv::max(planes[0], planes[1], maxC);
+    cv::max(maxC, planes[2], maxC);
+    l.clippedHighlights = double(cv::countNonZero(minC >= 254.0 / 255.0)) / total;
+    l.clippedShadows = double(cv::countNonZero(maxC <= 1.0 / 255.0)) / total;
+    l.underexposure = std::clamp(std::max((0.30 - l.median) / 0.30, l.clippedShadows / 0.10), 0.0, 1.0);
+    l.overexposure = std::clamp(std::max((l.median - 0.60) / 0.40, l.clippedHighlights / 0.10), 0.0, 1.0);
+    return l;
+}
+
+double ColorCast::strength() const
+{
+    if (neutralShare <= 0)
+        return 0;
+    return std::max(std::abs(redGreen - 1.0), std::abs(blueGreen - 1.0));
+}
+
+ColorCast measureColorCast(const AnalysisImage &image)
+{
+    ColorCast cast;
+    if (!image.isValid())
+        return cast;
+    cv::Mat rgb;
+    const double s = std::min(1.0, 512.0 / std::max(image.rgb.cols, image.rgb.rows));
+    cv::resize(image.rgb, rgb, cv::Size(), s, s, cv::INTER_AREA);
+    const int n = int(rgb.total());
+    const cv::Vec3f *px = rgb.ptr<cv::Vec3f>();
+
+    // Grey-world over the pixels that are near-neutral under the current
+    // illuminant estimate, refined a few times: coloured surfaces (foliage,
+    // sky) do not vote, neutral ones reveal the cast.
+    double rg = 1, bg = 1;
+    int used = 0;
+    for (int iteration = 0; iteration < 4; ++iteration) {
+        double sr = 0, sg = 0, sb = 0;
+        used = 0;
+        for (int i = 0; i < n; ++i) {
+            const cv::Vec3f &p = px[i];
+            const float mx = std::max({p[0], p[1], p[2]});
+            const float mn = std::min({p[0], p[1], p[2]});
+            if (mx < 0.06f || mx > 0.98f)
+                continue;
+            if (iteration > 0) {
+                const double r = p[0] / rg, g = p[1], b = p[2] / bg;
+                const double cmax = std::max({r, g, b}), cmin = std::min({r, g, b});
+                if ((cmax - cmin) / std::max(1e-6, cmax) > 0.25)
+                    continue;
+            } else if ((mx - mn) / std::max(1e-6f, mx) > 0.6f) {
+                continue;
+            }
+            sr += p[0];
+            sg += p[1];
+            sb += p[2];
+            ++used;
+        }
+        if (used < n / 50 || sg <= 1e-9) {
+            used = 0;
+            break;
+        }
+        rg = sr / sg;
+        bg = sb / sg;
+    }
+    cast.neutralShare = double(used) / std::max(1, n);
+    if (used > 0) {
+        cast.redGreen = rg;
+        cast.blueGreen = bg;
+    }
+    return cast;
+}
+
+std::vector<double> colorTextureEmbedding(const AnalysisImage &image)
+{
+    std::vector<double> e;
+    if (!image.isValid())
+        return e;
+    cv::Mat rgb;
+    const double s = std::min(1.0, 256.0 / std::max(image.rgb.cols, image.rgb.rows));
+    cv::resize(image.rgb, rgb, cv::Size(), s, s, cv::INTER_AREA);
+    cv::Mat hsv;
+    cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);   // H 0..360, S and V 0..1
+
+    // 12 hue bins weighted by saturation, then saturation and value moments.
+    std::vector<double> hue(12, 0.0);
+    double satSum = 0;
+    cv::Scalar meanHsv, stdHsv;
+    cv::meanStdDev(hsv, meanHsv, stdHsv);
+    for (int y = 0; y < hsv.rows; ++y)
+        for (int x = 0; x < hsv.cols; ++x) {
+            const cv::Vec3f &p = hsv.at<cv::Vec3f>(y, x);
+            const int bin = std::clamp(int(p[0] / 30.0f), 0, 11);
+            hue[bin] += p[1];
+            satSum += p[1];
+        }
+    for (double &h : hue)
+        e.push_back(satSum > 0 ? h / satSum : 0.0);
+    e.push_back(meanHsv[1]);
+    e.push_back(stdHsv[1]);
+    e.push_back(meanHsv[2]);
+    e.push_back(stdHsv[2]);
+
+    // Mean colour.
+    const cv::Scalar meanRgb = cv::mean(rgb);
+    e.push_back(meanRgb[0]);
+    e.push_back(meanRgb[1]);
+    e.push_back(meanRgb[2]);
+
+    // 8 gradient-orientation bins weighted by magnitude, and edge density.
+    cv::Mat luma = lumaOf(rgb), gx, gy, mag, angle;
+    cv::Sobel(luma, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(luma, gy, CV_32F, 0, 1, 3);
+    cv::cartToPolar(gx, gy, mag, angle, true);
+    std::vector<double> orient(8, 0.0);
+    double magSum = 0;
+    for (int y = 0; y < mag.rows; ++y)
+        for (int x = 0; x < mag.cols; ++x) {
+            const float m = mag.at<float>(y, x);
+            const int bin = std::clamp(int(std::fmod(angle.at<float>(y, x), 180.0f) / 22.5f), 0, 7);
+            orient[bin] += m;
+            magSum += m;
+        }
+    for (double &o : orient)
+        e.push_back(magSum > 0 ? o / magSum : 0.0);
+    e.push_back(double(cv::countNonZero(mag > 100.0)) / double(mag.total()));
+
+    // Colourfulness (Hasler-Suesstrunk) in 0..1 units.
+    std::vector<cv::Mat> c;
+    cv::split(rgb, c);
+    cv::Mat rgDiff = c[0] - c[1];
+    cv::Mat ybDiff = 0.5 * (c[0] + c[1]) - c[2];
+    cv::Scalar mRg, sRg, mYb, sYb;
+    cv::meanStdDev(rgDiff, mRg, sRg);
+    cv::meanStdDev(ybDiff, mYb, sYb);
+    e.push_back(std::sqrt(sRg[0] * sRg[0] + sYb[0] * sYb[0]) + 0.3 * std::sqrt(mRg[0] * mRg[0] + mYb[0] * mYb[0]));
+
+    double norm = 0;
+    for (double v : e)
+        norm += v * v;
+    norm = std::sqrt(norm);
+    if (norm > 0)
+        for (double &v : e)
+            v /= norm;
+    return e;
+}
+
+} // namespace autopilot

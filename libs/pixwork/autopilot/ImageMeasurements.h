@@ -1,0 +1,127 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <vector>
+
+// Classical measurements behind the Vureruviz analysis. Everything here is
+// plain OpenCV on matrices; no Qt types, no state.
+namespace autopilot {
+
+// The image prepared for measuring: the analysis copy (long side at most
+// kAnalysisLongSide) and access to full-resolution luminance tiles.
+struct AnalysisImage
+{
+    static constexpr int kAnalysisLongSide = 1536;
+    static constexpr int kTileSide = 512;
+
+    cv::Mat source;        // the input pixels, any depth, 1/3/4 channels (RGB order), shared
+    bool linear = false;   // scene-linear data (raw decode): measured on its square root
+    cv::Mat rgb;           // analysis copy, CV_32FC3, 0..1, display-referred
+    cv::Mat luma;          // analysis copy, CV_32F, 0..255 (Rec. 709 weights)
+    double scale = 1.0;    // analysis pixels per input pixel
+
+    bool isValid() const { return !rgb.empty(); }
+    cv::Size inputSize() const { return source.size(); }
+
+    // Full-resolution luminance (0..255) of a region of the input.
+    cv::Mat lumaTile(const cv::Rect &inputRect) const;
+};
+
+// Builds the analysis copy; an empty result for pixels that cannot be measured
+// (no pixels, unsupported depth or channel count, not a single finite value).
+AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear);
+
+// Tiles of the input of at most kTileSide, spread over the whole image.
+std::vector<cv::Rect> measurementTiles(cv::Size inputSize, int maxTiles);
+
+struct NoiseEstimate
+{
+    double sigma = 0;            // noise standard deviation, 8-bit units
+    double sigmaSalient = 0;
+    double sigmaBackground = 0;
+};
+
+// Immerkaer's estimate on full-resolution luminance tiles, taken over the
+// flattest blocks (edges and texture would read as noise), split by the
+// saliency mask (analysis resolution, may be empty).
+NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMask);
+
+// Noise standard deviation of one luminance image (tests, calibration).
+double immerkaerSigma(const cv::Mat &luma8bitScale);
+
+struct BlurEstimate
+{
+    double blur = 0;             // 0 sharp .. 1 featureless, the whole image
+    double blurSalient = 0;
+    double blurBackground = 0;
+    double strongEdgeShare = 0;  // share of pixels on strong edges (analysis copy)
+};
+
+// Re-blur perceptual blur on the most detailed full-resolution tiles.
+BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask, double noiseSigma);
+
+// Perceptual blur of one luminance image: how little a further low-pass
+// changes its neighbour differences (0 sharp .. 1 featureless).
+double reblurMetric(const cv::Mat &luma, double noiseSigma = 0);
+
+struct Saliency
+{
+    cv::Mat mask;                // CV_8U 0/255, analysis resolution
+    double ratio = 0;            // share of the image covered by the subject
+    bool exists = false;
+};
+
+Saliency detectSaliency(const AnalysisImage &image);
+
+struct Face
+{
+    cv::Rect2d box;              // input pixels
+    double confidence = 0;       // 0..1
+    double quality = 0;          // 0 poor .. 1 good (size and sharpness)
+    bool inSubject = false;
+};
+
+// Frontal faces from the Haar cascade, confirmed by a second cascade. An
+// empty list when no cascade file can be found (logged by the caller).
+std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound = nullptr);
+
+struct TextEstimate
+{
+    bool exists = false;
+    int characters = 0;          // character-like regions standing in lines
+    int lines = 0;
+};
+
+// MSER regions filtered by size, fill, stroke-width regularity and alignment.
+TextEstimate detectText(const AnalysisImage &image);
+
+struct Lighting
+{
+    double median = 0.5;         // luminance 0..1
+    double clippedHighlights = 0;
+    double clippedShadows = 0;
+    double underexposure = 0;    // 0..1
+    double overexposure = 0;     // 0..1
+};
+
+Lighting measureLighting(const AnalysisImage &image);
+
+struct ColorCast
+{
+    double redGreen = 1;         // mean R / mean G over near-neutral pixels
+    double blueGreen = 1;
+    double neutralShare = 0;     // share of pixels used
+    double strength() const;     // max(|R/G - 1|, |B/G - 1|), 0 without neutral pixels
+};
+
+ColorCast measureColorCast(const AnalysisImage &image);
+
+// Colour/texture embedding (L2-normalised) of the analysis copy.
+std::vector<double> colorTextureEmbedding(const AnalysisImage &image);
+
+// Where the cascades live (opencv-data); empty when not found.
+std::string cascadeDirectory();
+
+} // namespace autopilot

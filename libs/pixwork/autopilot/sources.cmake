@@ -1,0 +1,25 @@
+# Vureruviz analysis, compiled into the pixwork target (included by its
+# CMakeLists after the target exists). Paths are relative to libs/pixwork.
+set(PIXWORK_AUTOPILOT_SOURCES
+    autopilot/AutoPilotAnalyzer.h autopilot/AutoPilotAnalyzer.cpp
+    autopilot/AutoPilotPreferences.cpp
+    autopilot/ImageMeasurements.h autopilot/ImageMeasurements.cpp
+    autopilot/AutoPilotProposal.h autopilot/AutoPilotProposal.cpp
+)
+
+# Beyond the engine's core modules the analysis needs cascades (faces), MSER
+# (text) and spectral-residual saliency; the cascades come from opencv-data.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc objdetect features2d saliency)
+set(PIXWORK_AUTOPILOT_LIBS opencv_core opencv_imgproc opencv_objdetect opencv_features2d opencv_saliency)
+find_path(PIXWORK_CASCADE_DIR haarcascade_frontalface_default.xml
+    PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades /usr/local/share/opencv4/haarcascades
+    NO_DEFAULT_PATH)
+set(PIXWORK_AUTOPILOT_DEFINITIONS)
+if(PIXWORK_CASCADE_DIR)
+    set(PIXWORK_AUTOPILOT_DEFINITIONS PIXWORK_CASCADE_DIR="${PIXWORK_CASCADE_DIR}")
+endif()
+
+if(TARGET pixwork AND NOT PIXWORK_AUTOPILOT_SOURCES_ONLY)
+    target_link_libraries(pixwork PUBLIC ${PIXWORK_AUTOPILOT_LIBS})
+    target_compile_definitions(pixwork PRIVATE ${PIXWORK_AUTOPILOT_DEFINITIONS})
+endif()

@@ -1,0 +1,454 @@
+// The analysis end to end: reports, levels, faces, text and the proposal's
+// shape, on synthetic fixtures with known noise and blur and on the sample
+// photographs of the opencv-doc package.
+
+#include "autopilot/AutoPilotAnalyzer.h"
+#include "autopilot/ImageMeasurements.h"
+
+#include "ImageData.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+const QStringList kSteps = {"init", "subject", "strokes", "faces", "params", "final", "done"};
+const QStringList kCategories = {"RAW", "Exposure Adjust", "White Balance Adjust", "Denoise", "Sharpen",
+                                 "Face Recovery", "Text Recovery", "Enhance", "Dust Removal", "GAN Removal", "Brisa"};
+
+// A photograph-like scene: a graded sky, anti-aliased shapes of many colours
+// and sizes, thin lines. Sharp, clean, deterministic.
+cv::Mat syntheticScene(int width = 1024, int height = 768, uint64 seed = 7)
+{
+    cv::Mat img(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        img.row(y).setTo(cv::Scalar(70 + 100.0 * y / height, 110 + 60.0 * y / height, 190 - 80.0 * y / height));
+    cv::RNG rng(seed);
+    for (int i = 0; i < 40; ++i) {
+        const cv::Scalar colour(rng.uniform(20, 235), rng.uniform(20, 235), rng.uniform(20, 235));
+        const cv::Point c(rng.uniform(0, width), rng.uniform(0, height));
+        const int r = rng.uniform(10, height / 5);
+        switch (i % 3) {
+        case 0: cv::circle(img, c, r, colour, cv::FILLED, cv::LINE_AA); break;
+        case 1: cv::rectangle(img, cv::Rect(c.x, c.y, r, r * 2 / 3), colour, cv::FILLED, cv::LINE_AA); break;
+        default: cv::ellipse(img, c, cv::Size(r, r / 2), rng.uniform(0, 180), 0, 360, colour, cv::FILLED, cv::LINE_AA);
+        }
+    }
+    for (int i = 0; i < 15; ++i)
+        cv::line(img, cv::Point(rng.uniform(0, width), rng.uniform(0, height)),
+                 cv::Point(rng.uniform(0, width), rng.uniform(0, height)),
+                 cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)), 2, cv::LINE_AA);
+    return img;   // channel order does not matter for these fixtures
+}
+
+cv::Mat withNoise(const cv::Mat &img, double sigma, uint64 seed = 11)
+{
+    if (sigma <= 0)
+        return img.clone();
+    cv::Mat f;
+    img.convertTo(f, CV_32F);
+    cv::Mat noise(f.size(), f.type());
+    cv::RNG rng(seed);
+    rng.fill(noise, cv::RNG::NORMAL, 0.0, sigma);
+    f += noise;
+    cv::Mat out;
+    f.convertTo(out, CV_8U);
+    return out;
+}
+
+cv::Mat withBlur(const cv::Mat &img, double sigma)
+{
+    if (sigma <= 0)
+        return img.clone();
+    cv::Mat out;
+    cv::GaussianBlur(img, out, cv::Size(0, 0), sigma);
+    return out;
+}
+
+cv::Mat samplePhoto(const QString &relative)
+{
+    const QString path = QStringLiteral(AUTOPILOT_SAMPLES "/") + relative;
+    if (!QFileInfo::exists(path))
+        return {};
+    cv::Mat bgr = cv::imread(path.toStdString(), cv::IMREAD_COLOR);
+    cv::Mat rgb;
+    if (!bgr.empty())
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
+}
+
+QVariantMap imageMap(const QString &uid, const cv::Mat &pixels, bool raw = false)
+{
+    return {{"uid", uid}, {"image", ImageData(pixels).toVariant()}, {"canOpenInRAWPipeline", raw},
+            {"filepath", uid}};
+}
+
+struct Run
+{
+    QList<QVariantMap> reports;
+    QList<QString> reportUids;
+    QVariantMap settings;
+    QString finishedUid;
+    int finishedCount = 0;
+    bool finishedAfterDone = false;
+
+    QVariantMap last() const { return reports.isEmpty() ? QVariantMap() : reports.last(); }
+};
+
+Run analyse(const QVariantMap &map, const AutoPilotPreferences &prefs = {}, const QVariantMap &options = {})
+{
+    AutoPilotAnalyzer analyzer;
+    analyzer.setPreferences(prefs);
+    Run run;
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::problemsUpdated, [&](const QString &uid, const QVariantMap &p) {
+        run.reports << p;
+        run.reportUids << uid;
+    });
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, [&](const QString &uid, const QVariantMap &s) {
+        run.settings = s;
+        run.finishedUid = uid;
+        ++run.finishedCount;
+        run.finishedAfterDone = run.last().value("currentStep") == QLatin1String("done");
+    });
+    QSignalSpy finished(&analyzer, &AutoPilotAnalyzer::finished);
+    analyzer.start(map, options);
+    if (!finished.wait(60000))
+        qWarning("analysis did not finish");
+    analyzer.waitForDone();
+    return run;
+}
+
+} // namespace
+
+class TestAutoPilotAnalyzer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reportsAreCumulativeAndEndWithDone();
+    void unusablePixelsFinishWithEmptySettings_data();
+    void unusablePixelsFinishWithEmptySettings();
+    void overlappingRunsKeepTheirOwnUid();
+    void noiseLevelFollowsAddedNoise_data();
+    void noiseLevelFollowsAddedNoise();
+    void noiseEstimateTracksKnownSigma_data();
+    void noiseEstimateTracksKnownSigma();
+    void blurLevelFollowsBlur_data();
+    void blurLevelFollowsBlur();
+    void facesInPhotographs_data();
+    void facesInPhotographs();
+    void faceDetectionCanBeSwitchedOff();
+    void textIsFound_data();
+    void textIsFound();
+    void everyCategoryHasTheSixKeys();
+    void imageUnderstanding();
+};
+
+void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
+{
+    const Run run = analyse(imageMap("scene.png", syntheticScene()));
+    QCOMPARE(run.finishedCount, 1);
+    QCOMPARE(run.finishedUid, QStringLiteral("scene.png"));
+    QVERIFY(run.finishedAfterDone);
+
+    // Steps arrive in order, each report carries every key of the one before.
+    QStringList steps;
+    for (int i = 0; i < run.reports.size(); ++i) {
+        QCOMPARE(run.reportUids.at(i), QStringLiteral("scene.png"));
+        const QString step = run.reports.at(i).value("currentStep").toString();
+        if (steps.isEmpty() || steps.last() != step)
+            steps << step;
+        if (i > 0)
+            for (const QString &key : run.reports.at(i - 1).keys())
+                QVERIFY2(run.reports.at(i).contains(key), qPrintable("report lost " + key));
+    }
+    QCOMPARE(steps, kSteps);
+
+    const QVariantMap done = run.last();
+    for (const char *key : {"faceCount", "autoFaces", "subjectFaces", "faceLandmarks", "existText", "salientRatio",
+                            "existSalient", "noise_level", "blur_level", "ap_params", "noise_estimation",
+                            "lighting_estimation", "auto_noise_level", "auto_blur_level"})
+        QVERIFY2(done.contains(key), key);
+    const QVariantMap ap = done.value("ap_params").toMap();
+    for (const char *key : {"noise", "blur", "blur_salient", "blur_background", "noise_salient", "noise_background"}) {
+        QVERIFY2(ap.contains(key), key);
+        QVERIFY(ap.value(key).toDouble() >= 0 && ap.value(key).toDouble() <= 1);
+    }
+    QCOMPARE(done.value("auto_noise_level"), done.value("noise_level"));
+    // The levels only arrive with the last report.
+    for (const QVariantMap &r : run.reports.mid(0, run.reports.size() - 1))
+        QVERIFY(!r.contains("noise_level"));
+}
+
+void TestAutoPilotAnalyzer::unusablePixelsFinishWithEmptySettings_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::newRow("no image") << QVariantMap{{"uid", "none.png"}};
+    QTest::newRow("null image") << imageMap("none.png", cv::Mat());
+    QTest::newRow("two pixels") << imageMap("none.png", cv::Mat(1, 2, CV_8UC3, cv::Scalar(1, 2, 3)));
+    QTest::newRow("five channels") << imageMap("none.png", cv::Mat::zeros(20, 20, CV_8UC(5)));
+}
+
+void TestAutoPilotAnalyzer::unusablePixelsFinishWithEmptySettings()
+{
+    QFETCH(QVariantMap, map);
+    const Run run = analyse(map);
+    QCOMPARE(run.finishedCount, 1);
+    QCOMPARE(run.finishedUid, QStringLiteral("none.png"));
+    QVERIFY(run.settings.isEmpty());
+    QCOMPARE(run.last().value("currentStep").toString(), QStringLiteral("done"));
+}
+
+void TestAutoPilotAnalyzer::overlappingRunsKeepTheirOwnUid()
+{
+    AutoPilotAnalyzer analyzer;
+    QHash<QString, int> finished;
+    QHash<QString, QStringList> steps;
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::problemsUpdated, [&](const QString &uid, const QVariantMap &p) {
+        steps[uid] << p.value("currentStep").toString();
+    });
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, [&](const QString &uid, const QVariantMap &) {
+        ++finished[uid];
+        QCOMPARE(steps.value(uid).last(), QStringLiteral("done"));
+    });
+    const cv::Mat scene = syntheticScene(640, 480);
+    analyzer.start(imageMap("a.png", scene));
+    analyzer.start(imageMap("b.png", withNoise(scene, 10)));
+    analyzer.start(imageMap("a.png", scene));   // the same image again: answered twice
+    QTRY_COMPARE_WITH_TIMEOUT(finished.value("a.png") + finished.value("b.png"), 3, 60000);
+    analyzer.waitForDone();
+    QCOMPARE(finished.value("a.png"), 2);
+    QCOMPARE(finished.value("b.png"), 1);
+    QCOMPARE(steps.value("b.png").first(), QStringLiteral("init"));
+    QCOMPARE(analyzer.runningCount(), 0);
+}
+
+void TestAutoPilotAnalyzer::noiseLevelFollowsAddedNoise_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::newRow("synthetic scene") << QString();
+    QTest::newRow("photograph") << QStringLiteral("data/fruits.jpg");
+}
+
+// Noise of sigma 0, 5, 10, 20 per channel: the level never goes down, a
+// clean image reads "low" and sigma 20 at least "high".
+void TestAutoPilotAnalyzer::noiseLevelFollowsAddedNoise()
+{
+    QFETCH(QString, base);
+    const cv::Mat clean = base.isEmpty() ? syntheticScene() : samplePhoto(base);
+    QVERIFY2(!clean.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    QList<int> levels;
+    for (double sigma : {0.0, 5.0, 10.0, 20.0}) {
+        const Run run = analyse(imageMap("noise.png", withNoise(clean, sigma)));
+        levels << run.last().value("noise_level").toInt();
+        const bool denoise = run.settings.value("Denoise").toMap().value("enabled").toBool();
+        // Default preferences switch Denoise on from "medium".
+        QCOMPARE(denoise, levels.last() >= 1);
+    }
+    for (int i = 1; i < levels.size(); ++i)
+        QVERIFY2(levels.at(i) >= levels.at(i - 1), qPrintable(QStringLiteral("levels %1 %2 %3 %4").arg(levels[0]).arg(levels[1]).arg(levels[2]).arg(levels[3])));
+    QCOMPARE(levels.first(), 0);
+    QVERIFY(levels.last() >= 2);
+}
+
+void TestAutoPilotAnalyzer::noiseEstimateTracksKnownSigma_data()
+{
+    QTest::addColumn<double>("sigma");
+    QTest::addColumn<bool>("flat");
+    for (double sigma : {3.0, 8.0, 16.0}) {
+        QTest::addRow("flat grey, sigma %g", sigma) << sigma << true;
+        QTest::addRow("scene, sigma %g", sigma) << sigma << false;
+    }
+}
+
+// The estimate is in luminance units: noise of sigma s in each channel gives
+// s * |(0.2126, 0.7152, 0.0722)| = 0.749 s in luminance.
+void TestAutoPilotAnalyzer::noiseEstimateTracksKnownSigma()
+{
+    QFETCH(double, sigma);
+    QFETCH(bool, flat);
+    const cv::Mat base = flat ? cv::Mat(600, 800, CV_8UC3, cv::Scalar(120, 128, 110)) : syntheticScene(800, 600);
+    const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(withNoise(base, sigma), false);
+    const double measured = autopilot::estimateNoise(image, cv::Mat()).sigma;
+    const double expected = 0.7494 * sigma;
+    QVERIFY2(std::abs(measured - expected) < 0.15 * expected,
+             qPrintable(QStringLiteral("measured %1, expected %2").arg(measured).arg(expected)));
+}
+
+void TestAutoPilotAnalyzer::blurLevelFollowsBlur_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::newRow("synthetic scene") << QString();
+    QTest::newRow("photograph") << QStringLiteral("data/building.jpg");
+}
+
+// Gaussian blur of sigma 0, 2, 5: the level never goes down, sharp reads
+// "low" and sigma 5 "high"; a sharp clean image gets neither Sharpen nor Denoise.
+void TestAutoPilotAnalyzer::blurLevelFollowsBlur()
+{
+    QFETCH(QString, base);
+    const cv::Mat sharp = base.isEmpty() ? syntheticScene() : samplePhoto(base);
+    QVERIFY2(!sharp.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    QList<int> levels;
+    for (double sigma : {0.0, 2.0, 5.0}) {
+        const Run run = analyse(imageMap("blur.png", withBlur(sharp, sigma)));
+        levels << run.last().value("blur_level").toInt();
+        if (sigma == 0) {
+            QVERIFY(!run.settings.value("Sharpen").toMap().value("enabled").toBool());
+            QVERIFY(!run.settings.value("Denoise").toMap().value("enabled").toBool());
+        }
+    }
+    QCOMPARE(levels.first(), 0);
+    QVERIFY(levels.at(1) >= levels.at(0));
+    QCOMPARE(levels.last(), 2);
+}
+
+void TestAutoPilotAnalyzer::facesInPhotographs_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<bool>("hasFaces");
+    QTest::newRow("footballer") << "data/messi5.jpg" << true;
+    QTest::newRow("player, grey") << "data/basketball1.png" << true;
+    QTest::newRow("fruit") << "data/fruits.jpg" << false;
+    QTest::newRow("street sign") << "text/scenetext02.jpg" << false;
+    QTest::newRow("building") << "data/building.jpg" << false;
+}
+
+void TestAutoPilotAnalyzer::facesInPhotographs()
+{
+    QFETCH(QString, photo);
+    QFETCH(bool, hasFaces);
+    const cv::Mat pixels = samplePhoto(photo);
+    QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    const Run run = analyse(imageMap(photo, pixels));   // default: faces within the subject
+    const QVariantMap problems = run.last();
+    const int faceCount = problems.value("faceCount").toInt();
+    const QVariantMap face = run.settings.value("Face Recovery").toMap();
+    const QVariantMap params = face.value("params").toMap();
+    if (hasFaces) {
+        QVERIFY(faceCount >= 1);
+        QCOMPARE(problems.value("faceLandmarks").toList().size(), faceCount);
+        const QVariantList box = problems.value("faceLandmarks").toList().first().toList();
+        QCOMPARE(box.size(), 5);
+        QVERIFY(box.at(2).toInt() > box.at(0).toInt() && box.at(3).toInt() > box.at(1).toInt());
+        QVERIFY(box.at(4).toDouble() > 0 && box.at(4).toDouble() <= 1);
+        QVERIFY(face.value("enabled").toBool());
+        QVERIFY(!params.value("highConfidenceFaces").toList().isEmpty());
+        QCOMPARE(params.value("faceOption").toString(), QStringLiteral("subject"));
+        QVERIFY(!params.value("selectedFaces").toList().isEmpty());
+        for (const QVariant &i : params.value("selectedFaces").toList())
+            QVERIFY(params.value("highConfidenceFaces").toList().contains(i)
+                    && problems.value("subjectFaces").toList().contains(i));
+    } else {
+        QCOMPARE(faceCount, 0);
+        QVERIFY(!face.value("enabled").toBool());
+        QVERIFY(params.value("selectedFaces").toList().isEmpty());
+    }
+}
+
+void TestAutoPilotAnalyzer::faceDetectionCanBeSwitchedOff()
+{
+    const cv::Mat pixels = samplePhoto("data/messi5.jpg");
+    QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    AutoPilotPreferences prefs;
+    prefs.faceDetection = QStringLiteral("none");
+    Run run = analyse(imageMap("messi5.jpg", pixels), prefs);
+    QCOMPARE(run.last().value("faceCount").toInt(), -1);
+    QVERIFY(!run.settings.value("Face Recovery").toMap().value("enabled").toBool());
+
+    // Asked for explicitly, faces are found even then; the preference still
+    // keeps the filter off.
+    run = analyse(imageMap("messi5.jpg", pixels), prefs, {{"forceFaceDetect", true}});
+    QVERIFY(run.last().value("faceCount").toInt() >= 1);
+    QVERIFY(!run.settings.value("Face Recovery").toMap().value("params").toMap().value("highConfidenceFaces").toList().isEmpty());
+}
+
+void TestAutoPilotAnalyzer::textIsFound_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<bool>("hasText");
+    QTest::newRow("drawn text") << QString() << true;
+    QTest::newRow("street sign") << "text/scenetext02.jpg" << true;
+    QTest::newRow("shop front") << "text/scenetext01.jpg" << true;
+    QTest::newRow("fruit") << "data/fruits.jpg" << false;
+    QTest::newRow("fur") << "data/baboon.jpg" << false;
+    QTest::newRow("synthetic scene") << "scene" << false;
+}
+
+void TestAutoPilotAnalyzer::textIsFound()
+{
+    QFETCH(QString, photo);
+    QFETCH(bool, hasText);
+    cv::Mat pixels;
+    if (photo.isEmpty()) {
+        pixels = cv::Mat(600, 900, CV_8UC3, cv::Scalar(235, 232, 225));
+        const char *lines[] = {"Opening hours Monday to Friday", "Deliveries at the rear entrance", "Thank you"};
+        for (int i = 0; i < 3; ++i)
+            cv::putText(pixels, lines[i], cv::Point(40, 150 + 120 * i), cv::FONT_HERSHEY_SIMPLEX, 1.4,
+                        cv::Scalar(30, 30, 40), 3, cv::LINE_AA);
+    } else if (photo == QLatin1String("scene")) {
+        pixels = syntheticScene();
+    } else {
+        pixels = samplePhoto(photo);
+    }
+    QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    const Run run = analyse(imageMap("text.png", pixels));
+    QCOMPARE(run.last().value("existText").toBool(), hasText);
+    const QVariantMap text = run.settings.value("Text Recovery").toMap();
+    QCOMPARE(text.value("enabled").toBool(), hasText);
+    QCOMPARE(text.value("subjectSettings").toMap().value("model").toString(), QStringLiteral("Text Recovery"));
+}
+
+void TestAutoPilotAnalyzer::everyCategoryHasTheSixKeys()
+{
+    const Run run = analyse(imageMap("scene.png", withNoise(withBlur(syntheticScene(), 2), 8)));
+    QCOMPARE(run.settings.keys(), [] { QStringList c = kCategories; c.sort(); return c; }());
+    const QStringList six = {"category", "enabled", "locked", "model", "params", "subjectSettings"};
+    for (const QString &category : kCategories) {
+        const QVariantMap entry = run.settings.value(category).toMap();
+        QCOMPARE(entry.keys(), six);
+        QCOMPARE(entry.value("category").toString(), category == "Brisa" ? QStringLiteral("Enhance") : category);
+        QCOMPARE(entry.value("locked").toBool(), false);
+        QCOMPARE(entry.value("subjectSettings").toMap().keys(),
+                 QStringList({"feathering", "model", "originalSubjectPath", "sensitivity", "strokes"}));
+    }
+}
+
+void TestAutoPilotAnalyzer::imageUnderstanding()
+{
+    AutoPilotAnalyzer analyzer;
+    QSignalSpy extractions(&analyzer, &AutoPilotAnalyzer::imageUnderstandingFinished);
+    QSignalSpy intelligence(&analyzer, &AutoPilotAnalyzer::embeddingIntelligenceFinished);
+    const QVariantMap map = imageMap("scene.png", syntheticScene(640, 480));
+    analyzer.startImageUnderstanding(map, {{"runEmbeddings", true}, {"runGenre", true}});
+    QTRY_COMPARE_WITH_TIMEOUT(extractions.size(), 1, 30000);
+    analyzer.startImageUnderstanding(map, {{"runEmbeddings", false}, {"runGenre", false}});
+    QTRY_COMPARE_WITH_TIMEOUT(extractions.size(), 2, 30000);
+    QCOMPARE(intelligence.size(), 2);
+
+    const QVariantMap full = extractions.at(0).at(1).toMap();
+    const QVariantList embedding = full.value("embeddings").toList();
+    QVERIFY(embedding.size() >= 16);
+    double norm = 0, total = 0;
+    for (const QVariant &v : embedding)
+        norm += v.toDouble() * v.toDouble();
+    QVERIFY(std::abs(norm - 1.0) < 0.01);
+    const QVariantMap genre = full.value("genre").toMap();
+    QVERIFY(genre.size() >= 3);
+    for (const QVariant &p : genre)
+        total += p.toDouble();
+    QVERIFY(std::abs(total - 1.0) < 0.01);
+
+    const QVariantMap none = extractions.at(1).at(1).toMap();
+    QVERIFY(none.value("embeddings").toList().isEmpty());
+    QVERIFY(none.value("genre").toMap().isEmpty());
+    const QString decision = intelligence.at(0).at(1).toMap().value("subjectDecision").toString();
+    QVERIFY(QStringList({"All", "Subject", "Portrait", "Landscape"}).contains(decision));
+}
+
+QTEST_GUILESS_MAIN(TestAutoPilotAnalyzer)
+#include "tst_autopilotanalyzer.moc"
