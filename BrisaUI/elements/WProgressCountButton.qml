@@ -20,6 +20,8 @@ Rectangle {
     // Flash the button blue once, for instance when an item is added.
     function changeColor() {
         _private.flash = true
+        // Already blue: no colour animation will end to start the hold, so
+        // start it here, or the flash would never end.
         if (!_backgroundAnimation.running)
             _flashTimer.restart()
     }

@@ -90,6 +90,20 @@ Item {
             tryVerify(() => button.color.a === 0, 2000)
         }
 
+        // A flash asked for while the button is already blue changes no colour,
+        // so no colour animation ends; the flash must still end on its own.
+        function test_flashWhileBlueEnds() {
+            const button = createTemporaryObject(buttonComponent, stage, { count: 1, progress: 40 })
+            completedSpy.target = button
+            completedSpy.clear()
+            button.progress = 100
+            wait(400)
+            verify(Qt.colorEqual(button.color, BrisaStyle.color.primeBlue))
+            button.changeColor()
+            completedSpy.wait(3000)
+            tryVerify(() => button.color.a === 0, 2000)
+        }
+
         function test_clickAnywhere() {
             const button = createTemporaryObject(buttonComponent, stage, { count: 1, progress: 10 })
             clickSpy.target = button
