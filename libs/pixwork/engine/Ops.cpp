@@ -83,27 +83,12 @@ void upTo(const cv::Mat &src, cv::Mat &dst, cv::Size size)
     cv::resize(src, dst, size, 0, 0, cv::INTER_LINEAR);
 }
 
-// Runs op on every tile of src with the given margin and writes the cores to
-// dst; op also learns where its input lies inside src.
-void tiledAt(const cv::Mat &src, cv::Mat &dst, int margin, const ProcessContext &ctx,
-             const std::function<void(const cv::Mat &in, cv::Mat &out, const cv::Rect &ext)> &op,
-             bool evenOrigin = false)
+TileOp makeOp(int margin, std::function<void(const cv::Mat &, cv::Mat &, cv::Point)> fn)
 {
-    dst.create(src.size(), CV_32FC3);
-    forEachTile(src.size(), kTile, ctx, [&](const cv::Rect &core) {
-        const cv::Rect ext = evenOrigin ? evenExpanded(core, margin, src.size()) : expanded(core, margin, src.size());
-        cv::Mat out;
-        op(src(ext), out, ext);
-        clamp01(out);
-        out(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height)).copyTo(dst(core));
-    });
-}
-
-void tiled(const cv::Mat &src, cv::Mat &dst, int margin, const ProcessContext &ctx,
-           const std::function<void(const cv::Mat &in, cv::Mat &out)> &op, bool evenOrigin = false)
-{
-    tiledAt(src, dst, margin, ctx, [&](const cv::Mat &in, cv::Mat &out, const cv::Rect &) { op(in, out); },
-            evenOrigin);
+    TileOp op;
+    op.margin = margin;
+    op.fn = std::move(fn);
+    return op;
 }
 
 cv::Mat to8u(const cv::Mat &rgb)
@@ -157,6 +142,18 @@ void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::fu
         }
     }, total);
     ctx.checkCancel();
+}
+
+void applyOp(const cv::Mat &src, cv::Mat &dst, const TileOp &op, cv::Point origin, const ProcessContext &ctx)
+{
+    dst.create(src.size(), CV_32FC3);
+    forEachTile(src.size(), kTile, ctx, [&](const cv::Rect &core) {
+        const cv::Rect ext = evenExpanded(core, op.margin, src.size());
+        cv::Mat out;
+        op.fn(src(ext), out, origin + ext.tl());
+        clamp01(out);
+        out(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height)).copyTo(dst(core));
+    });
 }
 
 cv::Rect expanded(const cv::Rect &r, int margin, cv::Size bounds)
@@ -386,8 +383,7 @@ ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
 
 // ---------------------------------------------------------------- denoise
 
-void denoise(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-             const ProcessContext &ctx)
+TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx)
 {
     double s, d, h;
     int radius;
@@ -419,7 +415,7 @@ void denoise(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVari
     const double eps = std::pow(0.6 * h / 255.0, 2);
     const int lumaRadius = std::max(1, radius - 1);
 
-    tiled(src, dst, 40, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+    return makeOp(40, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
         cv::Mat y, cb, cr;
         splitOpponent(in, y, cb, cr);
         auto bilateral2 = [&](const cv::Mat &src1, cv::Mat &dst1) {
@@ -461,13 +457,13 @@ void denoise(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVari
             yd += detail * (y - b);
         }
         mergeOpponent(yd, cb, cr, out);
-    }, true);
+    });
 }
 
 // ---------------------------------------------------------------- sharpen
 
-void sharpen(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-             const ImageStats &stats, const ProcessContext &ctx)
+TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageStats &stats,
+                 const ProcessContext &ctx)
 {
     const bool isLens = paramBool(params, QStringLiteral("isLens"), false);
     const bool portrait = model == QLatin1String("Sharpen Standard v2 Portrait");
@@ -495,7 +491,7 @@ void sharpen(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVari
     const cv::Mat motion = kind == Kind::Motion ? linePsf(3 + 12 * s, stats.motionAngle) : cv::Mat();
     const int margin = (kind == Kind::Lens || kind == Kind::LensV2 || kind == Kind::Motion) ? 48 : 24;
 
-    tiled(src, dst, margin, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+    return makeOp(margin, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
         cv::Mat work;
         if (minorDenoise)
             cv::bilateralFilter(in, work, 5, 20.0 * n / 255.0 * 2.0, 3.0, cv::BORDER_REFLECT);
@@ -510,13 +506,13 @@ void sharpen(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVari
             unsharpLuma(work, 0.8, s);
             break;
         case Kind::Lens:
-            rlGaussianLuma(work, 0.5 * (1 + 4 * s), 10, 0.0, 1.0, &ctx);
+            rlGaussianLuma(work, 0.5 * (1 + 4 * s), 10, 0.0, 1.0, ctxp);
             break;
         case Kind::LensV2:
-            rlGaussianLuma(work, 0.5 * (1 + 4 * s), 20, 0.3, 1.0, &ctx);
+            rlGaussianLuma(work, 0.5 * (1 + 4 * s), 20, 0.3, 1.0, ctxp);
             break;
         case Kind::Motion:
-            richardsonLucyLuma(work, motion, 10, 0.2, &ctx);
+            richardsonLucyLuma(work, motion, 10, 0.2, ctxp);
             break;
         case Kind::Natural: {
             cv::Mat y, baseY;
@@ -609,8 +605,7 @@ void applyLumaCurve(cv::Mat &rgb, const cv::Mat &y, const cv::Mat &yNew)
 
 } // namespace
 
-void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-                    const ImageStats &stats, cv::Point roiOffset, const ProcessContext &ctx)
+TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageStats &stats)
 {
     if (model == QLatin1String("Color Light General") || model == QLatin1String("Color Light Underexposed")) {
         const bool under = model == QLatin1String("Color Light Underexposed");
@@ -630,7 +625,7 @@ void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
                 colorGain[c] = float(1.0 + 0.3 * (stats.grayWorldGains[c] - 1.0));
         const float hs = float(0.5 * (highlight - 1.0)), ss = float(0.5 * (shadow - 1.0) + shadowLift);
         const float g = float(gain);
-        tiled(src, dst, 0, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+        return makeOp(0, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
             cv::Mat y, yNew(in.size(), CV_32F);
             lumaOf(in, y);
             for (int r = 0; r < y.rows; ++r) {
@@ -651,7 +646,6 @@ void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
             if (adjustColor)
                 out = out.mul(cv::Scalar(colorGain[0], colorGain[1], colorGain[2]));
         });
-        return;
     }
 
     // "Exposure G": pull the mean lightness toward mid-grey by p, with a
@@ -662,12 +656,12 @@ void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
     const double e = std::clamp(1.0 + p * (gamma - 1.0), 0.2, 5.0);
     const double a = std::min(1.0, std::abs(p));
     const cv::Mat gainMap = a > 0.01 ? localGainMap(stats, 1.0 + 2.0 * std::abs(p)) : cv::Mat();
-    tiledAt(src, dst, 0, ctx, [&](const cv::Mat &in, cv::Mat &out, const cv::Rect &ext) {
+    return makeOp(0, [=](const cv::Mat &in, cv::Mat &out, cv::Point origin) {
         cv::Mat y, yNew;
         lumaOf(in, y);
         cv::pow(cv::max(y, 1e-6), e, yNew);
         if (!gainMap.empty()) {
-            const cv::Mat localGain = sampleMap(gainMap, stats, roiOffset + ext.tl(), in.size());
+            const cv::Mat localGain = sampleMap(gainMap, stats, origin, in.size());
             cv::Mat eq = yNew.mul(localGain);
             yNew = yNew + 0.5 * a * (eq - yNew);
         }
@@ -678,8 +672,7 @@ void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
 
 // ---------------------------------------------------------------- white balance
 
-void balanceColor(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, const ImageStats &stats,
-                  const ProcessContext &ctx)
+TileOp balanceOp(const QVariantMap &params, const ImageStats &stats)
 {
     const double t = std::clamp(paramNumber(params, QStringLiteral("temperature"), 0.5), 0.0, 1.0);
     const double strength = std::clamp(paramNumber(params, QStringLiteral("strength"), 1.0), 0.0, 1.0);
@@ -691,17 +684,16 @@ void balanceColor(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, c
     g[0] *= warmR;
     g[2] *= warmB;
     const cv::Scalar gains(1 + strength * (g[0] - 1), 1 + strength * (g[1] - 1), 1 + strength * (g[2] - 1));
-    tiled(src, dst, 0, ctx, [&](const cv::Mat &in, cv::Mat &out) { out = in.mul(gains); });
+    return makeOp(0, [=](const cv::Mat &in, cv::Mat &out, cv::Point) { out = in.mul(gains); });
 }
 
 // ---------------------------------------------------------------- text
 
-void recoverText(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-                 const ProcessContext &ctx)
+TileOp textOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx)
 {
     if (model == QLatin1String("Text Refine")) {
         const double s = std::clamp(paramNumber(params, QStringLiteral("param2_normal"), 0.5), 0.0, 1.0);
-        tiled(src, dst, 16, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+        return makeOp(16, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
             cv::Mat up;
             cv::resize(in, up, in.size() * 2, 0, 0, cv::INTER_LANCZOS4);
             unsharpLuma(up, 1.4, 1.0 + 2.0 * s);
@@ -714,13 +706,13 @@ void recoverText(const cv::Mat &src, cv::Mat &dst, const QString &model, const Q
         });
     } else if (model == QLatin1String("Text Refine Blurry")) {
         const double s = std::clamp(paramNumber(params, QStringLiteral("param2_blurry"), 0.25), 0.0, 1.0);
-        tiled(src, dst, 32, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+        return makeOp(32, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
             out = in.clone();
-            rlGaussianLuma(out, 0.6 + 0.8 * s, 8, 0.1, 1.0, &ctx);
+            rlGaussianLuma(out, 0.6 + 0.8 * s, 8, 0.1, 1.0, ctxp);
         });
     } else {
         const double s = std::clamp(paramNumber(params, QStringLiteral("param2_noisy"), 0.25), 0.0, 1.0);
-        tiled(src, dst, 16, ctx, [&](const cv::Mat &in, cv::Mat &out) {
+        return makeOp(16, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
             cv::bilateralFilter(in, out, 5, 10.0 / 255.0 * 3.0, 3.0, cv::BORDER_REFLECT);
             unsharpLuma(out, 1.0, 1.5 * s + 0.3);
         });

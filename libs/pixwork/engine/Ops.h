@@ -40,6 +40,7 @@ public:
         : m_cancel(std::move(cancel)), m_progress(std::move(progress)) {}
 
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    std::shared_ptr<std::atomic_bool> cancelFlag() const { return m_cancel; }
     void checkCancel() const
     {
         if (cancelled())
@@ -98,19 +99,27 @@ struct ImageStats
 };
 ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize);
 
-// Per-enhancement operations. Each takes the working image (with its margin)
-// and returns the result of the same size; `roiOffset` is the position of
-// `src` in full-image pixels where an operation needs it.
-void denoise(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-             const ProcessContext &ctx);
-void sharpen(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-             const ImageStats &stats, const ProcessContext &ctx);
-void adjustExposure(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-                    const ImageStats &stats, cv::Point roiOffset, const ProcessContext &ctx);
-void balanceColor(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
-                  const ImageStats &stats, const ProcessContext &ctx);
-void recoverText(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-                 const ProcessContext &ctx);
+// A per-enhancement operation on one tile: `in` is a float RGB tile, `out`
+// receives the result of the same size; `origin` is the position of in(0,0)
+// in pixels of the whole image at the current scale. Results are exact at
+// least `margin` pixels inside the tile.
+struct TileOp
+{
+    int margin = 0;
+    std::function<void(const cv::Mat &in, cv::Mat &out, cv::Point origin)> fn;
+};
+
+// Applies an operation to a whole float image, tile by tile.
+void applyOp(const cv::Mat &src, cv::Mat &dst, const TileOp &op, cv::Point origin, const ProcessContext &ctx);
+
+// The operation of each enhancement for its model and parameters. The
+// context only serves to stop long iterations early; the operation may run
+// after these functions return, and must not outlive `ctx`.
+TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);
+TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageStats &stats, const ProcessContext &ctx);
+TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageStats &stats);
+TileOp balanceOp(const QVariantMap &params, const ImageStats &stats);
+TileOp textOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);
 
 // Faces: boxes in full-image pixels, sorted by (y, x); ids "face_000", ...
 struct DetectedFace

@@ -407,6 +407,96 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
     return m_raw;
 }
 
+cv::Mat Pipeline::outputBuffer(cv::Size size, int type)
+{
+    const int depth = CV_MAT_DEPTH(type), cn = CV_MAT_CN(type);
+    const size_t count = size_t(size.area()) * cn;
+    auto isFree = [](const cv::Mat &m) { return m.u && CV_XADD(&m.u->refcount, 0) == 1; };
+    for (const cv::Mat &b : m_pool)
+        if (b.depth() == depth && isFree(b) && b.total() >= count)
+            return b.colRange(0, int(count)).reshape(cn, size.height);
+    // Nothing reusable: drop free buffers beyond two, then allocate.
+    constexpr size_t kPoolBuffers = 3;
+    m_pool.erase(std::remove_if(m_pool.begin(), m_pool.end(),
+                                [&](const cv::Mat &m) { return isFree(m) && (m_pool.size() >= kPoolBuffers || m.depth() != depth); }),
+                 m_pool.end());
+    if (m_pool.size() >= kPoolBuffers)
+        return cv::Mat(size, type);
+    m_pool.emplace_back(1, int(count), CV_MAKETYPE(depth, 1));
+    return m_pool.back().colRange(0, int(count)).reshape(cn, size.height);
+}
+
+namespace {
+
+struct ChainStep
+{
+    TileOp op;
+    QString status;
+    QString step;
+};
+
+// Runs a chain of tile operations over `region` of `src` (whose (0,0) lies at
+// `origin` in whole-image pixels) and writes the result into dst (region
+// size, 3 channels, any depth). Tiles carry the summed margin, so nothing but
+// the output is ever held at full size.
+void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, const std::vector<ChainStep> &steps,
+              bool linearIn, bool linearOut, cv::Mat &dst, const ProcessContext &ctx, const StepFn &onStep)
+{
+    int margin = 2;
+    for (const auto &s : steps)
+        margin += s.op.margin;
+    const double outScale = dst.depth() == CV_8U ? 255.0 : dst.depth() == CV_16U ? 65535.0 : 1.0;
+    const int n = int(steps.size());
+    std::mutex stepMutex;
+    int reported = -1;
+    auto report = [&](int k) {
+        std::lock_guard lock(stepMutex);
+        while (reported < k && reported + 1 < n) {
+            ++reported;
+            onStep(steps[reported].status, steps[reported].step);
+        }
+    };
+    report(0);
+    // Tile progress maps onto the steps of the chain in turn.
+    const ProcessContext chainCtx(ctx.cancelFlag(), [&](double p) {
+        const double x = p * n;
+        const int k = std::min(n - 1, int(x));
+        report(k);
+        ctx.progress(k == n - 1 ? std::min(1.0, x - k) : x - k);
+    });
+    forEachTile(region.size(), 512, chainCtx, [&](const cv::Rect &tile) {
+        const cv::Rect core(tile.x + region.x, tile.y + region.y, tile.width, tile.height);
+        cv::Rect ext = expanded(core, margin, src.size());
+        // Even origin in whole-image pixels keeps half-resolution grids aligned.
+        if ((ext.x + origin.x) & 1) {
+            --ext.x;
+            ++ext.width;
+        }
+        if ((ext.y + origin.y) & 1) {
+            --ext.y;
+            ++ext.height;
+        }
+        ext &= cv::Rect(0, 0, src.cols, src.rows);
+        cv::Mat in;
+        toFloatRgb(src(ext), in);
+        if (linearIn)
+            cv::pow(cv::max(in, 0.0), 1.0 / 2.2, in);
+        for (const auto &s : steps) {
+            cv::Mat out;
+            s.op.fn(in, out, origin + ext.tl());
+            clamp01(out);
+            in = out;
+        }
+        cv::Mat c = in(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height));
+        if (linearOut)
+            cv::pow(c, 2.2, c);
+        cv::Mat target = dst(tile);
+        c.convertTo(target, dst.type(), outScale);
+    });
+}
+
+} // namespace
+
 PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
 {
     const cv::Mat &pixels = request.image.pixels();
@@ -426,20 +516,24 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     const double scale = outputScale(request.params, request.filterOrder);
     const int outDepth = pixels.depth();
     const int outChannels = pixels.channels();
+    const int outType = CV_MAKETYPE(outDepth, 3);
 
     int scaleIndex = -1;
-    for (int i = 0; i < filters.size(); ++i)
-        if (isScaling(filters[i].category, filters[i].model)) {
+    bool hasFaces = false;
+    for (int i = 0; i < filters.size(); ++i) {
+        if (scaleIndex < 0 && isScaling(filters[i].category, filters[i].model))
             scaleIndex = i;
-            break;
-        }
+        hasFaces = hasFaces || filters[i].category == QLatin1String("Face Recovery");
+    }
 
     // Estimate before allocating anything large.
     const cv::Rect ext = expanded(roi, kMargin, imageRect.size());
     {
         const qint64 threads = std::max(1, cv::getNumThreads());
-        qint64 need = qint64(ext.area()) * 12 * 2 + threads * (qint64(40) << 20);
+        qint64 need = threads * (qint64(48) << 20);
         need += qint64(outSize.area()) * outChannels * CV_ELEM_SIZE1(outDepth);
+        if (hasFaces || scaleIndex >= 0)
+            need += qint64(ext.area()) * 12 * 2;
         if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
             need += qint64(outSize.area()) * 12 * 2;
         if (need > m_budget) {
@@ -469,178 +563,162 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         break;
     }
     ctx.checkCancel();
+    const bool linearOut = rawLinear;   // the result keeps the input's encoding
 
     const ImageStats &stats = statsFor(request, source);
-    const cv::Point offset = ext.tl();
+
+    // Where the image being worked on currently lives.
+    enum class Stage { Source, Work, Scaled } stage = Stage::Source;
     const cv::Rect core(roi.x - ext.x, roi.y - ext.y, roi.width, roi.height);
+    const double k = double(outSize.width) / roi.width;
+    const cv::Point scaledOrigin(int(std::lround(roi.x * k)), int(std::lround(roi.y * k)));
+    ImageStats scaledStats = stats;
+    std::vector<ChainStep> pending;
+    cv::Mat output;
 
-    bool haveWork = false;   // m_work holds the float region (ext)
-    auto ensureWork = [&]() {
-        if (haveWork)
-            return;
-        m_work.create(ext.size(), CV_32FC3);
-        toFloatRgb(source(ext), m_work);
-        if (rawLinear) {
-            cv::pow(cv::max(m_work, 0.0), 1.0 / 2.2, m_work);
+    auto stageMat = [&]() -> const cv::Mat & {
+        return stage == Stage::Source ? source : stage == Stage::Work ? m_work : m_scaled;
+    };
+    auto stageOrigin = [&]() {
+        return stage == Stage::Source ? cv::Point(0, 0) : stage == Stage::Work ? ext.tl() : scaledOrigin;
+    };
+    // Brings the image into a float buffer, running the pending operations on the way.
+    auto materialize = [&]() {
+        if (stage == Stage::Source) {
+            m_work.create(ext.size(), CV_32FC3);
+            runChain(source, cv::Point(0, 0), ext, pending, rawLinear, false, m_work, ctx, onStep);
+            stage = Stage::Work;
+        } else if (!pending.empty()) {
+            cv::Mat &cur = stage == Stage::Work ? m_work : m_scaled;
+            m_tmp.create(cur.size(), CV_32FC3);
+            runChain(cur, stageOrigin(), cv::Rect(0, 0, cur.cols, cur.rows), pending, false, false, m_tmp, ctx, onStep);
+            std::swap(cur, m_tmp);
         }
-        haveWork = true;
+        pending.clear();
     };
-    auto step = [&](const Filter &f, const QString &token) {
-        onStep(stepStatus(f.category), f.name + QLatin1Char('-') + token);
-    };
-
-    cv::Mat output;          // final pixels (outDepth, 3 channels) once produced
-    cv::Mat scaled;          // float result after the upscale when filters follow it
-    bool scaledDone = false;
 
     for (int i = 0; i < filters.size(); ++i) {
         const Filter &f = filters[i];
         ctx.checkCancel();
-        if (f.category == QLatin1String("RAW"))
+        const QString &c = f.category;
+        if (c == QLatin1String("RAW"))
             continue;
-        const bool afterScale = scaledDone;
-        cv::Mat &cur = afterScale ? scaled : m_work;
-        if (!afterScale && i != scaleIndex)
-            ensureWork();
+        const ImageStats &st = stage == Stage::Scaled ? scaledStats : stats;
+        const QString step = f.name + QLatin1Char('-') + c;
 
         if (i == scaleIndex) {
             QString model = f.model;
-            if (f.category == kCloud) {
+            if (c == kCloud) {
                 qInfo() << "[ENGINE] Cloud rendering is not available; rendering" << f.name << "on this computer";
                 model = f.model == QLatin1String("Brisa") ? QStringLiteral("irwn") : f.model;
             }
-            const bool brisa = model == QLatin1String("irwn");
+            const bool last = i + 1 == filters.size();
+            const bool direct = stage == Stage::Source && pending.empty() && last && !rawLinear
+                && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats);
+            if (!direct)
+                materialize();
             if (model == QLatin1String("StandardMax")) {
                 onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-stdmax"));
                 onStep(QStringLiteral("Enhance"), f.name + QStringLiteral("-stdmax"));
-            } else if (brisa) {
+            } else if (model == QLatin1String("irwn")) {
                 onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
                 onStep(QStringLiteral("Enhancing"), QStringLiteral("Brisa-Enhance"));
             } else {
-                step(f, kEnhance);
+                onStep(stepStatus(c), f.name + QLatin1Char('-') + kEnhance);
             }
             const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
-            const bool last = i + 1 == filters.size();
-            const bool direct = !haveWork && last && !rawLinear && source.channels() == 3
-                && !enhancePrepassNeeded(model, f.params, stats);
             if (direct) {
-                // Nothing before the upscale: read the source pixels directly.
+                output = outputBuffer(outSize, outType);
                 resampleEnhance(source, roi, outSize, recipe, outDepth, output, ctx);
-                ctx.progress(1.0);
-                continue;
-            }
-            ensureWork();
-            if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
-                std::swap(m_work, m_tmp);
-            if (last) {
-                resampleEnhance(m_work, core, outSize, recipe, outDepth, output, ctx);
             } else {
-                resampleEnhance(m_work, core, outSize, recipe, CV_32F, scaled, ctx);
-                scaledDone = true;
+                if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
+                    std::swap(m_work, m_tmp);
+                if (last) {
+                    output = outputBuffer(outSize, outType);
+                    resampleEnhance(m_work, core, outSize, recipe, outDepth, output, ctx);
+                } else {
+                    resampleEnhance(m_work, core, outSize, recipe, CV_32F, m_scaled, ctx);
+                    stage = Stage::Scaled;
+                    scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
+                }
             }
             ctx.progress(1.0);
             continue;
         }
-        if (isScaling(f.category, f.model)) {
+        if (isScaling(c, f.model)) {
             qInfo() << "[ENGINE] Only the first upscale filter sets the size; skipping" << f.name;
             continue;
         }
 
-        // Statistics and face boxes in the coordinates of the current image.
-        const double k = afterScale ? double(outSize.width) / roi.width : 1.0;
-        const cv::Point curOffset = afterScale ? cv::Point(int(roi.x * k), int(roi.y * k)) : offset;
-        ImageStats scaledStats;
-        const ImageStats *st = &stats;
-        if (afterScale) {
-            scaledStats = stats;
-            scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
-            st = &scaledStats;
-        }
-
-        const QString &c = f.category;
-        cv::Mat &tmp = m_tmp;
-        bool changed = true;
         if (c == QLatin1String("Denoise")) {
-            step(f, c);
-            denoise(cur, tmp, f.model, f.params, ctx);
+            pending.push_back({denoiseOp(f.model, f.params, ctx), stepStatus(c), step});
         } else if (c == QLatin1String("Sharpen")) {
-            step(f, c);
-            sharpen(cur, tmp, f.model, f.params, *st, ctx);
+            pending.push_back({sharpenOp(f.model, f.params, st, ctx), stepStatus(c), step});
         } else if (c == QLatin1String("Exposure Adjust")) {
-            step(f, c);
-            adjustExposure(cur, tmp, f.model, f.params, *st, curOffset, ctx);
+            pending.push_back({exposureOp(f.model, f.params, st), stepStatus(c), step});
         } else if (c == QLatin1String("White Balance Adjust")) {
-            step(f, c);
-            balanceColor(cur, tmp, f.params, *st, ctx);
+            pending.push_back({balanceOp(f.params, st), stepStatus(c), step});
         } else if (c == QLatin1String("Text Recovery")) {
-            step(f, c);
-            recoverText(cur, tmp, f.model, f.params, ctx);
+            pending.push_back({textOp(f.model, f.params, ctx), stepStatus(c), step});
         } else if (c == QLatin1String("Face Recovery")) {
-            step(f, c);
+            materialize();
+            onStep(stepStatus(c), step);
             QList<DetectedFace> faces = facesFor(request, source);
-            if (afterScale)
+            if (stage == Stage::Scaled)
                 for (auto &face : faces)
                     face.box = cv::Rect(int(face.box.x * k), int(face.box.y * k), int(face.box.width * k),
                                         int(face.box.height * k));
-            recoverFaces(cur, tmp, f.params, faces, curOffset, ctx);
+            cv::Mat &cur = stage == Stage::Work ? m_work : m_scaled;
+            recoverFaces(cur, m_tmp, f.params, faces, stageOrigin(), ctx);
+            std::swap(cur, m_tmp);
         } else if (c == QLatin1String("Dust Removal")) {
             onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-dustRemoval"));
             onStep(QStringLiteral("Removing dust"), f.name + QStringLiteral("-Dust Removal"));
             qInfo() << "[ENGINE] Dust and scratch removal is not available yet; image passed through";
-            changed = false;
         } else if (c == QLatin1String("Vozid Udizi")) {
             onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-SuperFocusDec"));
             onStep(QStringLiteral("Focusing"), f.name + QStringLiteral("-Vozid Udizi"));
             qInfo() << "[ENGINE] Vozid Udizi is not available yet; image passed through";
-            changed = false;
         } else if (c == kCloud) {
-            const QString token = f.model == QLatin1String("DustScratch") ? QStringLiteral("Dust Removal")
-                                                                           : QStringLiteral("Vozid Udizi");
-            onStep(f.model == QLatin1String("DustScratch") ? QStringLiteral("Removing dust") : QStringLiteral("Focusing"),
-                   f.name + QLatin1Char('-') + token);
+            const bool dust = f.model == QLatin1String("DustScratch");
+            onStep(dust ? QStringLiteral("Removing dust") : QStringLiteral("Focusing"),
+                   f.name + QLatin1Char('-') + (dust ? QStringLiteral("Dust Removal") : QStringLiteral("Vozid Udizi")));
             qInfo() << "[ENGINE] Cloud rendering is not available yet; image passed through for" << f.name;
-            changed = false;
         } else {
-            step(f, c);
+            onStep(stepStatus(c), step);
             qInfo() << "[ENGINE]" << c << "is not available yet; image passed through for" << f.name;
-            changed = false;
         }
-        if (changed)
-            std::swap(cur, tmp);
         ctx.progress(1.0);
     }
     ctx.checkCancel();
 
-    // Final pixels: the output of the upscale, or the core of the working region.
+    // Final pixels.
     if (output.empty()) {
-        const double outScale = outDepth == CV_8U ? 255.0 : outDepth == CV_16U ? 65535.0 : 1.0;
-        if (scaledDone) {
-            if (outDepth == CV_32F)
-                clamp01(scaled);
-            scaled.convertTo(output, CV_MAKETYPE(outDepth, 3), outScale);
-        } else if (haveWork) {
-            cv::Mat c = m_work(core);
-            if (rawLinear)
-                cv::pow(cv::max(c, 0.0), 2.2, c);
-            if (outDepth == CV_32F)
-                clamp01(c);
-            c.convertTo(output, CV_MAKETYPE(outDepth, 3), outScale);
-        } else if (source.data == pixels.data) {
-            // No filter changed anything: share the input's pixels.
-            output = pixels(roi);
+        if (stage == Stage::Source && pending.empty()) {
+            // No filter changed anything: the input's own pixels.
+            output = outputBuffer(roi.size(), source.type());
+            source(roi).copyTo(output);
         } else {
-            output = source(roi).clone();
+            const cv::Rect region = stage == Stage::Source ? roi
+                : stage == Stage::Work ? core : cv::Rect(0, 0, m_scaled.cols, m_scaled.rows);
+            const bool lin = stage == Stage::Source && rawLinear;
+            output = outputBuffer(region.size(), outType);
+            runChain(stageMat(), stageOrigin(), region, pending, lin, linearOut, output, ctx, onStep);
+            pending.clear();
         }
-    } else if (rawLinear) {
+    } else if (linearOut) {
         cv::Mat f;
         output.convertTo(f, CV_32F, normOf(outDepth));
         cv::pow(f, 2.2, f);
         f.convertTo(output, output.type(), 1.0 / normOf(outDepth));
     }
+    ctx.checkCancel();
 
     // Channel layout of the input: grey stays grey, alpha is resampled.
     if (output.channels() == 3 && outChannels == 1) {
-        cv::cvtColor(output, output, cv::COLOR_RGB2GRAY);
+        cv::Mat grey;
+        cv::cvtColor(output, grey, cv::COLOR_RGB2GRAY);
+        output = grey;
     } else if (output.channels() == 3 && outChannels == 4) {
         std::vector<cv::Mat> planes;
         cv::split(output, planes);
@@ -649,13 +727,13 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         if (alpha.size() != output.size())
             cv::resize(alpha, alpha, output.size(), 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
         planes.push_back(alpha);
-        cv::merge(planes, output);
+        cv::Mat rgba;
+        cv::merge(planes, rgba);
+        output = rgba;
     }
-    if (output.isSubmatrix())
-        output = output.clone();
 
     PipelineResult result;
-    ImageData image = request.image.withPixels(output).withRawLinear(rawLinear && request.image.isRawLinear());
+    ImageData image = request.image.withPixels(output).withRawLinear(linearOut);
     if (scaleIndex >= 0) {
         const QVariantMap &p = filters[scaleIndex].params;
         const int unit = int(paramNumber(p, QStringLiteral("resolutionUnit"), 1));

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace pixwork {
 
@@ -73,8 +74,13 @@ private:
     const QList<DetectedFace> &facesFor(const PipelineRequest &request, const cv::Mat &source);
     cv::Mat rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx);
 
+    // A result buffer of the size and type, reusing one whose last result
+    // has been released: fresh pages are expensive to touch.
+    cv::Mat outputBuffer(cv::Size size, int type);
+
     qint64 m_budget;
-    cv::Mat m_work, m_tmp;
+    cv::Mat m_work, m_tmp, m_scaled;
+    std::vector<cv::Mat> m_pool;
 
     QString m_statsKey;
     ImageStats m_stats;

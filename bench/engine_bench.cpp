@@ -1,0 +1,300 @@
+// Benchmark driver for the processing engine. Each case runs in its own
+// process so that its peak memory is its own; run-bench.sh runs them all
+// beside the peer tools.
+//
+//   engine_bench photo OUT.jpg             write the deterministic 24 MP test photo
+//   engine_bench enhance IN OUT.jpg [N]    decode + Upscale 2x "Standard V2" + encode, end to end
+//   engine_bench filter NAME IN [N]        one enhancement on the whole image (processing only)
+//   engine_bench preview IN [N]            1920x1080 region with Denoise + Sharpen
+//   engine_bench cancel IN [N]             time from cancelProc to `canceled`
+//   engine_bench exec CMD ARGS...          run a peer command, report its time and peak memory
+//
+// Every case prints one line: "<case> median_s=<s> peak_mb=<MB>".
+
+#include "ImageData.h"
+#include "TEngineController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double peakMb()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A 6000x4000 photograph-like scene: sky gradient, hills, foliage texture,
+// buildings with windows, small print, a face-sized ellipse and sensor noise.
+cv::Mat makePhoto()
+{
+    const int w = 6000, h = 4000;
+    cv::Mat img(h, w, CV_32FC3);
+    cv::RNG rng(20240611);
+    for (int y = 0; y < h; ++y) {
+        auto *p = img.ptr<cv::Vec3f>(y);
+        const float t = float(y) / h;
+        for (int x = 0; x < w; ++x)
+            p[x] = cv::Vec3f(0.45f + 0.3f * t, 0.6f + 0.2f * t, 0.9f - 0.2f * t);
+    }
+    std::vector<cv::Point> hill;
+    for (int x = 0; x <= w; x += 50)
+        hill.emplace_back(x, int(h * 0.55 + 180 * std::sin(x / 700.0) + 90 * std::sin(x / 230.0)));
+    hill.emplace_back(w, h);
+    hill.emplace_back(0, h);
+    cv::fillPoly(img, std::vector<std::vector<cv::Point>> {hill}, cv::Scalar(0.22, 0.42, 0.18));
+    // Foliage: many small blobs.
+    for (int i = 0; i < 60000; ++i) {
+        const cv::Point c(rng.uniform(0, w), rng.uniform(int(h * 0.6), h));
+        const float g = rng.uniform(0.2f, 0.6f);
+        cv::circle(img, c, rng.uniform(2, 9), cv::Scalar(g * 0.5, g, g * 0.35), cv::FILLED, cv::LINE_AA);
+    }
+    // Buildings with windows.
+    for (int b = 0; b < 14; ++b) {
+        const int bx = 300 + b * 400, bw = 300, bh = rng.uniform(700, 1600), by = int(h * 0.62) - bh;
+        const float shade = rng.uniform(0.35f, 0.75f);
+        cv::rectangle(img, cv::Rect(bx, by, bw, bh), cv::Scalar(shade, shade * 0.95, shade * 0.9), cv::FILLED);
+        for (int wy = by + 30; wy < by + bh - 40; wy += 60)
+            for (int wx = bx + 20; wx < bx + bw - 30; wx += 50)
+                cv::rectangle(img, cv::Rect(wx, wy, 25, 35), cv::Scalar(0.1, 0.12, 0.18), cv::FILLED);
+    }
+    // Small print.
+    for (int i = 0; i < 40; ++i)
+        cv::putText(img, "Vorne test line 0123456789", cv::Point(200 + (i % 4) * 1400, 3300 + (i / 4) * 60),
+                    cv::FONT_HERSHEY_SIMPLEX, 1.2, cv::Scalar(0.95, 0.95, 0.95), 2, cv::LINE_AA);
+    cv::ellipse(img, cv::Point(4800, 2600), cv::Size(180, 240), 0, 0, 360, cv::Scalar(0.85, 0.65, 0.55), cv::FILLED);
+    cv::GaussianBlur(img, img, cv::Size(), 0.8);
+    cv::Mat noise(img.size(), CV_32FC3);
+    rng.fill(noise, cv::RNG::NORMAL, 0.0, 0.025);
+    img += noise;
+    cv::Mat out;
+    img.convertTo(out, CV_8UC3, 255.0);
+    cv::cvtColor(out, out, cv::COLOR_RGB2BGR);
+    return out;
+}
+
+cv::Mat readRgb(const char *path)
+{
+    cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR), rgb;
+    if (bgr.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
+}
+
+QVariantMap filter(const QString &category, const QString &model, const QVariantMap &params)
+{
+    return {{"category", category}, {"model", model}, {"params", params}, {"enabled", true}, {"locked", false},
+            {"subjectSettings", QVariantMap()}};
+}
+
+QVariantMap inputMap(const cv::Mat &rgb)
+{
+    return {{"uid", "/bench/photo.jpg"}, {"image", ImageData(rgb).toVariant()}, {"filepath", "/bench/photo.jpg"},
+            {"canOpenInRAWPipeline", false}};
+}
+
+// Runs one request and waits for its answer; returns seconds, or -1 on error.
+double process(TEngineController &engine, const QRectF &roi, const QStringList &order)
+{
+    QEventLoop loop;
+    bool failed = false;
+    auto c1 = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
+    auto c2 = QObject::connect(&engine, &TEngineController::procError, &loop, [&](const QString &m) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(m));
+        failed = true;
+        loop.quit();
+    });
+    QElapsedTimer t;
+    t.start();
+    engine.procRequest(roi, order);
+    loop.exec();
+    const double s = t.nsecsElapsed() / 1e9;
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    return failed ? -1.0 : s;
+}
+
+struct Case
+{
+    QVariantMap filters;
+    QStringList order;
+};
+
+Case filterCase(const QString &name)
+{
+    if (name == "denoise-normal")
+        return {{{"Denoise", filter("Denoise", "Low Light Zidi", {{"param1_normalv2", 0.5}})}}, {"Denoise"}};
+    if (name == "denoise-strong")
+        return {{{"Denoise", filter("Denoise", "Severe Noise Zidi", {{"param1_strongv2", 0.5}})}}, {"Denoise"}};
+    if (name == "denoise-extreme")
+        return {{{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.5}})}}, {"Denoise"}};
+    if (name == "sharpen")
+        return {{{"Sharpen", filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.5}, {"param1", 0.01}})}}, {"Sharpen"}};
+    if (name == "exposure")
+        return {{{"Exposure Adjust", filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})}}, {"Exposure Adjust"}};
+    if (name == "whitebalance")
+        return {{{"White Balance Adjust", filter("White Balance Adjust", "White Balance", {{"temperature", 0.55}})}},
+                {"White Balance Adjust"}};
+    if (name == "pipeline") {
+        // Denoise, lighting, colour, sharpen, then upscale 2x: a typical stack.
+        return {{{"Denoise", filter("Denoise", "Low Light Zidi", {{"param1_normalv2", 0.5}})},
+                 {"Exposure Adjust", filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})},
+                 {"White Balance Adjust", filter("White Balance Adjust", "White Balance", {})},
+                 {"Sharpen", filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.4}})},
+                 {"Enhance", filter("Enhance", "Standard V2", {{"scale", 2.0}})}},
+                {"Denoise", "Exposure Adjust", "White Balance Adjust", "Sharpen", "Enhance"}};
+    }
+    std::fprintf(stderr, "unknown filter case %s\n", qPrintable(name));
+    std::exit(2);
+}
+
+int runExec(char **argv)
+{
+    timeval start {}, end {};
+    gettimeofday(&start, nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage u {};
+    wait4(pid, &status, 0, &u);
+    gettimeofday(&end, nullptr);
+    const double s = (end.tv_sec - start.tv_sec) + (end.tv_usec - start.tv_usec) / 1e6;
+    std::printf("exec seconds=%.3f peak_mb=%.0f status=%d\n", s, u.ru_maxrss / 1024.0, WEXITSTATUS(status));
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "exec")
+        return runExec(argv + 2);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: see the comment at the top of engine_bench.cpp\n");
+        return 2;
+    }
+    const QString mode = args[1];
+
+    if (mode == "photo") {
+        cv::imwrite(argv[2], makePhoto(), {cv::IMWRITE_JPEG_QUALITY, 92});
+        return 0;
+    }
+
+    TEngineController engine;
+
+    if (mode == "enhance") {
+        const int n = args.size() > 4 ? args[4].toInt() : 3;
+        std::vector<double> times;
+        for (int i = 0; i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const cv::Mat rgb = readRgb(argv[2]);
+            engine.setInputImage(inputMap(rgb));
+            engine.setParams({{"Enhance", filter("Enhance", "Standard V2", {{"scale", 2.0}})}, {"changesCount", i}});
+            if (process(engine, QRectF(0, 0, rgb.cols, rgb.rows), {"Enhance"}) < 0)
+                return 1;
+            const cv::Mat out = ImageData::fromVariant(engine.procResult().value("image")).pixels();
+            cv::Mat bgr;
+            cv::cvtColor(out, bgr, cv::COLOR_RGB2BGR);
+            cv::imwrite(argv[3], bgr, {cv::IMWRITE_JPEG_QUALITY, 92});
+            engine.setInputImage({});
+            times.push_back(t.nsecsElapsed() / 1e9);
+        }
+        std::printf("enhance-2x-e2e median_s=%.3f peak_mb=%.0f\n", median(times), peakMb());
+        return 0;
+    }
+
+    if (mode == "filter") {
+        const Case c = filterCase(args[2]);
+        const cv::Mat rgb = readRgb(argv[3]);
+        const int n = args.size() > 4 ? args[4].toInt() : 3;
+        engine.setInputImage(inputMap(rgb));
+        engine.setParams(c.filters);
+        std::vector<double> times;
+        for (int i = 0; i < n; ++i) {
+            const double s = process(engine, QRectF(0, 0, rgb.cols, rgb.rows), c.order);
+            if (s < 0)
+                return 1;
+            times.push_back(s);
+        }
+        std::printf("%s median_s=%.3f peak_mb=%.0f\n", qPrintable(args[2]), median(times), peakMb());
+        return 0;
+    }
+
+    if (mode == "preview") {
+        const cv::Mat rgb = readRgb(argv[2]);
+        const int n = args.size() > 3 ? args[3].toInt() : 10;
+        engine.setInputImage(inputMap(rgb));
+        engine.setParams({{"Denoise", filter("Denoise", "Low Light Zidi", {{"param1_normalv2", 0.5}})},
+                          {"Sharpen", filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.5}})}});
+        std::vector<double> times;
+        for (int i = 0; i <= n; ++i) {
+            // Pan a little each time, as the preview does.
+            const QRectF roi(2000 + 16 * i, 1400 + 8 * i, 1920, 1080);
+            const double s = process(engine, roi, {"Denoise", "Sharpen"});
+            if (s < 0)
+                return 1;
+            if (i > 0)
+                times.push_back(s);
+        }
+        std::printf("preview-1080p median_s=%.3f peak_mb=%.0f\n", median(times), peakMb());
+        return 0;
+    }
+
+    if (mode == "cancel") {
+        const cv::Mat rgb = readRgb(argv[2]);
+        const int n = args.size() > 3 ? args[3].toInt() : 5;
+        engine.setInputImage(inputMap(rgb));
+        engine.setParams({{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.8}})},
+                          {"Sharpen", filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})}});
+        std::vector<double> times;
+        for (int i = 0; i < n; ++i) {
+            QEventLoop loop;
+            QElapsedTimer t;
+            auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, &QEventLoop::quit);
+            engine.procRequest(QRectF(0, 0, rgb.cols, rgb.rows), {"Denoise", "Sharpen"});
+            QTimer::singleShot(400 + 150 * i, &engine, [&] {
+                t.start();
+                emit engine.cancelProc();
+            });
+            loop.exec();
+            times.push_back(t.nsecsElapsed() / 1e9);
+            QObject::disconnect(c);
+        }
+        std::printf("cancel-latency median_s=%.3f peak_mb=%.0f\n", median(times), peakMb());
+        return 0;
+    }
+
+    std::fprintf(stderr, "unknown mode\n");
+    return 2;
+}

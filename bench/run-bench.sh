@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Engine benchmark beside its peers, on the same deterministic 24 MP photo.
+# Prints median seconds and peak memory per case. Not a test.
+#
+#   bench/run-bench.sh [build-dir]     (default: build-bench, configured here)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+work=${BENCH_WORK:-$(mktemp -d /tmp/vorne-bench.XXXXXX)}
+runs=${BENCH_RUNS:-3}
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target engine_bench -j"$(nproc)" >/dev/null
+bench="$build/bench/engine_bench"
+photo="$work/photo24mp.jpg"
+[ -f "$photo" ] || "$bench" photo "$photo"
+echo "photo: $photo ($(du -h "$photo" | cut -f1)), $(nproc) cores"
+
+# Median of N runs of a peer command, with the largest peak memory.
+peer() {
+  local name=$1; shift
+  local times=() peak=0 line s m
+  for _ in $(seq "$runs"); do
+    line=$("$bench" exec bash -c "$*")
+    s=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+    m=$(sed -n 's/.*peak_mb=\([0-9]*\).*/\1/p' <<<"$line")
+    times+=("$s")
+    [ "$m" -gt "$peak" ] && peak=$m
+  done
+  local med
+  med=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (${#times[@]} + 1) / 2 ))p")
+  printf '%-28s median_s=%s peak_mb=%s\n' "$name" "$med" "$peak"
+}
+
+echo "== peers"
+peer "vips-copy (decode+encode)" "vips copy '$photo' '$work/copy.jpg[Q=92]'"
+peer "vips-resize2x+sharpen" "vips resize '$photo' '$work/r.v' 2 --kernel lanczos3 && vips sharpen '$work/r.v' '$work/vips.jpg[Q=92]'"
+peer "vips-sharpen" "vips sharpen '$photo' '$work/vs.jpg[Q=92]'"
+if command -v convert >/dev/null; then
+  peer "magick-resize2x+unsharp" "convert '$photo' -filter Lanczos -resize 200% -unsharp 0x1 -quality 92 '$work/im.jpg'"
+  peer "magick-unsharp" "convert '$photo' -unsharp 0x1.2 -quality 92 '$work/imu.jpg'"
+fi
+rm -f "$work/r.v"
+
+echo "== engine"
+"$bench" enhance "$photo" "$work/engine.jpg" "$runs"
+for c in denoise-normal denoise-strong denoise-extreme sharpen exposure whitebalance pipeline; do
+  "$bench" filter "$c" "$photo" "$runs"
+done
+"$bench" preview "$photo" 10
+"$bench" cancel "$photo" 5
+echo "outputs in $work"
