@@ -14,6 +14,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+Q_DECLARE_METATYPE(cv::Scalar)
+
 namespace {
 
 const QStringList kSteps = {"init", "subject", "strokes", "faces", "params", "final", "done"};
@@ -144,6 +146,10 @@ private slots:
     void faceDetectionCanBeSwitchedOff();
     void textIsFound_data();
     void textIsFound();
+    void pixelFormatsMeasureAlike_data();
+    void pixelFormatsMeasureAlike();
+    void lightingAndColourCast_data();
+    void lightingAndColourCast();
     void everyCategoryHasTheSixKeys();
     void imageUnderstanding();
 };
@@ -401,6 +407,74 @@ void TestAutoPilotAnalyzer::textIsFound()
     const QVariantMap text = run.settings.value("Text Recovery").toMap();
     QCOMPARE(text.value("enabled").toBool(), hasText);
     QCOMPARE(text.value("subjectSettings").toMap().value("model").toString(), QStringLiteral("Text Recovery"));
+}
+
+void TestAutoPilotAnalyzer::pixelFormatsMeasureAlike_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("8-bit RGB") << CV_8U << 3;
+    QTest::newRow("16-bit RGB") << CV_16U << 3;
+    QTest::newRow("float RGB") << CV_32F << 3;
+    QTest::newRow("8-bit RGBA") << CV_8U << 4;
+    QTest::newRow("8-bit grey") << CV_8U << 1;
+    QTest::newRow("16-bit grey") << CV_16U << 1;
+}
+
+// The reader hands over 8-bit, 16-bit or float pixels with 1, 3 or 4
+// channels: the same picture must read the same.
+void TestAutoPilotAnalyzer::pixelFormatsMeasureAlike()
+{
+    QFETCH(int, depth);
+    QFETCH(int, channels);
+    cv::Mat pixels = withNoise(syntheticScene(800, 600), 12);
+    if (channels == 1)
+        cv::cvtColor(pixels, pixels, cv::COLOR_RGB2GRAY);
+    else if (channels == 4)
+        cv::cvtColor(pixels, pixels, cv::COLOR_RGB2RGBA);
+    if (depth == CV_16U)
+        pixels.convertTo(pixels, CV_16U, 257.0);
+    else if (depth == CV_32F)
+        pixels.convertTo(pixels, CV_32F, 1.0 / 255.0);
+    const Run run = analyse(imageMap("format.png", pixels));
+    const QVariantMap done = run.last();
+    // Colour noise of sigma 12 is about 8-9 in luminance (grey conversion included): "high".
+    QCOMPARE(done.value("noise_level").toInt(), 2);
+    QCOMPARE(done.value("blur_level").toInt(), 0);
+    QCOMPARE(run.settings.value("Denoise").toMap().value("enabled").toBool(), true);
+}
+
+void TestAutoPilotAnalyzer::lightingAndColourCast_data()
+{
+    QTest::addColumn<cv::Scalar>("gain");
+    QTest::addColumn<bool>("exposure");
+    QTest::addColumn<bool>("balance");
+    QTest::newRow("neutral, well exposed") << cv::Scalar(1, 1, 1) << false << false;
+    QTest::newRow("warm cast") << cv::Scalar(1.15, 1.0, 0.85) << false << true;
+    QTest::newRow("underexposed") << cv::Scalar(0.3, 0.3, 0.3) << true << false;
+}
+
+// A grey scene (ramps and grey shapes, a little colour) under a gain.
+void TestAutoPilotAnalyzer::lightingAndColourCast()
+{
+    QFETCH(cv::Scalar, gain);
+    cv::Mat grey(600, 800, CV_8UC3);
+    for (int x = 0; x < grey.cols; ++x)
+        grey.col(x).setTo(cv::Scalar::all(60 + 130.0 * x / grey.cols));
+    cv::RNG rng(3);
+    for (int i = 0; i < 20; ++i)
+        cv::circle(grey, cv::Point(rng.uniform(0, 800), rng.uniform(0, 600)), rng.uniform(10, 80),
+                   cv::Scalar::all(rng.uniform(40, 220)), cv::FILLED, cv::LINE_AA);
+    cv::rectangle(grey, cv::Rect(50, 50, 120, 80), cv::Scalar(200, 60, 50), cv::FILLED);
+    cv::Mat lit;
+    grey.convertTo(lit, CV_32FC3);
+    cv::multiply(lit, gain, lit);
+    lit.convertTo(lit, CV_8UC3);
+    const Run run = analyse(imageMap("light.png", lit));
+    QTEST(run.settings.value("Exposure Adjust").toMap().value("enabled").toBool(), "exposure");
+    QTEST(run.settings.value("White Balance Adjust").toMap().value("enabled").toBool(), "balance");
+    const QVariantMap lighting = run.last().value("lighting_estimation").toMap();
+    QCOMPARE(lighting.value("underexposure").toDouble() > 0, gain[0] < 0.5);
 }
 
 void TestAutoPilotAnalyzer::everyCategoryHasTheSixKeys()

@@ -184,10 +184,13 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     if (abort->load())
         return;
 
-    reporter.report({{QStringLiteral("currentStep"), QStringLiteral("faces")},
-                     {QStringLiteral("existText"), text.exists}});
     Findings findings;
     findings.facesRun = job->forceFaces || job->preferences.faceDetection != QLatin1String("none");
+    QVariantMap textReport{{QStringLiteral("currentStep"), QStringLiteral("faces")},
+                           {QStringLiteral("existText"), text.exists}};
+    if (!findings.facesRun)
+        textReport.insert(QStringLiteral("faceCount"), -1);   // the faces step is skipped
+    reporter.report(textReport);
     findings.forceFaces = job->forceFaces;
     std::vector<Face> faces;
     if (findings.facesRun) {
@@ -276,11 +279,13 @@ AutoPilotAnalyzer::AutoPilotAnalyzer(QObject *parent)
     // Two analyses may overlap while the user moves between images; each one
     // uses OpenCV's own parallel loops inside.
     m_pool->setMaxThreadCount(2);
+    m_pool->setExpiryTimeout(-1);   // keep the threads and the cascades they loaded
 }
 
 AutoPilotAnalyzer::~AutoPilotAnalyzer()
 {
     m_abort->store(true);
+    m_pool->clear();
     m_pool->waitForDone();
 }
 
@@ -311,6 +316,8 @@ void AutoPilotAnalyzer::start(const QVariantMap &imageMap, const QVariantMap &op
     emit runningChanged();
     const auto abort = m_abort;
     m_pool->start([this, job, abort] {
+        if (abort->load())
+            return;   // the analyzer is going away
         Reporter reporter(this, job->uid);
         const auto finish = [&](const QVariantMap &settings) {
             reporter.post([this, uid = job->uid, settings] {
@@ -345,6 +352,8 @@ void AutoPilotAnalyzer::startImageUnderstanding(const QVariantMap &imageMap, con
     emit runningChanged();
     const auto abort = m_abort;
     m_pool->start([this, job, abort, runEmbeddings, runGenre] {
+        if (abort->load())
+            return;
         QVariantMap extractions{{QStringLiteral("embeddings"), QVariantList()}, {QStringLiteral("genre"), QVariantMap()}};
         QVariantMap intelligence;
         try {

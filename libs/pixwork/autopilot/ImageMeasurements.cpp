@@ -841,6 +841,12 @@ ColorCast measureColorCast(const AnalysisImage &image)
     // Grey-world over the pixels that are near-neutral under the current
     // illuminant estimate, refined a few times: coloured surfaces (foliage,
     // sky) do not vote, neutral ones reveal the cast.
+    // Saturation limits of "near-neutral": loose for the first estimate, tight
+    // once the illuminant is known. Tuned on the opencv-doc photographs: with
+    // these, a 12 % red/blue tint is found in four of five images, and four in
+    // five untouched ones stay below the 0.08 that proposes a correction.
+    constexpr double firstLimit = 0.35;
+    constexpr double refineLimit = 0.15;
     double rg = 1, bg = 1;
     int used = 0;
     for (int iteration = 0; iteration < 4; ++iteration) {
@@ -849,23 +855,18 @@ ColorCast measureColorCast(const AnalysisImage &image)
         for (int i = 0; i < n; ++i) {
             const cv::Vec3f &p = px[i];
             const float mx = std::max({p[0], p[1], p[2]});
-            const float mn = std::min({p[0], p[1], p[2]});
             if (mx < 0.06f || mx > 0.98f)
                 continue;
-            if (iteration > 0) {
-                const double r = p[0] / rg, g = p[1], b = p[2] / bg;
-                const double cmax = std::max({r, g, b}), cmin = std::min({r, g, b});
-                if ((cmax - cmin) / std::max(1e-6, cmax) > 0.25)
-                    continue;
-            } else if ((mx - mn) / std::max(1e-6f, mx) > 0.6f) {
+            const double r = p[0] / rg, g = p[1], b = p[2] / bg;
+            const double cmax = std::max({r, g, b}), cmin = std::min({r, g, b});
+            if ((cmax - cmin) / std::max(1e-6, cmax) > (iteration == 0 ? firstLimit : refineLimit))
                 continue;
-            }
             sr += p[0];
             sg += p[1];
             sb += p[2];
             ++used;
         }
-        if (used < n / 50 || sg <= 1e-9) {
+        if (used < n / 10 || sg <= 1e-9) {   // too few neutral surfaces to judge by
             used = 0;
             break;
         }
