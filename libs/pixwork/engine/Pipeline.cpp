@@ -10,6 +10,10 @@
 
 #include <libraw/libraw.h>
 
+#if defined(PIXWORK_HAS_AUTOPILOT)
+#include "autopilot/ImageMeasurements.h"
+#endif
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -285,7 +289,18 @@ const QList<DetectedFace> &Pipeline::facesFor(const PipelineRequest &request, co
 {
     const QString key = imageKey(request, source);
     if (key != m_facesKey) {
+#if defined(PIXWORK_HAS_AUTOPILOT)
+        // The analysis numbers the faces it proposes; recover the same faces
+        // under the same ids.
+        const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(source, request.image.isRawLinear());
+        const autopilot::Saliency saliency = autopilot::detectSaliency(image);
+        const std::vector<autopilot::Face> found = autopilot::detectFaces(image, saliency);
+        m_faces.clear();
+        for (size_t i = 0; i < found.size(); ++i)
+            m_faces.append({QString::number(i), cv::Rect(found[i].box)});
+#else
         m_faces = detectFaces(thumbnailOf(source, 1024), source.size());
+#endif
         m_facesKey = key;
     }
     return m_faces;
@@ -482,6 +497,8 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         if (linearIn)
             cv::pow(cv::max(in, 0.0), 1.0 / 2.2, in);
         for (const auto &s : steps) {
+            if (ctx.cancelled())
+                return;   // forEachTile reports the cancellation
             cv::Mat out;
             s.op.fn(in, out, origin + ext.tl());
             clamp01(out);
