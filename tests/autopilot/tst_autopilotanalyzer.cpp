@@ -134,6 +134,8 @@ private slots:
     void reportsAreCumulativeAndEndWithDone();
     void unusablePixelsFinishWithEmptySettings_data();
     void unusablePixelsFinishWithEmptySettings();
+    void tinyImagesStillGetAProposal_data();
+    void tinyImagesStillGetAProposal();
     void overlappingRunsKeepTheirOwnUid();
     void noiseLevelFollowsAddedNoise_data();
     void noiseLevelFollowsAddedNoise();
@@ -207,6 +209,26 @@ void TestAutoPilotAnalyzer::unusablePixelsFinishWithEmptySettings()
     QCOMPARE(run.finishedUid, QStringLiteral("none.png"));
     QVERIFY(run.settings.isEmpty());
     QCOMPARE(run.last().value("currentStep").toString(), QStringLiteral("done"));
+}
+
+void TestAutoPilotAnalyzer::tinyImagesStillGetAProposal_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("3 x 3") << QSize(3, 3);
+    QTest::newRow("strip 300 x 4") << QSize(300, 4);
+    QTest::newRow("strip 4 x 300") << QSize(4, 300);
+    QTest::newRow("icon 32 x 32") << QSize(32, 32);
+}
+
+void TestAutoPilotAnalyzer::tinyImagesStillGetAProposal()
+{
+    QFETCH(QSize, size);
+    cv::Mat pixels = withNoise(cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar(90, 140, 200)), 6);
+    const Run run = analyse(imageMap("tiny.png", pixels));
+    QCOMPARE(run.finishedCount, 1);
+    QCOMPARE(run.settings.size(), kCategories.size());
+    // Small pictures are what upscaling is for.
+    QVERIFY(run.settings.value("Enhance").toMap().value("enabled").toBool());
 }
 
 void TestAutoPilotAnalyzer::overlappingRunsKeepTheirOwnUid()

@@ -196,8 +196,11 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     if (findings.facesRun) {
         bool cascadesFound = true;
         faces = detectFaces(image, saliency, &cascadesFound);
-        if (!cascadesFound)
-            qWarning() << "[AutoPilot] Face cascades not found; face detection skipped";
+        if (!cascadesFound) {
+            qWarning() << "[AutoPilot] Face cascades not found (opencv-data); face detection skipped";
+            findings.facesRun = false;
+            findings.forceFaces = false;
+        }
     }
     for (const Face &f : faces)
         findings.faces.append({QRectF(f.box.x, f.box.y, f.box.width, f.box.height), f.confidence, f.quality, f.inSubject});

@@ -505,18 +505,21 @@ QString blurLevelName(int level)
 // (0.09 / 0.33 / 0.5) at noise sigmas of 2, 6 and 12 (8-bit units). They were
 // set with synthetic fixtures (flat and textured images with added Gaussian
 // noise of known sigma, where the estimate tracks the added sigma within a few
-// per cent) and checked on the photographs of the opencv-doc samples, whose
-// clean JPEGs measure below 1.5 and stay "low".
+// per cent) and checked on the photographs of the opencv-doc samples: their
+// clean JPEGs measure below 0.5 (fur and brush strokes included) and stay
+// "low", while colour noise of sigma 5 / 10 / 20 per channel (3.8 / 7.5 / 15
+// in luminance) reads "medium" / "high" / "severe".
 double noiseAmountForSigma(double sigma)
 {
     return interpolate({{0.0, 0.0}, {2.0, kNoiseMedium}, {6.0, kNoiseHigh}, {12.0, kNoiseSevere}, {30.0, 1.0}}, sigma);
 }
 
 // Calibration. The re-blur metric of the sharp opencv-doc photographs lies
-// around 0.25-0.40; a Gaussian blur of sigma 2 raises it to about 0.55 and
-// sigma 5 to 0.75 and above (same content, measured at full resolution). The
-// knots put "medium" (0.22) between sharp and sigma 2 and "high" (0.37)
-// below sigma 5.
+// between 0.20 and 0.43; a Gaussian blur of sigma 2 raises it to 0.59-0.78
+// and sigma 5 to 0.89-0.91 (same content, measured at full resolution; added
+// noise moves it by less than 0.15 thanks to the noise-sized pre-filter). The
+// knots keep the sharp photographs "low", make sigma 2 at least "medium" and
+// sigma 5 "high".
 double blurAmountForMetric(double metric)
 {
     return interpolate({{0.0, 0.0}, {0.45, 0.1}, {0.52, kBlurMedium}, {0.68, kBlurHigh}, {0.95, 1.0}}, metric);
