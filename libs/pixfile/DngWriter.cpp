@@ -168,6 +168,7 @@ const ExifTag ExifTags[] = {
     {"WhiteBalance", "WhiteBalance"}, {"LensMake", "LensMake"}, {"LensModel", "LensModel"},
     {"LensSpecification", "LensSpecification"}, {"BodySerialNumber", "BodySerialNumber"},
     {"SubjectDistance", "SubjectDistance"}, {"SceneCaptureType", "SceneCaptureType"},
+    {"ColorSpace", "ColorSpace"},
 };
 
 bool hasExif(const QVariantMap &metadata)
@@ -309,6 +310,37 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
         return failure(file, error ? error : errno);
     if (!CheckedFile::syncFile(path))
         return CheckedFile::describe(errno ? errno : EIO);
+    return {};
+}
+
+QString addExifDirectory(const QString &tiffPath, const QVariantMap &metadata, int width, int height)
+{
+    TiffFile file;
+    errno = 0;
+    if (!file.open(tiffPath, "r+"))
+        return failure(file, errno);
+    TIFF *tiff = file.handle();
+    TIFFCreateEXIFDirectory(tiff);
+    for (const ExifTag &tag : ExifTags) {
+        const QString key = QStringLiteral("EXIF:") + QLatin1String(tag.metadata);
+        if (metadata.contains(key))
+            setTag(tiff, tag.tiff, metadata.value(key));
+    }
+    setTag(tiff, "PixelXDimension", width);
+    setTag(tiff, "PixelYDimension", height);
+    uint64_t offset = 0;
+    errno = 0;
+    if (!TIFFWriteCustomDirectory(tiff, &offset))
+        return failure(file, errno);
+    if (!TIFFSetDirectory(tiff, 0))
+        return failure(file, errno);
+    TIFFSetField(tiff, TIFFTAG_EXIFIFD, offset);
+    errno = 0;
+    if (!TIFFRewriteDirectory(tiff))
+        return failure(file, errno);
+    const int error = errno;
+    if (!file.close())
+        return failure(file, error ? error : errno);
     return {};
 }
 

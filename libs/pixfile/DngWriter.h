@@ -17,4 +17,9 @@ struct Settings {
 QString write(const ImageData &image, const QString &path, const Settings &settings,
               const ImageCodec::Progress &progress, bool *wasCancelled);
 
+// Adds an EXIF directory with the metadata's camera tags ("EXIF:...") to a
+// finished TIFF file and points its first directory at it. Returns an empty
+// text on success.
+QString addExifDirectory(const QString &tiffPath, const QVariantMap &metadata, int width, int height);
+
 } // namespace DngWriter

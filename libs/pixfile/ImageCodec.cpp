@@ -16,6 +16,7 @@
 #include <QtMath>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <new>
 
@@ -97,7 +98,7 @@ QVariantMap readMetadata(const OIIO::ImageSpec &spec)
     QVariantMap metadata;
     for (const OIIO::ParamValue &p : spec.extra_attribs) {
         const QString name = QString::fromUtf8(p.name().c_str());
-        if (name == QLatin1String("ICCProfile") || name.startsWith(QLatin1String("oiio:")))
+        if (name.startsWith(QLatin1String("ICCProfile")) || name.startsWith(QLatin1String("oiio:")))
             continue;
         const QVariant value = toVariant(p);
         if (value.isValid())
@@ -107,12 +108,17 @@ QVariantMap readMetadata(const OIIO::ImageSpec &spec)
 }
 
 // Writer name of a metadata entry: the inverse of canonicalMetadataName.
+// Camera tags the image library names without a prefix.
+const QStringList &plainCameraTags()
+{
+    static const QStringList tags{"Make", "Model", "ExposureTime", "FNumber"};
+    return tags;
+}
+
 QString oiioName(const QString &name)
 {
-    if (name == QLatin1String("EXIF:Make"))
-        return QStringLiteral("Make");
-    if (name == QLatin1String("EXIF:Model"))
-        return QStringLiteral("Model");
+    if (name.startsWith(QLatin1String("EXIF:")) && plainCameraTags().contains(name.mid(5)))
+        return name.mid(5);
     if (name.startsWith(QLatin1String("EXIF:")))
         return QStringLiteral("Exif:") + name.mid(5);
     return name;
@@ -396,7 +402,7 @@ struct ProgressBridge {
 
 QString canonicalMetadataName(const QString &name)
 {
-    if (name == QLatin1String("Make") || name == QLatin1String("Model"))
+    if (plainCameraTags().contains(name))
         return QStringLiteral("EXIF:") + name;
     if (name.startsWith(QLatin1String("Exif:")))
         return QStringLiteral("EXIF:") + name.mid(5);
@@ -494,6 +500,11 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
     if (settings.format == QLatin1String("dng")) {
         DngWriter::Settings dng;
         dng.compressed = settings.options.value(QStringLiteral("compressed")).toString() == QLatin1String("1");
+        if (dng.compressed) {
+            // Raw processors do not all read Deflate in integer DNGs.
+            qInfo() << "DNG compression is not available; writing an uncompressed DNG";
+            dng.compressed = false;
+        }
         dng.metadata = settings.metadata;
         dng.resolution = settings.resolution;
         dng.resolutionUnit = settings.resolutionUnit;
@@ -532,18 +543,23 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         spec.attribute("oiio:UnassociatedAlpha", 1); // colours are not premultiplied
     }
 
-    static const QStringList plainTags{"Make", "Model", "DateTime", "Artist", "Copyright", "ImageDescription"};
+    static const QStringList plainTags{"Make", "Model", "ExposureTime", "FNumber", "DateTime", "Artist", "Copyright", "ImageDescription"};
     for (auto it = settings.metadata.cbegin(); it != settings.metadata.cend(); ++it) {
         const QString name = oiioName(it.key());
         if (isFileStructureAttribute(name))
+            continue;
+        // The TIFF encoder drops most EXIF tags: they are added afterwards.
+        if (oiioFormat == QLatin1String("tiff") && name.startsWith(QLatin1String("Exif:")))
             continue;
         // Namespaced tags (Exif:, GPS:, IPTC:, XMP:...) and the plain TIFF tags
         if (name.contains(QLatin1Char(':')) || plainTags.contains(name))
             setAttribute(spec, name, it.value());
     }
     spec.attribute("Orientation", 1);
-    spec.attribute("Exif:PixelXDimension", pixels.cols);
-    spec.attribute("Exif:PixelYDimension", pixels.rows);
+    if (oiioFormat != QLatin1String("tiff")) {
+        spec.attribute("Exif:PixelXDimension", pixels.cols);
+        spec.attribute("Exif:PixelYDimension", pixels.rows);
+    }
     spec.attribute("Software", QCoreApplication::applicationName().isEmpty()
                                    ? std::string("Vorne Didiv Zidi")
                                    : QCoreApplication::applicationName().toStdString());
@@ -552,56 +568,94 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         spec.attribute("YResolution", float(settings.resolution));
         spec.attribute("ResolutionUnit", settings.resolutionUnit == ImageData::Centimeters ? "cm" : "in");
     }
-    if (!settings.iccProfile.isEmpty()) {
-        spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(settings.iccProfile.size())),
-                       settings.iccProfile.constData());
-    }
     for (auto it = settings.options.cbegin(); it != settings.options.cend(); ++it) {
         if (it.key() == QLatin1String("oiio:BitsPerSample") || it.key() == QLatin1String("compressed"))
             continue;
         setAttribute(spec, it.key(), it.value());
     }
 
-    const bool proxied = out->supports("ioproxy");
-    CheckedFile file;
-    if (proxied) {
-        if (!file.open(path))
-            return file.errorText();
-        out->set_ioproxy(&file);
-    }
-    if (!out->open(nativePath(path), spec)) {
+    // The TIFF encoder reads back what it wrote to link its EXIF directory,
+    // which an output proxy cannot offer: libtiff writes that file itself,
+    // checking every write.
+    const bool proxied = out->supports("ioproxy") && oiioFormat != QLatin1String("tiff");
+    bool withProfile = !settings.iccProfile.isEmpty();
+    for (;;) {
+        if (withProfile) {
+            spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(settings.iccProfile.size())),
+                           settings.iccProfile.constData());
+        } else {
+            spec.erase_attribute("ICCProfile");
+        }
+        CheckedFile file;
+        if (proxied) {
+            if (!file.open(path))
+                return file.errorText();
+            out->set_ioproxy(&file);
+        }
+        errno = 0;
+        if (!out->open(nativePath(path), spec)) {
+            const int error = errno;
+            const QString detail = fromStd(out->geterror());
+            file.close();
+            if (file.hasError())
+                return file.errorText();
+            if (withProfile) {
+                // Some encoders refuse profiles they find malformed: the
+                // pixels matter more than the profile.
+                qWarning() << "Saving without the colour profile, the encoder refused it:" << detail;
+                withProfile = false;
+                out = OIIO::ImageOutput::create(oiioFormat.toStdString());
+                continue;
+            }
+            if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EACCES || error == EROFS)
+                return CheckedFile::describe(error);
+            return QStringLiteral("Could not create the file: %1").arg(detail);
+        }
+        ProgressBridge bridge{&progress};
+        errno = 0;
+        const bool written = out->write_image(spec.format, pixels.data, OIIO::AutoStride, OIIO::AutoStride,
+                                              OIIO::AutoStride, &ProgressBridge::callback, &bridge);
+        const bool closed = out->close();
+        const int error = errno;
         const QString detail = fromStd(out->geterror());
-        file.close();
-        return file.hasError() ? file.errorText() : QStringLiteral("Could not create the file: %1").arg(detail);
+        out.reset();
+        if (proxied && !file.finish() && !bridge.cancelled)
+            return file.errorText();
+        if (bridge.cancelled) {
+            if (wasCancelled)
+                *wasCancelled = true;
+            return QStringLiteral("Saving was cancelled.");
+        }
+        if (!written || !closed) {
+            if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+                return CheckedFile::describe(error);
+            return detail.isEmpty() ? QStringLiteral("The image could not be encoded.") : detail;
+        }
+        break;
     }
-    ProgressBridge bridge{&progress};
-    const bool written = out->write_image(spec.format, pixels.data, OIIO::AutoStride, OIIO::AutoStride,
-                                          OIIO::AutoStride, &ProgressBridge::callback, &bridge);
-    const bool closed = out->close();
-    const QString detail = fromStd(out->geterror());
-    out.reset();
-    if (proxied && !file.finish() && !bridge.cancelled)
-        return file.errorText();
-    if (bridge.cancelled) {
-        if (wasCancelled)
-            *wasCancelled = true;
-        return QStringLiteral("Saving was cancelled.");
-    }
-    if (!written || !closed)
-        return detail.isEmpty() ? QStringLiteral("The image could not be encoded.") : detail;
 
     if (!proxied) {
-        // This encoder writes the file itself: make sure it is complete.
+        // This encoder wrote the file itself: make sure it is complete.
         if (!CheckedFile::syncFile(path))
-            return QStringLiteral("The file could not be written completely.");
-        auto check = OIIO::ImageInput::open(nativePath(path));
-        std::vector<unsigned char> probe;
-        bool complete = check && check->spec().width == pixels.cols && check->spec().height == pixels.rows;
-        if (complete) {
-            probe.resize(size_t(pixels.cols) * pixels.rows * check->spec().nchannels);
-            complete = check->read_image(0, 0, 0, check->spec().nchannels, OIIO::TypeDesc::UINT8, probe.data());
+            return CheckedFile::describe(errno ? errno : EIO);
+        bool complete = false;
+        if (oiioFormat == QLatin1String("tiff")) {
+            const QString exifError = DngWriter::addExifDirectory(path, settings.metadata, pixels.cols, pixels.rows);
+            if (!exifError.isEmpty())
+                return exifError;
+            TiffFile tiff;
+            complete = tiff.open(path, "r") && !TiffFile::isTruncated(path);
+            if (complete && !CheckedFile::syncFile(path))
+                return CheckedFile::describe(errno ? errno : EIO);
+        } else {
+            auto check = OIIO::ImageInput::open(nativePath(path));
+            complete = check && check->spec().width == pixels.cols && check->spec().height == pixels.rows;
+            if (complete) {
+                std::vector<unsigned char> probe(size_t(pixels.cols) * pixels.rows * check->spec().nchannels);
+                complete = check->read_image(0, 0, 0, check->spec().nchannels, OIIO::TypeDesc::UINT8, probe.data());
+            }
+            OIIO::geterror();
         }
-        OIIO::geterror();
         if (!complete)
             return QStringLiteral("The file could not be written completely.");
     }

@@ -4,6 +4,7 @@
 // so that the reader is checked against files it did not produce.
 
 #include <OpenImageIO/imageio.h>
+#include <lcms2.h>
 #include <opencv2/core.hpp>
 
 #include <QByteArray>
@@ -94,19 +95,16 @@ inline ReadBack read(const QString &path)
     return r;
 }
 
-// A small, valid ICC profile is not needed by the image libraries: they
-// carry the bytes as they are. A recognisable blob is enough to check that
-// the profile travels.
-inline QByteArray fakeIccProfile()
+// A real sRGB profile: some encoders check the profiles they embed.
+inline QByteArray iccProfile()
 {
-    QByteArray icc(512, '\0');
-    for (int i = 0; i < icc.size(); ++i)
-        icc[i] = char((i * 7 + 3) & 0xFF);
-    // size field and signature as a real profile has them
-    const quint32 size = quint32(icc.size());
-    icc[0] = char(size >> 24); icc[1] = char(size >> 16); icc[2] = char(size >> 8); icc[3] = char(size);
-    icc.replace(36, 4, "acsp");
-    return icc;
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
 }
 
 inline QByteArray fileBytes(const QString &path)

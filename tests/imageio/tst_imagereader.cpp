@@ -43,7 +43,7 @@ private:
 void TestImageReader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_icc = Fixtures::fakeIccProfile();
+    m_icc = Fixtures::iccProfile();
     const cv::Mat rgb8 = Fixtures::pattern(64, 48, 3, CV_8U);
     const cv::Mat rgb16 = Fixtures::pattern(64, 48, 3, CV_16U);
 

@@ -1,0 +1,628 @@
+#include "Fixtures.h"
+
+#include "ImageCodec.h"
+#include "ImageData.h"
+#include "TImageReader.h"
+#include "TImageUtils.h"
+#include "TImageWriter.h"
+
+#include <opencv2/imgproc.hpp>
+#include <tiffio.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+struct Reports {
+    int saved = 0;
+    int errors = 0;
+    QString why;
+    qint64 size = 0;
+};
+
+// Sum of the IJG luminance quantisation table for a quality: what a JPEG
+// written at that quality carries in its first DQT segment.
+int ijgLumaTableSum(int quality)
+{
+    static const int base[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                 14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                 18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    int sum = 0;
+    for (int v : base)
+        sum += std::clamp((v * scale + 50) / 100, 1, 255);
+    return sum;
+}
+
+int jpegLumaTableSum(const QByteArray &bytes)
+{
+    const qsizetype dqt = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    if (dqt < 0 || dqt + 5 + 64 > bytes.size() || (uchar(bytes[dqt + 4]) >> 4) != 0)
+        return -1;
+    int sum = 0;
+    for (int i = 0; i < 64; ++i)
+        sum += uchar(bytes[dqt + 5 + i]);
+    return sum;
+}
+
+// FLEVEL of the zlib stream in the first IDAT chunk: 0 fastest .. 3 best.
+int pngZlibLevel(const QByteArray &bytes)
+{
+    const qsizetype idat = bytes.indexOf("IDAT");
+    return idat < 0 ? -1 : uchar(bytes[idat + 5]) >> 6;
+}
+
+// ISO and exposure time from a TIFF's EXIF directory, read with libtiff.
+QPair<int, double> tiffExif(const QString &path)
+{
+    QPair<int, double> result{0, 0.0};
+    TIFF *tiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    if (!tiff)
+        return result;
+    toff_t offset = 0;
+    if (TIFFGetField(tiff, TIFFTAG_EXIFIFD, &offset) && TIFFReadEXIFDirectory(tiff, offset)) {
+        uint16_t count = 0;
+        uint16_t *iso = nullptr;
+        if (TIFFGetField(tiff, EXIFTAG_ISOSPEEDRATINGS, &count, &iso) && count > 0)
+            result.first = iso[0];
+        double storage[2] = {0, 0}; // float or double, as the field declares
+        if (TIFFGetField(tiff, EXIFTAG_EXPOSURETIME, storage)) {
+            const int size = TIFFFieldSetGetSize(TIFFFieldWithTag(tiff, EXIFTAG_EXPOSURETIME));
+            result.second = size == 4 ? double(*reinterpret_cast<float *>(storage)) : storage[0];
+        }
+    }
+    TIFFClose(tiff);
+    return result;
+}
+
+struct TiffTags {
+    int compression = -1, bits = -1, rowsPerStrip = -1;
+};
+
+TiffTags tiffTags(const QString &path)
+{
+    TiffTags t;
+    TIFF *tiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    if (!tiff)
+        return t;
+    uint16_t c = 0, b = 0;
+    uint32_t r = 0;
+    if (TIFFGetField(tiff, TIFFTAG_COMPRESSION, &c)) t.compression = c;
+    if (TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &b)) t.bits = b;
+    if (TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &r)) t.rowsPerStrip = int(r);
+    TIFFClose(tiff);
+    return t;
+}
+
+double meanDifference8(const cv::Mat &a, const cv::Mat &b)
+{
+    cv::Mat a8, b8, diff;
+    a.convertTo(a8, CV_8U, a.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
+    b.convertTo(b8, CV_8U, b.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
+    cv::absdiff(a8, b8, diff);
+    return cv::mean(diff.reshape(1))[0];
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestImageWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void writesEveryFormat_data();
+    void writesEveryFormat();
+    void jpegQualityInFile();
+    void pngLevelInFile();
+    void tiffOptionsInFile_data();
+    void tiffOptionsInFile();
+    void linearDngReadsBackWithColours();
+    void appliesCropAndRotation();
+    void reportsErrorsOnce_data();
+    void reportsErrorsOnce();
+    void readOnlyFolderLeavesTargetAlone();
+    void fullDiskLeavesTargetAlone();
+    void cancelLeavesTargetAlone();
+    void queueAppliesBackPressure();
+    void estimatesFileSize_data();
+    void estimatesFileSize();
+    void cleanupTestCase();
+
+private:
+    Reports save(TImageWriter &writer, const ImageData &image, const QString &path, const QVariantMap &imageData = {},
+                 const QVariantMap &options = {}, int timeout = 20000);
+    ImageData source(int depth, int width = 64, int height = 48) const;
+    QString out(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_icc;
+    QStringList m_mounts;
+};
+
+void TestImageWriter::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_icc = Fixtures::iccProfile();
+}
+
+void TestImageWriter::cleanupTestCase()
+{
+    for (const QString &mount : m_mounts)
+        ::umount2(mount.toLocal8Bit().constData(), MNT_DETACH);
+}
+
+ImageData TestImageWriter::source(int depth, int width, int height) const
+{
+    const QVariantMap metadata{{"EXIF:Make", "Vorne"},
+                               {"EXIF:Model", "TestCam 1"},
+                               {"EXIF:PhotographicSensitivity", 400},
+                               {"EXIF:ExposureTime", 0.01},
+                               {"Orientation", 6}};
+    return ImageData(Fixtures::pattern(width, height, 3, depth))
+        .withMetadata(metadata)
+        .withIccProfile(m_icc)
+        .withOriginalFormat(depth == CV_8U ? 8 : 16, 3);
+}
+
+Reports TestImageWriter::save(TImageWriter &writer, const ImageData &image, const QString &path,
+                              const QVariantMap &imageData, const QVariantMap &options, int timeout)
+{
+    Reports r;
+    QSignalSpy saved(&writer, &TImageWriter::imageSaved);
+    QSignalSpy errors(&writer, &TImageWriter::errorSaving);
+    writer.saveImage(image.toVariant(), "/input/photo.tif", path, imageData, options);
+    QElapsedTimer timer;
+    timer.start();
+    while (saved.count() + errors.count() == 0 && timer.elapsed() < timeout)
+        QTest::qWait(10);
+    QTest::qWait(50); // a second report would arrive now
+    r.saved = int(saved.count());
+    r.errors = int(errors.count());
+    if (!errors.isEmpty()) {
+        r.why = errors.first().at(1).toString();
+        [&] { QCOMPARE(errors.first().at(0).toString(), path); }();
+    }
+    if (!saved.isEmpty()) {
+        r.size = saved.first().at(1).toLongLong();
+        [&] { QCOMPARE(saved.first().at(0).toString(), path); }();
+    }
+    return r;
+}
+
+void TestImageWriter::writesEveryFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QVariantMap>("options");
+    QTest::addColumn<int>("sourceDepth");
+    QTest::addColumn<int>("bits");      // read back
+    QTest::addColumn<double>("lossy");  // mean difference allowed (of 255); 0: exact
+    QTest::addColumn<bool>("profile");  // the format carries an ICC profile
+    QTest::addColumn<bool>("camera");     // make and model
+    QTest::addColumn<bool>("exif");       // the EXIF directory (ISO, pixel dimensions)
+    QTest::addColumn<bool>("resolution");
+
+    const QVariantMap tiff16{{"compression", "zip"}, {"oiio:BitsPerSample", 16}, {"tiff:RowsPerStrip", 1}, {"tiff:zipquality", 4}};
+    const QVariantMap tiff8{{"compression", "lzw"}, {"oiio:BitsPerSample", 8}, {"tiff:RowsPerStrip", 1}, {"tiff:zipquality", 4}};
+    const QVariantMap tiffKeep{{"compression", "none"}, {"oiio:BitsPerSample", 0}, {"tiff:RowsPerStrip", 1}, {"tiff:zipquality", 4}};
+
+    QTest::newRow("JPEG") << "out.jpg" << QVariantMap{{"Compression", "jpeg:95"}} << CV_16U << 8 << 3.0 << true << true << true << true;
+    QTest::newRow("PNG 16-bit kept") << "out16.png" << QVariantMap{{"png:compressionLevel", 2}, {"compression", "huffman"}, {"oiio:BitsPerSample", 0}}
+                                     << CV_16U << 16 << 0.0 << true << true << false << true;
+    QTest::newRow("PNG 8-bit asked") << "out8.png" << QVariantMap{{"png:compressionLevel", 2}, {"compression", "huffman"}, {"oiio:BitsPerSample", 8}}
+                                     << CV_16U << 8 << 0.0 << true << true << false << true;
+    QTest::newRow("TIFF 16-bit zip") << "out16.tif" << tiff16 << CV_16U << 16 << 0.0 << true << true << true << true;
+    QTest::newRow("TIFF 16 from 8-bit") << "up.tiff" << tiff16 << CV_8U << 16 << 0.0 << true << true << true << true;
+    QTest::newRow("TIFF 8-bit lzw") << "out8.tif" << tiff8 << CV_16U << 8 << 0.0 << true << true << true << true;
+    QTest::newRow("TIFF kept depth") << "keep.tif" << tiffKeep << CV_16U << 16 << 0.0 << true << true << true << true;
+    QTest::newRow("HEIC") << "out.heic" << QVariantMap{{"Compression", "heic:90"}} << CV_16U << 8 << 4.0 << false << true << true << false;
+    QTest::newRow("WEBP") << "out.webp" << QVariantMap{} << CV_8U << 8 << 4.0 << false << false << false << false;
+    QTest::newRow("BMP") << "out.bmp" << QVariantMap{} << CV_8U << 8 << 0.0 << false << false << false << false;
+}
+
+void TestImageWriter::writesEveryFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(QVariantMap, options);
+    QFETCH(int, sourceDepth);
+    QFETCH(int, bits);
+    QFETCH(double, lossy);
+    QFETCH(bool, profile);
+    QFETCH(bool, camera);
+    QFETCH(bool, exif);
+    QFETCH(bool, resolution);
+
+    TImageWriter writer;
+    const ImageData image = source(sourceDepth);
+    const QVariantMap imageData{{"resolution", 240.0}, {"resolutionUnit", int(ImageData::Centimeters)}};
+    const Reports r = save(writer, image, out(file), imageData, options);
+    QCOMPARE(r.errors, 0);
+    QCOMPARE(r.saved, 1);
+    QCOMPARE(r.size, QFileInfo(out(file)).size());
+
+    const Fixtures::ReadBack back = Fixtures::read(out(file));
+    QVERIFY(back.ok);
+    QCOMPARE(back.spec.width, 64);
+    QCOMPARE(back.spec.height, 48);
+    QCOMPARE(int(back.spec.format.size() * 8), bits);
+    const double diff = meanDifference8(image.pixels(), back.pixels);
+    if (lossy == 0) {
+        // exact at the written depth
+        cv::Mat expected;
+        image.pixels().convertTo(expected, bits == 8 ? CV_8U : CV_16U,
+                                 bits == 8 && sourceDepth == CV_16U ? 1.0 / 257.0 : bits == 16 && sourceDepth == CV_8U ? 257.0 : 1.0);
+        QCOMPARE(cv::norm(expected, back.pixels, cv::NORM_INF), 0.0);
+    } else {
+        QVERIFY2(diff <= lossy, qPrintable(QString::number(diff)));
+    }
+
+    QCOMPARE(back.spec.get_int_attribute("Orientation", 1), 1);
+    if (profile) {
+        const OIIO::ParamValue *icc = back.spec.find_attribute("ICCProfile");
+        QVERIFY(icc);
+        QCOMPARE(QByteArray(static_cast<const char *>(icc->data()), int(icc->type().size())), m_icc);
+    }
+    if (camera) {
+        QCOMPARE(QString::fromStdString(back.spec.get_string_attribute("Make")), QString("Vorne"));
+        QCOMPARE(QString::fromStdString(back.spec.get_string_attribute("Model")), QString("TestCam 1"));
+    }
+    if (exif) {
+        QCOMPARE(back.spec.get_int_attribute("Exif:PixelXDimension"), 64);
+        if (file.contains(".tif")) { // the image library reads few EXIF tags of a TIFF
+            const auto [iso, exposure] = tiffExif(out(file));
+            QCOMPARE(iso, 400);
+            QVERIFY2(std::abs(exposure - 0.01) < 1e-6, qPrintable(QString::number(exposure)));
+        } else {
+            QCOMPARE(back.spec.get_int_attribute("Exif:PhotographicSensitivity"), 400);
+            QVERIFY2(std::abs(back.spec.get_float_attribute("ExposureTime") - 0.01f) < 1e-5f,
+                     qPrintable(QString::number(back.spec.get_float_attribute("ExposureTime"))));
+        }
+    }
+    if (resolution) {
+        // 240 per centimetre; PNG stores it per metre, read back per inch.
+        const QString unit = QString::fromStdString(back.spec.get_string_attribute("ResolutionUnit"));
+        const double perCm = back.spec.get_float_attribute("XResolution") / (unit == "cm" ? 1.0 : 2.54);
+        QVERIFY2(std::abs(perCm - 240.0) < 0.05, qPrintable(QString("%1 per %2").arg(back.spec.get_float_attribute("XResolution")).arg(unit)));
+    }
+    QVERIFY(!folderEntries(m_dir.path()).join(" ").contains(".out"));
+}
+
+void TestImageWriter::jpegQualityInFile()
+{
+    TImageWriter writer;
+    for (int quality : {30, 95}) {
+        const QString path = out(QString("q%1.jpg").arg(quality));
+        QCOMPARE(save(writer, source(CV_8U), path, {}, {{"Compression", QString("jpeg:%1").arg(quality)}}).saved, 1);
+        QCOMPARE(jpegLumaTableSum(Fixtures::fileBytes(path)), ijgLumaTableSum(quality));
+    }
+    QVERIFY(QFileInfo(out("q30.jpg")).size() < QFileInfo(out("q95.jpg")).size());
+}
+
+void TestImageWriter::pngLevelInFile()
+{
+    TImageWriter writer;
+    const QList<QPair<int, int>> levels{{0, 0}, {2, 1}, {9, 3}}; // level, zlib FLEVEL
+    for (const auto &[level, flevel] : levels) {
+        const QString path = out(QString("level%1.png").arg(level));
+        QCOMPARE(save(writer, source(CV_8U), path, {}, {{"png:compressionLevel", level}}).saved, 1);
+        QCOMPARE(pngZlibLevel(Fixtures::fileBytes(path)), flevel);
+    }
+    QVERIFY(QFileInfo(out("level0.png")).size() > QFileInfo(out("level9.png")).size());
+}
+
+void TestImageWriter::tiffOptionsInFile_data()
+{
+    QTest::addColumn<QString>("compression");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("tag");
+
+    QTest::newRow("zip 16") << "zip" << 16 << 1 << int(COMPRESSION_ADOBE_DEFLATE);
+    QTest::newRow("lzw 8") << "lzw" << 8 << 1 << int(COMPRESSION_LZW);
+    QTest::newRow("none 16, 8 rows") << "none" << 16 << 8 << int(COMPRESSION_NONE);
+}
+
+void TestImageWriter::tiffOptionsInFile()
+{
+    QFETCH(QString, compression);
+    QFETCH(int, bits);
+    QFETCH(int, rows);
+    QFETCH(int, tag);
+
+    TImageWriter writer;
+    const QString path = out(QString("opt-%1-%2.tif").arg(compression).arg(bits));
+    const QVariantMap options{{"compression", compression}, {"oiio:BitsPerSample", bits}, {"tiff:RowsPerStrip", rows}, {"tiff:zipquality", 4}};
+    QCOMPARE(save(writer, source(CV_16U), path, {}, options).saved, 1);
+    const TiffTags t = tiffTags(path);
+    QCOMPARE(t.compression, tag);
+    QCOMPARE(t.bits, bits);
+    QCOMPARE(t.rowsPerStrip, rows);
+}
+
+void TestImageWriter::linearDngReadsBackWithColours()
+{
+    TImageWriter writer;
+    for (const QString &compressed : {QString("0"), QString("1")}) {
+        const QString path = out("linear-" + compressed + ".dng");
+        const ImageData image = source(CV_16U, 120, 80);
+        QCOMPARE(save(writer, image, path, {{"resolution", 300.0}, {"resolutionUnit", 2}}, {{"compressed", compressed}}).saved, 1);
+
+        // LibRaw (through the reader) gives back the size and the colours.
+        TImageReader reader;
+        QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+        reader.setFilepath(path);
+        QVERIFY2(loaded.wait(15000), qPrintable(reader.error()));
+        const QVariantMap map = reader.imagedata();
+        const ImageData back = ImageData::fromVariant(map.value("image"));
+        QCOMPARE(back.size(), QSize(120, 80));
+        const double diff = meanDifference8(image.pixels(), back.pixels());
+        QVERIFY2(diff < 1.0, qPrintable(QString::number(diff)));
+        // EXIF travels in the DNG.
+        const QVariantMap meta = map.value("metadata").toMap();
+        QCOMPARE(meta.value("EXIF:Make").toString(), QString("Vorne"));
+        QCOMPARE(meta.value("EXIF:Model").toString(), QString("TestCam 1"));
+        QCOMPARE(meta.value("EXIF:PhotographicSensitivity").toInt(), 400);
+        QVERIFY(std::abs(meta.value("EXIF:ExposureTime").toDouble() - 0.01) < 1e-6);
+    }
+}
+
+void TestImageWriter::appliesCropAndRotation()
+{
+    TImageWriter writer;
+    const ImageData whole = source(CV_16U);
+    const cv::Mat &px = whole.pixels();
+
+    // Plain crop: exactly the pixels of the rectangle.
+    QVariantMap data{{"cropRect", QRectF(8, 4, 32, 24)}, {"rotation", 0.0}};
+    QCOMPARE(save(writer, whole, out("crop.png"), data, {{"oiio:BitsPerSample", 16}}).saved, 1);
+    Fixtures::ReadBack back = Fixtures::read(out("crop.png"));
+    QCOMPARE(cv::norm(px(cv::Rect(8, 4, 32, 24)), back.pixels, cv::NORM_INF), 0.0);
+
+    // Half a turn about the centre of the whole image: every pixel lands on
+    // a pixel centre, so the result is the source turned, exactly.
+    data = {{"cropRect", QRectF(0, 0, 64, 48)}, {"rotation", M_PI}};
+    QCOMPARE(save(writer, whole, out("turned.png"), data, {{"oiio:BitsPerSample", 16}}).saved, 1);
+    back = Fixtures::read(out("turned.png"));
+    cv::Mat turned;
+    cv::rotate(px, turned, cv::ROTATE_180);
+    QVERIFY(cv::norm(turned, back.pixels, cv::NORM_INF) <= 1.0);
+
+    // Full processing hands over only the bounding box of the turned crop:
+    // the result must equal the one cut from the whole image.
+    const QRectF crop(20, 14, 24, 16);
+    const double quarter = M_PI / 2;
+    const QRectF box = TImageUtils::getBoundingRect(crop, quarter);
+    const cv::Mat boxPixels = px(cv::Rect(int(box.x()), int(box.y()), int(box.width()), int(box.height()))).clone();
+    data = {{"cropRect", crop}, {"rotation", quarter}};
+    QCOMPARE(save(writer, whole, out("fromWhole.png"), data, {{"oiio:BitsPerSample", 16}}).saved, 1);
+    QCOMPARE(save(writer, whole.withPixels(boxPixels), out("fromBox.png"), data, {{"oiio:BitsPerSample", 16}}).saved, 1);
+    const Fixtures::ReadBack a = Fixtures::read(out("fromWhole.png"));
+    const Fixtures::ReadBack b = Fixtures::read(out("fromBox.png"));
+    QCOMPARE(a.spec.width, 24);
+    QCOMPARE(a.spec.height, 16);
+    QCOMPARE(cv::norm(a.pixels, b.pixels, cv::NORM_INF), 0.0);
+
+    // The dimensions in EXIF are those of the cropped result.
+    QCOMPARE(save(writer, whole, out("crop.jpg"), data, {}).saved, 1);
+    QCOMPARE(Fixtures::read(out("crop.jpg")).spec.get_int_attribute("Exif:PixelXDimension"), 24);
+}
+
+void TestImageWriter::reportsErrorsOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("nullImage");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unknown format") << out("image.xyz") << false << "not supported";
+    QTest::newRow("missing folder") << out("no/such/folder/image.jpg") << false << "does not exist";
+    QTest::newRow("no image") << out("nothing.jpg") << true << "no image";
+    QTest::newRow("folder as target") << m_dir.path() + "/" << false << "";
+}
+
+void TestImageWriter::reportsErrorsOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, nullImage);
+    QFETCH(QString, expected);
+
+    TImageWriter writer;
+    const Reports r = save(writer, nullImage ? ImageData() : source(CV_8U), path);
+    QCOMPARE(r.saved, 0);
+    QCOMPARE(r.errors, 1);
+    QVERIFY2(r.why.contains(expected), qPrintable(r.why));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestImageWriter::readOnlyFolderLeavesTargetAlone()
+{
+    const QString folder = out("readonly");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + "/keep.jpg";
+    const QByteArray original("an existing file that must survive");
+    QVERIFY(Fixtures::writeBytes(target, original));
+
+    // The superuser writes through permission bits: make the folder a
+    // read-only mount then; anyone else gets a folder without write access.
+    if (::geteuid() == 0) {
+        if (::mount(folder.toLocal8Bit().constData(), folder.toLocal8Bit().constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, folder.toLocal8Bit().constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            QSKIP("read-only bind mounts are not permitted here");
+        m_mounts << folder;
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    TImageWriter writer;
+    const Reports r = save(writer, source(CV_8U), target, {}, {{"Compression", "jpeg:90"}});
+    if (::geteuid() != 0)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.saved, 0);
+    QCOMPARE(r.errors, 1);
+    QVERIFY2(!r.why.isEmpty(), "an error text for the user");
+    QCOMPARE(Fixtures::fileBytes(target), original);
+    QCOMPARE(folderEntries(folder), QStringList{"keep.jpg"});
+}
+
+void TestImageWriter::fullDiskLeavesTargetAlone()
+{
+    // A small memory file system fills up for real; where mounting is not
+    // allowed, a file size limit for the process makes writes fail the same
+    // way (EFBIG instead of ENOSPC).
+    const QString folder = out("small-disk");
+    QVERIFY(QDir().mkpath(folder));
+    const bool mounted = ::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0;
+    if (mounted)
+        m_mounts << folder;
+
+    const QString target = folder + "/keep.tif";
+    const QByteArray original(20000, 'k');
+    QVERIFY(Fixtures::writeBytes(target, original));
+
+    TImageWriter writer;
+    const ImageData big = source(CV_16U, 400, 300); // 720 kB uncompressed
+    const QVariantMap options{{"compression", "none"}, {"oiio:BitsPerSample", 16}, {"tiff:RowsPerStrip", 1}};
+    rlimit previous{};
+    if (!mounted) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
+    const Reports tiff = save(writer, big, target, {}, options);
+    const Reports dng = save(writer, big, folder + "/new.dng");
+    const Reports png = save(writer, big, folder + "/new.png", {}, {{"png:compressionLevel", 0}});
+    if (!mounted)
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+
+    for (const Reports &r : {tiff, dng, png}) {
+        QCOMPARE(r.saved, 0);
+        QCOMPARE(r.errors, 1);
+        QVERIFY2(r.why.contains(mounted ? "not enough space" : "too large"), qPrintable(r.why));
+    }
+    QCOMPARE(Fixtures::fileBytes(target), original);
+    QCOMPARE(folderEntries(folder), QStringList{"keep.tif"});
+}
+
+void TestImageWriter::cancelLeavesTargetAlone()
+{
+    const QString target = out("cancel.png");
+    const QByteArray original("previous export");
+    QVERIFY(Fixtures::writeBytes(target, original));
+
+    // Noise at the strongest compression: slow enough to cancel mid-way.
+    cv::Mat noise(1500, 1500, CV_16UC3);
+    cv::randu(noise, 0, 65535);
+    TImageWriter writer;
+    QSignalSpy saved(&writer, &TImageWriter::imageSaved);
+    QSignalSpy errors(&writer, &TImageWriter::errorSaving);
+    QSignalSpy progress(&writer, &TImageWriter::writeProgress);
+    connect(&writer, &TImageWriter::writeProgress, &writer, [&](const QString &path, double) {
+        if (path == target)
+            writer.cancelExport(path);
+    });
+    writer.saveImage(ImageData(noise).toVariant(), "", target, {}, {{"png:compressionLevel", 9}, {"oiio:BitsPerSample", 16}});
+    // A second image waits behind it and is cancelled before it starts.
+    writer.saveImage(ImageData(noise).toVariant(), "", out("queued.png"), {}, {});
+    writer.cancelExport(out("queued.png"));
+    // A third one shows when the writer is done with the first.
+    writer.saveImage(source(CV_8U).toVariant(), "", out("after.png"), {}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);
+    QCOMPARE(saved.first().at(0).toString(), out("after.png"));
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(progress.count() >= 1);
+    QCOMPARE(Fixtures::fileBytes(target), original);
+    QVERIFY(!QFileInfo::exists(out("queued.png")));
+    QVERIFY(!folderEntries(m_dir.path()).join(' ').contains(".cancel.png"));
+}
+
+void TestImageWriter::queueAppliesBackPressure()
+{
+    TImageWriter writer;
+    QSignalSpy canWrite(&writer, &TImageWriter::canWriteChanged);
+    QSignalSpy saved(&writer, &TImageWriter::imageSaved);
+    QVERIFY(writer.canWrite());
+    const ImageData image = source(CV_16U, 600, 400);
+    const QVariantMap slow{{"png:compressionLevel", 9}};
+    writer.saveImage(image.toVariant(), "", out("q1.png"), {}, slow);
+    QVERIFY(writer.canWrite()); // one being written, room for one more
+    writer.saveImage(image.toVariant(), "", out("q2.png"), {}, slow);
+    QVERIFY(!writer.canWrite());
+    writer.saveImage(image.toVariant(), "", out("q3.png"), {}, slow); // still taken, never dropped
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 3, 30000);
+    QVERIFY(writer.canWrite());
+    QCOMPARE(saved.at(0).at(0).toString(), out("q1.png"));
+    QCOMPARE(saved.at(2).at(0).toString(), out("q3.png"));
+    QVERIFY(canWrite.count() >= 2);
+}
+
+void TestImageWriter::estimatesFileSize_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QVariantMap>("options");
+
+    QTest::newRow("jpg") << "jpg" << QVariantMap{{"Compression", "jpeg:90"}};
+    QTest::newRow("png") << "png" << QVariantMap{{"png:compressionLevel", 2}, {"oiio:BitsPerSample", 16}};
+    QTest::newRow("tiff") << "tiff" << QVariantMap{{"compression", "zip"}, {"oiio:BitsPerSample", 16}, {"tiff:RowsPerStrip", 1}};
+    QTest::newRow("dng") << "dng" << QVariantMap{{"compressed", "0"}};
+}
+
+void TestImageWriter::estimatesFileSize()
+{
+    QFETCH(QString, extension);
+    QFETCH(QVariantMap, options);
+
+    // A photograph-like image: smooth gradients with some noise.
+    cv::Mat px = Fixtures::pattern(1600, 1200, 3, CV_16U);
+    cv::Mat noise(px.size(), px.type());
+    cv::randn(noise, 0, 600);
+    px += noise;
+    const ImageData image = ImageData(px).withOriginalFormat(16, 3);
+    const QVariantMap imageData{{"filepath", "/photos/a.tif"}, {"image", image.toVariant()}};
+
+    TImageWriter writer;
+    QSignalSpy estimated(&writer, &TImageWriter::fileSizeEstimated);
+    QElapsedTimer timer;
+    timer.start();
+    writer.estimateFileSize(imageData, extension, options);
+    QVERIFY(estimated.wait(20000));
+    const qint64 estimateMs = timer.elapsed();
+    QCOMPARE(estimated.first().at(0).toString(), QString("/photos/a.tif"));
+    QCOMPARE(estimated.first().at(1).toString(), extension);
+    QCOMPARE(estimated.first().at(2).toMap(), options);
+    const qint64 estimate = estimated.first().at(3).toLongLong();
+
+    const QString path = out("estimate." + extension);
+    timer.restart();
+    const Reports r = save(writer, image, path, {}, options);
+    QCOMPARE(r.saved, 1);
+    const double ratio = double(estimate) / double(r.size);
+    qInfo() << extension << "estimate" << estimate << "actual" << r.size << "in" << estimateMs << "ms";
+    QVERIFY2(ratio > 0.7 && ratio < 1.3, qPrintable(QString("estimate %1, file %2").arg(estimate).arg(r.size)));
+
+    // An estimate that cannot be made is reported against the image's path.
+    QSignalSpy errors(&writer, &TImageWriter::errorSaving);
+    writer.estimateFileSize(imageData, "xyz", {});
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.first().at(0).toString(), QString("/photos/a.tif"));
+}
+
+QTEST_GUILESS_MAIN(TestImageWriter)
+#include "tst_imagewriter.moc"
