@@ -51,8 +51,10 @@ QString ImageDataUtils::uniqueCameraModel(const QVariantMap &metadata)
     const QString model = metadata.value(QStringLiteral("EXIF:Model")).toString().trimmed();
     if (model.isEmpty())
         return {};
-    // Many cameras repeat the maker in the model name ("Canon EOS R5").
-    if (make.isEmpty() || model.startsWith(make, Qt::CaseInsensitive))
+    // Many cameras repeat the maker, or its first word, in the model name
+    // ("Canon" "Canon EOS R5", "NIKON CORPORATION" "NIKON Z 6").
+    const QString makerWord = make.section(QLatin1Char(' '), 0, 0);
+    if (make.isEmpty() || model.startsWith(makerWord, Qt::CaseInsensitive))
         return model;
     return make + QLatin1Char(' ') + model;
 }
