@@ -206,6 +206,9 @@ void TestAutoPilotProposal::sharpenModelAndStrength_data()
         << 1 << "Auto" << QVariantMap{{"rollingModelSelections", QVariantMap{{"Sharpen-1-Sharpen Natural", 0.7},
                                                                              {"Sharpen-2-Sharpen Refocus", 0.9}}}}
         << "Sharpen Natural" << false << "snat";
+    QTest::newRow("learned lens blur")
+        << 1 << "Auto" << QVariantMap{{"rollingModelSelections", QVariantMap{{"Sharpen-1-Sharpen Standardtrue", 0.6}}}}
+        << "Sharpen Standard" << true << "slens";
 }
 
 void TestAutoPilotProposal::sharpenModelAndStrength()

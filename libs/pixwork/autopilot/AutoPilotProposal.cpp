@@ -148,7 +148,11 @@ QString ProposalBuilder::learnedModel(const QString &category, int bucket) const
             continue;
         const QString model = it.key().mid(prefix.size());
         const double share = it.value().toDouble();
-        if (share > bestShare && model != QLatin1String("irwn") && knownModel(category, model)) {
+        // "Sharpen Standard" is learned with its lens flag appended.
+        QString base = model;
+        if (base.startsWith(QLatin1String("Sharpen Standard")) && (base.endsWith(QLatin1String("true")) || base.endsWith(QLatin1String("false"))))
+            base = base.endsWith(QLatin1String("true")) ? base.chopped(4) : base.chopped(5);
+        if (share > bestShare && model != QLatin1String("irwn") && knownModel(category, base)) {
             best = model;
             bestShare = share;
         }
@@ -232,9 +236,14 @@ QVariantMap ProposalBuilder::sharpen(bool *enabled)
         isLens = pref == QLatin1String("Lens Blur v2");
     } else {
         model = learnedModel(kSharpen, level);
-        if (model.isEmpty())
-            model = level >= 2 ? QStringLiteral("Sharpen Strong") : QStringLiteral("Sharpen Standard v2");
-        isLens = model == QLatin1String("Lens Blur v2");
+        if (model == QLatin1String("Sharpen Standardtrue") || model == QLatin1String("Sharpen Standardfalse")) {
+            isLens = model.endsWith(QLatin1String("true"));
+            model = QStringLiteral("Sharpen Standard");
+        } else {
+            if (model.isEmpty())
+                model = level >= 2 ? QStringLiteral("Sharpen Strong") : QStringLiteral("Sharpen Standard v2");
+            isLens = model == QLatin1String("Lens Blur v2");
+        }
     }
 
     // Each sharpen type keeps its own copies of strength and minor denoise.

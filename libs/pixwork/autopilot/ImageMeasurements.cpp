@@ -19,8 +19,6 @@ namespace autopilot {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Rec. 709 luminance of float RGB, scaled to 0..255.
 cv::Mat lumaOf(const cv::Mat &rgb32f)
 {
