@@ -211,6 +211,27 @@ private slots:
         QVERIFY2(fixtures::psnr(back, clean) > 24.0, qPrintable(QString::number(fixtures::psnr(back, clean))));
     }
 
+    void longRenderIsReused()
+    {
+        // A region of a finished long render comes from the render itself,
+        // also when only interface keys changed; a setting change renders again.
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        const cv::Mat in = fixtures::to8u(fixtures::noisy(fixtures::scene(400, 300), 0.02));
+        QVariantMap p {{"scale", 2.0}, {"strength", 1.0}, {"hasRendered", false}, {"process_id", ""}};
+        QVariantMap filters {{"Enhance", fixtures::filter("Enhance", "StandardMax", p)}};
+        const cv::Mat whole = run(in, filters, {"Enhance"});
+        p.insert("hasRendered", true);
+        filters = {{"Enhance", fixtures::filter("Enhance", "StandardMax", p)}};
+        QTest::ignoreMessage(QtInfoMsg, "[ENGINE] Using the cached render of \"Enhance\"");
+        const cv::Mat part = run(in, filters, {"Enhance"}, QRect(50, 40, 200, 100));
+        QVERIFY(cv::norm(part, whole(cv::Rect(100, 80, 400, 200)), cv::NORM_INF) <= 1.0);
+
+        p.insert("strength", 0.5);
+        filters = {{"Enhance", fixtures::filter("Enhance", "StandardMax", p)}};
+        const cv::Mat weaker = run(in, filters, {"Enhance"}, QRect(50, 40, 200, 100));
+        QVERIFY(cv::norm(weaker, part, cv::NORM_INF) > 0);
+    }
+
     void regionMatchesWholeRender()
     {
         // A region processed on its own must show the same pixels as the same

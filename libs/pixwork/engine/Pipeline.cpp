@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -197,6 +198,8 @@ void Pipeline::clearCaches()
     m_faces.clear();
     m_rawKey.clear();
     m_raw.release();
+    m_render = {};
+    m_pool.clear();
     m_work.release();
     m_tmp.release();
 }
@@ -514,6 +517,35 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
 
 } // namespace
 
+namespace {
+
+// Settings of every filter up to and including `last`, without the keys that
+// only steer the user interface or the cloud.
+QString renderKey(const QString &imageKey, const QVariantMap &params, const QStringList &order, const QString &last)
+{
+    static const QStringList ignored {"enabled", "locked", "hasRendered", "lastRenderOption", "flattened", "process_id"};
+    QVariantList parts;
+    for (const QString &name : order) {
+        QVariantMap s = params.value(name).toMap();
+        if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
+            continue;
+        QVariantMap p = s.value(QStringLiteral("params")).toMap();
+        for (const QString &k : ignored) {
+            p.remove(k);
+            s.remove(k);
+        }
+        s.insert(QStringLiteral("params"), p);
+        s.remove(QStringLiteral("subjectSettings"));
+        parts.append(QVariantMap {{QStringLiteral("name"), name}, {QStringLiteral("settings"), s}});
+        if (name == last)
+            break;
+    }
+    return imageKey + QLatin1Char('|')
+        + QString::fromUtf8(QJsonDocument::fromVariant(parts).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
 {
     const cv::Mat &pixels = request.image.pixels();
@@ -630,19 +662,43 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                 model = f.model == QLatin1String("Brisa") ? QStringLiteral("irwn") : f.model;
             }
             const bool last = i + 1 == filters.size();
-            const bool direct = stage == Stage::Source && pending.empty() && last && !rawLinear
+            const bool longRender = model == QLatin1String("StandardMax") || model == QLatin1String("irwn");
+            const QString computing = model == QLatin1String("StandardMax") ? QStringLiteral("Enhance")
+                                                                             : stepStatus(c);
+            const QString computingStep = model == QLatin1String("StandardMax") ? f.name + QStringLiteral("-stdmax")
+                : model == QLatin1String("irwn") ? QStringLiteral("Brisa-Enhance") : f.name + QLatin1Char('-') + kEnhance;
+            QString cacheKey;
+            const cv::Point cacheOrigin(int(std::lround(roi.x * scale)), int(std::lround(roi.y * scale)));
+            if (longRender) {
+                cacheKey = renderKey(imageKey(request, source), request.params, request.filterOrder, f.name);
+                const cv::Rect want(cacheOrigin - m_render.origin, outSize);
+                if (m_render.key == cacheKey && m_render.scale == scale
+                    && (want & cv::Rect(0, 0, m_render.image.cols, m_render.image.rows)) == want) {
+                    qInfo() << "[ENGINE] Using the cached render of" << f.name;
+                    pending.clear();
+                    onStep(computing, computingStep);
+                    if (last) {
+                        output = outputBuffer(outSize, outType);
+                        m_render.image(want).convertTo(output, outType, outDepth == CV_8U ? 1.0 / 257.0
+                                                                        : outDepth == CV_16U ? 1.0 : 1.0 / 65535.0);
+                    } else {
+                        m_render.image(want).convertTo(m_scaled, CV_32FC3, 1.0 / 65535.0);
+                        stage = Stage::Scaled;
+                        scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
+                    }
+                    ctx.progress(1.0);
+                    continue;
+                }
+            }
+            const bool direct = !longRender && stage == Stage::Source && pending.empty() && last && !rawLinear
                 && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats);
             if (!direct)
                 materialize();
-            if (model == QLatin1String("StandardMax")) {
+            if (model == QLatin1String("StandardMax"))
                 onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-stdmax"));
-                onStep(QStringLiteral("Enhance"), f.name + QStringLiteral("-stdmax"));
-            } else if (model == QLatin1String("irwn")) {
+            else if (model == QLatin1String("irwn"))
                 onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
-                onStep(QStringLiteral("Enhancing"), QStringLiteral("Brisa-Enhance"));
-            } else {
-                onStep(stepStatus(c), f.name + QLatin1Char('-') + kEnhance);
-            }
+            onStep(computing, computingStep);
             const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
             if (direct) {
                 output = outputBuffer(outSize, outType);
@@ -650,13 +706,19 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             } else {
                 if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
                     std::swap(m_work, m_tmp);
-                if (last) {
+                if (last && !longRender) {
                     output = outputBuffer(outSize, outType);
                     resampleEnhance(m_work, core, outSize, recipe, outDepth, output, ctx);
                 } else {
                     resampleEnhance(m_work, core, outSize, recipe, CV_32F, m_scaled, ctx);
                     stage = Stage::Scaled;
                     scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
+                    if (longRender && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
+                        m_render.key = cacheKey;
+                        m_render.origin = cacheOrigin;
+                        m_render.scale = scale;
+                        m_scaled.convertTo(m_render.image, CV_16UC3, 65535.0);
+                    }
                 }
             }
             ctx.progress(1.0);

@@ -88,6 +88,16 @@ private:
     QList<DetectedFace> m_faces;
     QString m_rawKey;
     cv::Mat m_raw;
+
+    // The last long render (Dudiradi ZER, Brisa) at output scale, so that
+    // later requests for a part of it, or with later filters changed, reuse it.
+    struct Render
+    {
+        QString key;
+        cv::Point origin;   // position of image(0,0) at output scale
+        double scale = 0;
+        cv::Mat image;      // CV_16UC3
+    } m_render;
 };
 
 // Faces of an image (CV_8UC3/CV_32FC3 RGB, any size) in pixels of fullSize,
