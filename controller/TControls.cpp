@@ -178,6 +178,10 @@ void TControls::loadImages(const QStringList &urls, bool dontSwitchImages)
 
     const QSettings settings = appSettings();
     for (const QString &path : urls) {
+        // An empty path names no file, and its record would be the one kept
+        // for edits made while no image is current.
+        if (path.isEmpty())
+            continue;
         if (m_loadedSet.contains(path)) {
             if (firstOpenIndex < 0)
                 firstOpenIndex = m_loadedImages.indexOf(path);

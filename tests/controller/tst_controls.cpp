@@ -167,6 +167,8 @@ void TstControls::loadImages_data()
                                                     << QStringList();
     QTest::newRow("nothing, dontSwitchImages") << 2 << 1 << QStringList() << true << QStringList() << 1
                                                << QStringList();
+    QTest::newRow("empty path is no image") << 2 << 1 << QStringList{"", "newA"} << false << opening << 2
+                                            << QStringList{"newA"};
     QTest::newRow("current image again") << 2 << 1 << QStringList{"image1"} << false << QStringList() << 1
                                          << QStringList();
 }
@@ -189,7 +191,9 @@ void TstControls::loadImages()
 
     QStringList paths;
     for (const QString &name : urls)
-        paths.append(name.startsWith("new") ? m_files->make(name + ".jpg") : m_files->path(name + ".jpg"));
+        paths.append(name.isEmpty()           ? QString()
+                     : name.startsWith("new") ? m_files->make(name + ".jpg")
+                                              : m_files->path(name + ".jpg"));
     QStringList expectedPaths;
     for (const QString &name : expectedOpened)
         expectedPaths.append(m_files->path(name + ".jpg"));
@@ -996,12 +1000,14 @@ void TstControls::scriptBoundary()
         controls.filterOrder = ["Face Recovery"];
         controls.setSelectedImages([1, 0, 1]);
         controls.setAutoPilotSuggestionOrder([{filterName: "Sharpen", subject: "All"}]);
+        controls.setAutoPilotStatus(3);
         controls.getFilterNamesForFilename(controls.currentIndex) + "|" + controls.selectedImages.length + "|"
             + controls.autoPilotSuggestionOrder[0].filterName + "|" + controls.currentControls["Face Recovery"].params.selectedFaces[1];
     )");
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
     QCOMPARE(result.toString(), QString("-face|2|Sharpen|2"));
     QCOMPARE(controls.getNumOfSuggestionsMade(), 1);
+    QCOMPARE(controls.currentControls().value("autoPilot").toInt(), int(TImageSettings::On));
     const QVariant faces = controls.currentControls().value("Face Recovery").toMap().value("params").toMap().value("selectedFaces");
     QCOMPARE(faces.metaType(), QMetaType::fromType<QVariantList>());
 }

@@ -349,6 +349,14 @@ void TstControlsSession::copyAcrossTheLinearRawPipeline()
     QCOMPARE(controls.getFilterOrder(1), QStringList({"RAW", "Sharpen"}));
     QVERIFY(controls.doCurrentControlsMatchImage(paths.at(1)));
 
+    // A target whose RAW category is hidden takes its Denoise recommendation.
+    controls.setCurrentIndex(1);
+    controls.setParam("RAW", "auto", false);
+    controls.setCurrentIndex(0);
+    const QVariantMap hidden = controls.conversionStrategyFor(paths.at(1)).value(0).toMap();
+    QCOMPARE(hidden.value("model").toString(), QString("Severe Noise"));
+    QCOMPARE(hidden.value("enabled").toBool(), true);
+
     // The other way round: the target is in the pipeline.
     QVERIFY(controls.conversionStrategyFor(paths.at(0)).isEmpty()); // the image itself
     controls.setCurrentIndex(1);
