@@ -12,6 +12,19 @@ Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 
 namespace {
 
+// In screenshot mode every warning counts: the run fails when a component
+// reported one, so the gallery doubles as a smoke test of the library.
+int g_warnings = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        ++g_warnings;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 // Lets the window draw a few frames (images decode, layouts settle).
 void settle(QQuickWindow *window)
 {
@@ -68,6 +81,9 @@ int main(int argc, char *argv[])
     parser.addOption(screenshotOption);
     parser.process(app);
 
+    if (parser.isSet(screenshotOption))
+        g_previousHandler = qInstallMessageHandler(countWarnings);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/BrisaUI"));
     engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
@@ -79,8 +95,12 @@ int main(int argc, char *argv[])
         return -1;
     window->setProperty("darkMode", !parser.isSet(lightOption));
 
-    if (parser.isSet(screenshotOption))
-        return writeScreenshot(window, parser.value(screenshotOption)) ? 0 : 1;
+    if (parser.isSet(screenshotOption)) {
+        const bool written = writeScreenshot(window, parser.value(screenshotOption));
+        if (g_warnings > 0)
+            qCritical() << "Gallery:" << g_warnings << "warnings while rendering";
+        return written && g_warnings == 0 ? 0 : 1;
+    }
 
     return app.exec();
 }
