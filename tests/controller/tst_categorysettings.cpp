@@ -227,6 +227,8 @@ void TstCategorySettings::valuesAreEqual_data()
     QTest::newRow("0.5 / 0.49") << QVariant(0.5) << QVariant(0.49) << true;
     QTest::newRow("0.3 / 0.305") << QVariant(0.3) << QVariant(0.305) << true;
     QTest::newRow("0.3 / 0.32") << QVariant(0.3) << QVariant(0.32) << false;
+    // In single precision 0.29 * 100 is 29 (in double it would be 28.99...).
+    QTest::newRow("0.29 / 0.27, single precision") << QVariant(0.29) << QVariant(0.27) << false;
     QTest::newRow("negative truncates toward zero") << QVariant(-0.5) << QVariant(-0.515) << true;
     QTest::newRow("-0.005 / 0.005 both truncate to 0") << QVariant(-0.005) << QVariant(0.005) << true;
     QTest::newRow("double 0.999 / int 1") << QVariant(0.999) << QVariant(1) << true;
