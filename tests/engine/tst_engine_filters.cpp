@@ -22,7 +22,7 @@ private:
         PipelineRequest r;
         r.requestUid = ++requests;
         r.image = ImageData(pixels);
-        r.imageUid = QStringLiteral("fixture-%1").arg(requests);
+        r.imageUid = QStringLiteral("fixture-%1").arg(quintptr(pixels.data));
         r.params = filters;
         r.filterOrder = order;
         r.roi = roi.isNull() ? QRect(0, 0, pixels.cols, pixels.rows) : roi;

@@ -93,7 +93,9 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
 {
     const Axis ax = buildAxis(outSize.width, srcRect.width, srcRect.x, src.cols, recipe.lobes);
     const Axis ay = buildAxis(outSize.height, srcRect.height, srcRect.y, src.rows, recipe.lobes);
-    const int margin = int(std::ceil(3 * std::max(recipe.usmSigma, recipe.wideSigma))) + 1;
+    int margin = int(std::ceil(3 * std::max(recipe.usmSigma, recipe.wideSigma))) + 1;
+    if (recipe.localContrast > 0)
+        margin = std::max(margin, 2 * 6 + 2);   // two box passes of the guided filter
     const double outScale = outDepth == CV_8U ? 255.0 : outDepth == CV_16U ? 65535.0 : 1.0;
     const int stripRows = std::max(16, std::min(128, int(4'000'000 / std::max(1, outSize.width * 3))));
 
