@@ -1,6 +1,7 @@
 #include "TImageIO.h"
 
 #include "ImageData.h"
+#include "QImageView.h"
 #include "TImageReader.h"
 #include "TImageWriter.h"
 #include "TThumbnailWriter.h"
@@ -15,6 +16,7 @@ void registerTypes()
     qmlRegisterType<TImageReader>("TImageIO", 1, 0, "TImageReader");
     qmlRegisterType<TImageWriter>("TImageIO", 1, 0, "TImageWriter");
     qmlRegisterType<TThumbnailWriter>("TImageIO", 1, 0, "TThumbnailWriter");
+    qmlRegisterType<QImageView>("TImageIO", 1, 0, "QImageView");
 }
 
 } // namespace TImageIO

@@ -1,7 +1,8 @@
 #pragma once
 
 // Registers the image file types with the QML engine: the module "TImageIO"
-// (version 1.0) with TImageReader, TImageWriter and TThumbnailWriter.
+// (version 1.0) with TImageReader, TImageWriter, TThumbnailWriter and the
+// image item QImageView.
 namespace TImageIO {
 void registerTypes();
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickItem>
+#include <QRectF>
+#include <QVariantMap>
+
+// Draws an image at one image pixel per device pixel from the item's
+// top-left corner: image pixel (u, v) lands on logical (u / dpr, v / dpr).
+// The image comes from `imageData` ("image": a shared image) or directly
+// from `pixmap`; `updated` flips each time a newly set image is on screen.
+class QImageView : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY devicePixelRatioChanged)
+    Q_PROPERTY(QVariantMap imageData READ imageData WRITE setImageData NOTIFY imageDataChanged)
+    // The image converted for drawing; set it to show an image directly.
+    Q_PROPERTY(QImage pixmap READ pixmap WRITE setPixmap NOTIFY pixmapChanged)
+    // Part of the image to show, in image pixels; empty for all of it.
+    Q_PROPERTY(QRectF cropRect READ cropRect WRITE setCropRect NOTIFY cropRectChanged)
+    // Keep the last image on screen while the data holds none (a new
+    // result is being made).
+    Q_PROPERTY(bool dontHideWhileGenerating READ dontHideWhileGenerating WRITE setDontHideWhileGenerating NOTIFY dontHideWhileGeneratingChanged)
+    Q_PROPERTY(bool updated READ updated NOTIFY updatedChanged)
+
+public:
+    explicit QImageView(QQuickItem *parent = nullptr);
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    qreal devicePixelRatio() const { return m_dpr; }
+    void setDevicePixelRatio(qreal dpr);
+    QVariantMap imageData() const { return m_imageData; }
+    void setImageData(const QVariantMap &data);
+    QImage pixmap() const { return m_pixmap; }
+    void setPixmap(const QImage &pixmap);
+    QRectF cropRect() const { return m_cropRect; }
+    void setCropRect(const QRectF &rect);
+    bool dontHideWhileGenerating() const { return m_keepWhileEmpty; }
+    void setDontHideWhileGenerating(bool keep);
+    bool updated() const { return m_updated; }
+
+    // An 8-bit image for drawing, the tone curve applied to linear data.
+    static QImage toDisplayImage(const QVariant &image);
+
+signals:
+    void nameChanged();
+    void devicePixelRatioChanged();
+    void imageDataChanged();
+    void pixmapChanged();
+    void cropRectChanged();
+    void dontHideWhileGeneratingChanged();
+    void updatedChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    void showPixmap(const QImage &pixmap);
+
+    QString m_name;
+    qreal m_dpr = 1.0;
+    QVariantMap m_imageData;
+    QImage m_pixmap;
+    QRectF m_cropRect;
+    bool m_keepWhileEmpty = false;
+    bool m_updated = false;
+    bool m_textureDirty = false;
+};
