@@ -3,6 +3,7 @@
 // photographs of the opencv-doc package.
 
 #include "autopilot/AutoPilotAnalyzer.h"
+#include "autopilot/AutoPilotProposal.h"
 #include "autopilot/ImageMeasurements.h"
 
 #include "ImageData.h"
@@ -141,6 +142,8 @@ private slots:
     void noiseLevelFollowsAddedNoise();
     void noiseEstimateTracksKnownSigma_data();
     void noiseEstimateTracksKnownSigma();
+    void noiseIsToldFromTexture_data();
+    void noiseIsToldFromTexture();
     void blurLevelFollowsBlur_data();
     void blurLevelFollowsBlur();
     void facesInPhotographs_data();
@@ -305,6 +308,50 @@ void TestAutoPilotAnalyzer::noiseEstimateTracksKnownSigma()
     const double expected = 0.7494 * sigma;
     QVERIFY2(std::abs(measured - expected) < 0.15 * expected,
              qPrintable(QStringLiteral("measured %1, expected %2").arg(measured).arg(expected)));
+}
+
+void TestAutoPilotAnalyzer::noiseIsToldFromTexture_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<double>("sigma");
+    QTest::addColumn<double>("correlation");   // blur of the noise: neighbours share it
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<int>("minLevel");
+    QTest::addColumn<int>("maxLevel");
+    QTest::newRow("fur, clean") << "data/baboon.jpg" << 0.0 << 0.0 << false << 0 << 0;
+    QTest::newRow("brush strokes, clean") << "data/starry_night.jpg" << 0.0 << 0.0 << false << 0 << 0;
+    QTest::newRow("fur, clean, grey") << "data/baboon.jpg" << 0.0 << 0.0 << true << 0 << 0;
+    QTest::newRow("fruit, demosaiced-like noise") << "data/fruits.jpg" << 12.0 << 0.5 << false << 1 << 3;
+    QTest::newRow("fur, noise") << "data/baboon.jpg" << 12.0 << 0.0 << false << 2 << 3;
+    QTest::newRow("building, noise, grey") << "data/building.jpg" << 10.0 << 0.0 << true << 2 << 3;
+}
+
+void TestAutoPilotAnalyzer::noiseIsToldFromTexture()
+{
+    QFETCH(QString, photo);
+    QFETCH(double, sigma);
+    QFETCH(double, correlation);
+    QFETCH(bool, grey);
+    QFETCH(int, minLevel);
+    QFETCH(int, maxLevel);
+    cv::Mat pixels = samplePhoto(photo);
+    QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    if (grey)
+        cv::cvtColor(pixels, pixels, cv::COLOR_RGB2GRAY);
+    if (sigma > 0) {
+        cv::Mat f, noise(pixels.size(), CV_32FC(pixels.channels()));
+        pixels.convertTo(f, CV_32F);
+        cv::RNG(5).fill(noise, cv::RNG::NORMAL, 0.0, sigma);
+        if (correlation > 0)
+            cv::GaussianBlur(noise, noise, cv::Size(0, 0), correlation);
+        f += noise;
+        f.convertTo(pixels, CV_8U);
+    }
+    const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
+    const double measured = autopilot::estimateNoise(image, cv::Mat()).sigma;
+    const int level = autopilot::noiseLevelForAmount(autopilot::noiseAmountForSigma(measured));
+    QVERIFY2(level >= minLevel && level <= maxLevel,
+             qPrintable(QStringLiteral("sigma %1 reads level %2").arg(measured).arg(level)));
 }
 
 void TestAutoPilotAnalyzer::blurLevelFollowsBlur_data()

@@ -515,7 +515,7 @@ QString blurLevelName(int level)
 // set with synthetic fixtures (flat and textured images with added Gaussian
 // noise of known sigma, where the estimate tracks the added sigma within a few
 // per cent) and checked on the photographs of the opencv-doc samples: their
-// clean JPEGs measure below 0.5 (fur and brush strokes included) and stay
+// clean JPEGs measure below 1 (fur and brush strokes at 0.8) and stay
 // "low", while colour noise of sigma 5 / 10 / 20 per channel (3.8 / 7.5 / 15
 // in luminance) reads "medium" / "high" / "severe".
 double noiseAmountForSigma(double sigma)

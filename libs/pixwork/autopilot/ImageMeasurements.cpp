@@ -207,20 +207,32 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
     if (!image.isValid())
         return estimate;
 
-    // Per 16x16 block: Immerkaer's estimate at full resolution and at half
-    // resolution. White noise halves when 2x2 pixels are averaged, texture
-    // (fur, foliage, brush strokes) hardly changes, so the two tell noise and
-    // fine texture apart: n^2 = 4/3 (full^2 - half^2).
-    struct Block { double full; double twoScale; double ratio; bool salient; };
+    // Per 16x16 block, three readings of Immerkaer's estimate:
+    //  - full: luminance at full resolution; texture reads as noise too;
+    //  - twoScale: from full and half resolution. White noise halves when 2x2
+    //    pixels are averaged, texture hardly changes: n^2 = 4/3 (full^2 - half^2);
+    //  - chroma: on R-G and B-G. Sensor noise lives in every channel on its
+    //    own, while texture and edges are mostly the same in all three.
+    struct Block { double full; double twoScale; double ratio; double chroma; bool salient; };
     std::vector<Block> blocks, clippedBlocks;
+    bool colour = image.source.channels() >= 3;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 12)) {
-        const cv::Mat luma = image.lumaTile(tile);
-        if (luma.cols < 8 || luma.rows < 8)
+        const cv::Rect r0 = tile & cv::Rect(0, 0, image.source.cols, image.source.rows);
+        const cv::Mat rgb = toRgb32f(image.source(r0), image.linear);
+        if (rgb.cols < 8 || rgb.rows < 8)
             continue;
+        const cv::Mat luma = lumaOf(rgb);
         const cv::Mat response = immerkaerResponse(luma);
         cv::Mat half;
         cv::resize(luma, half, cv::Size(luma.cols / 2, luma.rows / 2), 0, 0, cv::INTER_AREA);
         const cv::Mat halfResponse = immerkaerResponse(half);
+        cv::Mat redGreen, blueGreen;
+        if (colour) {
+            std::vector<cv::Mat> c;
+            cv::split(rgb, c);
+            redGreen = immerkaerResponse((c[0] - c[1]) * 255.0);
+            blueGreen = immerkaerResponse((c[2] - c[1]) * 255.0);
+        }
         const int bs = std::min({kNoiseBlock, (luma.cols - 4) & ~1, (luma.rows - 4) & ~1});
         if (bs < 4)
             continue;
@@ -233,8 +245,9 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
                 const double level = cv::mean(luma(r))[0];
                 const double full = kImmerkaerScale * cv::mean(response(r))[0];
                 const double h = kImmerkaerScale * cv::mean(halfResponse(rh))[0];
+                const double chroma = colour ? kImmerkaerScale * 0.5 * (cv::mean(redGreen(r))[0] + cv::mean(blueGreen(r))[0]) : 0.0;
                 const Block block{full, std::sqrt(std::max(0.0, 4.0 / 3.0 * (full * full - h * h))),
-                                  h / std::max(1e-6, full),
+                                  h / std::max(1e-6, full), chroma,
                                   maskAt(salientMask, image, tile.x + x + bs / 2.0, tile.y + y + bs / 2.0)};
                 // Clipped blacks and whites carry no noise and would read as clean.
                 (level < 8.0 || level > 247.0 ? clippedBlocks : blocks).push_back(block);
@@ -246,23 +259,34 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
     if (blocks.empty())
         return estimate;
 
-    // The flattest quarter of the blocks gives the noise where the image is
-    // noise-dominated (half/full ratio near 0.5); where texture dominates
-    // (ratio near 1 and above) the two-scale estimate takes over. On pure
-    // noise the 25th percentile of 16x16 block estimates lies ~4 % low.
+    // The flattest quarter of the blocks carries the noise alone; on pure noise
+    // their 25th percentile lies ~4 % below the mean. Channel-independent noise
+    // of sigma s gives 0.749 s in luminance and 1.414 s in R-G: chroma readings
+    // scale by 0.53 to luminance units.
     constexpr double kPercentileBias = 1.04;
+    constexpr double kChromaToLuma = 0.53;
     auto sigmaOf = [&](auto pick) {
-        std::vector<double> full, twoScale, ratio;
+        std::vector<double> full, twoScale, ratio, chroma;
         for (const Block &b : blocks)
             if (pick(b)) {
                 full.push_back(b.full);
                 twoScale.push_back(b.twoScale);
                 ratio.push_back(b.ratio);
+                chroma.push_back(b.chroma);
             }
         if (full.size() < 8)
             return -1.0;
+        const double fullSigma = kPercentileBias * percentile(full, 0.25);
+        const double twoScaleSigma = percentile(twoScale, 0.5);
+        if (colour && percentile(chroma, 0.9) > 0.05) {
+            // Texture shows in luminance but hardly in chroma; noise shows in
+            // both. Noise that neighbouring pixels share (demosaicing, JPEG)
+            // escapes the two-scale reading but not this one.
+            return std::max(twoScaleSigma, std::min(fullSigma, kChromaToLuma * kPercentileBias * percentile(chroma, 0.25)));
+        }
+        // Grey pictures: luminance alone, the two-scale reading where texture dominates.
         const double w = std::clamp((0.85 - percentile(ratio, 0.25)) / 0.25, 0.0, 1.0);
-        return w * kPercentileBias * percentile(full, 0.25) + (1.0 - w) * percentile(twoScale, 0.5);
+        return w * fullSigma + (1.0 - w) * twoScaleSigma;
     };
     estimate.sigma = sigmaOf([](const Block &) { return true; });
     if (estimate.sigma < 0) {
