@@ -726,9 +726,6 @@ TextEstimate detectText(const AnalysisImage &image)
         const double fill = double(regions[i].size()) / b.area();
         if (fill < 0.15 || fill > 0.9)
             continue;
-        double stroke = 0;
-        if (!strokeRegular(regions[i], b, &stroke))
-            continue;
         bool duplicate = false;
         for (const Glyph &g : glyphs)
             if (iou(g.box, b) > 0.6) {
@@ -748,6 +745,9 @@ TextEstimate detectText(const AnalysisImage &image)
         const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
         const double contrast = std::abs(intensity - ringMean);
         if (contrast < 60.0)
+            continue;
+        double stroke = 0;   // the costly test last
+        if (!strokeRegular(regions[i], b, &stroke))
             continue;
         glyphs.push_back({b, stroke, intensity, contrast});
     }
