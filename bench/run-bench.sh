@@ -23,7 +23,10 @@ peer() {
   local name=$1; shift
   local times=() peak=0 line s m
   for _ in $(seq "$runs"); do
-    line=$("$bench" exec bash -c "$*")
+    line=$("$bench" exec bash -c "$*") || {
+      printf '%-28s failed (%s)\n' "$name" "$line"
+      return 0
+    }
     s=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
     m=$(sed -n 's/.*peak_mb=\([0-9]*\).*/\1/p' <<<"$line")
     times+=("$s")
@@ -38,6 +41,8 @@ echo "== peers"
 peer "vips-copy (decode+encode)" "vips copy '$photo' '$work/copy.jpg[Q=92]'"
 peer "vips-resize2x+sharpen" "vips resize '$photo' '$work/r.v' 2 --kernel lanczos3 && vips sharpen '$work/r.v' '$work/vips.jpg[Q=92]'"
 peer "vips-sharpen" "vips sharpen '$photo' '$work/vs.jpg[Q=92]'"
+# Debian's ImageMagick policy caps its pixel cache (256 MiB memory, 1 GiB
+# disk), which a 2x upscale of 24 MP exceeds; that line then reports failed.
 if command -v convert >/dev/null; then
   peer "magick-resize2x+unsharp" "convert '$photo' -filter Lanczos -resize 200% -unsharp 0x1 -quality 92 '$work/im.jpg'"
   peer "magick-unsharp" "convert '$photo' -unsharp 0x1.2 -quality 92 '$work/imu.jpg'"

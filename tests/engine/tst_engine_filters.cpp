@@ -342,6 +342,24 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Refused, run(cv::Mat(), {}, {}, QRect(0, 0, 10, 10)));
     }
 
+    void heldResultsAreNeverOverwritten()
+    {
+        // Result buffers are reused only once nobody holds the result.
+        const cv::Mat in = fixtures::to8u(fixtures::scene(300, 200));
+        const QVariantMap sharpen {{"Sharpen", fixtures::filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.9}})}};
+        const QVariantMap balance {{"White Balance Adjust", fixtures::filter("White Balance Adjust", "White Balance", {{"temperature", 0.9}})}};
+        std::vector<cv::Mat> held, copies;
+        for (int i = 0; i < 6; ++i) {
+            held.push_back(i % 2 ? run(in, sharpen, {"Sharpen"}) : run(in, balance, {"White Balance Adjust"}));
+            copies.push_back(held.back().clone());
+        }
+        for (size_t i = 0; i < held.size(); ++i)
+            QCOMPARE(cv::norm(held[i], copies[i], cv::NORM_INF), 0.0);
+        held.clear();
+        const cv::Mat again = run(in, sharpen, {"Sharpen"});
+        QCOMPARE(cv::norm(again, copies[1], cv::NORM_INF), 0.0);
+    }
+
     void cancelStopsBetweenTiles()
     {
         auto flag = std::make_shared<std::atomic_bool>(true);
