@@ -138,6 +138,7 @@ private slots:
     void tinyImagesStillGetAProposal_data();
     void tinyImagesStillGetAProposal();
     void overlappingRunsKeepTheirOwnUid();
+    void destroyedWhileAnalysing();
     void noiseLevelFollowsAddedNoise_data();
     void noiseLevelFollowsAddedNoise();
     void noiseEstimateTracksKnownSigma_data();
@@ -256,6 +257,25 @@ void TestAutoPilotAnalyzer::overlappingRunsKeepTheirOwnUid()
     QCOMPARE(finished.value("b.png"), 1);
     QCOMPARE(steps.value("b.png").first(), QStringLiteral("init"));
     QCOMPARE(analyzer.runningCount(), 0);
+}
+
+// The engine may go away with analyses running or queued: nothing may be
+// delivered afterwards and nothing may crash.
+void TestAutoPilotAnalyzer::destroyedWhileAnalysing()
+{
+    int delivered = 0;
+    {
+        auto *analyzer = new AutoPilotAnalyzer;
+        QObject::connect(analyzer, &AutoPilotAnalyzer::problemsUpdated, [&] { ++delivered; });
+        QObject::connect(analyzer, &AutoPilotAnalyzer::finished, [&] { ++delivered; });
+        const cv::Mat scene = syntheticScene(2000, 1500);
+        for (int i = 0; i < 4; ++i)
+            analyzer->start(imageMap(QStringLiteral("gone%1.png").arg(i), scene));
+        analyzer->startImageUnderstanding(imageMap("gone.png", scene), {{"runEmbeddings", true}});
+        delete analyzer;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered, 0);
 }
 
 void TestAutoPilotAnalyzer::noiseLevelFollowsAddedNoise_data()
