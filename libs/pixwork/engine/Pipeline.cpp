@@ -811,6 +811,10 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         output = rgba;
     }
 
+    // Upscaled working copies are large and rarely reused at the same size.
+    if (m_scaled.total() * m_scaled.elemSize() > (size_t(256) << 20))
+        m_scaled.release();
+
     PipelineResult result;
     ImageData image = request.image.withPixels(output).withRawLinear(linearOut);
     if (scaleIndex >= 0) {
