@@ -1,6 +1,7 @@
 #include "DngWriter.h"
 
 #include "CheckedFile.h"
+#include "LosslessJpeg.h"
 #include "TiffFile.h"
 
 #include <opencv2/core.hpp>
@@ -21,6 +22,7 @@ namespace {
 constexpr uint16_t PhotometricLinearRaw = 34892;
 constexpr uint16_t IlluminantD65 = 21;
 constexpr uint32_t RowsPerStrip = 64;
+constexpr uint32_t TileSide = 256; // tiles of a compressed DNG
 
 double srgbToLinear(double v)
 {
@@ -229,10 +231,20 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PhotometricLinearRaw);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, settings.compressed ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
-    if (settings.compressed)
-        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, RowsPerStrip);
+    // Tiles no wider than the image: raw readers expect a full tile row of
+    // samples for every image row. Tiny images stay uncompressed.
+    const uint32_t tileWidth = std::min<uint32_t>(TileSide, uint32_t(pixels.cols) / 16 * 16);
+    const uint32_t tileLength = std::clamp<uint32_t>(uint32_t(pixels.rows) / 16 * 16, 16, TileSide);
+    const bool compressed = settings.compressed && tileWidth >= 16;
+    if (compressed) {
+        // Lossless JPEG tiles, encoded here and written as they are.
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileLength);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, RowsPerStrip);
+    }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
 
     const QString make = metaText(meta, "EXIF:Make");
@@ -288,18 +300,49 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
     if (exifOffset)
         TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
 
-    const uint32_t strips = (height + RowsPerStrip - 1) / RowsPerStrip;
-    for (uint32_t strip = 0; strip < strips; ++strip) {
-        const uint32_t row = strip * RowsPerStrip;
-        const uint32_t rows = std::min(RowsPerStrip, height - row);
-        const tmsize_t bytes = tmsize_t(rows) * width * 3 * sizeof(uint16_t);
-        errno = 0;
-        if (TIFFWriteEncodedStrip(tiff, strip, const_cast<uint8_t *>(pixels.ptr<uint8_t>(int(row))), bytes) < 0)
-            return failure(file, errno);
-        if (progress && progress(double(strip + 1) / strips)) {
+    auto cancelledAt = [&](double done) {
+        if (progress && progress(done)) {
             if (wasCancelled)
                 *wasCancelled = true;
-            return QStringLiteral("Saving was cancelled.");
+            return true;
+        }
+        return false;
+    };
+    if (compressed) {
+        const uint32_t across = (width + tileWidth - 1) / tileWidth;
+        const uint32_t down = (height + tileLength - 1) / tileLength;
+        std::vector<uint16_t> tile(size_t(tileWidth) * tileLength * 3);
+        for (uint32_t ty = 0; ty < down; ++ty) {
+            for (uint32_t tx = 0; tx < across; ++tx) {
+                // Edge tiles are filled up by repeating the last row and column.
+                for (uint32_t y = 0; y < tileLength; ++y) {
+                    const int sy = int(std::min(height - 1, ty * tileLength + y));
+                    const uint16_t *src = pixels.ptr<uint16_t>(sy);
+                    uint16_t *dst = tile.data() + size_t(y) * tileWidth * 3;
+                    for (uint32_t x = 0; x < tileWidth; ++x) {
+                        const uint32_t sx = std::min(width - 1, tx * tileWidth + x);
+                        std::copy_n(src + size_t(sx) * 3, 3, dst + size_t(x) * 3);
+                    }
+                }
+                const QByteArray encoded = LosslessJpeg::encode(tile.data(), int(tileWidth), int(tileLength), 3, int(tileWidth) * 3);
+                errno = 0;
+                if (TIFFWriteRawTile(tiff, ty * across + tx, const_cast<char *>(encoded.constData()), encoded.size()) < 0)
+                    return failure(file, errno);
+            }
+            if (cancelledAt(double(ty + 1) / down))
+                return QStringLiteral("Saving was cancelled.");
+        }
+    } else {
+        const uint32_t strips = (height + RowsPerStrip - 1) / RowsPerStrip;
+        for (uint32_t strip = 0; strip < strips; ++strip) {
+            const uint32_t row = strip * RowsPerStrip;
+            const uint32_t rows = std::min(RowsPerStrip, height - row);
+            const tmsize_t bytes = tmsize_t(rows) * width * 3 * sizeof(uint16_t);
+            errno = 0;
+            if (TIFFWriteEncodedStrip(tiff, strip, const_cast<uint8_t *>(pixels.ptr<uint8_t>(int(row))), bytes) < 0)
+                return failure(file, errno);
+            if (cancelledAt(double(strip + 1) / strips))
+                return QStringLiteral("Saving was cancelled.");
         }
     }
     errno = 0;

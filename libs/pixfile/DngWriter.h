@@ -8,7 +8,7 @@
 namespace DngWriter {
 
 struct Settings {
-    bool compressed = false; // Deflate instead of no compression
+    bool compressed = false; // lossless JPEG tiles instead of plain strips
     QVariantMap metadata;    // the reader's metadata map
     double resolution = 0;
     ImageData::ResolutionUnit resolutionUnit = ImageData::Inches;

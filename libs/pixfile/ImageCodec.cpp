@@ -500,11 +500,6 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
     if (settings.format == QLatin1String("dng")) {
         DngWriter::Settings dng;
         dng.compressed = settings.options.value(QStringLiteral("compressed")).toString() == QLatin1String("1");
-        if (dng.compressed) {
-            // Raw processors do not all read Deflate in integer DNGs.
-            qInfo() << "DNG compression is not available; writing an uncompressed DNG";
-            dng.compressed = false;
-        }
         dng.metadata = settings.metadata;
         dng.resolution = settings.resolution;
         dng.resolutionUnit = settings.resolutionUnit;

@@ -132,6 +132,10 @@ Result decode(const QString &path, const Options &options)
         return result;
     }
     result.hasSensorData = raw->imgdata.idata.filters != 0;
+    if (raw->imgdata.idata.dng_version && !result.hasSensorData) {
+        // Linear DNG: its white level is exact, do not stretch to the data's maximum.
+        p.adjust_maximum_thr = 0.f;
+    }
 
     rc = raw->unpack();
     if (rc == LIBRAW_SUCCESS)

@@ -50,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Headers may claim any size: keep allocations small while fuzzing.
     static const bool limited = [] {
         ImageCodec::setMaxPixels(qint64(4096) * 4096);
+#ifdef VORNE_FUZZ_BINARY
+        // Long runs: the reader's log lines only slow the fuzzer down.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+#endif
         return true;
     }();
     Q_UNUSED(limited)

@@ -381,6 +381,23 @@ void TestImageWriter::linearDngReadsBackWithColours()
         QCOMPARE(meta.value("EXIF:PhotographicSensitivity").toInt(), 400);
         QVERIFY(std::abs(meta.value("EXIF:ExposureTime").toDouble() - 0.01) < 1e-6);
     }
+    QVERIFY(QFileInfo(out("linear-1.dng")).size() < QFileInfo(out("linear-0.dng")).size());
+
+    // Lossless: a noisy 16-bit image over several tiles, with partial edge
+    // tiles and sharp jumps, comes back sample for sample in linear form.
+    cv::Mat noisy(300, 520, CV_16UC3);
+    cv::randu(noisy, 0, 65535);
+    noisy(cv::Rect(0, 0, 260, 150)).setTo(cv::Scalar(0, 65535, 1000));
+    const QString path = out("lossless.dng");
+    QCOMPARE(save(writer, ImageData(noisy).withRawLinear(true), path, {}, {{"compressed", "1"}}).saved, 1);
+    TImageReader reader;
+    reader.setLinearRaw(true);
+    QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+    reader.setFilepath(path);
+    QVERIFY2(loaded.wait(15000), qPrintable(reader.error()));
+    const ImageData back = ImageData::fromVariant(reader.imagedata().value("image"));
+    QCOMPARE(back.size(), QSize(520, 300));
+    QVERIFY2(cv::norm(noisy, back.pixels(), cv::NORM_INF) <= 1.0, qPrintable(QString::number(cv::norm(noisy, back.pixels(), cv::NORM_INF))));
 }
 
 void TestImageWriter::appliesCropAndRotation()
