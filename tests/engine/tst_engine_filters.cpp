@@ -3,9 +3,59 @@
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <tiffio.h>
+
 using namespace pixwork;
+
+namespace {
+
+// A small Bayer DNG: vertical stripes over a horizontal ramp.
+bool writeBayerDng(const QString &path, int w, int h)
+{
+    TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t)
+        return false;
+    static const uint8_t version[4] = {1, 4, 0, 0};
+    static const uint16_t dim[2] = {2, 2};
+    static const uint8_t pattern[4] = {0, 1, 1, 2};
+    static const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    static const float neutral[3] = {1, 1, 1};
+    uint16_t white = 65535;
+    TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, 32803);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, 1);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    TIFFSetField(t, TIFFTAG_MAKE, "Vorne");
+    TIFFSetField(t, TIFFTAG_MODEL, "Synthetic");
+    TIFFSetField(t, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(t, TIFFTAG_DNGBACKWARDVERSION, version);
+    TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, "Vorne Synthetic");
+    TIFFSetField(t, TIFFTAG_CFAREPEATPATTERNDIM, dim);
+    TIFFSetField(t, TIFFTAG_CFAPATTERN, 4, pattern);
+    TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, matrix);
+    TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(t, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
+    TIFFSetField(t, TIFFTAG_WHITELEVEL, 1, &white);
+    std::vector<uint16_t> row(w);
+    cv::RNG rng(3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            row[x] = cv::saturate_cast<uint16_t>(8000 + 20000.0 * x / w + ((x / 12) % 2) * 9000 + rng.gaussian(900));
+        TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    TIFFClose(t);
+    return true;
+}
+
+} // namespace
 
 // What each enhancement does to pixels, through the request pipeline.
 class TestEngineFilters : public QObject
@@ -340,6 +390,37 @@ private slots:
         pipeline.setMemoryBudget(qint64(4) << 30);
         QVERIFY_THROWS_EXCEPTION(Refused, run(in, {}, {}, QRect(2000, 2000, 10, 10)));
         QVERIFY_THROWS_EXCEPTION(Refused, run(cv::Mat(), {}, {}, QRect(0, 0, 10, 10)));
+    }
+
+    void rawDenoiseConvertsTheRawFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("frame.dng");
+        QVERIFY(writeBayerDng(path, 256, 192));
+        // The reader's decode of the same file, as the window hands it over.
+        const cv::Mat decoded(192, 256, CV_16UC3, cv::Scalar::all(1000));
+        auto runRaw = [&](const QString &model, const QVariantMap &params, bool canOpen, const QString &file) {
+            PipelineRequest r;
+            r.requestUid = ++requests;
+            r.image = ImageData(decoded);
+            r.imageUid = file;
+            r.filepath = file;
+            r.canOpenRaw = canOpen;
+            r.params = {{"RAW", fixtures::filter("RAW", model, params)}};
+            r.filterOrder = {"RAW"};
+            r.roi = QRect(0, 0, 256, 192);
+            return pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels().clone();
+        };
+        const cv::Mat native = runRaw("RAW Native", {{"param1_native", 0.3}}, true, path);
+        QCOMPARE(native.type(), CV_16UC3);
+        QCOMPARE(QSize(native.cols, native.rows), QSize(256, 192));
+        QVERIFY(cv::mean(native)[1] > 5000);   // converted from the raw data, not the reader's pixels
+        const cv::Mat standard = runRaw("RAW Standard", {{"param1_standard", 0.9}, {"param2_standard", 0.8},
+                                                         {"param3_standard", 0.8}}, true, path);
+        QVERIFY(cv::norm(native, standard, cv::NORM_L1) > 0);
+        // Not a raw file, or a file gone: the reader's pixels pass unchanged.
+        QCOMPARE(cv::norm(runRaw("RAW Native", {}, false, path), decoded, cv::NORM_INF), 0.0);
+        QCOMPARE(cv::norm(runRaw("RAW Native", {}, true, dir.filePath("gone.dng")), decoded, cv::NORM_INF), 0.0);
     }
 
     void heldResultsAreNeverOverwritten()
