@@ -1,25 +1,890 @@
 #include "CLIApplication.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRectF>
+#include <QSettings>
 #include <QTextStream>
+#include <QTimer>
+#include <QtDebug>
+
+#include <cstdio>
 
 #include "AppContext.h"
 #include "AppIdentity.h"
 #include "BuildConfig.h"
+#include "ImageData.h"
+#include "Startup.h"
+#include "SystemInfo.h"
+#include "TImageUtils.h"
 
-CLIApplication::CLIApplication(int &argc, char **argv)
-    : m_app(std::make_unique<QCoreApplication>(argc, argv))
+namespace {
+
+// Messages for the user go straight to the standard streams, flushed at
+// once so that they keep their order with the logger's console lines.
+void writeText(FILE *stream, const QString &text)
 {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void printLine(const QString &text)
+{
+    writeText(stdout, text + QLatin1Char('\n'));
+}
+
+void errorLine(const QString &text)
+{
+    writeText(stderr, text + QLatin1Char('\n'));
+}
+
+void plainConsoleHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    static const char *const levels[] = {"Debug", "Warn", "Error", "Fatal", "Info"};
+    if (type == QtDebugMsg)
+        return;
+    writeText(stderr, QStringLiteral("%1 | %2 \n").arg(QLatin1String(levels[int(type)]), message));
+}
+
+const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("Sharpen"),
+                                    QStringLiteral("Exposure Adjust"), QStringLiteral("White Balance Adjust")};
+
+} // namespace
+
+CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
+{
+    connect(&reader, &TImageReader::imagedataChanged, this, &CLIApplication::imageReadFinished);
+    connect(&reader, &TImageReader::errorChanged, this, &CLIApplication::loadError);
+    connect(&engine, &TEngineController::autoPilotFinished, this, &CLIApplication::autoPilotFinished);
+    connect(&engine, &TEngineController::canceled, this, &CLIApplication::engineCanceled);
+    connect(&engine, &TEngineController::procError, this, &CLIApplication::engineError);
+    connect(&engine, &TEngineController::procResultChanged, this, &CLIApplication::engineFinished);
+    connect(&writer, &TImageWriter::imageSaved, this, &CLIApplication::imageSaved);
+    connect(&writer, &TImageWriter::errorSaving, this, &CLIApplication::errorSaving);
+    connect(&writer, &TImageWriter::canWriteChanged, this, &CLIApplication::canWrite);
+    connect(this, &CLIApplication::startNext, this, &CLIApplication::processFiles);
+    connect(this, &CLIApplication::fileSaved, this, &CLIApplication::checkFinished);
+
     QCoreApplication::setOrganizationName(AppIdentity::organizationName);
     QCoreApplication::setOrganizationDomain(QString::fromUtf8(BuildConfig::organizationDomain));
     QCoreApplication::setApplicationName(AppIdentity::applicationName);
     QCoreApplication::setApplicationVersion(AppIdentity::version);
+
+    // Progress and diagnostics go to the log file and, plain, to standard
+    // error; standard output stays for the summary and the user messages.
+    // The few lines logged while the logger itself starts get the same plain
+    // form.
+    qInstallMessageHandler(plainConsoleHandler);
+    initializeLogging(true, 1);
 }
 
 CLIApplication::~CLIApplication() = default;
 
+// ---------------------------------------------------------------- the run
+
 int CLIApplication::run(const AppContext &appContext)
 {
-    Q_UNUSED(appContext)
-    QTextStream(stderr) << "Command-line processing is not available in this build yet.\n";
-    return -1;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (wantsHelp(arguments)) {
+        showHelp();
+        return 0;
+    }
+
+    qInfo() << "[CLI] Running CLI";
+    const QStringList files = parseArgs(arguments);
+    if (!argsValid)
+        return -3;
+
+    qInfo() << "[CLI] Initial controls:" << controls.currentControls();
+    engine.setIsCli(true);
+    engine.setModelDirectory(appContext.property("modelDirectory").toString());
+    {
+        QEventLoop loop;
+        connect(&engine, &TEngineController::modelParamInfoChanged, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    configureEngine();
+
+    controls.setDefaultSubjectType(preferences.subjectType);
+    controls.setModelParamInfo(engine.modelParamInfo());
+    controls.loadImages(files, false);
+
+    const QStringList loaded = controls.loadedImages();
+    if (loaded.isEmpty()) {
+        errorLine(QStringLiteral("No valid image files passed"));
+        return -1;
+    }
+    for (const QString &path : loaded)
+        runInputs.insert(OutputNaming::normalized(path));
+
+    sendStartEvent(appContext);
+
+    controls.setCurrentIndex(-1, false);
+    QTimer::singleShot(0, this, &CLIApplication::processFiles);
+    connect(this, &CLIApplication::finished, &coreApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    printSummary();
+
+    QCoreApplication::exec();
+
+    qInfo() << "[CLI] CLI finished";
+    return failedCount > 0 ? 1 : 0;
+}
+
+void CLIApplication::configureEngine()
+{
+    const QSettings settings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication);
+    auto text = [&](const char *key, const char *fallback) {
+        return settings.value(QLatin1String(key), QString::fromUtf8(fallback)).toString();
+    };
+    auto number = [&](const char *key, int fallback) { return settings.value(QLatin1String(key), fallback).toInt(); };
+    auto real = [&](const char *key, float fallback) { return settings.value(QLatin1String(key), fallback).toFloat(); };
+    auto list = [&](const char *key, const QStringList &fallback) {
+        return settings.value(QLatin1String(key), fallback).toStringList();
+    };
+    const QStringList levels{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
+
+    Preferences &p = preferences;
+    p.faceDetection = text("autopilotFaceDetectOption", "subject");
+    engine.setFaceDetection(p.faceDetection);
+    p.faceStrength = number("autopilotManualFaceStrength", 80);
+    engine.setFaceStrength(p.faceStrength);
+    p.faceParts = list("faceParts", {QStringLiteral("hair"), QStringLiteral("necks")});
+    engine.setFaceParts(p.faceParts);
+    p.sharpeningModel = text("autopilotSharpeningModel", "Auto");
+    engine.setSharpeningModel(p.sharpeningModel);
+    p.sharpenBlurs = list("autopilotSharpenBlurs", {QStringLiteral("medium"), QStringLiteral("high")});
+    engine.setSharpenBlurs(p.sharpenBlurs);
+    p.upscalingModel = text("autopilotUpscalingModel", "Auto");
+    engine.setUpscalingModel(p.upscalingModel);
+    p.upscalingType = text("autopilotUpscalingType", "auto");
+    engine.setUpscalingType(p.upscalingType);
+    p.upscalingFactor = real("autopilotUpscalingFactor", 2);
+    engine.setUpscalingFactor(p.upscalingFactor);
+    p.upscalingParam1Strength = number("autopilotUpscalingParam1Strength", 3);
+    engine.setUpscalingParam1Strength(p.upscalingParam1Strength);
+    p.upscalingParam2Strength = number("autopilotUpscalingParam2Strength", 3);
+    engine.setUpscalingParam2Strength(p.upscalingParam2Strength);
+    p.resolutionUnit = number("autopilotResolutionUnit", 1);
+    engine.setResolutionUnit(p.resolutionUnit);
+    p.resolution = real("autopilotDefaultResolution", -1);
+    engine.setResolution(p.resolution);
+    p.denoisingModel = text("autopilotDenoisingModel", "Auto");
+    engine.setDenoisingModel(p.denoisingModel);
+    p.denoiseLevels = list("autopilotDenoiseLevels", levels);
+    engine.setDenoiseLevels(p.denoiseLevels);
+    p.denoisingRawModel = text("autopilotDenoisingRawModel", "Auto");
+    engine.setDenoisingRawModel(p.denoisingRawModel);
+    p.denoiseRawLevels = list("autopilotDenoiseRawLevels", levels);
+    engine.setDenoiseRawLevels(p.denoiseRawLevels);
+    p.denoiseRawStrength = number("autopilotDenoiseRawStrength", 3);
+    engine.setDenoiseRawStrength(p.denoiseRawStrength);
+    p.conflictResolutionPref = text("autopilotConflictResolutionPref", "auto");
+    engine.setConflictResolutionPref(p.conflictResolutionPref);
+    p.adjustColor = settings.value(QStringLiteral("autopilotAdjustColor"), QStringLiteral("false")).toBool();
+    engine.setAdjustColor(p.adjustColor);
+    p.exposureStrength = number("autopilotNonRAWExposureStrength", 25);
+    engine.setExposureStrength(p.exposureStrength);
+    p.exposureRAWStrength = number("autopilotRAWExposureStrength", 8);
+    engine.setExposureRAWStrength(p.exposureRAWStrength);
+    p.temperatureValue = number("autopilotTemperatureValue", 50);
+    engine.setTemperatureValue(p.temperatureValue);
+    p.opacityValue = number("autopilotOpacityValue", 100);
+    engine.setOpacityValue(p.opacityValue);
+    engine.setRecommendFilters(true);
+    engine.setResizingSupported(true);
+
+    p.subjectType = text("autopilotSubjectType", "Subject");
+}
+
+void CLIApplication::sendStartEvent(const AppContext &appContext)
+{
+    const QSettings settings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication);
+    tracker.setEnabled(settings.value(QStringLiteral("allowEventTracking"), true).toBool());
+    tracker.setDev(appContext.property("isDev").toBool());
+    tracker.setMachineId(aiutils::SystemInfo::instance().machineId);
+    tracker.track(QStringLiteral("CLI Started"),
+                  {
+                      {QStringLiteral("app"), appContext.property("appName").toString()},
+                      {QStringLiteral("app_version"), appContext.property("appVersion").toString()},
+                      {QStringLiteral("overwrite"), overwrite},
+                      {QStringLiteral("recursive"), recursive},
+                      {QStringLiteral("files_total"), qint64(controls.loadedImages().size())},
+                      {QStringLiteral("custom_output_folder"), !outputFolder.isEmpty()},
+                      {QStringLiteral("output_format"), outputFormatToString(outputFormat)},
+                      {QStringLiteral("jpeg_quality"), jpegQuality},
+                      {QStringLiteral("png_compression"), pngCompression},
+                      {QStringLiteral("tiff_compression"), getTiffCompressionValue()},
+                      {QStringLiteral("tiff_bitdepth"), tiffBitDepth},
+                  });
+}
+
+void CLIApplication::printSummary() const
+{
+    QString text;
+    QTextStream out(&text);
+    const Preferences &p = preferences;
+    const bool preserve = outputFormat == OutputFileFormat::Preserve;
+    out << "Change the following settings within the preferences panel in the app\n";
+    out << "Application settings: \n";
+    out << "  Overwrite Files: " << overwrite << '\n';
+    out << "  Recurse Directories: " << recursive << '\n';
+    out << "  Input File Count: " << controls.loadedImages().size() << '\n';
+    out << "  Output Folder: " << (outputFolder.isEmpty() ? QStringLiteral("Source folder") : outputFolder) << '\n';
+    out << "  Output Format: " << outputFormatToString(outputFormat) << '\n';
+    if (preserve || outputFormat == OutputFileFormat::JPEG)
+        out << "  Jpeg quality: " << jpegQuality << '\n';
+    if (preserve || outputFormat == OutputFileFormat::PNG)
+        out << "  Png compression level: " << pngCompression << '\n';
+    if (preserve || outputFormat == OutputFileFormat::TIFF) {
+        out << "  Tiff compression: " << getTiffCompressionValue() << '\n';
+        out << "  Tiff bit depth: " << tiffBitDepth << '\n';
+    }
+    out << "Vureruviz settings:\n";
+    out << "  Auto apply filters: true (Forced)\n";
+    out << "  Face Detection: " << p.faceDetection << '\n';
+    out << "  Face Strength: " << p.faceStrength << '\n';
+    out << "  Face Parts: " << p.faceParts.join(QLatin1Char(',')) << '\n';
+    out << "  Sharpen Model: " << p.sharpeningModel << '\n';
+    out << "  Sharpen Levels: " << p.sharpenBlurs.join(QLatin1Char(',')) << '\n';
+    out << "  Upscaling Model: " << p.upscalingModel << '\n';
+    out << "  Auto Upscaling Type: " << p.upscalingType << '\n';
+    out << "  Auto Upscaling Factor: " << p.upscalingFactor << '\n';
+    out << "  Upscaling Denoise Strength: " << p.upscalingParam1Strength << '\n';
+    out << "  Upscaling Deblur Strength: " << p.upscalingParam2Strength << '\n';
+    out << "  Resolution Unit: " << p.resolutionUnit << '\n';
+    out << "  Resolution: " << p.resolution << '\n';
+    out << "  Denoise (non-RAW) Model: " << p.denoisingModel << '\n';
+    out << "  Denoise (non-RAW) Levels: " << p.denoiseLevels.join(QLatin1Char(',')) << '\n';
+    out << "  Denoise (RAW) Model: " << p.denoisingRawModel << '\n';
+    out << "  Denoise (RAW) Levels: " << p.denoiseRawLevels.join(QLatin1Char(',')) << '\n';
+    out << "  Denoise (RAW) Strength: " << p.denoiseRawStrength << '\n';
+    out << "  Denoise vs Sharpen: " << p.conflictResolutionPref << '\n';
+    out << "  Adjust Lighting Strength: " << p.exposureStrength << '\n';
+    out << "  Adjust Lighting RAW Strength: " << p.exposureRAWStrength << '\n';
+    out << "  Balance Color Temperature: " << p.temperatureValue << '\n';
+    out << "  Balance Color Opacity: " << p.opacityValue << '\n';
+    out << "  Default Subject Type: " << p.subjectType << '\n';
+    out.flush();
+    writeText(stdout, text);
+}
+
+// ---------------------------------------------------------------- per image
+
+void CLIApplication::processFiles()
+{
+    if (stopping)
+        return;
+    const qint64 i = controls.currentIndex();
+    const qint64 n = controls.loadedImages().size();
+    if (i + 1 >= n) {
+        qInfo() << "[CLI] All images finished, waiting for final save event";
+        return;
+    }
+
+    qInfo() << "[CLI] Processing file" << i + 2 << "/" << n;
+    controls.setCurrentIndex(i + 1, false);
+    engine.setExporting(true);
+    engine.setExportIsDng(outputFormat == OutputFileFormat::Preserve || outputFormat == OutputFileFormat::DNG);
+    const QString path = controls.currentImage();
+    qInfo() << "[CLI] Loading file:" << path;
+
+    if (outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
+        errorLine(QStringLiteral("Skipping image without a file extension: %1 (choose an output format with --format)")
+                      .arg(path));
+        failImage();
+        return;
+    }
+
+    stage = Stage::Reading;
+    reader.setFilepath(path);
+}
+
+void CLIApplication::loadError()
+{
+    const QString error = reader.error();
+    if (error.isEmpty() || stage != Stage::Reading)
+        return;
+    qCritical() << "[CLI] Image Reader returned error:" << error;
+    writeText(stdout, QStringLiteral("Skipping image due to error: ") + controls.currentImage());
+    failImage();
+}
+
+void CLIApplication::imageReadFinished()
+{
+    if (stage != Stage::Reading)
+        return;
+    qInfo() << "[CLI] Image read finished";
+    const QVariantMap imageData = reader.imagedata();
+    if (ImageData::fromVariant(imageData.value(QStringLiteral("image"))).isNull()) {
+        qCritical() << "[CLI] Image Reader returned no image for" << controls.currentImage();
+        failImage();
+        return;
+    }
+    stage = Stage::Analysing;
+    engine.setInputImage(imageData);
+    engine.setParams(controls.currentControls());
+    engine.autoPilot(imageData, {});
+}
+
+void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &settings)
+{
+    if (stage != Stage::Analysing || uid != engine.inputImage().value(QStringLiteral("uid")).toString())
+        return;
+    qInfo() << "[CLI] Vureruviz finished:" << uid << settings;
+    controls.setAutopilotSettings(settings);
+    if (overrideAutopilot)
+        printLine(QStringLiteral("Overwriting Vureruviz values"));
+
+    applyAutopilot(settings);
+    if (!categoryParams.isEmpty())
+        applyCommandLineSettings(settings);
+
+    const QVariantMap currentControls = controls.currentControls();
+    QStringList order;
+    for (const QString &category : std::as_const(categoryOrder)) {
+        if (currentControls.contains(category))
+            order.append(category);
+    }
+    controls.setFilterOrder(order, QString());
+    qInfo() << "[CLI] Current filter order:" << controls.filterOrder();
+
+    if (showSettings) {
+        printLine(QStringLiteral("Final Settings for ") + controls.currentImage() + QLatin1Char(':'));
+        const QJsonDocument json(QJsonObject::fromVariantMap(controls.currentControls()));
+        printLine(QString::fromUtf8(json.toJson(QJsonDocument::Indented)));
+    }
+
+    if (skipProcessing) {
+        stage = Stage::Idle;
+        nextImage();
+        continueWithNext(true);
+        return;
+    }
+
+    const QVariantMap input = engine.inputImage();
+    const ImageData image = ImageData::fromVariant(input.value(QStringLiteral("image")));
+    if (image.isNull()) {
+        qCritical() << "[CLI] Engine input holds no image for" << controls.currentImage();
+        failImage();
+        return;
+    }
+    stage = Stage::Processing;
+    engine.startProc(input, QRectF(image.roi()).toRect(), controls.currentControls(), controls.filterOrder(), true);
+}
+
+void CLIApplication::applyAutopilot(const QVariantMap &settings)
+{
+    for (const QString &category : std::as_const(categoryOrder)) {
+        const QVariantMap m = settings.value(category).toMap();
+        if (!m.value(QStringLiteral("enabled"), false).toBool())
+            continue;
+        controls.initializeFilter(category, category);
+        controls.setParams(category, m);
+        if (subjectCategories.contains(category))
+            controls.initializeSubject(category);
+    }
+}
+
+void CLIApplication::applyCommandLineSettings(const QVariantMap &settings)
+{
+    for (const QString &category : categoryWords) {
+        const QStringList values = categoryParams.values(category);
+        if (values.isEmpty())
+            continue;
+        controls.initializeFilter(category, category);
+        controls.setParams(category, settings.value(category).toMap());
+        if (subjectCategories.contains(category))
+            controls.initializeSubject(category);
+        if (overrideAutopilot)
+            controls.setParam(category, QStringLiteral("enabled"), true);
+        for (const QString &text : values)
+            parseParam(category, text);
+    }
+}
+
+void CLIApplication::engineFinished()
+{
+    if (stage != Stage::Processing)
+        return;
+    stage = Stage::Idle;
+    qInfo() << "[CLI] Engine finished processing";
+    const QVariant result = engine.procResult().value(QStringLiteral("image"));
+    if (ImageData::fromVariant(result).isNull()) {
+        qCritical() << "Engine returned null image pointer";
+        failImage();
+        return;
+    }
+
+    const QString inputPath = reader.filepath();
+    const ResolvedOutput resolved = resolveOutput(outputFormat, OutputNaming::fileSuffix(inputPath));
+    const QString outputPath = takeOutputPath(inputPath, resolved.extension);
+    qInfo() << "[CLI] Input image:" << inputPath;
+    qInfo() << "[CLI] Output image:" << outputPath;
+
+    ++pendingWrites;
+    writer.saveImage(result, inputPath, outputPath, reader.imagedata(), getOiioOptions(resolved.format));
+    continueWithNext(false);
+}
+
+QString CLIApplication::takeOutputPath(const QString &inputPath, const QString &extension)
+{
+    const QString path = OutputNaming::outputPathFor(inputPath, extension, outputFolder, inputFolders.values());
+    const QString ownInput = OutputNaming::normalized(inputPath);
+    const auto isTaken = [&](const QString &candidate) {
+        const QString normalized = OutputNaming::normalized(candidate);
+        if (runOutputs.contains(normalized))
+            return true;
+        if (normalized != ownInput && runInputs.contains(normalized))
+            return true;
+        return !overwrite && QFileInfo::exists(candidate);
+    };
+    const QString free = OutputNaming::freePath(path, extension, isTaken);
+    runOutputs.insert(OutputNaming::normalized(free));
+    const QString folder = QFileInfo(free).absolutePath();
+    if (!QDir().mkpath(folder))
+        qCritical() << "[CLI] Could not create output folder" << folder;
+    return free;
+}
+
+void CLIApplication::engineCanceled()
+{
+    if (stage != Stage::Processing)
+        return;
+    qCritical() << "[CLI] Engine canceled processing";
+    stopRun();
+}
+
+void CLIApplication::engineError(const QString &msg)
+{
+    if (stage != Stage::Processing)
+        return;
+    qCritical() << "[CLI] Engine returned error:" << msg;
+    stopRun();
+}
+
+void CLIApplication::stopRun()
+{
+    // The current image fails and no new one starts; results already handed
+    // to the writer are still written before the run ends.
+    stage = Stage::Idle;
+    stopping = true;
+    ++failedCount;
+    if (pendingWrites == 0)
+        finishOnce();
+    else
+        qInfo() << "[CLI] Waiting for" << pendingWrites << "pending saves before finishing";
+}
+
+void CLIApplication::imageSaved(const QString &outputPath, qint64 fileSize)
+{
+    Q_UNUSED(fileSize)
+    --pendingWrites;
+    qInfo() << "[CLI] Saved file:" << outputPath;
+    nextImage();
+    if (stopping && pendingWrites == 0)
+        finishOnce();
+}
+
+void CLIApplication::errorSaving(const QString &outputPath, const QString &error)
+{
+    --pendingWrites;
+    errorLine(QStringLiteral("Could not save file '%1' Error: %2").arg(outputPath, error));
+    qInfo() << "[CLI] Error saving file:" << outputPath << "Error:" << error;
+    ++failedCount;
+    nextImage();
+    if (stopping && pendingWrites == 0)
+        finishOnce();
+}
+
+void CLIApplication::canWrite()
+{
+    writerReady = writer.canWrite();
+    if (writerReady && startPending) {
+        startPending = false;
+        emit startNext();
+    }
+}
+
+void CLIApplication::failImage()
+{
+    stage = Stage::Idle;
+    ++failedCount;
+    nextImage();
+    continueWithNext(true);
+}
+
+void CLIApplication::continueWithNext(bool queued)
+{
+    if (!writerReady) {
+        startPending = true;
+        return;
+    }
+    startPending = false;
+    if (queued)
+        QMetaObject::invokeMethod(this, &CLIApplication::startNext, Qt::QueuedConnection);
+    else
+        emit startNext();
+}
+
+void CLIApplication::nextImage()
+{
+    savedCount.fetch_add(1);
+    emit fileSaved();
+}
+
+void CLIApplication::checkFinished()
+{
+    const int done = savedCount.load();
+    qInfo() << "[CLI]" << done << "images saved";
+    if (done >= controls.loadedImages().size()) {
+        qInfo() << "[CLI] Finished processing all images";
+        finishOnce();
+    }
+}
+
+void CLIApplication::finishOnce()
+{
+    if (finishedEmitted)
+        return;
+    finishedEmitted = true;
+    emit finished();
+}
+
+// ---------------------------------------------------------------- options
+
+bool CLIApplication::wantsHelp(const QStringList &args)
+{
+    for (const QString &arg : args) {
+        if (arg.compare(QLatin1String("--help"), Qt::CaseInsensitive) == 0
+            || arg.compare(QLatin1String("-h"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList CLIApplication::parseArgs(QStringList args)
+{
+    QStringList paths;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg.startsWith(QLatin1Char('-'))) {
+            if (!parseArg(arg, args)) {
+                argsValid = false;
+                return {};
+            }
+            continue;
+        }
+        if (!QFileInfo::exists(arg)) {
+            errorLine(QStringLiteral("[CLI] Invalid file or directory path:") + arg);
+            return {};
+        }
+        paths.append(arg);
+    }
+
+    QStringList nameFilters;
+    for (const QString &extension : TImageUtils::supportedFileFormats())
+        nameFilters.append(QStringLiteral("*.") + extension);
+
+    QSet<QString> files;
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            files.insert(path);
+        } else if (info.isDir()) {
+            inputFolders.insert(QDir::cleanPath(path));
+            QDirIterator it(path, nameFilters, QDir::Files,
+                            recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                qInfo() << "[CLI] Adding file to parse:" << file;
+                files.insert(file);
+            }
+        }
+    }
+    // Sorted, so that a run processes its images in a predictable order.
+    QStringList result = files.values();
+    result.sort();
+    return result;
+}
+
+bool CLIApplication::parseArg(const QString &arg, QStringList &args)
+{
+    QString name = arg;
+    if (name.startsWith(QLatin1String("--")))
+        name = name.mid(2);
+    else if (name.startsWith(QLatin1Char('-')))
+        name = name.mid(1);
+    name = name.toLower();
+
+    const auto is = [&](std::initializer_list<const char *> names) {
+        for (const char *candidate : names) {
+            if (name == QLatin1String(candidate))
+                return true;
+        }
+        return false;
+    };
+    QString value;
+    const auto takeValue = [&]() {
+        if (args.isEmpty()) {
+            errorLine(QStringLiteral("Missing value for option: ") + arg);
+            return false;
+        }
+        value = args.takeFirst();
+        return true;
+    };
+    const auto formatFromWord = [](const QString &word, OutputFileFormat *format) {
+        if (word == QLatin1String("preserve"))
+            *format = OutputFileFormat::Preserve;
+        else if (word == QLatin1String("jpeg") || word == QLatin1String("jpg"))
+            *format = OutputFileFormat::JPEG;
+        else if (word == QLatin1String("png"))
+            *format = OutputFileFormat::PNG;
+        else if (word == QLatin1String("tif") || word == QLatin1String("tiff"))
+            *format = OutputFileFormat::TIFF;
+        else if (word == QLatin1String("dng"))
+            *format = OutputFileFormat::DNG;
+        else
+            return false;
+        return true;
+    };
+
+    if (is({"cli", "log", "verbose", "v"}))
+        return true;
+
+    if (is({"output", "o"})) {
+        if (!takeValue())
+            return false;
+        if (QFileInfo(value).isDir() || QDir().mkpath(value)) {
+            outputFolder = value;
+            return true;
+        }
+        errorLine(QStringLiteral("Invalid output path: ") + value);
+        return false;
+    }
+    if (is({"overwrite"})) {
+        overwrite = true;
+        return true;
+    }
+    if (is({"recursive", "r"})) {
+        recursive = true;
+        return true;
+    }
+    if (is({"showsettings"})) {
+        showSettings = true;
+        return true;
+    }
+    if (is({"skipprocessing"})) {
+        skipProcessing = true;
+        return true;
+    }
+    if (is({"format", "f"})) {
+        if (!takeValue())
+            return false;
+        value = value.toLower();
+        if (formatFromWord(value, &outputFormat))
+            return true;
+        writeText(stderr, QStringLiteral("Invalid file format specified:") + value
+                              + QStringLiteral("Expected one of: jpg, jpeg, png, tif, tiff, dng, or preserve."));
+        return false;
+    }
+    if (formatFromWord(name, &outputFormat))
+        return true;
+
+    if (is({"quality", "q"})) {
+        if (!takeValue())
+            return false;
+        bool ok = false;
+        jpegQuality = value.toInt(&ok, 10);
+        if (!ok) {
+            errorLine(QStringLiteral("[CLI] Invalid JPEG quality given: ") + value);
+            errorLine(QStringLiteral("Expected number from 0 to 100"));
+            return false;
+        }
+        if (jpegQuality < 0 || jpegQuality > 100) {
+            errorLine(QStringLiteral("[CLI] Invalid JPEG quality given"));
+            errorLine(QStringLiteral("Expected number from 0 to 100, but got %1").arg(jpegQuality));
+            return false;
+        }
+        return true;
+    }
+    if (is({"compression", "c"})) {
+        if (!takeValue())
+            return false;
+        bool ok = false;
+        pngCompression = value.toInt(&ok, 10);
+        if (!ok) {
+            errorLine(QStringLiteral("[CLI] Invalid PNG compression given: ") + value);
+            errorLine(QStringLiteral("Expected number from 0 to 10"));
+            return false;
+        }
+        if (pngCompression < 0 || pngCompression > 10) {
+            errorLine(QStringLiteral("[CLI] Invalid PNG compression given"));
+            errorLine(QStringLiteral("Expected number from 0 to 10, but got %1").arg(pngCompression));
+            return false;
+        }
+        return true;
+    }
+    if (is({"bit-depth", "d"})) {
+        if (!takeValue())
+            return false;
+        bool ok = false;
+        tiffBitDepth = value.toInt(&ok, 10);
+        if (!ok) {
+            errorLine(QStringLiteral("Invalid bit depth given: ") + value);
+            errorLine(QStringLiteral("Expected either 8 or 16."));
+            return false;
+        }
+        if (tiffBitDepth != 8 && tiffBitDepth != 16) {
+            errorLine(QStringLiteral("Invalid bit depth given"));
+            errorLine(QStringLiteral("Expected either 8 or 16, but got %1").arg(tiffBitDepth));
+            return false;
+        }
+        return true;
+    }
+    if (is({"tiff-compression", "tc"})) {
+        if (!takeValue())
+            return false;
+        value = value.toLower();
+        if (value == QLatin1String("none"))
+            tiffCompression = TiffCompression::none;
+        else if (value == QLatin1String("lzw"))
+            tiffCompression = TiffCompression::lzw;
+        else if (value == QLatin1String("zip"))
+            tiffCompression = TiffCompression::zip;
+        else {
+            errorLine(QStringLiteral("Invalid TIFF compression given: ") + value);
+            errorLine(QStringLiteral("Expected one of \"none\", \"lzw\", or \"zip\""));
+            return false;
+        }
+        return true;
+    }
+    if (is({"override"})) {
+        overrideAutopilot = true;
+        return true;
+    }
+
+    for (auto it = categoryWords.cbegin(); it != categoryWords.cend(); ++it) {
+        if (!name.contains(it.key()))
+            continue;
+        const QString category = it.value();
+        qDebug() << "Setting params for category" << category;
+        while (!args.isEmpty() && args.first().count(QLatin1Char('=')) == 1) {
+            const QString setting = args.takeFirst();
+            if (setting.split(QLatin1Char('='), Qt::SkipEmptyParts).size() < 2) {
+                errorLine(QStringLiteral("Ignoring setting without value: ") + setting);
+                continue;
+            }
+            categoryParams.insert(category, setting);
+        }
+        categoryParams.insert(category, QStringLiteral("enabled=true"));
+        return true;
+    }
+
+    errorLine(QStringLiteral("Unknown argument: ") + arg);
+    return false;
+}
+
+void CLIApplication::parseParam(const QString &category, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
+    if (parts.size() < 2) {
+        errorLine(QStringLiteral("Ignoring setting without value: ") + text);
+        return;
+    }
+    const QString &key = parts.at(0);
+    const QString &value = parts.at(1);
+    printLine(QStringLiteral("Overwriting %1 %2 to %3").arg(category, key, value));
+    qInfo() << "[CLI] Set" << category << key << ":" << value;
+    if (key == QLatin1String("model"))
+        controls.setModel(category, value);
+    else
+        controls.setParam(category, key, value);
+}
+
+// ---------------------------------------------------------------- formats
+
+QString CLIApplication::getTiffCompressionValue() const
+{
+    return tiffCompressionToString(tiffCompression);
+}
+
+QVariantMap CLIApplication::getOiioOptions(OutputFileFormat format)
+{
+    switch (format) {
+    case OutputFileFormat::TIFF:
+    case OutputFileFormat::DNG:
+        if (tiffCompression == TiffCompression::lzw && tiffBitDepth == 16) {
+            errorLine(QStringLiteral("16-bit TIFF is not supported with LZW compression. Using Zip compression instead."));
+            tiffCompression = TiffCompression::zip;
+        }
+        return {{QStringLiteral("compression"), getTiffCompressionValue()},
+                {QStringLiteral("oiio:BitsPerSample"), tiffBitDepth},
+                {QStringLiteral("tiff:RowsPerStrip"), 1},
+                {QStringLiteral("tiff:zipquality"), 4}};
+    case OutputFileFormat::PNG:
+        return {{QStringLiteral("png:compressionLevel"), pngCompression}};
+    case OutputFileFormat::JPEG:
+        return {{QStringLiteral("Compression"), QStringLiteral("jpeg:%1").arg(jpegQuality)}};
+    case OutputFileFormat::Preserve:
+        break;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- help
+
+void CLIApplication::showHelp()
+{
+    static const char *const lines[] = {
+        "Options:",
+        "    --cli: Required to access CLI mode, otherwise images are treated as if passed by an external editor.",
+        "    --output, -o: Output folder to save images to. If it doesn't exist the program will attempt to create it.",
+        "    --overwrite: Allow overwriting of files. THIS IS DESTRUCTIVE.",
+        "    --recursive, -r: If given a folder path, it will recurse into subdirectories instead of just grabbing top "
+        "level files.",
+        "        Note: If output folder is specified, the input folder's structure will be recreated within the output "
+        "as necessary.",
+        "File Format Options:",
+        "    --format, -f: Set the output format. Accepts jpg, jpeg, png, tif, tiff, dng, or preserve. Default: preserve",
+        "        Note: Preserve will attempt to preserve the exact input extension, but RAW files will still be "
+        "converted to DNG.",
+        "Format Specific Options:",
+        "    --quality, -q: JPEG quality for output. Must be between 0 and 100. Default: 95",
+        "    --compression, -c: PNG compression amount. Must be between 0 and 10. Default: 2",
+        "    --bit-depth, -d: TIFF bit depth. Must be either 8 or 16. Default: 16",
+        "    --tiff-compression: -tc: TIFF compression format. Must be \"none\", \"lzw\", or \"zip\".",
+        "        Note: lzw is not allowed on 16-bit output and will be converted to zip.",
+        "Debug Options:",
+        "    --showSettings: Shows the Vureruviz settings for images before they are processed",
+        "    --skipProcessing: Skips processing the image (e.g., if you just want to know the settings)",
+        "    --verbose, -v: Print more log entries to console.",
+        "Settings Options:",
+        "    Note: EXPERIMENTAL. The API for changing the processing settings is experimental and subject to change.",
+        "          After enabling an enhancement you may specify settings to override.",
+        "    --showSettings: Prints out the final settings used when processing.",
+        "    --override: If specified, any model settings will fully replace Vureruviz settings.",
+        "                Default behavior will merge other options into Vureruviz settings.",
+        "    --upscale: Turn on the Upscale enhancement. Pass enabled=false to turn it off instead.",
+        "    --noise: Turn on the Denoise enhancement. Pass enabled=false to turn it off instead.",
+        "    --sharpen: Turn on the Sharpen enhancement. Pass enabled=false to turn it off instead.",
+        "    --lighting: Turn on the Adjust lighting enhancement. Pass enabled=false to turn it off instead.",
+        "    --color: Turn on the Balance color enhancement. Pass enabled=false to turn it off instead.",
+        "",
+        "Return values:",
+        "    0 - Success",
+        "    1 - Some files could not be processed.",
+        "    -1 (255) - No valid files passed.",
+        "    -3 (253) - An invalid argument was found.",
+    };
+    QString text;
+    for (const char *line : lines)
+        text += QString::fromUtf8(line) + QLatin1Char('\n');
+    writeText(stdout, text);
 }

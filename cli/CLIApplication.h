@@ -1,23 +1,174 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QMap>
+#include <QMultiMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
 
-#include <memory>
+#include <atomic>
+
+#include "CLIFormats.h"
+#include "TControls.h"
+#include "TEngineController.h"
+#include "TEventTracker.h"
+#include "TImageReader.h"
+#include "TImageWriter.h"
 
 class AppContext;
 
 // The command-line mode: enhances the files and folders given after "--cli"
-// without a window, on a core application of its own.
-class CLIApplication
+// without a window. It owns the process's only application object and its
+// own reader, writer, engine, session controller and event tracker, and
+// drives them one image at a time on the core application's event loop:
+// read, analyse, apply the analysis merged with the command-line settings,
+// process, write. The next image starts while the writer still writes.
+class CLIApplication : public QObject
 {
+    Q_OBJECT
+
 public:
     CLIApplication(int &argc, char **argv);
-    ~CLIApplication();
+    ~CLIApplication() override;
 
-    // 0 on success, -3 for an invalid argument, -1 when no valid image file
-    // was given.
+    // 0: every image written (or skipped by --skipProcessing); 1: some
+    // images failed or the engine stopped the run; -3: an option was
+    // refused; -1: no image could be loaded.
     int run(const AppContext &appContext);
 
+    // The arguments without the program path; returns the input files
+    // (sorted), or an empty list when an argument was refused or a path
+    // does not exist.
+    QStringList parseArgs(QStringList args);
+    // Applies one option (an argument starting with "-") and takes the
+    // values it needs from `args`; false refuses it.
+    bool parseArg(const QString &arg, QStringList &args);
+    // Applies one collected key=value setting of `category` to the current image.
+    void parseParam(const QString &category, const QString &text);
+
+    static void showHelp();
+    // "--help" or "-h" among the arguments.
+    static bool wantsHelp(const QStringList &args);
+
+    QVariantMap getOiioOptions(OutputFileFormat format);
+    QString getTiffCompressionValue() const;
+
+    // Counts the current image as done.
+    void nextImage();
+
+signals:
+    void finished();
+    void startNext();
+    void fileSaved();
+
+public slots:
+    void checkFinished();
+    void processFiles();
+    void loadError();
+    void imageReadFinished();
+    void autoPilotFinished(const QString &uid, const QVariantMap &settings);
+    void engineCanceled();
+    void engineError(const QString &msg);
+    void engineFinished();
+    void imageSaved(const QString &outputPath, qint64 fileSize);
+    void errorSaving(const QString &outputPath, const QString &error);
+    void canWrite();
+
 private:
-    std::unique_ptr<QCoreApplication> m_app;
+    enum class Stage { Idle, Reading, Analysing, Processing };
+
+    void configureEngine();
+    void printSummary() const;
+    void sendStartEvent(const AppContext &appContext);
+    void applyAutopilot(const QVariantMap &settings);
+    void applyCommandLineSettings(const QVariantMap &settings);
+    // An image that ends without a write because it failed.
+    void failImage();
+    // After an image was handed to the writer or done without a write.
+    void continueWithNext(bool queued);
+    void stopRun();
+    void finishOnce();
+    QString takeOutputPath(const QString &inputPath, const QString &extension);
+
+    QStringList categoryOrder{QStringLiteral("RAW"),
+                              QStringLiteral("Exposure Adjust"),
+                              QStringLiteral("White Balance Adjust"),
+                              QStringLiteral("Denoise"),
+                              QStringLiteral("Sharpen"),
+                              QStringLiteral("Face Recovery"),
+                              QStringLiteral("Enhance"),
+                              QStringLiteral("Text Recovery")};
+    QCoreApplication coreApp;
+    TImageReader reader;
+    TImageWriter writer;
+    TEngineController engine;
+    TControls controls;
+    TEventTracker tracker;
+    bool argsValid = true;
+    bool recursive = false;
+    bool overwrite = false;
+    bool showSettings = false;
+    bool skipProcessing = false;
+    QSet<QString> inputFolders;
+    QString outputFolder;
+    OutputFileFormat outputFormat = OutputFileFormat::Preserve;
+    int jpegQuality = 95;
+    int pngCompression = 2;
+    TiffCompression tiffCompression = TiffCompression::none;
+    int tiffBitDepth = 16;
+    QMap<QString, QString> categoryWords{{QStringLiteral("nois"), QStringLiteral("Denoise")},
+                                         {QStringLiteral("raw"), QStringLiteral("RAW")},
+                                         {QStringLiteral("sharpen"), QStringLiteral("Sharpen")},
+                                         {QStringLiteral("upscal"), QStringLiteral("Enhance")},
+                                         {QStringLiteral("face"), QStringLiteral("Face Recovery")},
+                                         {QStringLiteral("light"), QStringLiteral("Exposure Adjust")},
+                                         {QStringLiteral("color"), QStringLiteral("White Balance Adjust")}};
+    QMultiMap<QString, QString> categoryParams;
+    bool overrideAutopilot = false;
+    std::atomic<int> savedCount{0};
+    bool writerReady = true;
+    bool startPending = false;
+
+    // Run state beyond the counters above.
+    Stage stage = Stage::Idle;
+    int failedCount = 0;
+    int pendingWrites = 0;
+    bool stopping = false;
+    bool finishedEmitted = false;
+    // Normalised paths of the run's inputs and of the outputs handed to the
+    // writer: no two images of a run share an output, and no output lands
+    // on another input of the run.
+    QSet<QString> runInputs;
+    QSet<QString> runOutputs;
+
+    // The Vureruviz preferences as handed to the engine, for the summary.
+    struct Preferences
+    {
+        QString faceDetection;
+        int faceStrength = 0;
+        QStringList faceParts;
+        QString sharpeningModel;
+        QStringList sharpenBlurs;
+        QString upscalingModel;
+        QString upscalingType;
+        float upscalingFactor = 0;
+        int upscalingParam1Strength = 0;
+        int upscalingParam2Strength = 0;
+        int resolutionUnit = 0;
+        float resolution = 0;
+        QString denoisingModel;
+        QStringList denoiseLevels;
+        QString denoisingRawModel;
+        QStringList denoiseRawLevels;
+        int denoiseRawStrength = 0;
+        QString conflictResolutionPref;
+        bool adjustColor = false;
+        int exposureStrength = 0;
+        int exposureRAWStrength = 0;
+        int temperatureValue = 0;
+        int opacityValue = 0;
+        QString subjectType;
+    } preferences;
 };
