@@ -421,6 +421,23 @@ private slots:
         // Not a raw file, or a file gone: the reader's pixels pass unchanged.
         QCOMPARE(cv::norm(runRaw("RAW Native", {}, false, path), decoded, cv::NORM_INF), 0.0);
         QCOMPARE(cv::norm(runRaw("RAW Native", {}, true, dir.filePath("gone.dng")), decoded, cv::NORM_INF), 0.0);
+
+        // A reader decode in another orientation: never stretched into place;
+        // the reader's own pixels are denoised instead.
+        cv::Mat portrait;
+        fixtures::noisy(fixtures::scene(192, 256), 0.05).convertTo(portrait, CV_16UC3, 65535.0);
+        PipelineRequest r;
+        r.requestUid = ++requests;
+        r.image = ImageData(portrait);
+        r.imageUid = path + "#portrait";
+        r.filepath = path;
+        r.canOpenRaw = true;
+        r.params = {{"RAW", fixtures::filter("RAW", "RAW Native", {{"param1_native", 0.6}})}};
+        r.filterOrder = {"RAW"};
+        r.roi = QRect(0, 0, 192, 256);
+        const cv::Mat fallback = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels();
+        QCOMPARE(QSize(fallback.cols, fallback.rows), QSize(192, 256));
+        QVERIFY(fixtures::psnr(fallback, fixtures::scene(192, 256)) > fixtures::psnr(portrait, fixtures::scene(192, 256)) + 2.0);
     }
 
     void heldResultsAreNeverOverwritten()

@@ -378,10 +378,18 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
     }
     cv::Mat decoded(img->height, img->width, CV_16UC3, img->data);
     cv::Mat result;
+    const double aspect = double(decoded.cols) / decoded.rows, wanted = double(expected.width) / expected.height;
+    if (std::abs(aspect - wanted) > 0.02 * wanted) {
+        // Another orientation or crop than the reader's: the region the window
+        // asks for would not match. Denoise the reader's pixels instead.
+        qWarning() << "[ENGINE] RAW conversion" << decoded.cols << decoded.rows << "does not match the input"
+                   << expected.width << expected.height;
+        LibRaw::dcraw_clear_mem(img);
+        return {};
+    }
     if (decoded.size() != expected) {
-        // The region the window asks for is in the reader's pixels.
-        qWarning() << "[ENGINE] RAW conversion size" << decoded.cols << decoded.rows << "differs from the input"
-                   << expected.width << expected.height << "- resizing";
+        qInfo() << "[ENGINE] RAW conversion size" << decoded.cols << decoded.rows << "resized to the input"
+                << expected.width << expected.height;
         cv::resize(decoded, result, expected, 0, 0, cv::INTER_AREA);
     } else {
         result = decoded.clone();
@@ -595,6 +603,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     // Source pixels: the input, or the RAW conversion when a RAW filter asks for it.
     cv::Mat source = pixels;
     bool rawLinear = request.image.isRawLinear();
+    bool rawFallback = false;
     for (const Filter &f : filters) {
         if (f.category != QLatin1String("RAW"))
             continue;
@@ -604,6 +613,8 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             if (!raw.empty()) {
                 source = raw;
                 rawLinear = false;
+            } else {
+                rawFallback = true;
             }
         } else {
             qInfo() << "[ENGINE] RAW denoise skipped: the input is not a RAW file";
@@ -624,6 +635,23 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     ImageStats scaledStats = stats;
     std::vector<ChainStep> pending;
     cv::Mat output;
+    if (rawFallback) {
+        // The conversion failed: the same strength as an ordinary denoise.
+        for (const Filter &f : filters)
+            if (f.category == QLatin1String("RAW")) {
+                const bool standard = f.model == QLatin1String("RAW Standard");
+                const QVariantMap p {
+                    {QStringLiteral("param1"), paramNumber(f.params, standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native"), 0.01)},
+                    {QStringLiteral("param2"), paramNumber(f.params, standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native"), 0.01)},
+                };
+                pending.push_back({denoiseOp(standard ? QStringLiteral("Severe Noise") : QStringLiteral("Low Light Zidi"),
+                                             standard ? p : QVariantMap {{QStringLiteral("param1_normalv2"), p.value(QStringLiteral("param1"))},
+                                                                         {QStringLiteral("param2_normalv2"), p.value(QStringLiteral("param2"))}},
+                                             ctx),
+                                   stepStatus(f.category), f.name + QLatin1Char('-') + f.category});
+                break;
+            }
+    }
 
     auto stageMat = [&]() -> const cv::Mat & {
         return stage == Stage::Source ? source : stage == Stage::Work ? m_work : m_scaled;
