@@ -199,6 +199,10 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         outcome.error = QStringLiteral("A folder of that name already exists.");
         return outcome;
     }
+    if (targetInfo.exists() && !targetInfo.isWritable()) {
+        outcome.error = QStringLiteral("The existing file is read-only.");
+        return outcome;
+    }
 
     // Crop and rotation of the export.
     ImageData image = job.image;

@@ -72,3 +72,17 @@ int ImageDataUtils::iso(const QVariantMap &metadata)
     }
     return 0;
 }
+
+QString ImageDataUtils::getCameraProfileApplied(const QVariantMap &metadata, bool fromLightroom)
+{
+    // A host hands over pixels it has rendered with its own profile.
+    if (fromLightroom || !metadata.value(QStringLiteral("raw:HasColorMatrix")).toBool())
+        return {};
+    return QStringLiteral("Camera Matrix");
+}
+
+bool ImageDataUtils::isLensCorrectable(const QVariantMap &metadata)
+{
+    Q_UNUSED(metadata)
+    return false;
+}

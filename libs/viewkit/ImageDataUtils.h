@@ -27,4 +27,10 @@ public:
     Q_INVOKABLE static QString uniqueCameraModel(const QVariantMap &metadata);
     // ISO sensitivity, 0 when unknown.
     Q_INVOKABLE static int iso(const QVariantMap &metadata);
+    // Name of the camera profile the raw decode applied; empty for images
+    // that did not come from a camera-raw file or from a host.
+    Q_INVOKABLE static QString getCameraProfileApplied(const QVariantMap &metadata, bool fromLightroom = false);
+    // Whether lens correction is available for this image. No lens profiles
+    // ship with the application, so it never is.
+    Q_INVOKABLE static bool isLensCorrectable(const QVariantMap &metadata);
 };

@@ -234,6 +234,10 @@ void TestImageUtils::cameraQueries()
     QCOMPARE(ImageDataUtils::uniqueCameraModel(metadata), model);
     QCOMPARE(ImageDataUtils::iso(metadata), iso);
     QCOMPARE(ImageDataUtils::isCameraInfoMissing(metadata), missing);
+    // a profile is named only for raw decodes that had the camera's colours
+    const bool profiled = metadata.value("raw:HasColorMatrix").toBool();
+    QCOMPARE(ImageDataUtils::getCameraProfileApplied(metadata).isEmpty(), !profiled);
+    QVERIFY(ImageDataUtils::getCameraProfileApplied(metadata, true).isEmpty());
 }
 
 void TestImageUtils::threadSettingReachesTheLibraries()
