@@ -557,7 +557,9 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
         return faces;
 
     // Detection runs on a copy of at most 1024 px: the cascade's 24 px window
-    // then finds faces down to about 3 % of the short side.
+    // then finds faces down to about 3 % of the short side. (The 1536 px copy
+    // finds smaller faces but doubles the time and, on the sample
+    // photographs, adds false faces in lettering.)
     cv::Mat gray = grayAnalysis8u(image);
     const double s = std::min(1.0, 1024.0 / std::max(gray.cols, gray.rows));
     if (s < 1.0)
