@@ -593,6 +593,8 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             need += qint64(ext.area()) * 12 * 2;
         if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
             need += qint64(outSize.area()) * 12 * 2;
+        else if (scaleIndex >= 0 && enhanceRecipe(filters[scaleIndex].model, filters[scaleIndex].params).backProjection > 0)
+            need += qint64(outSize.area()) * 12 + qint64(roi.area()) * 12 * 2;
         if (need > m_budget) {
             qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
                        << (m_budget >> 20) << "MB";
@@ -718,8 +720,9 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                     continue;
                 }
             }
-            const bool direct = !longRender && stage == Stage::Source && pending.empty() && last && !rawLinear
-                && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats);
+            const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
+            const bool direct = !longRender && recipe.backProjection == 0 && stage == Stage::Source && pending.empty()
+                && last && !rawLinear && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats);
             if (!direct)
                 materialize();
             if (model == QLatin1String("StandardMax"))
@@ -727,7 +730,29 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             else if (model == QLatin1String("irwn"))
                 onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
             onStep(computing, computingStep);
-            const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
+            if (recipe.backProjection > 0) {
+                // Upscale, pull the result back onto the source, then add detail.
+                if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
+                    std::swap(m_work, m_tmp);
+                EnhanceRecipe plain = recipe;
+                plain.usmAmount = plain.wideAmount = plain.localContrast = 0;
+                resampleEnhance(m_work, core, outSize, plain, CV_32F, m_scaled, ctx);
+                backProject(m_work, core, m_scaled, recipe, ctx);
+                stage = Stage::Scaled;
+                scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
+                pending.push_back({enhancePostOp(recipe), computing, computingStep});
+                if (longRender) {
+                    materialize();
+                    if (qint64(m_scaled.total()) * 6 <= m_budget / 4) {
+                        m_render.key = cacheKey;
+                        m_render.origin = cacheOrigin;
+                        m_render.scale = scale;
+                        m_scaled.convertTo(m_render.image, CV_16UC3, 65535.0);
+                    }
+                }
+                ctx.progress(1.0);
+                continue;
+            }
             if (direct) {
                 output = outputBuffer(outSize, outType);
                 resampleEnhance(source, roi, outSize, recipe, outDepth, output, ctx);

@@ -89,7 +89,7 @@ void horizontalRow(const T *src, float norm, const Axis &ax, int outW, float *ds
 
 template<typename T>
 void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSize, const EnhanceRecipe &recipe,
-                    int outDepth, cv::Mat &dst, const ProcessContext &ctx, float norm)
+                    int outDepth, cv::Mat &dst, const ProcessContext &ctx, float norm, double accumulate = 0.0)
 {
     const Axis ax = buildAxis(outSize.width, srcRect.width, srcRect.x, src.cols, recipe.lobes);
     const Axis ay = buildAxis(outSize.height, srcRect.height, srcRect.y, src.rows, recipe.lobes);
@@ -147,6 +147,11 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
             addLumaDelta(strip, y, yNew);
         }
         cv::Mat core = strip.rowRange(y0 - e0, y1 - e0);
+        if (accumulate != 0.0) {
+            cv::Mat rows = dst.rowRange(y0, y1);
+            cv::scaleAdd(core, accumulate, rows, rows);
+            return;
+        }
         core.convertTo(dst.rowRange(y0, y1), CV_MAKETYPE(outDepth, 3), outScale);
         if (outDepth == CV_32F) {
             cv::Mat rows = dst.rowRange(y0, y1);
@@ -172,6 +177,7 @@ EnhanceRecipe enhanceRecipe(const QString &model, const QVariantMap &params)
         r.usmAmount = 0.35 + p2;
         r.wideSigma = 2.5;
         r.wideAmount = 0.15;
+        r.backProjection = 3;
     } else if (model == QLatin1String("Low Resolution")) {
         r.lobes = 3;
         r.usmSigma = 1.3;
@@ -188,6 +194,8 @@ EnhanceRecipe enhanceRecipe(const QString &model, const QVariantMap &params)
         r.wideSigma = 3.0;
         r.wideAmount = 0.3 * opacity;
         r.localContrast = 0.1 * opacity;
+        r.backProjection = 10;
+        r.backProjectionGain = opacity;
     } else if (model == QLatin1String("irwn")) {
         r.lobes = 3;
         r.usmSigma = 1.1;
@@ -282,6 +290,54 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
         out(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height)).copyTo(dst(core));
     });
     return true;
+}
+
+void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled, const EnhanceRecipe &recipe,
+                 const ProcessContext &ctx)
+{
+    EnhanceRecipe plain;
+    plain.lobes = recipe.lobes;
+    plain.usmAmount = 0;
+    const ProcessContext quiet(ctx.cancelFlag());
+    cv::Mat down, err;
+    for (int i = 0; i < recipe.backProjection; ++i) {
+        ctx.checkCancel();
+        cv::resize(scaled, down, srcRect.size(), 0, 0, cv::INTER_AREA);
+        cv::subtract(source(srcRect), down, err);
+        resampleStrips<float>(err, cv::Rect(0, 0, err.cols, err.rows), scaled.size(), plain, CV_32F, scaled, quiet, 1.0f,
+                              recipe.backProjectionGain);
+        ctx.progress(double(i + 1) / recipe.backProjection);
+    }
+    clamp01(scaled);
+}
+
+TileOp enhancePostOp(const EnhanceRecipe &recipe)
+{
+    TileOp op;
+    op.margin = int(std::ceil(3 * std::max(recipe.usmSigma, recipe.wideSigma))) + 1;
+    if (recipe.localContrast > 0)
+        op.margin = std::max(op.margin, 2 * 6 + 2);
+    op.fn = [recipe](const cv::Mat &in, cv::Mat &out, cv::Point) {
+        out = in.clone();
+        cv::Mat y, yNew, blur;
+        lumaOf(out, y);
+        yNew = y.clone();
+        if (recipe.usmAmount > 0) {
+            cv::GaussianBlur(y, blur, cv::Size(), recipe.usmSigma, recipe.usmSigma, cv::BORDER_REFLECT);
+            yNew += recipe.usmAmount * (y - blur);
+        }
+        if (recipe.wideAmount > 0 && recipe.wideSigma > 0) {
+            cv::GaussianBlur(y, blur, cv::Size(), recipe.wideSigma, recipe.wideSigma, cv::BORDER_REFLECT);
+            yNew += recipe.wideAmount * (y - blur);
+        }
+        if (recipe.localContrast > 0) {
+            cv::Mat base;
+            guidedSmooth(y, base, 6, 0.08 * 0.08);
+            yNew += recipe.localContrast * (y - base);
+        }
+        addLumaDelta(out, y, yNew);
+    };
+    return op;
 }
 
 void resampleEnhance(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSize, const EnhanceRecipe &recipe,

@@ -17,6 +17,8 @@ struct EnhanceRecipe
     double wideSigma = 0.0;    // optional second, wider band
     double wideAmount = 0.0;
     double localContrast = 0.0;
+    int backProjection = 0;    // iterations pulling the result back onto the source
+    double backProjectionGain = 1.0;
 };
 
 // The recipe of an upscale model for its parameters.
@@ -36,5 +38,13 @@ bool enhancePrepassNeeded(const QString &model, const QVariantMap &params, const
 // Pixels of src outside srcRect serve as real neighbours at the edges.
 void resampleEnhance(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSize, const EnhanceRecipe &recipe,
                      int outDepth, cv::Mat &dst, const ProcessContext &ctx);
+
+// Iterative back-projection: corrects `scaled` (float, the upscale of
+// source(srcRect)) until its area-downscale matches the source.
+void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled, const EnhanceRecipe &recipe,
+                 const ProcessContext &ctx);
+
+// The recipe's detail pass (unsharp bands, local contrast) as a tile operation.
+TileOp enhancePostOp(const EnhanceRecipe &recipe);
 
 } // namespace pixwork
