@@ -4,6 +4,7 @@
 #include "QImageView.h"
 #include "TImageReader.h"
 #include "TImageWriter.h"
+#include "TSelectionPreview.h"
 #include "TThumbnailWriter.h"
 
 #include <QtQml/qqml.h>
@@ -17,6 +18,7 @@ void registerTypes()
     qmlRegisterType<TImageWriter>("TImageIO", 1, 0, "TImageWriter");
     qmlRegisterType<TThumbnailWriter>("TImageIO", 1, 0, "TThumbnailWriter");
     qmlRegisterType<QImageView>("TImageIO", 1, 0, "QImageView");
+    qmlRegisterType<TSelectionPreview>("TImageIO", 1, 0, "TSelectionPreview");
 }
 
 } // namespace TImageIO

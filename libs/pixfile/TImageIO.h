@@ -2,7 +2,7 @@
 
 // Registers the image file types with the QML engine: the module "TImageIO"
 // (version 1.0) with TImageReader, TImageWriter, TThumbnailWriter and the
-// image item QImageView.
+// items QImageView and TSelectionPreview.
 namespace TImageIO {
 void registerTypes();
 }

@@ -3,6 +3,10 @@
 #include "ImageData.h"
 #include "QImageView.h"
 #include "TImageIO.h"
+#include "TMathUtils.h"
+#include "TSelectionPreview.h"
+
+#include <QPainter>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +23,7 @@ private slots:
     void drawsOneImagePixelPerDevicePixel();
     void keepsLastImageWhileGenerating();
     void linearDataGetsToneCurve();
+    void selectionFollowsCropRotationAndStrokes();
     void registeredForQml();
 };
 
@@ -72,6 +77,55 @@ void TestImageView::linearDataGetsToneCurve()
     QCOMPARE(QColor(plain.pixel(0, 0)).red(), 46);
 }
 
+void TestImageView::selectionFollowsCropRotationAndStrokes()
+{
+    // A 200 × 200 mask whose left half is selected, drawn on a 100 × 100 item.
+    cv::Mat mask(200, 200, CV_8UC1, cv::Scalar(0));
+    mask(cv::Rect(0, 0, 100, 200)).setTo(255);
+    TSelectionPreview overlay;
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(200, 200));
+    overlay.setMaskColor(Qt::red);
+    overlay.setMaskTextures({{"mask", ImageData(mask).toVariant()}});
+
+    auto render = [&] {
+        QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        overlay.paint(&p);
+        return img;
+    };
+    auto selected = [](const QImage &img, int x, int y) { return qAlpha(img.pixel(x, y)) > 200 && qRed(img.pixel(x, y)) > 200; };
+    auto clear = [](const QImage &img, int x, int y) { return qAlpha(img.pixel(x, y)) == 0; };
+
+    QImage img = render();
+    QVERIFY(selected(img, 20, 50));
+    QVERIFY(clear(img, 80, 50));
+
+    // Half a turn: the selected half is now on the right.
+    overlay.setMaskRotation(M_PI);
+    img = render();
+    QVERIFY(clear(img, 20, 50));
+    QVERIFY(selected(img, 80, 50));
+    overlay.setMaskRotation(0);
+
+    // Cropped to the right half of the image: nothing selected on screen.
+    overlay.setCropRect(QRectF(0.5, 0, 0.5, 1));
+    img = render();
+    QVERIFY(clear(img, 10, 50) && clear(img, 90, 50));
+    overlay.setCropRect(QRectF(0, 0, 1, 1));
+
+    // A removing stroke clears the mask under it, an adding one paints.
+    QVERIFY(TMathUtils::mapBrushSize(50, QSize(200, 200)) >= 4);
+    overlay.setStrokes({QVariantMap{{"mode", "basic-sub"}, {"brushSize", 50}, {"points", QVariantList{QVariantList{40, 100}}}},
+                        QVariantMap{{"mode", "basic-add"}, {"brushSize", 50}, {"points", QVariantList{QVariantList{160, 100}, QVariantList{170, 100}}}}});
+    img = render();
+    QVERIFY(clear(img, 20, 50));
+    QVERIFY(selected(img, 5, 5));
+    QVERIFY(selected(img, 82, 50));
+    QVERIFY(clear(img, 95, 95));
+}
+
 void TestImageView::registeredForQml()
 {
     TImageIO::registerTypes();
@@ -79,7 +133,8 @@ void TestImageView::registeredForQml()
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport TImageIO 1.0\nItem { property var reader: TImageReader {}\n"
                       " property var writer: TImageWriter {}\n property var thumbs: TThumbnailWriter {}\n"
-                      " QImageView { name: \"Original Image\"; devicePixelRatio: 2 } }",
+                      " QImageView { name: \"Original Image\"; devicePixelRatio: 2 }\n"
+                      " TSelectionPreview { rotation: 0.5; maskColor: \"red\" } }",
                       QUrl());
     QScopedPointer<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
