@@ -10,6 +10,7 @@
 #include <QtDebug>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <csignal>
 #include <memory>
 
 #include "AppContext.h"
@@ -92,6 +93,10 @@ int main(int argc, char **argv)
     const bool recover = hasArgument(args, QStringLiteral("--recover"));
     if (hasArgument(args, QStringLiteral("--cli")))
         return runCommandLine(argc, argv);
+
+    // A console that went away (a closed terminal, the pipe of a launcher
+    // that ended) must not end the program on its next log line.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const QString logDirectory = initializeLogging(false, 0);
 

@@ -137,7 +137,10 @@ void exitDeveloperMode(TIntercom *channel, TIntegrations &integrations, const QS
     writeCleanExitMarker(logDirectory);
     integrations.cleanup();
 
-    if (!QProcess::startDetached(program, {}))
-        qWarning() << "Could not start a new instance of" << program;
+    qint64 pid = 0;
+    if (QProcess::startDetached(program, {}, QString(), &pid))
+        qInfo() << "Started a new instance, process id" << pid;
+    else
+        qWarning().noquote() << "Could not start a new instance of" << program;
     std::exit(0);
 }

@@ -5,8 +5,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -140,6 +145,56 @@ private slots:
         process.kill();
         QVERIFY(process.waitForFinished(15000));
         QVERIFY(!QFile::exists(marker()));
+    }
+
+    void ineligibleDeveloperModeRelaunchesWithoutIt()
+    {
+        {
+            QSettings settings(m_home->path() + QStringLiteral("/config/VorneLabs/Vorne Didiv Zidi.conf"),
+                               QSettings::IniFormat);
+            settings.setValue(QStringLiteral("developerMode"), true);
+        }
+        QProcess process;
+        start(process, programPath, {});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+
+        // One log belongs to the refused run, which ended on purpose; the
+        // other to the new instance.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(logDir()).entryList({QStringLiteral("*.vnlog")}, QDir::Files).size() == 2, 20000);
+        QString refused, relaunched;
+        for (const QString &name : QDir(logDir()).entryList({QStringLiteral("*.vnlog")}, QDir::Files)) {
+            const QString path = logDir() + QLatin1Char('/') + name;
+            (readAll(path).contains(QStringLiteral("Disabling developer mode")) ? refused : relaunched) = path;
+        }
+        QVERIFY(!refused.isEmpty() && !relaunched.isEmpty());
+
+        const QString first = readAll(refused);
+        const QStringList lines = first.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        qsizetype at = 0;
+        for (const QString &text : {QStringLiteral("Checking if user is eligible to enter developer mode..."),
+                                    QStringLiteral("Client identifier is not set."),
+                                    QStringLiteral("Disabling developer mode"),
+                                    QStringLiteral("Attempting to restart app ") + programPath}) {
+            const qsizetype found = findLine(lines, text, at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + text));
+            at = found + 1;
+        }
+        QVERIFY(!first.contains(QStringLiteral("QML engine loaded")));
+
+        // The new instance runs without developer mode; end it like a user would.
+        const QRegularExpression started(QStringLiteral("Started a new instance, process id (\\d+)"));
+        const auto match = started.match(first);
+        QVERIFY2(match.hasMatch(), qPrintable(first));
+        const qint64 pid = match.captured(1).toLongLong();
+        QTRY_VERIFY2_WITH_TIMEOUT(readAll(relaunched).contains(QStringLiteral("QML engine loaded")), qPrintable(readAll(relaunched)), 30000);
+        QVERIFY(!readAll(relaunched).contains(QStringLiteral("Checking if user is eligible")));
+        ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(relaunched).contains(QStringLiteral("Exiting app: 0")), 20000);
+
+        QSettings settings(m_home->path() + QStringLiteral("/config/VorneLabs/Vorne Didiv Zidi.conf"),
+                           QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("developerMode")).toBool(), false);
     }
 
 private:
