@@ -160,6 +160,10 @@ Case filterCase(const QString &name)
     if (name == "whitebalance")
         return {{{"White Balance Adjust", filter("White Balance Adjust", "White Balance", {{"temperature", 0.55}})}},
                 {"White Balance Adjust"}};
+    if (name == "standardmax")
+        return {{{"Enhance", filter("Enhance", "StandardMax", {{"scale", 2.0}})}}, {"Enhance"}};
+    if (name == "hifi-v2")
+        return {{{"Enhance", filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}, {"Enhance"}};
     if (name == "pipeline") {
         // Denoise, lighting, colour, sharpen, then upscale 2x: a typical stack.
         return {{{"Denoise", filter("Denoise", "Low Light Zidi", {{"param1_normalv2", 0.5}})},

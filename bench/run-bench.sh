@@ -54,6 +54,9 @@ echo "== engine"
 for c in denoise-normal denoise-strong denoise-extreme sharpen exposure whitebalance pipeline; do
   "$bench" filter "$c" "$photo" "$runs"
 done
+# Long render and back-projection (first run only: later runs reuse the render).
+"$bench" filter standardmax "$photo" 1
+"$bench" filter hifi-v2 "$photo" 1
 "$bench" preview "$photo" 10
 "$bench" cancel "$photo" 5
 echo "outputs in $work"
