@@ -7,6 +7,8 @@
 #include "TiffFile.h"
 
 #include <OpenImageIO/imageio.h>
+#include <OpenImageIO/tiffutils.h>
+#include <webp/mux.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -398,6 +400,46 @@ struct ProgressBridge {
     }
 };
 
+// The WebP encoder writes pixels only: the colour profile and the EXIF
+// data are added as chunks of the finished file.
+QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::ImageSpec &spec)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("The file could not be written completely.");
+    const QByteArray bytes = in.readAll();
+    in.close();
+
+    std::vector<char> exif;
+    OIIO::encode_exif(spec, exif);
+    const WebPData bitstream{reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};
+    WebPMux *mux = WebPMuxCreate(&bitstream, 0);
+    if (!mux)
+        return QStringLiteral("The image could not be encoded.");
+    bool ok = true;
+    if (!icc.isEmpty()) {
+        const WebPData chunk{reinterpret_cast<const uint8_t *>(icc.constData()), size_t(icc.size())};
+        ok = WebPMuxSetChunk(mux, "ICCP", &chunk, 1) == WEBP_MUX_OK;
+    }
+    if (ok && !exif.empty()) {
+        const WebPData chunk{reinterpret_cast<const uint8_t *>(exif.data()), exif.size()};
+        ok = WebPMuxSetChunk(mux, "EXIF", &chunk, 1) == WEBP_MUX_OK;
+    }
+    WebPData assembled{nullptr, 0};
+    ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    WebPMuxDelete(mux);
+    if (!ok) {
+        WebPDataClear(&assembled);
+        return QStringLiteral("The image could not be encoded.");
+    }
+    CheckedFile out;
+    bool written = out.open(path);
+    written = written && out.write(assembled.bytes, assembled.size) == assembled.size;
+    WebPDataClear(&assembled);
+    written = out.finish() && written;
+    return written ? QString() : out.errorText();
+}
+
 } // namespace
 
 QString canonicalMetadataName(const QString &name)
@@ -616,6 +658,11 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         out.reset();
         if (proxied && !file.finish() && !bridge.cancelled)
             return file.errorText();
+        if (!bridge.cancelled && written && closed && oiioFormat == QLatin1String("webp")) {
+            const QString error = addWebpChunks(path, withProfile ? settings.iccProfile : QByteArray(), spec);
+            if (!error.isEmpty())
+                return error;
+        }
         if (bridge.cancelled) {
             if (wasCancelled)
                 *wasCancelled = true;

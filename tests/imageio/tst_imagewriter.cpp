@@ -7,7 +7,9 @@
 #include "TImageWriter.h"
 
 #include <opencv2/imgproc.hpp>
+#include <OpenImageIO/tiffutils.h>
 #include <tiffio.h>
+#include <webp/mux.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +87,20 @@ QPair<int, double> tiffExif(const QString &path)
     }
     TIFFClose(tiff);
     return result;
+}
+
+// A metadata chunk of a WebP file ("ICCP", "EXIF"); empty when absent.
+QByteArray webpChunk(const QString &path, const char *fourcc)
+{
+    const QByteArray bytes = Fixtures::fileBytes(path);
+    const WebPData data{reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};
+    WebPMux *mux = WebPMuxCreate(&data, 0);
+    QByteArray chunk;
+    WebPData found{nullptr, 0};
+    if (mux && WebPMuxGetChunk(mux, fourcc, &found) == WEBP_MUX_OK)
+        chunk = QByteArray(reinterpret_cast<const char *>(found.bytes), int(found.size));
+    WebPMuxDelete(mux);
+    return chunk;
 }
 
 struct TiffTags {
@@ -233,7 +249,7 @@ void TestImageWriter::writesEveryFormat_data()
     QTest::newRow("TIFF 8-bit lzw") << "out8.tif" << tiff8 << CV_16U << 8 << 0.0 << true << true << true << true;
     QTest::newRow("TIFF kept depth") << "keep.tif" << tiffKeep << CV_16U << 16 << 0.0 << true << true << true << true;
     QTest::newRow("HEIC") << "out.heic" << QVariantMap{{"Compression", "heic:90"}} << CV_16U << 8 << 4.0 << false << true << true << false;
-    QTest::newRow("WEBP") << "out.webp" << QVariantMap{} << CV_8U << 8 << 4.0 << false << false << false << false;
+    QTest::newRow("WEBP") << "out.webp" << QVariantMap{} << CV_8U << 8 << 4.0 << true << true << true << false;
     QTest::newRow("BMP") << "out.bmp" << QVariantMap{} << CV_8U << 8 << 0.0 << false << false << false << false;
 }
 
@@ -257,8 +273,16 @@ void TestImageWriter::writesEveryFormat()
     QCOMPARE(r.saved, 1);
     QCOMPARE(r.size, QFileInfo(out(file)).size());
 
-    const Fixtures::ReadBack back = Fixtures::read(out(file));
+    Fixtures::ReadBack back = Fixtures::read(out(file));
     QVERIFY(back.ok);
+    if (file.endsWith(".webp")) {
+        // the image library reads neither chunk of a WebP: take them directly
+        const QByteArray icc = webpChunk(out(file), "ICCP");
+        if (!icc.isEmpty())
+            back.spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(icc.size())), icc.constData());
+        const QByteArray exif = webpChunk(out(file), "EXIF");
+        OIIO::decode_exif(OIIO::string_view(exif.constData(), size_t(exif.size())), back.spec);
+    }
     QCOMPARE(back.spec.width, 64);
     QCOMPARE(back.spec.height, 48);
     QCOMPARE(int(back.spec.format.size() * 8), bits);
