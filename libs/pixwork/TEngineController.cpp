@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -649,11 +650,14 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
     setProcessing(true);
 
     const ImageData image = ImageData::fromVariant(m_inputImage.value(QStringLiteral("image")));
-    const QRect rect = roi.toAlignedRect();
+    // Clip in floating point first: a wild rectangle must not overflow.
+    const QRectF clipped = roi & QRectF(QPointF(0, 0), QSizeF(image.size()));
+    const QRect rect = clipped.toAlignedRect();
     QString problem;
     if (image.isNull())
         problem = QStringLiteral("No input image");
-    else if (!roi.isValid() || roi.isEmpty() || !rect.intersects(QRect(QPoint(0, 0), image.size())))
+    else if (!std::isfinite(roi.x()) || !std::isfinite(roi.y()) || !std::isfinite(roi.width())
+             || !std::isfinite(roi.height()) || !roi.isValid() || roi.isEmpty() || clipped.isEmpty() || rect.isEmpty())
         problem = QStringLiteral("Invalid processing region");
     if (!problem.isEmpty()) {
         qWarning() << "[ENGINE] Request refused:" << problem;

@@ -170,6 +170,8 @@ private slots:
         QTest::newRow("no image") << false << QRectF(0, 0, 10, 10) << 1.0 << "No input image";
         QTest::newRow("region outside") << true << QRectF(5000, 5000, 10, 10) << 1.0 << "Invalid processing region";
         QTest::newRow("empty region") << true << QRectF() << 1.0 << "Invalid processing region";
+        QTest::newRow("wild region") << true << QRectF(-1e30, -1e30, 1e30, 1e30) << 1.0 << "Invalid processing region";
+        QTest::newRow("not a number") << true << QRectF(qQNaN(), 0, 10, 10) << 1.0 << "Invalid processing region";
     }
     void refusalsGiveProcError()
     {
