@@ -28,6 +28,7 @@ class AppContext;
 class CLIApplication : public QObject
 {
     Q_OBJECT
+    friend class tst_CliStop;
 
 public:
     CLIApplication(int &argc, char **argv);

@@ -46,7 +46,11 @@ struct Result
 
 inline QString driverPath()
 {
+#ifdef VORNE_CLI_DRIVER
     return QStringLiteral(VORNE_CLI_DRIVER);
+#else
+    return QString();
+#endif
 }
 
 inline Result collect(QProcess &process, bool timedOut)
@@ -67,12 +71,13 @@ inline Result collect(QProcess &process, bool timedOut)
     return result;
 }
 
-inline Result run(const QStringList &arguments, const QString &workDir = QString(), int timeoutMs = 90000)
+inline Result run(const QStringList &arguments, const QString &workDir = QString(), int timeoutMs = 90000,
+                  const QString &program = driverPath())
 {
     QProcess process;
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
-    process.start(driverPath(), QStringList{QStringLiteral("--cli")} + arguments);
+    process.start(program, QStringList{QStringLiteral("--cli")} + arguments);
     bool timedOut = false;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

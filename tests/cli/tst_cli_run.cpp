@@ -1,0 +1,394 @@
+// End-to-end runs of the command-line mode on photo-like images: naming,
+// overwriting, folder trees, failures, exit codes and the writer options as
+// they show in the written files.
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include "CliTestSupport.h"
+
+namespace {
+
+struct OptionCase
+{
+    const char *tag;
+    QStringList inputs;    // created in the case's own folder; the first is checked
+    QStringList arguments; // given before the inputs
+    QString output;        // expected output of the first input
+    int jpegDc = -1;       // first luminance quantisation value
+    int zlibLevel = -1;    // the level class in the zlib header of the PNG data
+    int tiffBits = 0;
+    int tiffCompression = 0;
+    bool dng = false;
+    int lzwNotes = 0;      // lines of the LZW note on standard error
+};
+
+// libjpeg's scaling of the standard luminance DC value 16 for a quality.
+int jpegDcFor(int quality)
+{
+    quality = std::clamp(quality, 1, 100);
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    return std::clamp((16 * scale + 50) / 100, 1, 255);
+}
+
+const QList<OptionCase> &optionCases()
+{
+    static const QList<OptionCase> cases{
+        {"jpeg quality 50 from png", {"a.png"}, {"-f", "jpg", "-q", "50"}, "a.jpeg", jpegDcFor(50)},
+        {"preserve JPG at 95", {"A.JPG"}, {}, "A-1.JPG", jpegDcFor(95)},
+        {"jpeg quality 0", {"a.jpg"}, {"-jpeg", "-q", "0"}, "a-1.jpg", jpegDcFor(0)},
+        {"png level 0", {"a.jpg"}, {"-f", "png", "-c", "0"}, "a.png", -1, 0},
+        {"png default level 2", {"a.png"}, {}, "a-1.png", -1, 1},
+        {"png level 10", {"a.png"}, {"-c", "10", "--png"}, "a-1.png", -1, 3},
+        {"tiff default", {"a.jpg"}, {"-f", "tiff"}, "a.tiff", -1, -1, 16, COMPRESSION_NONE},
+        {"preserve 16-bit tif", {"a.tif"}, {}, "a-1.tif", -1, -1, 16, COMPRESSION_NONE},
+        {"tiff 8 lzw", {"a.jpg"}, {"-f", "TIF", "-d", "8", "-tc", "lzw"}, "a.tiff", -1, -1, 8, COMPRESSION_LZW},
+        {"tiff 8 zip", {"a.jpg"}, {"--tiff", "--bit-depth", "8", "--tiff-compression", "ZIP"}, "a.tiff", -1, -1, 8,
+         COMPRESSION_ADOBE_DEFLATE},
+        {"tiff 16 lzw becomes zip", {"a.jpg", "b.jpg"}, {"-f", "tiff", "-tc", "lzw"}, "a.tiff", -1, -1, 16,
+         COMPRESSION_ADOBE_DEFLATE, false, 1},
+        {"dng", {"a.jpg"}, {"-f", "dng"}, "a.dng", -1, -1, 0, 0, true},
+    };
+    return cases;
+}
+
+QString optionFolder(const char *tag)
+{
+    return QStringLiteral("opt/") + QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+int firstJpegDc(const QByteArray &jpeg)
+{
+    // DQT segment: FF DB, length, Pq/Tq, 64 values in zig-zag order.
+    for (qsizetype i = 2; i + 5 < jpeg.size(); ++i) {
+        if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xDB)
+            return (uchar(jpeg[i + 4]) >> 4) ? (uchar(jpeg[i + 5]) << 8) | uchar(jpeg[i + 6]) : uchar(jpeg[i + 5]);
+    }
+    return -1;
+}
+
+int pngZlibLevel(const QByteArray &png)
+{
+    const qsizetype idat = png.indexOf("IDAT");
+    if (idat < 0 || idat + 6 > png.size())
+        return -1;
+    return uchar(png[idat + 5]) >> 6;
+}
+
+struct TiffInfo
+{
+    bool valid = false;
+    int bits = 0;
+    int compression = 0;
+    int rowsPerStrip = 0;
+    bool dng = false;
+};
+
+TiffInfo readTiff(const QString &path)
+{
+    TiffInfo info;
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tiff)
+        return info;
+    uint16_t bits = 0, compression = 0;
+    uint32_t rows = 0;
+    void *version = nullptr;
+    info.valid = TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits) && TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    info.dng = TIFFGetField(tiff, TIFFTAG_DNGVERSION, &version) != 0;
+    // A DNG keeps its pixels in a sub-IFD; the fields above are those of the first one.
+    info.bits = bits;
+    info.compression = compression;
+    info.rowsPerStrip = int(rows);
+    TIFFClose(tiff);
+    return info;
+}
+
+QByteArray digest(const QString &path)
+{
+    return QCryptographicHash::hash(CliTest::readAll(path), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class tst_CliRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void namesNextToInput();
+    void overwriteReplacesInPlace();
+    void recursiveTreeUnderOutputFolder();
+    void inputsNeverShareAnOutput();
+    void suffixlessInputs();
+    void unreadableFileAmongGoodOnes();
+    void skipProcessingWritesNothing();
+    void writeFailureCounts();
+    void writerOptions_data();
+    void writerOptions();
+
+private:
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    bool photo(const QString &relative, int seed, int depth = CV_8U) const
+    {
+        return CliTest::writePhoto(path(relative), 64, 48, seed, depth);
+    }
+    CliTest::Result result(const QString &name) const { return m_results.value(name); }
+
+    QTemporaryDir m_dir;
+    QHash<QString, CliTest::Result> m_results;
+    QHash<QString, QByteArray> m_inputDigests;
+};
+
+void tst_CliRun::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QList<QPair<QString, QStringList>> runs;
+
+    QVERIFY(photo("next/a.jpg", 1));
+    QVERIFY(photo("next/b.png", 2));
+    runs.append({"next", {"next/b.png", "next/a.jpg"}});
+
+    QVERIFY(photo("over/a.jpg", 3));
+    runs.append({"overwrite", {"--overwrite", "over/a.jpg"}});
+
+    QVERIFY(photo("tree/in/a.jpg", 4));
+    QVERIFY(photo("tree/in/x/y.png", 5));
+    QVERIFY(photo("tree/in/x/z/deep.tif", 6, CV_16U));
+    QVERIFY(photo("tree/in/.hidden.jpg", 7));
+    QVERIFY(photo("tree/in/x/.h/secret.jpg", 8));
+    QVERIFY(photo("tree/in/x/upper.JPEG", 9));
+    QFile notes(path("tree/in/x/notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    // A relatively named input folder.
+    runs.append({"tree", {"-r", "-o", "tree/out", "tree/in"}});
+    runs.append({"flat", {"-o", "tree/flat", "./tree/in/"}});
+
+    QVERIFY(photo("same/p/a.jpg", 10));
+    QVERIFY(photo("same/q/a.jpg", 11));
+    runs.append({"same", {"-o", "same/out", "same/p/a.jpg", "same/q/a.jpg"}});
+    QVERIFY(photo("sameow/p/a.jpg", 12));
+    QVERIFY(photo("sameow/q/a.jpg", 13));
+    QVERIFY(photo("sameow/out/a.jpg", 14));
+    runs.append({"sameOverwrite", {"--overwrite", "-o", "sameow/out", "sameow/p/a.jpg", "sameow/q/a.jpg"}});
+    QVERIFY(photo("onto/a.png", 15));
+    QVERIFY(photo("onto/a.jpeg", 16));
+    runs.append({"ontoInput", {"--overwrite", "-f", "jpeg", "onto/a.png", "onto/a.jpeg"}});
+
+    QVERIFY(photo("dotted/my.folder/image.jpg", 17));
+    QVERIFY(QFile::rename(path("dotted/my.folder/image.jpg"), path("dotted/my.folder/image")));
+    runs.append({"suffixlessPng", {"-f", "png", "dotted/my.folder/image"}});
+    QVERIFY(photo("dotted2/my.folder/image.jpg", 18));
+    QVERIFY(QFile::rename(path("dotted2/my.folder/image.jpg"), path("dotted2/my.folder/image")));
+    QVERIFY(photo("dotted2/ok.jpg", 19));
+    runs.append({"suffixlessPreserve", {"dotted2/my.folder/image", "dotted2/ok.jpg"}});
+
+    QVERIFY(photo("corrupt/a.jpg", 20));
+    QVERIFY(photo("corrupt/z.png", 21));
+    {
+        // A JPEG cut off after its header.
+        QByteArray truncated = CliTest::readAll(path("corrupt/a.jpg")).left(300);
+        QFile bad(path("corrupt/bad.jpg"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(truncated);
+    }
+    runs.append({"corrupt", QStringList{"corrupt"}});
+
+    QVERIFY(photo("skip/1.jpg", 22));
+    QVERIFY(photo("skip/2.jpg", 23));
+    QVERIFY(photo("skip/3.png", 24));
+    runs.append({"skip", {"--skipProcessing", "--showSettings", "skip"}});
+
+    QVERIFY(photo("fail/a.jpg", 25));
+    QVERIFY(photo("fail/b.jpg", 26));
+    QVERIFY(QDir().mkpath(path("fail/out/a.jpg")));
+    runs.append({"writeFailure", {"--overwrite", "-o", "fail/out", "fail/a.jpg", "fail/b.jpg"}});
+
+    int seed = 100;
+    for (const OptionCase &c : optionCases()) {
+        const QString folder = optionFolder(c.tag);
+        QStringList arguments = c.arguments;
+        for (const QString &input : c.inputs) {
+            const bool sixteen = input.endsWith(QLatin1String(".tif"));
+            QVERIFY(photo(folder + QLatin1Char('/') + input, ++seed, sixteen ? CV_16U : CV_8U));
+            arguments.append(folder + QLatin1Char('/') + input);
+        }
+        runs.append({folder, arguments});
+    }
+
+    const QStringList all = CliTest::filesBelow(m_dir.path());
+    for (const QString &file : all)
+        m_inputDigests.insert(file, digest(path(file)));
+
+    m_results = CliTest::runMany(runs, m_dir.path());
+}
+
+void tst_CliRun::namesNextToInput()
+{
+    const CliTest::Result first = result("next");
+    QCOMPARE(first.errors, QStringList());
+    QCOMPARE(first.exitCode, 0);
+    for (const char *line : {"[CLI] Processing file 1 / 2", "[CLI] Processing file 2 / 2",
+                             "[CLI] All images finished, waiting for final save event", "[CLI] 2 images saved",
+                             "[CLI] Finished processing all images", "[CLI] Saved file: \"next/a-1.jpg\"",
+                             "[CLI] Saved file: \"next/b-1.png\""})
+        QVERIFY2(first.logHas(QLatin1String(line)), line);
+    QCOMPARE(CliTest::filesBelow(path("next")), (QStringList{"a-1.jpg", "a.jpg", "b-1.png", "b.png"}));
+
+    // A second run finds both names taken and counts on.
+    const CliTest::Result second = CliTest::run({"next/a.jpg", "next/b.png"}, m_dir.path());
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("next")),
+             (QStringList{"a-1.jpg", "a-2.jpg", "a.jpg", "b-1.png", "b-2.png", "b.png"}));
+
+    // Real images came out, and the inputs are untouched.
+    for (const char *output : {"next/a-1.jpg", "next/b-2.png"}) {
+        const cv::Mat image = cv::imread(QFile::encodeName(path(QLatin1String(output))).toStdString());
+        QVERIFY2(!image.empty(), output);
+        QVERIFY(image.cols >= 64 && image.rows >= 48);
+    }
+    QCOMPARE(digest(path("next/a.jpg")), m_inputDigests.value("next/a.jpg"));
+    QCOMPARE(digest(path("next/b.png")), m_inputDigests.value("next/b.png"));
+}
+
+void tst_CliRun::overwriteReplacesInPlace()
+{
+    const CliTest::Result run = result("overwrite");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.logHas(QStringLiteral("[CLI] Output image: \"over/a.jpg\"")));
+    // Replaced by a complete image, with nothing else left in the folder.
+    QCOMPARE(CliTest::filesBelow(path("over")), QStringList{"a.jpg"});
+    QVERIFY(digest(path("over/a.jpg")) != m_inputDigests.value("over/a.jpg"));
+    QVERIFY(!cv::imread(QFile::encodeName(path("over/a.jpg")).toStdString()).empty());
+}
+
+void tst_CliRun::recursiveTreeUnderOutputFolder()
+{
+    const CliTest::Result tree = result("tree");
+    QCOMPARE(tree.exitCode, 0);
+    QVERIFY(tree.out.contains(QLatin1String("  Input File Count: 4\n")));
+    QCOMPARE(CliTest::filesBelow(path("tree/out")),
+             (QStringList{"a.jpg", "x/upper.JPEG", "x/y.png", "x/z/deep.tif"}));
+    const TiffInfo deep = readTiff(path("tree/out/x/z/deep.tif"));
+    QVERIFY(deep.valid);
+    QCOMPARE(deep.bits, 16);
+
+    // Without -r only the top level is taken.
+    const CliTest::Result flat = result("flat");
+    QCOMPARE(flat.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("tree/flat")), QStringList{"a.jpg"});
+}
+
+void tst_CliRun::inputsNeverShareAnOutput()
+{
+    const CliTest::Result same = result("same");
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("same/out")), (QStringList{"a-1.jpg", "a.jpg"}));
+
+    // With --overwrite a file of an earlier run is replaced, but the run's
+    // own results never replace each other.
+    const CliTest::Result overwrite = result("sameOverwrite");
+    QCOMPARE(overwrite.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("sameow/out")), (QStringList{"a-1.jpg", "a.jpg"}));
+    QVERIFY(digest(path("sameow/out/a.jpg")) != m_inputDigests.value("sameow/out/a.jpg"));
+    QVERIFY(digest(path("sameow/out/a.jpg")) != digest(path("sameow/out/a-1.jpg")));
+
+    // Nor does a result replace another input of the run before it is read.
+    const CliTest::Result onto = result("ontoInput");
+    QCOMPARE(onto.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("onto")), (QStringList{"a-1.jpeg", "a.jpeg", "a.png"}));
+    QCOMPARE(digest(path("onto/a.png")), m_inputDigests.value("onto/a.png"));
+}
+
+void tst_CliRun::suffixlessInputs()
+{
+    const CliTest::Result png = result("suffixlessPng");
+    QCOMPARE(png.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("dotted")), (QStringList{"my.folder/image", "my.folder/image.png"}));
+
+    const CliTest::Result preserve = result("suffixlessPreserve");
+    QCOMPARE(preserve.exitCode, 1);
+    QCOMPARE(preserve.errors, QStringList{"Skipping image without a file extension: dotted2/my.folder/image "
+                                          "(choose an output format with --format)"});
+    QCOMPARE(CliTest::filesBelow(path("dotted2")), (QStringList{"my.folder/image", "ok-1.jpg", "ok.jpg"}));
+    QVERIFY(preserve.logHas(QStringLiteral("[CLI] Finished processing all images")));
+}
+
+void tst_CliRun::unreadableFileAmongGoodOnes()
+{
+    const CliTest::Result run = result("corrupt");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QLatin1String("Skipping image due to error: corrupt/bad.jpg")), qPrintable(run.out));
+    QVERIFY(run.log.filter(QStringLiteral("[CLI] Image Reader returned error:")).size() == 1);
+    QCOMPARE(CliTest::filesBelow(path("corrupt")), (QStringList{"a-1.jpg", "a.jpg", "bad.jpg", "z-1.png", "z.png"}));
+    for (const char *input : {"corrupt/a.jpg", "corrupt/bad.jpg", "corrupt/z.png"})
+        QCOMPARE(digest(path(QLatin1String(input))), m_inputDigests.value(QLatin1String(input)));
+}
+
+void tst_CliRun::skipProcessingWritesNothing()
+{
+    const CliTest::Result run = result("skip");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count(QLatin1String("Final Settings for ")), 3);
+    QVERIFY(run.out.contains(QLatin1String("Final Settings for skip/3.png:\n{\n")));
+    QVERIFY(run.logHas(QStringLiteral("[CLI] 3 images saved")));
+    QCOMPARE(CliTest::filesBelow(path("skip")), (QStringList{"1.jpg", "2.jpg", "3.png"}));
+}
+
+void tst_CliRun::writeFailureCounts()
+{
+    const CliTest::Result run = result("writeFailure");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.constFirst().startsWith(QLatin1String("Could not save file 'fail/out/a.jpg' Error: ")),
+             qPrintable(run.errors.constFirst()));
+    // The other image is written all the same.
+    QVERIFY(QFileInfo(path("fail/out/b.jpg")).isFile());
+    QVERIFY(run.logHas(QStringLiteral("[CLI] Finished processing all images")));
+}
+
+void tst_CliRun::writerOptions_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < optionCases().size(); ++i)
+        QTest::newRow(optionCases().at(i).tag) << i;
+}
+
+void tst_CliRun::writerOptions()
+{
+    QFETCH(int, index);
+    const OptionCase &c = optionCases().at(index);
+    const QString folder = optionFolder(c.tag);
+    const CliTest::Result run = result(folder);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors.count(QStringLiteral("16-bit TIFF is not supported with LZW compression. Using Zip "
+                                             "compression instead.")),
+             c.lzwNotes);
+    QCOMPARE(run.errors.size(), c.lzwNotes);
+
+    const QString output = path(folder + QLatin1Char('/') + c.output);
+    QVERIFY2(QFileInfo(output).isFile(), qPrintable(CliTest::filesBelow(path(folder)).join(QLatin1Char(' '))));
+    const QByteArray bytes = CliTest::readAll(output);
+    if (c.jpegDc >= 0)
+        QCOMPARE(firstJpegDc(bytes), c.jpegDc);
+    if (c.zlibLevel >= 0)
+        QCOMPARE(pngZlibLevel(bytes), c.zlibLevel);
+    if (c.tiffBits) {
+        const TiffInfo info = readTiff(output);
+        QVERIFY(info.valid);
+        QCOMPARE(info.bits, c.tiffBits);
+        QCOMPARE(info.compression, c.tiffCompression);
+        QCOMPARE(info.rowsPerStrip, 1);
+    }
+    if (c.dng)
+        QVERIFY(readTiff(output).dng);
+}
+
+QTEST_GUILESS_MAIN(tst_CliRun)
+#include "tst_cli_run.moc"
