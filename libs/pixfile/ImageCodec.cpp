@@ -2,6 +2,7 @@
 
 #include "CheckedFile.h"
 #include "DngWriter.h"
+#include "HeicWriter.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
 #include "TiffFile.h"
@@ -335,6 +336,9 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
             icc = QByteArray(static_cast<const char *>(p->data()), int(p->type().size()) * p->nvalues());
     }
 
+    if (icc.isEmpty() && format == "heif")
+        icc = HeicWriter::readProfile(path);
+
     const float xres = spec.get_float_attribute("XResolution", 0.f);
     const float yres = spec.get_float_attribute("YResolution", xres);
     ImageData::ResolutionUnit unit = unitFromText(spec.get_string_attribute("ResolutionUnit", "in"));
@@ -609,6 +613,26 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         if (it.key() == QLatin1String("oiio:BitsPerSample") || it.key() == QLatin1String("compressed"))
             continue;
         setAttribute(spec, it.key(), it.value());
+    }
+
+    if (oiioFormat == QLatin1String("heif")) {
+        // libheif directly: the general encoder drops the colour profile.
+        std::vector<char> exif;
+        OIIO::encode_exif(spec, exif);
+        const auto [codec, quality] = spec.decode_compression_metadata("heic", 90);
+        Q_UNUSED(codec)
+        if (progress && progress(0.0)) {
+            if (wasCancelled)
+                *wasCancelled = true;
+            return QStringLiteral("Saving was cancelled.");
+        }
+        const QString error = HeicWriter::write(pixels, path, quality, settings.iccProfile, exif);
+        if (error.isEmpty() && progress && progress(1.0)) {
+            if (wasCancelled)
+                *wasCancelled = true;
+            return QStringLiteral("Saving was cancelled.");
+        }
+        return error;
     }
 
     // The TIFF encoder reads back what it wrote to link its EXIF directory,

@@ -248,7 +248,7 @@ void TestImageWriter::writesEveryFormat_data()
     QTest::newRow("TIFF 16 from 8-bit") << "up.tiff" << tiff16 << CV_8U << 16 << 0.0 << true << true << true << true;
     QTest::newRow("TIFF 8-bit lzw") << "out8.tif" << tiff8 << CV_16U << 8 << 0.0 << true << true << true << true;
     QTest::newRow("TIFF kept depth") << "keep.tif" << tiffKeep << CV_16U << 16 << 0.0 << true << true << true << true;
-    QTest::newRow("HEIC") << "out.heic" << QVariantMap{{"Compression", "heic:90"}} << CV_16U << 8 << 4.0 << false << true << true << false;
+    QTest::newRow("HEIC") << "out.heic" << QVariantMap{{"Compression", "heic:90"}} << CV_16U << 8 << 4.0 << true << true << true << false;
     QTest::newRow("WEBP") << "out.webp" << QVariantMap{} << CV_8U << 8 << 4.0 << true << true << true << false;
     QTest::newRow("BMP") << "out.bmp" << QVariantMap{} << CV_8U << 8 << 0.0 << false << false << false << false;
 }
@@ -275,6 +275,12 @@ void TestImageWriter::writesEveryFormat()
 
     Fixtures::ReadBack back = Fixtures::read(out(file));
     QVERIFY(back.ok);
+    if (file.endsWith(".heic")) {
+        // the image library leaves a HEIC's profile out: our reader fetches it
+        const QByteArray icc = ImageCodec::readFile(out(file)).image.iccProfile();
+        if (!icc.isEmpty())
+            back.spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(icc.size())), icc.constData());
+    }
     if (file.endsWith(".webp")) {
         // the image library reads neither chunk of a WebP: take them directly
         const QByteArray icc = webpChunk(out(file), "ICCP");
