@@ -387,4 +387,70 @@ QString addExifDirectory(const QString &tiffPath, const QVariantMap &metadata, i
     return {};
 }
 
+QVariantMap readExifDirectory(const QString &tiffPath)
+{
+    QVariantMap result;
+    TiffFile file;
+    if (!file.open(tiffPath, "r"))
+        return result;
+    TIFF *tiff = file.handle();
+    toff_t offset = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_EXIFIFD, &offset) || !TIFFReadEXIFDirectory(tiff, offset))
+        return result;
+    for (const ExifTag &tag : ExifTags) {
+        const TIFFField *field = TIFFFieldWithName(tiff, tag.tiff);
+        if (!field)
+            continue;
+        const uint32_t id = TIFFFieldTag(field);
+        const TIFFDataType type = TIFFFieldDataType(field);
+        const int setSize = TIFFFieldSetGetSize(field);
+        const bool real = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
+        auto number = [&](const void *data, int i) -> QVariant {
+            if (real)
+                return setSize == 8 ? static_cast<const double *>(data)[i] : double(static_cast<const float *>(data)[i]);
+            if (setSize == 2)
+                return int(static_cast<const uint16_t *>(data)[i]);
+            if (setSize == 4)
+                return qint64(static_cast<const uint32_t *>(data)[i]);
+            return {};
+        };
+        QVariant value;
+        if (type == TIFF_ASCII) {
+            const char *text = nullptr;
+            if (TIFFGetField(tiff, id, &text) && text)
+                value = QString::fromUtf8(text).trimmed();
+        } else if (TIFFFieldPassCount(field)) {
+            void *data = nullptr;
+            uint32_t count = 0;
+            bool ok;
+            if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+                ok = TIFFGetField(tiff, id, &count, &data);
+            } else {
+                uint16_t shortCount = 0;
+                ok = TIFFGetField(tiff, id, &shortCount, &data);
+                count = shortCount;
+            }
+            if (ok && data && count > 0)
+                value = number(data, 0);
+        } else if (TIFFFieldReadCount(field) > 1) {
+            void *data = nullptr;
+            if (TIFFGetField(tiff, id, &data) && data) {
+                QVariantList list;
+                for (int i = 0; i < TIFFFieldReadCount(field); ++i)
+                    list.append(number(data, i));
+                value = list;
+            }
+        } else {
+            double storage[2] = {0, 0};
+            if (TIFFGetField(tiff, id, storage))
+                value = number(storage, 0);
+        }
+        if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            result.insert(QStringLiteral("EXIF:") + QLatin1String(tag.metadata), value);
+    }
+    // one tag under two names above: keep the current one
+    result.remove(QStringLiteral("EXIF:ISOSpeedRatings"));
+    return result;
+}
+
 } // namespace DngWriter

@@ -22,4 +22,8 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
 // text on success.
 QString addExifDirectory(const QString &tiffPath, const QVariantMap &metadata, int width, int height);
 
+// The camera tags of a TIFF file's EXIF directory, named as the reader
+// names them ("EXIF:ExposureTime"); empty when it has none.
+QVariantMap readExifDirectory(const QString &tiffPath);
+
 } // namespace DngWriter

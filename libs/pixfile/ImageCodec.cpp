@@ -328,6 +328,14 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     pixels = applyOrientation(pixels, orientation);
 
     QVariantMap metadata = readMetadata(spec);
+    if (format == "tiff") {
+        // The image library reads few of a TIFF's EXIF tags.
+        const QVariantMap exif = DngWriter::readExifDirectory(path);
+        for (auto it = exif.cbegin(); it != exif.cend(); ++it) {
+            if (!metadata.contains(it.key()))
+                metadata.insert(it.key(), it.value());
+        }
+    }
     metadata.insert(QStringLiteral("Orientation"), 1);
 
     QByteArray icc;

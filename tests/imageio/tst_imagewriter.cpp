@@ -319,6 +319,10 @@ void TestImageWriter::writesEveryFormat()
             const auto [iso, exposure] = tiffExif(out(file));
             QCOMPARE(iso, 400);
             QVERIFY2(std::abs(exposure - 0.01) < 1e-6, qPrintable(QString::number(exposure)));
+            // and our reader finds them again
+            const QVariantMap meta = ImageCodec::readFile(out(file)).image.metadata();
+            QCOMPARE(meta.value("EXIF:PhotographicSensitivity").toInt(), 400);
+            QVERIFY(std::abs(meta.value("EXIF:ExposureTime").toDouble() - 0.01) < 1e-6);
         } else {
             QCOMPARE(back.spec.get_int_attribute("Exif:PhotographicSensitivity"), 400);
             QVERIFY2(std::abs(back.spec.get_float_attribute("ExposureTime") - 0.01f) < 1e-5f,
