@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Batch benchmark of the command-line mode, with vips and ImageMagick on the
+# same generated photographs.
+#
+#   bash bench/cli/run.sh [build-dir] [image-count] [width]x[height]
+#
+# Defaults: build, 20 images of 4000x3000 (12 MP). Reports images per
+# second, peak memory, CPU use and, for the command-line mode, the time per
+# image against the time its filters took in the engine.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build}"
+count="${2:-20}"
+size="${3:-4000x3000}"
+app="$build/bin/vorne-didiv-zidi"
+cores="$(nproc)"
+
+for tool in "$app" convert vips /usr/bin/time python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (build the app; bash scripts/install-deps.sh)" >&2; exit 2; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/cli-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/in" "$work/home"
+width="${size%x*}"; height="${size#*x}"
+megapixels="$(python3 -c "print(round($width*$height/1e6, 2))")"
+
+echo "Generating $count photographs of ${size} (${megapixels} MP) in $work/in"
+seq -w 1 "$count" | xargs -P "$cores" -I{} bash "$root/samples/make-photo.sh" "$work/in/img_{}.jpg" "$size" {}
+
+# One run of the command-line mode with a private settings store and log
+# folder (so the default Vureruviz preferences apply). Prints: wall user sys peakKB
+run_cli() {
+  local out="$1"; shift
+  rm -rf "$work/home"; mkdir -p "$work/home"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" \
+    "$app" --cli "$work/in" -o "$out" "$@" >"$work/cli.out" 2>"$work/cli.err"
+  cat "$work/time.txt"
+}
+
+# Peers run one process per core; prints: wall user sys peakKB (the largest process)
+run_peer() {
+  local name="$1"
+  rm -f "$work"/peer-*.time
+  local start end
+  start="$(date +%s.%N)"
+  ls "$work/in" | xargs -P "$cores" -I{} bash -c "$2" _ "$work/in/{}" "$work/$name/{}" "$work/peer-{}.time"
+  end="$(date +%s.%N)"
+  python3 - "$start" "$end" "$work"/peer-*.time <<'EOF'
+import sys
+start, end = float(sys.argv[1]), float(sys.argv[2])
+user = sys_ = peak = 0.0
+for path in sys.argv[3:]:
+    for line in open(path):
+        e, u, s, m = line.split()
+        user += float(u); sys_ += float(s); peak = max(peak, float(m))
+print(f"{end - start:.2f} {user:.2f} {sys_:.2f} {int(peak)}")
+EOF
+}
+
+# Time per image in the engine (from the filter order to the result) and
+# time per image of the whole run, from the command-line mode's log file.
+engine_times() {
+  python3 - "$work/home/.local/share/Vorne Labs LLC/Vorne Didiv Zidi/Logs" <<'EOF'
+import sys, os, re, datetime
+folder = sys.argv[1]
+log = max((os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".vnlog")), key=os.path.getmtime)
+stamp = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}),")
+def when(line):
+    return datetime.datetime.strptime(stamp.match(line).group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
+started = None; engine = []; first = last = None
+for line in open(log, encoding="utf-8", errors="replace"):
+    if not stamp.match(line):
+        continue
+    if "[CLI] Processing file 1 /" in line: first = when(line)
+    if "[CLI] Current filter order:" in line: started = when(line)
+    if "[CLI] Engine finished processing" in line and started is not None:
+        engine.append(when(line) - started); started = None
+    if "[CLI] Finished processing all images" in line: last = when(line)
+n = len(engine)
+if n and first and last:
+    per_image = (last - first) / n
+    in_engine = sum(engine) / n
+    print(f"{per_image:.3f} {in_engine:.3f} {per_image / in_engine:.2f}")
+else:
+    print("- - -")
+EOF
+}
+
+report() {
+  # name wall user sys peakKB perProcess
+  python3 - "$@" "$count" "$cores" "$megapixels" <<'EOF'
+import sys
+name, wall, user, sys_, peak, note, count, cores, mp = sys.argv[1:10]
+wall, user, sys_, peak = float(wall), float(user), float(sys_), float(peak)
+count, cores, mp = int(count), int(cores), float(mp)
+cpu = 100.0 * (user + sys_) / wall / cores
+print(f"{name:<34} {count / wall:8.2f} {wall:8.1f} {peak / 1024:9.0f} {peak / 1024 / mp:8.1f} {cpu:7.0f}%  {note}")
+EOF
+}
+
+echo
+echo "Command-line mode, default Vureruviz preferences"
+read -r cli_wall cli_user cli_sys cli_peak <<<"$(run_cli "$work/out-default")"
+read -r per_image in_engine ratio <<<"$(engine_times)"
+written="$(ls "$work/out-default" | wc -l)"
+
+echo "Command-line mode, sharpen only, JPEG quality 90"
+read -r sh_wall sh_user sh_sys sh_peak <<<"$(run_cli "$work/out-sharpen" -f jpg -q 90 --sharpen \
+  --noise enabled=false --upscale enabled=false --lighting enabled=false --color enabled=false \
+  --face enabled=false --raw enabled=false)"
+read -r sh_per_image sh_in_engine sh_ratio <<<"$(engine_times)"
+
+echo "vips: resize to half + sharpen, one process per core"
+mkdir -p "$work/vips"
+read -r v_wall v_user v_sys v_peak <<<"$(run_peer vips \
+  '/usr/bin/time -f "%e %U %S %M" -o "$3" sh -c "vips resize \"\$0\" \"\$1.v\" 0.5 && vips sharpen \"\$1.v\" \"\$1[Q=90]\" && rm -f \"\$1.v\"" "$1" "$2"')"
+
+echo "ImageMagick: unsharp, quality 90, one process per core"
+mkdir -p "$work/magick"
+read -r m_wall m_user m_sys m_peak <<<"$(run_peer magick \
+  '/usr/bin/time -f "%e %U %S %M" -o "$3" convert "$1" -unsharp 0x1.5+1.0+0.02 -quality 90 "$2"')"
+
+echo
+printf "%-34s %8s %8s %9s %8s %8s\n" "job ($count x ${megapixels} MP, $cores cores)" "img/s" "wall s" "peak MB" "MB/MP" "CPU"
+report "command line, default" "$cli_wall" "$cli_user" "$cli_sys" "$cli_peak" "$written written"
+report "command line, sharpen only" "$sh_wall" "$sh_user" "$sh_sys" "$sh_peak" ""
+report "vips resize+sharpen (per process)" "$v_wall" "$v_user" "$v_sys" "$v_peak" ""
+report "ImageMagick unsharp (per process)" "$m_wall" "$m_user" "$m_sys" "$m_peak" ""
+echo
+echo "Command line, default: ${per_image}s per image, ${in_engine}s of it in the engine's filters (ratio ${ratio}; target <= 1.10)"
+echo "Command line, sharpen only: ${sh_per_image}s per image, ${sh_in_engine}s in the engine (ratio ${sh_ratio})"
+python3 -c "
+cli = $count / $sh_wall; magick = $count / $m_wall
+print(f'Sharpen-only throughput against ImageMagick: {cli / magick:.2f}x (target >= 5x)')"
