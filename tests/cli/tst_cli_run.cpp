@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include "CliTestSupport.h"
@@ -107,6 +108,12 @@ TiffInfo readTiff(const QString &path)
     return info;
 }
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 QByteArray digest(const QString &path)
 {
     return QCryptographicHash::hash(CliTest::readAll(path), QCryptographicHash::Sha256);
@@ -143,6 +150,7 @@ private:
     QTemporaryDir m_dir;
     QHash<QString, CliTest::Result> m_results;
     QHash<QString, QByteArray> m_inputDigests;
+    ino_t m_overwrittenInode = 0;
 };
 
 void tst_CliRun::initTestCase()
@@ -155,6 +163,7 @@ void tst_CliRun::initTestCase()
     runs.append({"next", {"next/b.png", "next/a.jpg"}});
 
     QVERIFY(photo("over/a.jpg", 3));
+    m_overwrittenInode = inodeOf(path("over/a.jpg"));
     runs.append({"overwrite", {"--overwrite", "over/a.jpg"}});
 
     QVERIFY(photo("tree/in/a.jpg", 4));
@@ -266,6 +275,8 @@ void tst_CliRun::overwriteReplacesInPlace()
     QCOMPARE(CliTest::filesBelow(path("over")), QStringList{"a.jpg"});
     QVERIFY(digest(path("over/a.jpg")) != m_inputDigests.value("over/a.jpg"));
     QVERIFY(!cv::imread(QFile::encodeName(path("over/a.jpg")).toStdString()).empty());
+    // Written beside it and renamed into place, never rewritten in place.
+    QVERIFY(inodeOf(path("over/a.jpg")) != m_overwrittenInode);
 }
 
 void tst_CliRun::recursiveTreeUnderOutputFolder()
