@@ -70,8 +70,11 @@ bool directoryTruncated(TIFF *tiff, uint64_t fileSize)
     const bool haveSizes = TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &sizes) == 1;
     if (!haveOffsets || !haveSizes || !offsets || !sizes)
         return false;
+    // Some cameras declare a little more data than they write: only a
+    // shortfall beyond that counts.
+    constexpr uint64_t Slack = 1024;
     for (uint32_t i = 0; i < count; ++i) {
-        if (offsets[i] > fileSize || sizes[i] > fileSize - offsets[i])
+        if (offsets[i] > fileSize + Slack || sizes[i] > fileSize + Slack - offsets[i])
             return true;
     }
     return false;
