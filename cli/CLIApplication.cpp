@@ -20,6 +20,7 @@
 #include "ImageData.h"
 #include "Startup.h"
 #include "SystemInfo.h"
+#include "TLogger.h"
 #include "TImageUtils.h"
 
 namespace {
@@ -43,12 +44,41 @@ void errorLine(const QString &text)
     writeText(stderr, text + QLatin1Char('\n'));
 }
 
-void plainConsoleHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+// Console detail: by default standard error shows the "[CLI]" progress lines
+// and every warning and error; with -v or --verbose it shows every line the
+// log file gets.
+bool verboseConsole = false;
+
+void writeConsoleLine(QtMsgType type, const QString &message)
 {
     static const char *const levels[] = {"Debug", "Warn", "Error", "Fatal", "Info"};
-    if (type == QtDebugMsg)
-        return;
     writeText(stderr, QStringLiteral("%1 | %2 \n").arg(QLatin1String(levels[int(type)]), message));
+}
+
+// Lines logged while the logger itself starts.
+void startupHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || (type == QtInfoMsg && !verboseConsole))
+        return;
+    writeConsoleLine(type, message);
+}
+
+void cliHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    TLogger::logHandler(type, context, message);
+    if (!verboseConsole && type == QtInfoMsg && message.startsWith(QLatin1String("[CLI]")))
+        writeConsoleLine(type, message);
+}
+
+bool verboseRequested(const QStringList &args)
+{
+    for (const QString &arg : args) {
+        QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : arg.mid(1);
+        name = name.toLower();
+        if (arg.startsWith(QLatin1Char('-')) && (name == QLatin1String("v") || name == QLatin1String("verbose")))
+            return true;
+    }
+    return false;
 }
 
 const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("Sharpen"),
@@ -77,10 +107,10 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 
     // Progress and diagnostics go to the log file and, plain, to standard
     // error; standard output stays for the summary and the user messages.
-    // The few lines logged while the logger itself starts get the same plain
-    // form.
-    qInstallMessageHandler(plainConsoleHandler);
-    initializeLogging(true, 1);
+    verboseConsole = verboseRequested(QCoreApplication::arguments().mid(1));
+    qInstallMessageHandler(startupHandler);
+    initializeLogging(true, verboseConsole ? 1 : 2);
+    qInstallMessageHandler(cliHandler);
 }
 
 CLIApplication::~CLIApplication() = default;

@@ -26,6 +26,7 @@ private slots:
     void help();
     void enhancementSettings_data();
     void enhancementSettings();
+    void consoleDetail();
 
 private:
     QStringList expand(const QStringList &arguments) const;
@@ -451,6 +452,24 @@ void tst_CliOptions::enhancementSettings()
     }
     if (tag != QLatin1String("empty side ignored"))
         QCOMPARE(result.errors, QStringList());
+}
+
+void tst_CliOptions::consoleDetail()
+{
+    // Standard error shows the progress lines; -v adds the libraries' lines.
+    const auto results = CliTest::runMany({{"quiet", {"--skipProcessing", "tiny.jpg"}},
+                                           {"verbose", {"--skipProcessing", "tiny.jpg", "-V"}}},
+                                          m_dir.path());
+    const CliTest::Result quiet = results.value(QStringLiteral("quiet"));
+    const CliTest::Result verbose = results.value(QStringLiteral("verbose"));
+    QCOMPARE(quiet.exitCode, 0);
+    QCOMPARE(verbose.exitCode, 0);
+    for (const CliTest::Result &result : {quiet, verbose})
+        QVERIFY(result.logHas(QStringLiteral("[CLI] Image read finished")));
+    const QStringList quietInfo = quiet.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Info \\| ")));
+    QVERIFY(!quietInfo.isEmpty());
+    QCOMPARE(quietInfo.filter(QRegularExpression(QStringLiteral("^Info \\| (?!\\[CLI\\])"))), QStringList());
+    QVERIFY(!verbose.log.filter(QRegularExpression(QStringLiteral("^Image read in "))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_CliOptions)
