@@ -285,15 +285,26 @@ int main(int argc, char **argv)
         for (int i = 0; i < n; ++i) {
             QEventLoop loop;
             QElapsedTimer t;
-            auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, &QEventLoop::quit);
+            bool cancelled = false;
+            auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
+                cancelled = true;
+                loop.quit();
+            });
+            // A request that finishes before the cancel counts for nothing.
+            auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
+            engine.setParams({{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.8}})},
+                              {"Sharpen", filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})},
+                              {"changesCount", i}});
             engine.procRequest(QRectF(0, 0, rgb.cols, rgb.rows), {"Denoise", "Sharpen"});
-            QTimer::singleShot(400 + 150 * i, &engine, [&] {
+            QTimer::singleShot(200 + 60 * i, &engine, [&] {
                 t.start();
                 emit engine.cancelProc();
             });
             loop.exec();
-            times.push_back(t.nsecsElapsed() / 1e9);
+            if (cancelled)
+                times.push_back(t.nsecsElapsed() / 1e9);
             QObject::disconnect(c);
+            QObject::disconnect(r);
         }
         std::printf("cancel-latency median_s=%.3f peak_mb=%.0f\n", median(times), peakMb());
         return 0;
