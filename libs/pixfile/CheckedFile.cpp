@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,6 +27,24 @@ bool CheckedFile::open(const QString &path)
     }
     m_mode = Write;
     return true;
+}
+
+void CheckedFile::openInMemory()
+{
+    close();
+    m_errno = 0;
+    m_size = 0;
+    m_pos = 0;
+    m_bytes.clear();
+    m_inMemory = true;
+    m_mode = Write;
+}
+
+QByteArray CheckedFile::takeBytes()
+{
+    QByteArray bytes = m_bytes.left(qsizetype(m_size));
+    m_bytes.clear();
+    return bytes;
 }
 
 bool CheckedFile::finish()
@@ -100,6 +119,13 @@ size_t CheckedFile::write(const void *buf, size_t size)
 
 size_t CheckedFile::pread(void *buf, size_t size, int64_t offset)
 {
+    if (m_inMemory) {
+        if (offset >= m_size)
+            return 0;
+        const size_t n = std::min(size, size_t(m_size - offset));
+        std::memcpy(buf, m_bytes.constData() + offset, n);
+        return n;
+    }
     if (m_fd < 0)
         return 0;
     size_t done = 0;
@@ -116,6 +142,13 @@ size_t CheckedFile::pread(void *buf, size_t size, int64_t offset)
 
 size_t CheckedFile::pwrite(const void *buf, size_t size, int64_t offset)
 {
+    if (m_inMemory) {
+        if (qsizetype(offset + int64_t(size)) > m_bytes.size())
+            m_bytes.resize(qsizetype(offset + int64_t(size)));
+        std::memcpy(m_bytes.data() + offset, buf, size);
+        m_size = std::max(m_size, offset + int64_t(size));
+        return size;
+    }
     if (m_fd < 0 || m_errno != 0)
         return 0;
     size_t done = 0;

@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/filesystem.h>
 
+#include <QByteArray>
 #include <QString>
 
 // Output proxy for the image encoders that writes straight to a file
@@ -19,6 +20,9 @@ public:
 
     // Creates or truncates the file.
     bool open(const QString &path);
+    // Collects the data in memory instead of a file.
+    void openInMemory();
+    QByteArray takeBytes();
     // Syncs and closes; false when any write failed.
     bool finish();
 
@@ -42,6 +46,8 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_inMemory = false;
+    QByteArray m_bytes;
     int m_errno = 0;
     int64_t m_size = 0;
 };

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtMath>
 
 #include <atomic>
@@ -414,20 +415,14 @@ struct ProgressBridge {
 
 // The WebP encoder writes pixels only: the colour profile and the EXIF
 // data are added as chunks of the finished file.
-QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::ImageSpec &spec)
+bool addWebpChunks(QByteArray &bytes, const QByteArray &icc, const OIIO::ImageSpec &spec)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file could not be written completely.");
-    const QByteArray bytes = in.readAll();
-    in.close();
-
     std::vector<char> exif;
     OIIO::encode_exif(spec, exif);
     const WebPData bitstream{reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};
     WebPMux *mux = WebPMuxCreate(&bitstream, 0);
     if (!mux)
-        return QStringLiteral("The image could not be encoded.");
+        return false;
     bool ok = true;
     if (!icc.isEmpty()) {
         const WebPData chunk{reinterpret_cast<const uint8_t *>(icc.constData()), size_t(icc.size())};
@@ -440,17 +435,31 @@ QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::Im
     WebPData assembled{nullptr, 0};
     ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
     WebPMuxDelete(mux);
-    if (!ok) {
-        WebPDataClear(&assembled);
+    if (ok)
+        bytes = QByteArray(reinterpret_cast<const char *>(assembled.bytes), qsizetype(assembled.size));
+    WebPDataClear(&assembled);
+    return ok;
+}
+
+// The WebP encoder writes pixels only: the colour profile and the EXIF
+// data are added as chunks of the finished file.
+QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::ImageSpec &spec)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("The file could not be written completely.");
+    QByteArray bytes = in.readAll();
+    in.close();
+    if (!addWebpChunks(bytes, icc, spec))
         return QStringLiteral("The image could not be encoded.");
-    }
     CheckedFile out;
     bool written = out.open(path);
-    written = written && out.write(assembled.bytes, assembled.size) == assembled.size;
-    WebPDataClear(&assembled);
+    written = written && out.write(bytes.constData(), size_t(bytes.size())) == size_t(bytes.size());
     written = out.finish() && written;
     return written ? QString() : out.errorText();
 }
+
+thread_local QByteArray *encodeTarget = nullptr; // set while encode() runs
 
 } // namespace
 
@@ -657,12 +666,15 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         }
         CheckedFile file;
         if (proxied) {
-            if (!file.open(path))
+            if (encodeTarget)
+                file.openInMemory();
+            else if (!file.open(path))
                 return file.errorText();
             out->set_ioproxy(&file);
         }
         errno = 0;
-        if (!out->open(nativePath(path), spec)) {
+        const std::string target = encodeTarget ? "memory." + settings.format.toStdString() : nativePath(path);
+        if (!out->open(target, spec)) {
             const int error = errno;
             const QString detail = fromStd(out->geterror());
             file.close();
@@ -690,7 +702,12 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         out.reset();
         if (proxied && !file.finish() && !bridge.cancelled)
             return file.errorText();
-        if (!bridge.cancelled && written && closed && oiioFormat == QLatin1String("webp")) {
+        if (proxied && encodeTarget) {
+            *encodeTarget = file.takeBytes();
+            if (written && closed && oiioFormat == QLatin1String("webp")
+                && !addWebpChunks(*encodeTarget, withProfile ? settings.iccProfile : QByteArray(), spec))
+                return QStringLiteral("The image could not be encoded.");
+        } else if (!bridge.cancelled && written && closed && oiioFormat == QLatin1String("webp")) {
             const QString error = addWebpChunks(path, withProfile ? settings.iccProfile : QByteArray(), spec);
             if (!error.isEmpty())
                 return error;
@@ -734,6 +751,33 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
             return QStringLiteral("The file could not be written completely.");
     }
     return {};
+}
+
+QString encode(const ImageData &image, const WriteSettings &settings, QByteArray *bytes)
+{
+    bytes->clear();
+    const QString oiioFormat = oiioFormatName(settings.format);
+    const bool inMemory = oiioFormat == QLatin1String("jpeg") || oiioFormat == QLatin1String("png")
+                       || oiioFormat == QLatin1String("webp") || oiioFormat == QLatin1String("bmp");
+    if (inMemory) {
+        encodeTarget = bytes;
+        const QString error = writeFile(image, QString(), settings);
+        encodeTarget = nullptr;
+        return error;
+    }
+    // TIFF, HEIC and DNG are written by libraries that want a file.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QStringLiteral("No temporary folder is available.");
+    const QString path = dir.filePath(QStringLiteral("encoded.") + settings.format);
+    const QString error = writeFile(image, path, settings);
+    if (error.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("The image could not be encoded.");
+        *bytes = file.readAll();
+    }
+    return error;
 }
 
 cv::Mat applyCropAndRotation(const cv::Mat &image, const QRectF &cropRect, double rotation)

@@ -52,9 +52,12 @@ struct WriteSettings {
 
 // Writes `image` as `settings.format` to `path` (which must not be the final
 // target: the caller renames it into place). Returns an empty text on
-// success, "cancelled" text in *wasCancelled, else the error.
+// success, else the error; *wasCancelled tells a cancel from an error.
 QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
                   const Progress &progress = {}, bool *wasCancelled = nullptr);
+
+// Encodes `image` into memory as writeFile would write it.
+QString encode(const ImageData &image, const WriteSettings &settings, QByteArray *bytes);
 
 // Whether `format` (a lower-case extension) can be written.
 bool canWriteFormat(const QString &format);

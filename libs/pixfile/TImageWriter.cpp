@@ -280,32 +280,51 @@ void TImageWriter::estimateFileSize(const QVariantMap &imageData, const QString 
             const QRectF crop = rectFrom(imageData.value(QStringLiteral("cropRect")));
             const double outputPixels = crop.width() >= 1 && crop.height() >= 1 ? crop.width() * crop.height()
                                                                                  : double(image.width()) * image.height();
-            // Encode a small copy, and a tiny one for the size that does not
-            // grow with the pixels (headers, metadata, colour profile).
-            constexpr double SamplePixels = 512.0 * 512.0;
-            const double scale = std::min(1.0, std::sqrt(SamplePixels / (double(image.width()) * image.height())));
-            auto encodedSize = [&](double s, QString *why) -> qint64 {
-                cv::Mat small;
-                const cv::Size size(std::max(1, int(std::lround(image.width() * s))),
-                                    std::max(1, int(std::lround(image.height() * s))));
-                if (size == cv::Size(image.width(), image.height()))
-                    small = image.pixels();
-                else
-                    cv::resize(image.pixels(), small, size, 0, 0, cv::INTER_AREA);
-                QTemporaryDir dir;
-                const QString path = dir.filePath(QStringLiteral("estimate.") + format);
-                const ImageCodec::WriteSettings settings = settingsFor(image, format, imageData, options);
-                *why = ImageCodec::writeFile(image.withPixels(small), path, settings);
-                return why->isEmpty() ? QFileInfo(path).size() : -1;
+            // Encode a small sample, and a tiny one for the size that does not
+            // grow with the pixels (headers, metadata, colour profile). The
+            // sample is a mosaic of full-resolution tiles from across the
+            // image: a downscale would smooth away the fine detail and noise
+            // that lossy encoders spend most of their bits on.
+            constexpr int Tiles = 4;
+            constexpr int TileSide = 128;
+            auto sampleOf = [&]() -> cv::Mat {
+                const cv::Mat &px = image.pixels();
+                if (px.cols <= Tiles * TileSide && px.rows <= Tiles * TileSide)
+                    return px;
+                const int tw = std::min(TileSide, px.cols / Tiles);
+                const int th = std::min(TileSide, px.rows / Tiles);
+                cv::Mat mosaic(th * Tiles, tw * Tiles, px.type());
+                for (int ty = 0; ty < Tiles; ++ty) {
+                    for (int tx = 0; tx < Tiles; ++tx) {
+                        const int sx = (px.cols - tw) * (2 * tx + 1) / (2 * Tiles);
+                        const int sy = (px.rows - th) * (2 * ty + 1) / (2 * Tiles);
+                        px(cv::Rect(sx, sy, tw, th)).copyTo(mosaic(cv::Rect(tx * tw, ty * th, tw, th)));
+                    }
+                }
+                return mosaic;
             };
-            const qint64 sample = encodedSize(scale, &error);
-            const double samplePixels = std::max(1.0, std::round(image.width() * scale) * std::round(image.height() * scale));
+            const ImageCodec::WriteSettings settings = settingsFor(image, format, imageData, options);
+            auto encodedSize = [&](const cv::Mat &pixels, QString *why) -> qint64 {
+                QByteArray bytes;
+                *why = ImageCodec::encode(image.withPixels(pixels), settings, &bytes);
+                return why->isEmpty() ? qint64(bytes.size()) : -1;
+            };
+            const cv::Mat sample = sampleOf();
+            const qint64 sampleSize = encodedSize(sample, &error);
+            const double samplePixels = double(sample.cols) * sample.rows;
             if (error.isEmpty()) {
-                const double tinyScale = std::min(scale, 8.0 / std::max(image.width(), image.height()));
+                cv::Mat tinyPixels;
+                cv::resize(sample, tinyPixels, cv::Size(std::min(8, sample.cols), std::min(8, sample.rows)), 0, 0, cv::INTER_AREA);
                 QString ignored;
-                const qint64 tiny = tinyScale < scale ? encodedSize(tinyScale, &ignored) : -1;
-                const double overhead = tiny > 0 && tiny < sample ? double(tiny) : 0.0;
-                estimate = qint64(std::llround(overhead + (double(sample) - overhead) * (outputPixels / samplePixels)));
+                const qint64 tiny = encodedSize(tinyPixels, &ignored);
+                const double tinyPixelCount = double(tinyPixels.cols) * tinyPixels.rows;
+                // per-pixel cost from the sample, fixed cost from the tiny copy
+                const double perPixel = double(sampleSize - std::max<qint64>(0, tiny)) / std::max(1.0, samplePixels - tinyPixelCount);
+                const double overhead = tiny > 0 && tiny < sampleSize ? double(tiny) - perPixel * tinyPixelCount : 0.0;
+                if (perPixel > 0 && tiny > 0 && tiny < sampleSize)
+                    estimate = qint64(std::llround(std::max(0.0, overhead) + perPixel * outputPixels));
+                else
+                    estimate = qint64(std::llround(double(sampleSize) * outputPixels / samplePixels));
             }
         }
         QMetaObject::invokeMethod(

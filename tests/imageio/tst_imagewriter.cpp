@@ -633,6 +633,8 @@ void TestImageWriter::estimatesFileSize_data()
     QTest::newRow("png") << "png" << QVariantMap{{"png:compressionLevel", 2}, {"oiio:BitsPerSample", 16}};
     QTest::newRow("tiff") << "tiff" << QVariantMap{{"compression", "zip"}, {"oiio:BitsPerSample", 16}, {"tiff:RowsPerStrip", 1}};
     QTest::newRow("dng") << "dng" << QVariantMap{{"compressed", "0"}};
+    QTest::newRow("webp") << "webp" << QVariantMap{};
+    QTest::newRow("heic") << "heic" << QVariantMap{{"Compression", "heic:90"}};
 }
 
 void TestImageWriter::estimatesFileSize()
