@@ -107,31 +107,31 @@ class BitWriter
 {
 public:
     explicit BitWriter(QByteArray &out) : m_out(out) {}
+    // Appends the low `count` bits of `bits` (count at most 24).
     void put(uint32_t bits, int count)
     {
-        for (int i = count - 1; i >= 0; --i) {
-            m_byte = (m_byte << 1) | ((bits >> i) & 1);
-            if (++m_filled == 8)
-                flushByte();
+        m_buffer = (m_buffer << count) | (bits & ((1u << count) - 1));
+        m_filled += count;
+        while (m_filled >= 8) {
+            m_filled -= 8;
+            emitByte(uint8_t(m_buffer >> m_filled));
         }
     }
     void finish()
     {
-        while (m_filled != 0)
-            put(1, 1); // pad with ones
+        if (m_filled > 0)
+            put((1u << (8 - m_filled)) - 1, 8 - m_filled); // pad with ones
     }
 
 private:
-    void flushByte()
+    void emitByte(uint8_t byte)
     {
-        m_out.append(char(m_byte));
-        if (m_byte == 0xFF)
+        m_out.append(char(byte));
+        if (byte == 0xFF)
             m_out.append('\0'); // stuffing
-        m_byte = 0;
-        m_filled = 0;
     }
     QByteArray &m_out;
-    uint32_t m_byte = 0;
+    uint64_t m_buffer = 0;
     int m_filled = 0;
 };
 
