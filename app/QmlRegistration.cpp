@@ -15,6 +15,7 @@
 #include "TAuth.h"
 #include "TControls.h"
 #include "TEngineController.h"
+#include "TImageIO.h"
 #include "TImageSettings.h"
 #include "TIntegrations.h"
 #include "TMaskController.h"
@@ -48,4 +49,8 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<TIntegrations>("TIntegrations", 1, 0, "TIntegrations",
                                               QStringLiteral("Cannot create TIntegrations from QML"));
     qmlRegisterType<CropOverlay>("CropOverlay", 1, 0, "CropOverlay");
+
+    // Modules of the libraries: image files (the engine's module registers
+    // itself when the application object is created).
+    TImageIO::registerTypes();
 }

@@ -20,6 +20,7 @@
 #include "ContextObjects.h"
 #include "DeveloperToken.h"
 #include "Listeners.h"
+#include "PixelThreads.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
 #include "Startup.h"
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     const QString crashReporterStatus = QStringLiteral("Bypassing crashpad initialization");
 
     QApplication app(argc, argv);
+    PixelThreads::setCount(0);
     qInfo().noquote() << "Starting" << AppIdentity::applicationName << AppIdentity::version;
     qInfo().noquote() << crashReporterStatus;
 

@@ -67,6 +67,12 @@ private slots:
             QTest::newRow(type) << QByteArray(type) << QByteArray(type);
         for (const char *type : {"CropOverlay", "MouseListener", "TPresetsManager"})
             QTest::newRow(QByteArray("pictora ").append(type).constData()) << QByteArray("pictora") << QByteArray(type);
+        // Modules of the libraries.
+        for (const char *type : {"TImageReader", "TImageWriter", "TThumbnailWriter", "QImageView"})
+            QTest::newRow(QByteArray("TImageIO ").append(type).constData()) << QByteArray("TImageIO") << QByteArray(type);
+        for (const char *type : {"TEngineController", "TMaskController"})
+            QTest::newRow(QByteArray("TImageProcessor ").append(type).constData())
+                << QByteArray("TImageProcessor") << QByteArray(type);
     }
 
     void creatableTypes()
