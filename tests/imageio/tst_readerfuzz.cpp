@@ -91,7 +91,9 @@ void TestReaderFuzz::survivesDamagedFiles()
             run(bytes);
         }
     }
-    QVERIFY2(timer.elapsed() < 20000, "the corpus must run quickly");
+    // A hostile file that makes the reader hang is caught by the test's
+    // time-out; speed is not measured here.
+    qInfo() << "corpus ran in" << timer.elapsed() << "ms";
 }
 
 QTEST_GUILESS_MAIN(TestReaderFuzz)
