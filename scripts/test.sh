@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Optimised without debug information: the tests run at full speed and the
+# build stays short on small machines. BUILD_TYPE=RelWithDebInfo for
+# debugging a failure.
 build_dir="${BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 jobs=$(( $(nproc) > 1 ? $(nproc) : 2 ))
