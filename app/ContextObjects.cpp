@@ -38,8 +38,8 @@ ContextObjects::ContextObjects(const QString &modelDirectory, const QString &log
 void ContextObjects::createEngine()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    // The frameless-window types of the desktop shell need no registration
-    // here: the window draws its own title bar (see docs/ARCHITECTURE.md).
+    // No frameless-window library exists on this platform, so there are no
+    // frameless-window types to register with the engine.
     m_engine->addImportPath(QStringLiteral(":/BrisaUI"));
 }
 

@@ -111,6 +111,14 @@ void TControls::emitControlsChanged()
     emit areFiltersEnabledChanged();
 }
 
+void TControls::emitParamsChanged(bool enabledChanged)
+{
+    emit currentControlsChanged();
+    emit hasS3UploadableImagesChanged();
+    if (enabledChanged)
+        emit areFiltersEnabledChanged();
+}
+
 void TControls::emitFilterOrderSignals()
 {
     emit currentControlsChanged();
@@ -499,10 +507,7 @@ bool TControls::setParam(const QString &category, const QString &key, const QVar
         return false;
     if (!writableCurrentSettings().setParam(category, key, value))
         return false;
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
-    if (key == QLatin1String("enabled"))
-        emit areFiltersEnabledChanged();
+    emitParamsChanged(key == QLatin1String("enabled"));
     return true;
 }
 
@@ -512,10 +517,7 @@ bool TControls::setParams(const QString &category, const QVariantMap &params)
         return false;
     if (!writableCurrentSettings().setParams(category, params))
         return false;
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
-    if (params.contains(QStringLiteral("enabled")))
-        emit areFiltersEnabledChanged();
+    emitParamsChanged(params.contains(QStringLiteral("enabled")));
     return true;
 }
 

@@ -223,6 +223,7 @@ private:
 
     // Signal sequences shared by several operations
     void emitControlsChanged();     // currentControls, hasS3UploadableImages, areFiltersEnabled
+    void emitParamsChanged(bool enabledChanged); // currentControls, hasS3UploadableImages[, areFiltersEnabled]
     void emitFilterOrderSignals();  // the five signals of a filter order write
 
     QVariantMap m_modelParamInfo;

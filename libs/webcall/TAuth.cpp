@@ -15,7 +15,6 @@ TAuth::TAuth(const Identity &identity, bool restoreSession, QObject *parent)
 
 void TAuth::refresh()
 {
-    // Nothing to reload while the account service is not configured.
-    if (!isServiceEnabled())
-        return;
+    // The account service is reached only with a configured key, and this
+    // build has no client for it yet: nothing to reload.
 }

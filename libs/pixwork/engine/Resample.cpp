@@ -87,15 +87,47 @@ void horizontalRow(const T *src, float norm, const Axis &ax, int outW, float *ds
     }
 }
 
+// Rows of context the detail pass reads around a tile.
+int detailMargin(const EnhanceRecipe &recipe)
+{
+    int margin = int(std::ceil(3 * std::max(recipe.usmSigma, recipe.wideSigma))) + 1;
+    if (recipe.localContrast > 0)
+        margin = std::max(margin, 2 * 6 + 2);   // two box passes of the guided filter
+    return margin;
+}
+
+// The recipe's detail pass on luminance: unsharp mask, wide unsharp mask and
+// local contrast, added back to the RGB pixels in place.
+void applyDetail(cv::Mat &rgb, const EnhanceRecipe &recipe)
+{
+    if (recipe.usmAmount <= 0 && recipe.wideAmount <= 0 && recipe.localContrast <= 0)
+        return;
+    cv::Mat y, yNew, blur;
+    lumaOf(rgb, y);
+    yNew = y.clone();
+    if (recipe.usmAmount > 0) {
+        cv::GaussianBlur(y, blur, cv::Size(), recipe.usmSigma, recipe.usmSigma, cv::BORDER_REFLECT);
+        yNew += recipe.usmAmount * (y - blur);
+    }
+    if (recipe.wideAmount > 0 && recipe.wideSigma > 0) {
+        cv::GaussianBlur(y, blur, cv::Size(), recipe.wideSigma, recipe.wideSigma, cv::BORDER_REFLECT);
+        yNew += recipe.wideAmount * (y - blur);
+    }
+    if (recipe.localContrast > 0) {
+        cv::Mat base;
+        guidedSmooth(y, base, 6, 0.08 * 0.08);
+        yNew += recipe.localContrast * (y - base);
+    }
+    addLumaDelta(rgb, y, yNew);
+}
+
 template<typename T>
 void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSize, const EnhanceRecipe &recipe,
                     int outDepth, cv::Mat &dst, const ProcessContext &ctx, float norm, double accumulate = 0.0)
 {
     const Axis ax = buildAxis(outSize.width, srcRect.width, srcRect.x, src.cols, recipe.lobes);
     const Axis ay = buildAxis(outSize.height, srcRect.height, srcRect.y, src.rows, recipe.lobes);
-    int margin = int(std::ceil(3 * std::max(recipe.usmSigma, recipe.wideSigma))) + 1;
-    if (recipe.localContrast > 0)
-        margin = std::max(margin, 2 * 6 + 2);   // two box passes of the guided filter
+    const int margin = detailMargin(recipe);
     const double outScale = outDepth == CV_8U ? 255.0 : outDepth == CV_16U ? 65535.0 : 1.0;
     const int stripRows = std::max(16, std::min(128, int(4'000'000 / std::max(1, outSize.width * 3))));
 
@@ -127,25 +159,7 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
             }
         }
 
-        if (recipe.usmAmount > 0 || recipe.wideAmount > 0 || recipe.localContrast > 0) {
-            cv::Mat y, yNew, blur;
-            lumaOf(strip, y);
-            yNew = y.clone();
-            if (recipe.usmAmount > 0) {
-                cv::GaussianBlur(y, blur, cv::Size(), recipe.usmSigma, recipe.usmSigma, cv::BORDER_REFLECT);
-                yNew += recipe.usmAmount * (y - blur);
-            }
-            if (recipe.wideAmount > 0 && recipe.wideSigma > 0) {
-                cv::GaussianBlur(y, blur, cv::Size(), recipe.wideSigma, recipe.wideSigma, cv::BORDER_REFLECT);
-                yNew += recipe.wideAmount * (y - blur);
-            }
-            if (recipe.localContrast > 0) {
-                cv::Mat base;
-                guidedSmooth(y, base, 6, 0.08 * 0.08);
-                yNew += recipe.localContrast * (y - base);
-            }
-            addLumaDelta(strip, y, yNew);
-        }
+        applyDetail(strip, recipe);
         cv::Mat core = strip.rowRange(y0 - e0, y1 - e0);
         if (accumulate != 0.0) {
             cv::Mat rows = dst.rowRange(y0, y1);
@@ -314,28 +328,10 @@ void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled
 TileOp enhancePostOp(const EnhanceRecipe &recipe)
 {
     TileOp op;
-    op.margin = int(std::ceil(3 * std::max(recipe.usmSigma, recipe.wideSigma))) + 1;
-    if (recipe.localContrast > 0)
-        op.margin = std::max(op.margin, 2 * 6 + 2);
+    op.margin = detailMargin(recipe);
     op.fn = [recipe](const cv::Mat &in, cv::Mat &out, cv::Point) {
         out = in.clone();
-        cv::Mat y, yNew, blur;
-        lumaOf(out, y);
-        yNew = y.clone();
-        if (recipe.usmAmount > 0) {
-            cv::GaussianBlur(y, blur, cv::Size(), recipe.usmSigma, recipe.usmSigma, cv::BORDER_REFLECT);
-            yNew += recipe.usmAmount * (y - blur);
-        }
-        if (recipe.wideAmount > 0 && recipe.wideSigma > 0) {
-            cv::GaussianBlur(y, blur, cv::Size(), recipe.wideSigma, recipe.wideSigma, cv::BORDER_REFLECT);
-            yNew += recipe.wideAmount * (y - blur);
-        }
-        if (recipe.localContrast > 0) {
-            cv::Mat base;
-            guidedSmooth(y, base, 6, 0.08 * 0.08);
-            yNew += recipe.localContrast * (y - base);
-        }
-        addLumaDelta(out, y, yNew);
+        applyDetail(out, recipe);
     };
     return op;
 }
