@@ -9,10 +9,13 @@
 #include <QRectF>
 #include <QSettings>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "AppContext.h"
 #include "AppIdentity.h"
@@ -88,8 +91,14 @@ const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("S
 
 CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 {
-    connect(&reader, &TImageReader::imagedataChanged, this, &CLIApplication::imageReadFinished);
-    connect(&reader, &TImageReader::errorChanged, this, &CLIApplication::loadError);
+    // Enough images read and analysed ahead to keep the engine fed, few
+    // enough to bound the memory they hold.
+    readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() / 2, 2, 4)));
+    for (Slot &slot : readAhead) {
+        slot.reader = std::make_unique<TImageReader>();
+        connect(slot.reader.get(), &TImageReader::imagedataChanged, this, &CLIApplication::imageReadFinished);
+        connect(slot.reader.get(), &TImageReader::errorChanged, this, &CLIApplication::loadError);
+    }
     connect(&engine, &TEngineController::autoPilotFinished, this, &CLIApplication::autoPilotFinished);
     connect(&engine, &TEngineController::canceled, this, &CLIApplication::engineCanceled);
     connect(&engine, &TEngineController::procError, this, &CLIApplication::engineError);
@@ -163,6 +172,7 @@ int CLIApplication::run(const AppContext &appContext)
 
     QCoreApplication::exec();
 
+    qInfo() << "[CLI] Images in flight at most:" << peakInFlight;
     qInfo() << "[CLI] CLI finished";
     return failedCount > 0 ? 1 : 0;
 }
@@ -309,65 +319,170 @@ void CLIApplication::printSummary() const
 
 void CLIApplication::processFiles()
 {
-    if (stopping)
+    if (stopping || stage != Stage::Idle)
         return;
     const qint64 i = controls.currentIndex();
     const qint64 n = controls.loadedImages().size();
     if (i + 1 >= n) {
-        qInfo() << "[CLI] All images finished, waiting for final save event";
+        if (!allStartedLogged) {
+            allStartedLogged = true;
+            qInfo() << "[CLI] All images finished, waiting for final save event";
+        }
         return;
     }
+
+    // Images start in order: the next one waits for its read and analysis,
+    // and for room in the writer's queue.
+    fillSlots();
+    if (!writerReady) {
+        startPending = true;
+        return;
+    }
+    Slot *slot = slotAt(i + 1);
+    if (!slot || slot->state == Slot::State::Reading || slot->state == Slot::State::Analysing)
+        return;
 
     qInfo() << "[CLI] Processing file" << i + 2 << "/" << n;
     controls.setCurrentIndex(i + 1, false);
     engine.setExporting(true);
     engine.setExportIsDng(outputFormat == OutputFileFormat::Preserve || outputFormat == OutputFileFormat::DNG);
     const QString path = controls.currentImage();
-    qInfo() << "[CLI] Loading file:" << path;
 
-    if (outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
-        errorLine(QStringLiteral("Skipping image without a file extension: %1 (choose an output format with --format)")
-                      .arg(path));
+    if (slot->state == Slot::State::Failed) {
+        const QString error = slot->error;
+        releaseSlot(*slot);
+        if (error.isEmpty()) {
+            errorLine(QStringLiteral("Skipping image without a file extension: %1 (choose an output format with --format)")
+                          .arg(path));
+        } else {
+            qCritical() << "[CLI] Image Reader returned error:" << error;
+            writeText(stdout, QStringLiteral("Skipping image due to error: ") + path);
+        }
         failImage();
         return;
     }
 
-    stage = Stage::Reading;
-    reader.setFilepath(path);
+    const QVariantMap imageData = slot->imageData;
+    const QVariantMap settings = slot->settings;
+    releaseSlot(*slot);
+    fillSlots();
+    startImage(imageData, settings);
+}
+
+void CLIApplication::fillSlots()
+{
+    const QStringList images = controls.loadedImages();
+    for (Slot &slot : readAhead) {
+        if (stopping || nextToRead >= images.size())
+            return;
+        if (slot.state != Slot::State::Free)
+            continue;
+        slot.index = nextToRead++;
+        const QString path = images.at(slot.index);
+        if (outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
+            slot.state = Slot::State::Failed;   // no output name can be made
+            continue;
+        }
+        qInfo() << "[CLI] Loading file:" << path;
+        slot.state = Slot::State::Reading;
+        slot.reader->setFilepath(path);
+    }
+}
+
+CLIApplication::Slot *CLIApplication::slotOf(const QObject *reader)
+{
+    for (Slot &slot : readAhead) {
+        if (slot.reader.get() == reader)
+            return &slot;
+    }
+    return nullptr;
+}
+
+CLIApplication::Slot *CLIApplication::slotAt(qsizetype index)
+{
+    for (Slot &slot : readAhead) {
+        if (slot.state != Slot::State::Free && slot.index == index)
+            return &slot;
+    }
+    return nullptr;
+}
+
+void CLIApplication::releaseSlot(Slot &slot)
+{
+    slot.state = Slot::State::Free;
+    slot.index = -1;
+    slot.imageData.clear();
+    slot.settings.clear();
+    slot.error.clear();
+    // The reader lets go of its image; the engine and the writer hold their own.
+    slot.reader->clear();
+}
+
+void CLIApplication::notePeakInFlight()
+{
+    int inFlight = pendingWrites + (stage == Stage::Processing ? 1 : 0);
+    for (const Slot &slot : readAhead) {
+        if (slot.state == Slot::State::Analysing || slot.state == Slot::State::Ready)
+            ++inFlight;
+    }
+    peakInFlight = std::max(peakInFlight, inFlight);
 }
 
 void CLIApplication::loadError()
 {
-    const QString error = reader.error();
-    if (error.isEmpty() || stage != Stage::Reading)
+    Slot *slot = slotOf(sender());
+    if (!slot || slot->state != Slot::State::Reading)
         return;
-    qCritical() << "[CLI] Image Reader returned error:" << error;
-    writeText(stdout, QStringLiteral("Skipping image due to error: ") + controls.currentImage());
-    failImage();
+    const QString error = slot->reader->error();
+    if (error.isEmpty())
+        return;
+    slot->state = Slot::State::Failed;
+    slot->error = error;
+    processFiles();
 }
 
 void CLIApplication::imageReadFinished()
 {
-    if (stage != Stage::Reading)
+    Slot *slot = slotOf(sender());
+    if (!slot || slot->state != Slot::State::Reading)
         return;
+    const QVariantMap imageData = slot->reader->imagedata();
+    if (imageData.isEmpty())
+        return;   // the reader let go of an earlier image
     qInfo() << "[CLI] Image read finished";
-    const QVariantMap imageData = reader.imagedata();
     if (ImageData::fromVariant(imageData.value(QStringLiteral("image"))).isNull()) {
-        qCritical() << "[CLI] Image Reader returned no image for" << controls.currentImage();
-        failImage();
+        qCritical() << "[CLI] Image Reader returned no image for" << imageData.value(QStringLiteral("filepath")).toString();
+        slot->state = Slot::State::Failed;
+        slot->error = QStringLiteral("The file holds no image.");
+        processFiles();
         return;
     }
-    stage = Stage::Analysing;
-    engine.setInputImage(imageData);
-    engine.setParams(controls.currentControls());
+    slot->imageData = imageData;
+    slot->state = Slot::State::Analysing;
+    notePeakInFlight();
     engine.autoPilot(imageData, {});
 }
 
 void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &settings)
 {
-    if (stage != Stage::Analysing || uid != engine.inputImage().value(QStringLiteral("uid")).toString())
-        return;
-    qInfo() << "[CLI] Vureruviz finished:" << uid << settings;
+    for (Slot &slot : readAhead) {
+        if (slot.state == Slot::State::Analysing && slot.imageData.value(QStringLiteral("uid")).toString() == uid) {
+            qInfo() << "[CLI] Vureruviz finished:" << uid << settings;
+            slot.settings = settings;
+            slot.state = Slot::State::Ready;
+            processFiles();
+            return;
+        }
+    }
+}
+
+void CLIApplication::startImage(const QVariantMap &imageData, const QVariantMap &settings)
+{
+    currentPath = controls.currentImage();
+    currentImageData = imageData;
+    engine.setInputImage(imageData);
+    engine.setParams(controls.currentControls());
+
     controls.setAutopilotSettings(settings);
     if (overrideAutopilot)
         printLine(QStringLiteral("Overwriting Vureruviz values"));
@@ -392,7 +507,7 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
     }
 
     if (skipProcessing) {
-        stage = Stage::Idle;
+        currentImageData.clear();
         nextImage();
         continueWithNext(true);
         return;
@@ -406,6 +521,7 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
         return;
     }
     stage = Stage::Processing;
+    notePeakInFlight();
     engine.startProc(input, QRectF(image.roi()).toRect(), controls.currentControls(), controls.filterOrder(), true);
 }
 
@@ -452,14 +568,19 @@ void CLIApplication::engineFinished()
         return;
     }
 
-    const QString inputPath = reader.filepath();
+    const QString inputPath = currentPath;
     const ResolvedOutput resolved = resolveOutput(outputFormat, OutputNaming::fileSuffix(inputPath));
     const QString outputPath = takeOutputPath(inputPath, resolved.extension);
     qInfo() << "[CLI] Input image:" << inputPath;
     qInfo() << "[CLI] Output image:" << outputPath;
 
     ++pendingWrites;
-    writer.saveImage(result, inputPath, outputPath, reader.imagedata(), getOiioOptions(resolved.format));
+    notePeakInFlight();
+    // The writer takes the reader's map for the metadata; the source pixels
+    // are not written, so they are not kept alive for the write.
+    QVariantMap readerData = std::exchange(currentImageData, {});
+    readerData.remove(QStringLiteral("image"));
+    writer.saveImage(result, inputPath, outputPath, readerData, getOiioOptions(resolved.format));
     continueWithNext(false);
 }
 
@@ -506,6 +627,10 @@ void CLIApplication::stopRun()
     stage = Stage::Idle;
     stopping = true;
     ++failedCount;
+    for (Slot &slot : readAhead) {
+        if (slot.state != Slot::State::Free)
+            releaseSlot(slot);
+    }
     if (pendingWrites == 0)
         finishOnce();
     else

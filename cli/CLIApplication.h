@@ -9,6 +9,8 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "CLIFormats.h"
 #include "TControls.h"
@@ -21,10 +23,13 @@ class AppContext;
 
 // The command-line mode: enhances the files and folders given after "--cli"
 // without a window. It owns the process's only application object and its
-// own reader, writer, engine, session controller and event tracker, and
-// drives them one image at a time on the core application's event loop:
-// read, analyse, apply the analysis merged with the command-line settings,
-// process, write. The next image starts while the writer still writes.
+// own readers, writer, engine, session controller and event tracker, and
+// drives them on the core application's event loop. Each image is read,
+// analysed, given the analysis merged with the command-line settings,
+// processed and written. Images are taken in order, one at a time through
+// the engine, while the next images are already read and analysed in
+// read-ahead slots and earlier results are still being written, so that a
+// batch keeps every core busy.
 class CLIApplication : public QObject
 {
     Q_OBJECT
@@ -78,7 +83,29 @@ public slots:
     void canWrite();
 
 private:
-    enum class Stage { Idle, Reading, Analysing, Processing };
+    enum class Stage { Idle, Processing };
+
+    // One read-ahead slot: an image of the run on its way through the
+    // reader and the analysis before the engine takes it.
+    struct Slot
+    {
+        enum class State { Free, Reading, Analysing, Ready, Failed };
+        std::unique_ptr<TImageReader> reader;
+        State state = State::Free;
+        qsizetype index = -1;      // position in the controller's loaded images
+        QVariantMap imageData;     // the reader's image-data map
+        QVariantMap settings;      // the analysis' proposal
+        QString error;             // the reader's error, when it failed
+    };
+
+    // Starts reading the next images of the run in the free read-ahead slots.
+    void fillSlots();
+    Slot *slotOf(const QObject *reader);
+    Slot *slotAt(qsizetype index);
+    void releaseSlot(Slot &slot);
+    // Gives the current image its settings and hands it to the engine.
+    void startImage(const QVariantMap &imageData, const QVariantMap &settings);
+    void notePeakInFlight();
 
     void configureEngine();
     void printSummary() const;
@@ -102,7 +129,7 @@ private:
                               QStringLiteral("Enhance"),
                               QStringLiteral("Text Recovery")};
     QCoreApplication coreApp;
-    TImageReader reader;
+    std::vector<Slot> readAhead;
     TImageWriter writer;
     TEngineController engine;
     TControls controls;
@@ -134,6 +161,12 @@ private:
 
     // Run state beyond the counters above.
     Stage stage = Stage::Idle;
+    qsizetype nextToRead = 0;
+    // The image in the engine: its path and the reader's map for the writer.
+    QString currentPath;
+    QVariantMap currentImageData;
+    bool allStartedLogged = false;
+    int peakInFlight = 0;
     int failedCount = 0;
     int pendingWrites = 0;
     bool stopping = false;

@@ -207,7 +207,7 @@ void tst_CliRun::initTestCase()
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(truncated);
     }
-    runs.append({"corrupt", QStringList{"corrupt"}});
+    runs.append({"corrupt", QStringList{"--showSettings", "corrupt"}});
 
     QVERIFY(photo("skip/1.jpg", 22));
     QVERIFY(photo("skip/2.jpg", 23));
@@ -336,6 +336,12 @@ void tst_CliRun::unreadableFileAmongGoodOnes()
     const CliTest::Result run = result("corrupt");
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(QLatin1String("Skipping image due to error: corrupt/bad.jpg")), qPrintable(run.out));
+    // The damaged file fails long before the good ones are read and analysed;
+    // the messages still follow the order of the images.
+    const qsizetype first = run.out.indexOf(QLatin1String("Final Settings for corrupt/a.jpg:"));
+    const qsizetype skipped = run.out.indexOf(QLatin1String("Skipping image due to error: corrupt/bad.jpg"));
+    const qsizetype last = run.out.indexOf(QLatin1String("Final Settings for corrupt/z.png:"));
+    QVERIFY2(first >= 0 && first < skipped && skipped < last, qPrintable(run.out));
     QVERIFY(run.log.filter(QStringLiteral("[CLI] Image Reader returned error:")).size() == 1);
     QCOMPARE(CliTest::filesBelow(path("corrupt")), (QStringList{"a-1.jpg", "a.jpg", "bad.jpg", "z-1.png", "z.png"}));
     for (const char *input : {"corrupt/a.jpg", "corrupt/bad.jpg", "corrupt/z.png"})
