@@ -55,6 +55,14 @@ void TImageReader::setLinearRaw(bool linear)
     emit linearRawChanged();
 }
 
+void TImageReader::setWriteThumbnail(bool write)
+{
+    if (write == m_writeThumbnail)
+        return;
+    m_writeThumbnail = write;
+    emit writeThumbnailChanged();
+}
+
 void TImageReader::reload()
 {
     if (!m_filepath.isEmpty())
@@ -98,8 +106,10 @@ void TImageReader::startLoad()
     options.linearRaw = m_linearRaw;
     options.cancelled = [counter, serial] { return counter->load() != serial; };
 
+    const bool writeThumbnail = m_writeThumbnail;
+
     QThreadPool *pool = &m_pool;
-    pool->start([this, serial, localPath, options] {
+    pool->start([this, serial, localPath, options, writeThumbnail] {
         QElapsedTimer timer;
         timer.start();
         auto outcome = std::make_shared<Outcome>();
@@ -107,7 +117,8 @@ void TImageReader::startLoad()
         if (outcome->read.error.isEmpty() && !outcome->read.cancelled && !options.cancelled()) {
             outcome->thumbnail = ThumbnailCache::pathFor(localPath);
             if (!QFileInfo::exists(outcome->thumbnail))
-                outcome->thumbnail = ThumbnailCache::writeFromImage(localPath, outcome->read.image);
+                outcome->thumbnail = writeThumbnail ? ThumbnailCache::writeFromImage(localPath, outcome->read.image)
+                                                    : QString();
             qInfo() << "Image read in" << timer.elapsed() << "ms:" << localPath;
         }
         QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); }, Qt::QueuedConnection);

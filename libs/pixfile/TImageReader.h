@@ -24,6 +24,9 @@ class TImageReader : public QObject
     Q_PROPERTY(bool applyLensCorrection READ applyLensCorrection WRITE setApplyLensCorrection NOTIFY applyLensCorrectionChanged)
     // Camera-raw files are decoded to linear data (no tone curve).
     Q_PROPERTY(bool linearRaw READ linearRaw WRITE setLinearRaw NOTIFY linearRawChanged)
+    // Whether a load writes the image's thumbnail into the cache when it has
+    // none yet. Without it "thumbnail" is the cached one if there is one, else "".
+    Q_PROPERTY(bool writeThumbnail READ writeThumbnail WRITE setWriteThumbnail NOTIFY writeThumbnailChanged)
 
 public:
     explicit TImageReader(QObject *parent = nullptr);
@@ -39,6 +42,8 @@ public:
     void setApplyLensCorrection(bool apply);
     bool linearRaw() const { return m_linearRaw; }
     void setLinearRaw(bool linear);
+    bool writeThumbnail() const { return m_writeThumbnail; }
+    void setWriteThumbnail(bool write);
 
     // Reads the current file again.
     Q_INVOKABLE void reload();
@@ -53,6 +58,7 @@ signals:
     void imagedataChanged();
     void applyLensCorrectionChanged();
     void linearRawChanged();
+    void writeThumbnailChanged();
 
 private:
     struct Outcome;
@@ -70,6 +76,7 @@ private:
     QVariantMap m_imagedata;
     bool m_applyLensCorrection = false;
     bool m_linearRaw = false;
+    bool m_writeThumbnail = true;
 
     // Serial of the newest load; older loads see it change and stop early.
     std::shared_ptr<std::atomic<quint64>> m_serial;

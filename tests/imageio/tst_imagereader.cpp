@@ -4,6 +4,7 @@
 #include "ImageData.h"
 #include "TImageReader.h"
 #include "TThumbnailWriter.h"
+#include "ThumbnailCache.h"
 
 #include <OpenImageIO/imageio.h>
 #include <opencv2/imgproc.hpp>
@@ -31,6 +32,7 @@ private slots:
     void clearAndReload();
     void decodesRawLinearWhenAsked();
     void thumbnailsCurrentImageFirst();
+    void leavesThumbnailAloneWhenAsked();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -325,6 +327,44 @@ void TestImageReader::thumbnailsCurrentImageFirst()
         QVERIFY(std::max(thumb.spec.width, thumb.spec.height) <= 320);
         QVERIFY(args.at(0).toInt() <= 2);
     }
+}
+
+void TestImageReader::leavesThumbnailAloneWhenAsked()
+{
+    const QString path = fixture("no-thumbnail.png");
+    QVERIFY(QFile::copy(fixture("grey.png"), path));
+    const QString cached = ThumbnailCache::pathFor(path);
+    QVERIFY(!QFileInfo::exists(cached));
+
+    TImageReader reader;
+    QVERIFY(reader.writeThumbnail());
+    QSignalSpy changed(&reader, &TImageReader::writeThumbnailChanged);
+    reader.setWriteThumbnail(false);
+    reader.setWriteThumbnail(false);
+    QCOMPARE(changed.count(), 1);
+
+    // Nothing cached: no thumbnail is written, and none is named.
+    QVariantMap map = load(reader, path);
+    QVERIFY2(!map.isEmpty(), qPrintable(reader.error()));
+    QVERIFY(map.contains("thumbnail"));
+    QCOMPARE(map.value("thumbnail").toString(), QString());
+    QVERIFY(!QFileInfo::exists(cached));
+    QVERIFY(!ImageData::fromVariant(map.value("image")).isNull());
+
+    // A thumbnail cached before is still named.
+    QCOMPARE(ThumbnailCache::writeFromFile(path), cached);
+    QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
+    reader.reload();
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(reader.imagedata().value("thumbnail").toString(), cached);
+
+    // Switched back on, a load writes the missing thumbnail again.
+    QVERIFY(QFile::remove(cached));
+    reader.setWriteThumbnail(true);
+    reader.reload();
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(reader.imagedata().value("thumbnail").toString(), cached);
+    QVERIFY(QFileInfo::exists(cached));
 }
 
 QTEST_GUILESS_MAIN(TestImageReader)
