@@ -180,7 +180,7 @@ TLogger::TLogger(const QString &dir, int level, bool plain) : m_plain(plain), m_
 TLogger::~TLogger()
 {
     qInstallMessageHandler(nullptr);
-    m_thread.quit();
+    m_thread.stop();
     if (!m_thread.wait(stopTimeoutMs)) {
         m_thread.terminate();
         m_thread.wait();

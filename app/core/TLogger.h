@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QSemaphore>
 #include <QThread>
 
 #include "ElapsedTime.h"
@@ -70,8 +71,25 @@ signals:
 private:
     TLogger(const QString &dir, int level, bool plain);
 
+    // Home thread of the worker. Every write is a direct call under the
+    // worker's mutex, so the thread runs no event loop and only waits until
+    // the logger stops. (An event loop would warn on standard error when the
+    // thread first runs after the application object is gone, as happens
+    // to a short run on a busy machine.)
+    class WorkerThread : public QThread
+    {
+    public:
+        void stop() { m_stop.release(); }
+
+    protected:
+        void run() override { m_stop.acquire(); }
+
+    private:
+        QSemaphore m_stop;
+    };
+
     bool m_plain = false;
     int m_level = 0;
-    QThread m_thread;
+    WorkerThread m_thread;
     TLoggerWorker *m_worker = nullptr;
 };

@@ -6,7 +6,8 @@
 #
 # Defaults: build, 20 images of 4000x3000 (12 MP). Reports images per
 # second, peak memory, CPU use and, for the command-line mode, the time per
-# image against the time its filters took in the engine.
+# image against the time its filters took in the engine, and peak memory per
+# megapixel per image held at once.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -60,8 +61,9 @@ print(f"{end - start:.2f} {user:.2f} {sys_:.2f} {int(peak)}")
 EOF
 }
 
-# Time per image in the engine (from the filter order to the result) and
-# time per image of the whole run, from the command-line mode's log file.
+# From the command-line mode's log file: the mean time per image in the
+# engine (from the filter order to the result) and the most images held at
+# once (read ahead, in the engine or being written).
 engine_times() {
   python3 - "$work/home/.local/share/Vorne Labs LLC/Vorne Didiv Zidi/Logs" <<'EOF'
 import sys, os, re, datetime
@@ -70,48 +72,42 @@ log = max((os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".v
 stamp = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}),")
 def when(line):
     return datetime.datetime.strptime(stamp.match(line).group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
-started = None; engine = []; first = last = None
+started = None; engine = []; in_flight = 1
 for line in open(log, encoding="utf-8", errors="replace"):
     if not stamp.match(line):
         continue
-    if "[CLI] Processing file 1 /" in line: first = when(line)
     if "[CLI] Current filter order:" in line: started = when(line)
     if "[CLI] Engine finished processing" in line and started is not None:
         engine.append(when(line) - started); started = None
-    if "[CLI] Finished processing all images" in line: last = when(line)
-n = len(engine)
-if n and first and last:
-    per_image = (last - first) / n
-    in_engine = sum(engine) / n
-    print(f"{per_image:.3f} {in_engine:.3f} {per_image / in_engine:.2f}")
-else:
-    print("- - -")
+    m = re.search(r"\[CLI\] Images in flight at most: (\d+)", line)
+    if m: in_flight = max(1, int(m.group(1)))
+print(f"{sum(engine) / len(engine):.3f} {in_flight}" if engine else f"- {in_flight}")
 EOF
 }
 
 report() {
-  # name wall user sys peakKB perProcess
+  # name wall user sys peakKB imagesHeld note
   python3 - "$@" "$count" "$cores" "$megapixels" <<'EOF'
 import sys
-name, wall, user, sys_, peak, note, count, cores, mp = sys.argv[1:10]
-wall, user, sys_, peak = float(wall), float(user), float(sys_), float(peak)
+name, wall, user, sys_, peak, held, note, count, cores, mp = sys.argv[1:11]
+wall, user, sys_, peak, held = float(wall), float(user), float(sys_), float(peak), int(held)
 count, cores, mp = int(count), int(cores), float(mp)
 cpu = 100.0 * (user + sys_) / wall / cores
-print(f"{name:<34} {count / wall:8.2f} {wall:8.1f} {peak / 1024:9.0f} {peak / 1024 / mp:8.1f} {cpu:7.0f}%  {note}")
+print(f"{name:<34} {count / wall:8.2f} {wall:8.1f} {peak / 1024:9.0f} {held:6d} {peak / 1024 / mp / held:8.1f} {cpu:7.0f}%  {note}")
 EOF
 }
 
 echo
 echo "Command-line mode, default Vureruviz preferences"
 read -r cli_wall cli_user cli_sys cli_peak <<<"$(run_cli "$work/out-default")"
-read -r per_image in_engine ratio <<<"$(engine_times)"
+read -r in_engine cli_held <<<"$(engine_times)"
 written="$(ls "$work/out-default" | wc -l)"
 
 echo "Command-line mode, sharpen only, JPEG quality 90"
 read -r sh_wall sh_user sh_sys sh_peak <<<"$(run_cli "$work/out-sharpen" -f jpg -q 90 --sharpen \
   --noise enabled=false --upscale enabled=false --lighting enabled=false --color enabled=false \
   --face enabled=false --raw enabled=false)"
-read -r sh_per_image sh_in_engine sh_ratio <<<"$(engine_times)"
+read -r sh_in_engine sh_held <<<"$(engine_times)"
 
 echo "vips: resize to half + sharpen, one process per core"
 mkdir -p "$work/vips"
@@ -124,14 +120,19 @@ read -r m_wall m_user m_sys m_peak <<<"$(run_peer magick \
   '/usr/bin/time -f "%e %U %S %M" -o "$3" convert "$1" -unsharp 0x1.5+1.0+0.02 -quality 90 "$2"')"
 
 echo
-printf "%-34s %8s %8s %9s %8s %8s\n" "job ($count x ${megapixels} MP, $cores cores)" "img/s" "wall s" "peak MB" "MB/MP" "CPU"
-report "command line, default" "$cli_wall" "$cli_user" "$cli_sys" "$cli_peak" "$written written"
-report "command line, sharpen only" "$sh_wall" "$sh_user" "$sh_sys" "$sh_peak" ""
-report "vips resize+sharpen (per process)" "$v_wall" "$v_user" "$v_sys" "$v_peak" ""
-report "ImageMagick unsharp (per process)" "$m_wall" "$m_user" "$m_sys" "$m_peak" ""
+printf "%-34s %8s %8s %9s %6s %8s %8s\n" "job ($count x ${megapixels} MP, $cores cores)" "img/s" "wall s" "peak MB" "held" "MB/MP" "CPU"
+report "command line, default" "$cli_wall" "$cli_user" "$cli_sys" "$cli_peak" "$cli_held" "$written written"
+report "command line, sharpen only" "$sh_wall" "$sh_user" "$sh_sys" "$sh_peak" "$sh_held" ""
+report "vips resize+sharpen (per process)" "$v_wall" "$v_user" "$v_sys" "$v_peak" 1 ""
+report "ImageMagick unsharp (per process)" "$m_wall" "$m_user" "$m_sys" "$m_peak" 1 ""
 echo
-echo "Command line, default: ${per_image}s per image, ${in_engine}s of it in the engine's filters (ratio ${ratio}; target <= 1.10)"
-echo "Command line, sharpen only: ${sh_per_image}s per image, ${sh_in_engine}s in the engine (ratio ${sh_ratio})"
+echo "held: the most images held at once (read ahead, in the engine, being written); MB/MP: peak per megapixel per image held"
+python3 -c "
+for name, wall, engine in (('default', $cli_wall, '$in_engine'), ('sharpen only', $sh_wall, '$sh_in_engine')):
+    if engine == '-':
+        print(f'Command line, {name}: no engine times in the log'); continue
+    per_image = wall / $count
+    print(f'Command line, {name}: {per_image:.3f}s per image (whole run), {float(engine):.3f}s in the engine per image (ratio {per_image / float(engine):.2f}; target <= 1.10)')"
 python3 -c "
 cli = $count / $sh_wall; magick = $count / $m_wall
 print(f'Sharpen-only throughput against ImageMagick: {cli / magick:.2f}x (target >= 5x)')"

@@ -35,8 +35,6 @@ private:
     void runRows(const QList<QPair<QString, QStringList>> &rows);
     const CliTest::Result &rowResult() const;
     QTestData &row(const char *tag, const QStringList &arguments);
-    CliTest::Result confirmed(const CliTest::Result &result, const QStringList &arguments,
-                              const QStringList &expectedErrors) const;
     QList<QPair<QString, QStringList>> m_rows;
 
     QTemporaryDir m_dir;
@@ -62,18 +60,6 @@ const CliTest::Result &tst_CliOptions::rowResult() const
     static const CliTest::Result none;
     const auto it = m_results.constFind(QString::fromLatin1(QTest::currentDataTag()));
     return it == m_results.cend() ? none : *it;
-}
-
-// A row whose standard error holds a line none of the row's checks expect is
-// run once more on its own: a fault repeats, while a stray line of a
-// crowded machine (seen once under a fully loaded parallel test run) does not.
-CliTest::Result tst_CliOptions::confirmed(const CliTest::Result &result, const QStringList &arguments,
-                                          const QStringList &expectedErrors) const
-{
-    if (result.errors == expectedErrors)
-        return result;
-    qWarning("Running again after unexpected standard error: %s", qPrintable(result.err));
-    return CliTest::run(expand(arguments), m_dir.path());
 }
 
 QStringList tst_CliOptions::expand(const QStringList &arguments) const
@@ -167,11 +153,10 @@ void tst_CliOptions::refused_data()
 
 void tst_CliOptions::refused()
 {
-    QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QStringList, errors);
 
-    const CliTest::Result result = confirmed(rowResult(), arguments, expand(errors));
+    const CliTest::Result &result = rowResult();
     QVERIFY(!result.crashed);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.errors == expand(errors), qPrintable(result.err));
@@ -259,14 +244,10 @@ void tst_CliOptions::accepted_data()
 
 void tst_CliOptions::accepted()
 {
-    QFETCH(QStringList, arguments);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
 
-    QStringList all = arguments + QStringList{QStringLiteral("--skipProcessing")};
-    if (!arguments.contains(QStringLiteral("%dir%")))
-        all.append(QStringLiteral("%dir%/tiny.jpg"));
-    const CliTest::Result result = confirmed(rowResult(), all, {});
+    const CliTest::Result &result = rowResult();
     QVERIFY(!result.crashed);
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.err));
     QCOMPARE(result.exitCode, 0);
