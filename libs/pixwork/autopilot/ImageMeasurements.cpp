@@ -14,49 +14,159 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 
 namespace autopilot {
 
 namespace {
 
+constexpr float kLumaR = 0.2126f * 255.f;
+constexpr float kLumaG = 0.7152f * 255.f;
+constexpr float kLumaB = 0.0722f * 255.f;
+
 // Rec. 709 luminance of float RGB, scaled to 0..255.
+void lumaOf(const cv::Mat &rgb32f, cv::Mat &luma)
+{
+    cv::transform(rgb32f, luma, cv::Matx13f(kLumaR, kLumaG, kLumaB));
+}
+
 cv::Mat lumaOf(const cv::Mat &rgb32f)
 {
     cv::Mat luma;
-    cv::transform(rgb32f, luma, cv::Matx13f(0.2126f * 255.f, 0.7152f * 255.f, 0.0722f * 255.f));
+    lumaOf(rgb32f, luma);
     return luma;
 }
 
-// Any supported input block -> CV_32FC3 in 0..1 (square root for linear data).
-cv::Mat toRgb32f(const cv::Mat &pixels, bool linear)
+// Large scratch matrices are kept per thread and handed out again once nobody
+// else holds them: a batch analyses images of one size, and the first touch
+// of freshly mapped memory costs more than the arithmetic done on it.
+enum ScratchSlot { ReducedSlot, RgbSlot, LumaSlot, GraySlot, DetectionSlot, ScratchSlots };
+
+cv::Mat scratch(ScratchSlot slot, cv::Size size, int type)
 {
-    cv::Mat f;
-    switch (pixels.depth()) {
-    case CV_8U: pixels.convertTo(f, CV_32F, 1.0 / 255.0); break;
-    case CV_16U: pixels.convertTo(f, CV_32F, 1.0 / 65535.0); break;
-    case CV_32F: f = pixels.clone(); break;
-    case CV_64F: pixels.convertTo(f, CV_32F); break;
-    default: return {};
+    thread_local cv::Mat kept[ScratchSlots];
+    cv::Mat &m = kept[slot];
+    if (m.empty() || m.size() != size || m.type() != type || !m.u || m.u->refcount > 1)
+        m = cv::Mat(size, type);
+    return m;
+}
+
+// Any supported input block -> CV_32FC3 in 0..1 (square root for linear data),
+// written into rgb.
+bool toRgb32f(const cv::Mat &pixels, bool linear, cv::Mat &rgb)
+{
+    const int depth = pixels.depth();
+    if (depth != CV_8U && depth != CV_16U && depth != CV_32F && depth != CV_64F)
+        return false;
+    if (pixels.channels() < 1 || pixels.channels() > 4)
+        return false;
+    if (depth == CV_8U || depth == CV_16U) {
+        // Integer pixels are finite and in range once scaled: only the
+        // channel layout is left, done before widening to float.
+        cv::Mat three;
+        switch (pixels.channels()) {
+        case 1: cv::cvtColor(pixels, three, cv::COLOR_GRAY2RGB); break;
+        case 2: {
+            cv::Mat first;
+            cv::extractChannel(pixels, first, 0);
+            cv::cvtColor(first, three, cv::COLOR_GRAY2RGB);
+            break;
+        }
+        case 3: three = pixels; break;
+        default: cv::cvtColor(pixels, three, cv::COLOR_RGBA2RGB); break;
+        }
+        three.convertTo(rgb, CV_32F, depth == CV_8U ? 1.0 / 255.0 : 1.0 / 65535.0);
+    } else {
+        cv::Mat f;
+        if (depth == CV_32F)
+            pixels.copyTo(f);
+        else
+            pixels.convertTo(f, CV_32F);
+        cv::patchNaNs(f, 0.0);
+        switch (f.channels()) {
+        case 1: cv::cvtColor(f, rgb, cv::COLOR_GRAY2RGB); break;
+        case 2: {
+            cv::Mat first;
+            cv::extractChannel(f, first, 0);
+            cv::cvtColor(first, rgb, cv::COLOR_GRAY2RGB);
+            break;
+        }
+        case 3: f.copyTo(rgb); break;
+        default: cv::cvtColor(f, rgb, cv::COLOR_RGBA2RGB); break;
+        }
+        cv::min(rgb, 1.0, rgb);
+        cv::max(rgb, 0.0, rgb);
     }
-    cv::patchNaNs(f, 0.0);
-    cv::Mat rgb;
-    switch (f.channels()) {
-    case 1: cv::cvtColor(f, rgb, cv::COLOR_GRAY2RGB); break;
-    case 2: {
-        std::vector<cv::Mat> planes;
-        cv::split(f, planes);
-        cv::cvtColor(planes[0], rgb, cv::COLOR_GRAY2RGB);
-        break;
-    }
-    case 3: rgb = f; break;
-    case 4: cv::cvtColor(f, rgb, cv::COLOR_RGBA2RGB); break;
-    default: return {};
-    }
-    cv::min(rgb, 1.0, rgb);
-    cv::max(rgb, 0.0, rgb);
     if (linear)
         cv::sqrt(rgb, rgb);
-    return rgb;
+    return true;
+}
+
+cv::Mat toRgb32f(const cv::Mat &pixels, bool linear)
+{
+    cv::Mat rgb;
+    return toRgb32f(pixels, linear, rgb) ? rgb : cv::Mat();
+}
+
+// One input pixel as display-referred 0..1 float.
+template<typename T>
+inline float unitOf(T v)
+{
+    if constexpr (std::is_same_v<T, uchar>)
+        return float(v) * float(1.0 / 255.0);
+    else if constexpr (std::is_same_v<T, ushort>)
+        return float(v) * float(1.0 / 65535.0);
+    else {
+        const float f = float(v);
+        return f == f ? std::clamp(f, 0.0f, 1.0f) : 0.0f;   // NaN reads as black
+    }
+}
+
+template<typename T>
+void planesOfRows(const cv::Mat &block, bool linear, cv::Mat &luma, cv::Mat *redGreen, cv::Mat *blueGreen)
+{
+    const int cn = block.channels();
+    for (int y = 0; y < block.rows; ++y) {
+        const T *in = block.ptr<T>(y);
+        float *l = luma.ptr<float>(y);
+        float *rg = redGreen ? redGreen->ptr<float>(y) : nullptr;
+        float *bg = blueGreen ? blueGreen->ptr<float>(y) : nullptr;
+        for (int x = 0; x < block.cols; ++x, in += cn) {
+            float r = unitOf(in[0]);
+            float g = cn >= 3 ? unitOf(in[1]) : r;
+            float b = cn >= 3 ? unitOf(in[2]) : r;
+            if (linear) {
+                r = std::sqrt(r);
+                g = std::sqrt(g);
+                b = std::sqrt(b);
+            }
+            l[x] = kLumaR * r + kLumaG * g + kLumaB * b;
+            if (rg) {
+                rg[x] = (r - g) * 255.0f;
+                bg[x] = (b - g) * 255.0f;
+            }
+        }
+    }
+}
+
+// Full-resolution planes of a block of the input, straight from its pixels:
+// luminance 0..255 and, when asked for, R-G and B-G in the same units.
+bool inputPlanes(const cv::Mat &block, bool linear, cv::Mat &luma, cv::Mat *redGreen = nullptr, cv::Mat *blueGreen = nullptr)
+{
+    if (block.empty() || block.channels() < 1 || block.channels() > 4)
+        return false;
+    luma.create(block.size(), CV_32F);
+    if (redGreen) {
+        redGreen->create(block.size(), CV_32F);
+        blueGreen->create(block.size(), CV_32F);
+    }
+    switch (block.depth()) {
+    case CV_8U: planesOfRows<uchar>(block, linear, luma, redGreen, blueGreen); return true;
+    case CV_16U: planesOfRows<ushort>(block, linear, luma, redGreen, blueGreen); return true;
+    case CV_32F: planesOfRows<float>(block, linear, luma, redGreen, blueGreen); return true;
+    case CV_64F: planesOfRows<double>(block, linear, luma, redGreen, blueGreen); return true;
+    default: return false;
+    }
 }
 
 double percentile(std::vector<double> values, double p)
@@ -89,8 +199,21 @@ double structureOf(const cv::Mat &luma)
 
 cv::Mat grayAnalysis8u(const AnalysisImage &image)
 {
+    if (!image.gray.empty())
+        return image.gray;
     cv::Mat gray;
     image.luma.convertTo(gray, CV_8U);
+    return gray;
+}
+
+cv::Mat detectionGray(const AnalysisImage &image)
+{
+    if (!image.detectionGray.empty())
+        return image.detectionGray;
+    cv::Mat gray = grayAnalysis8u(image);
+    const double s = std::min(1.0, double(AnalysisImage::kDetectionLongSide) / std::max(gray.cols, gray.rows));
+    if (s < 1.0)
+        cv::resize(gray, gray, cv::Size(), s, s, cv::INTER_AREA);
     return gray;
 }
 
@@ -101,8 +224,8 @@ cv::Mat AnalysisImage::lumaTile(const cv::Rect &inputRect) const
     const cv::Rect r = inputRect & cv::Rect(0, 0, source.cols, source.rows);
     if (r.empty())
         return {};
-    const cv::Mat rgb = toRgb32f(source(r), linear);
-    return rgb.empty() ? cv::Mat() : lumaOf(rgb);
+    cv::Mat luma;
+    return inputPlanes(source(r), linear, luma) ? luma : cv::Mat();
 }
 
 AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
@@ -121,26 +244,42 @@ AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
     const int longSide = std::max(pixels.cols, pixels.rows);
     image.scale = std::min(1.0, double(AnalysisImage::kAnalysisLongSide) / longSide);
     cv::Mat reduced = pixels;
+    cv::Mat rgb;
     if (image.scale < 1.0) {
         const cv::Size size(std::max(1, int(std::lround(pixels.cols * image.scale))),
                             std::max(1, int(std::lround(pixels.rows * image.scale))));
-        cv::Mat src = pixels;
-        if (depth == CV_64F || pixels.channels() == 2)
-            src = toRgb32f(pixels, false);   // resize cannot take these directly
-        cv::resize(src, reduced, size, 0, 0, cv::INTER_AREA);
-        image.scale = double(size.width) / pixels.cols;
-        if (src.data != pixels.data) {
-            // Already converted to 0..1 float RGB; only the transfer is left.
-            image.rgb = reduced;
+        if (depth == CV_64F || pixels.channels() == 2) {
+            // resize cannot take these directly: reduce 0..1 float RGB, then
+            // apply the transfer.
+            cv::resize(toRgb32f(pixels, false), reduced, size, 0, 0, cv::INTER_AREA);
+            rgb = reduced;
             if (linear)
-                cv::sqrt(image.rgb, image.rgb);
+                cv::sqrt(rgb, rgb);
+        } else {
+            reduced = scratch(ReducedSlot, size, pixels.type());
+            cv::resize(pixels, reduced, size, 0, 0, cv::INTER_AREA);
         }
+        image.scale = double(size.width) / pixels.cols;
     }
-    if (image.rgb.empty())
-        image.rgb = toRgb32f(reduced, linear);
-    if (image.rgb.empty())
-        return AnalysisImage();
-    image.luma = lumaOf(image.rgb);
+    if (rgb.empty()) {
+        rgb = scratch(RgbSlot, reduced.size(), CV_32FC3);
+        if (!toRgb32f(reduced, linear, rgb))
+            return AnalysisImage();
+    }
+    image.rgb = rgb;
+    image.luma = scratch(LumaSlot, rgb.size(), CV_32F);
+    lumaOf(image.rgb, image.luma);
+    image.gray = scratch(GraySlot, rgb.size(), CV_8U);
+    image.luma.convertTo(image.gray, CV_8U);
+    const double s = std::min(1.0, double(AnalysisImage::kDetectionLongSide) / std::max(image.gray.cols, image.gray.rows));
+    if (s < 1.0) {
+        // The size resize() gives for a factor, reserved ahead.
+        const cv::Size size(cv::saturate_cast<int>(image.gray.cols * s), cv::saturate_cast<int>(image.gray.rows * s));
+        image.detectionGray = scratch(DetectionSlot, size, CV_8U);
+        cv::resize(image.gray, image.detectionGray, cv::Size(), s, s, cv::INTER_AREA);
+    } else {
+        image.detectionGray = image.gray;
+    }
     return image;
 }
 
@@ -188,6 +327,29 @@ cv::Mat immerkaerResponse(const cv::Mat &luma)
 constexpr double kImmerkaerScale = 1.2533141373155001 / 6.0;   // sqrt(pi/2) / 6
 constexpr int kNoiseBlock = 16;
 
+// Means of an nx by ny grid of bs x bs blocks starting at (origin, origin),
+// row by row.
+std::vector<double> blockMeans(const cv::Mat &plane, int origin, int bs, int nx, int ny)
+{
+    std::vector<double> sums(size_t(nx) * ny, 0.0);
+    for (int j = 0; j < ny; ++j) {
+        double *out = sums.data() + size_t(j) * nx;
+        for (int y = origin + j * bs; y < origin + (j + 1) * bs; ++y) {
+            const float *p = plane.ptr<float>(y) + origin;
+            for (int i = 0; i < nx; ++i, p += bs) {
+                float s = 0;
+                for (int k = 0; k < bs; ++k)
+                    s += p[k];
+                out[i] += s;
+            }
+        }
+    }
+    const double area = double(bs) * bs;
+    for (double &v : sums)
+        v /= area;
+    return sums;
+}
+
 } // namespace
 
 double immerkaerSigma(const cv::Mat &luma)
@@ -216,41 +378,42 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
     struct Block { double full; double twoScale; double ratio; double chroma; bool salient; };
     std::vector<Block> blocks, clippedBlocks;
     bool colour = image.source.channels() >= 3;
+    cv::Mat luma, redGreen, blueGreen, half;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 12)) {
         const cv::Rect r0 = tile & cv::Rect(0, 0, image.source.cols, image.source.rows);
-        const cv::Mat rgb = toRgb32f(image.source(r0), image.linear);
-        if (rgb.cols < 8 || rgb.rows < 8)
+        if (r0.width < 8 || r0.height < 8)
             continue;
-        const cv::Mat luma = lumaOf(rgb);
-        const cv::Mat response = immerkaerResponse(luma);
-        cv::Mat half;
-        cv::resize(luma, half, cv::Size(luma.cols / 2, luma.rows / 2), 0, 0, cv::INTER_AREA);
-        const cv::Mat halfResponse = immerkaerResponse(half);
-        cv::Mat redGreen, blueGreen;
-        if (colour) {
-            std::vector<cv::Mat> c;
-            cv::split(rgb, c);
-            redGreen = immerkaerResponse((c[0] - c[1]) * 255.0);
-            blueGreen = immerkaerResponse((c[2] - c[1]) * 255.0);
-        }
+        if (!inputPlanes(image.source(r0), image.linear, luma, colour ? &redGreen : nullptr, &blueGreen))
+            continue;
         const int bs = std::min({kNoiseBlock, (luma.cols - 4) & ~1, (luma.rows - 4) & ~1});
         if (bs < 4)
             continue;
-        for (int y = 2; y + bs <= luma.rows - 2; y += bs) {
-            for (int x = 2; x + bs <= luma.cols - 2; x += bs) {
-                const cv::Rect r(x, y, bs, bs);
-                const cv::Rect rh(x / 2, y / 2, bs / 2, bs / 2);
-                if ((rh & cv::Rect(0, 0, half.cols, half.rows)) != rh)
-                    continue;
-                const double level = cv::mean(luma(r))[0];
-                const double full = kImmerkaerScale * cv::mean(response(r))[0];
-                const double h = kImmerkaerScale * cv::mean(halfResponse(rh))[0];
-                const double chroma = colour ? kImmerkaerScale * 0.5 * (cv::mean(redGreen(r))[0] + cv::mean(blueGreen(r))[0]) : 0.0;
-                const Block block{full, std::sqrt(std::max(0.0, 4.0 / 3.0 * (full * full - h * h))),
-                                  h / std::max(1e-6, full), chroma,
-                                  maskAt(salientMask, image, tile.x + x + bs / 2.0, tile.y + y + bs / 2.0)};
+        // Blocks from (2, 2) in steps of bs, two pixels clear of the tile's
+        // edges; at half resolution the same blocks start at (1, 1).
+        const int nx = (luma.cols - 4) / bs, ny = (luma.rows - 4) / bs;
+        const cv::Mat response = immerkaerResponse(luma);
+        cv::resize(luma, half, cv::Size(luma.cols / 2, luma.rows / 2), 0, 0, cv::INTER_AREA);
+        const cv::Mat halfResponse = immerkaerResponse(half);
+        const std::vector<double> level = blockMeans(luma, 2, bs, nx, ny);
+        const std::vector<double> full = blockMeans(response, 2, bs, nx, ny);
+        const std::vector<double> halfFull = blockMeans(halfResponse, 1, bs / 2, nx, ny);
+        std::vector<double> rg, bg;
+        if (colour) {
+            rg = blockMeans(immerkaerResponse(redGreen), 2, bs, nx, ny);
+            bg = blockMeans(immerkaerResponse(blueGreen), 2, bs, nx, ny);
+        }
+        for (int j = 0; j < ny; ++j) {
+            for (int i = 0; i < nx; ++i) {
+                const size_t k = size_t(j) * nx + i;
+                const int x = 2 + i * bs, y = 2 + j * bs;
+                const double f = kImmerkaerScale * full[k];
+                const double h = kImmerkaerScale * halfFull[k];
+                const double chroma = colour ? kImmerkaerScale * 0.5 * (rg[k] + bg[k]) : 0.0;
+                const Block block{f, std::sqrt(std::max(0.0, 4.0 / 3.0 * (f * f - h * h))),
+                                  h / std::max(1e-6, f), chroma,
+                                  maskAt(salientMask, image, r0.x + x + bs / 2.0, r0.y + y + bs / 2.0)};
                 // Clipped blacks and whites carry no noise and would read as clean.
-                (level < 8.0 || level > 247.0 ? clippedBlocks : blocks).push_back(block);
+                (level[k] < 8.0 || level[k] > 247.0 ? clippedBlocks : blocks).push_back(block);
             }
         }
     }
@@ -310,11 +473,17 @@ double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
     if (lumaIn.cols < 12 || lumaIn.rows < 12)
         return 0;
     cv::Mat luma;
-    lumaIn.convertTo(luma, CV_32F);
+    if (lumaIn.type() == CV_32F)
+        luma = lumaIn;   // only read, or replaced by the pre-filter below
+    else
+        lumaIn.convertTo(luma, CV_32F);
     // Noise adds neighbour differences that a low-pass removes and would read
     // as detail; a light pre-filter sized by the noise keeps it out.
-    if (noiseSigma > 2.0)
-        cv::GaussianBlur(luma, luma, cv::Size(0, 0), std::min(1.2, noiseSigma / 20.0));
+    if (noiseSigma > 2.0) {
+        cv::Mat filtered;
+        cv::GaussianBlur(luma, filtered, cv::Size(0, 0), std::min(1.2, noiseSigma / 20.0));
+        luma = filtered;
+    }
 
     // Only pixels near real edges count: smooth gradients (sky, walls) would
     // read as blur in a sharp photo.
@@ -333,27 +502,71 @@ double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
     cv::blur(luma, bVer, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::blur(luma, bHor, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
 
+    // Over the inner pixels near edges: the neighbour differences of the
+    // image (F) and how much of them survives the further low-pass (V).
     const int w = luma.cols, h = luma.rows;
-    const cv::Rect inner(1, 1, w - 2, h - 2);
-    auto diff = [&](const cv::Mat &m, int dx, int dy) {
-        cv::Mat d;
-        cv::absdiff(m(inner), m(inner - cv::Point(dx, dy)), d);
-        return d;
-    };
-    cv::Mat maskF;
-    edges(inner).convertTo(maskF, CV_32F, 1.0 / 255.0);
-    const cv::Mat dFv = diff(luma, 0, 1), dBv = diff(bVer, 0, 1);
-    const cv::Mat dFh = diff(luma, 1, 0), dBh = diff(bHor, 1, 0);
-    auto weighted = [&](const cv::Mat &dF, const cv::Mat &dB) {
-        cv::Mat v;
-        cv::subtract(dF, dB, v);
-        cv::max(v, 0.0, v);
-        const double sF = dF.dot(maskF);
-        const double sV = v.dot(maskF);
-        return sF <= 1e-6 ? 0.0 : (sF - sV) / sF;
-    };
-    return std::clamp(std::max(weighted(dFv, dBv), weighted(dFh, dBh)), 0.0, 1.0);
+    double sFv = 0, sVv = 0, sFh = 0, sVh = 0;
+    for (int y = 1; y < h - 1; ++y) {
+        const uchar *m = edges.ptr<uchar>(y);
+        const float *l = luma.ptr<float>(y), *lUp = luma.ptr<float>(y - 1);
+        const float *v = bVer.ptr<float>(y), *vUp = bVer.ptr<float>(y - 1);
+        const float *hz = bHor.ptr<float>(y);
+        float fv = 0, vv = 0, fh = 0, vh = 0;
+        for (int x = 1; x < w - 1; ++x) {
+            if (!m[x])
+                continue;
+            const float dFv = std::abs(l[x] - lUp[x]), dBv = std::abs(v[x] - vUp[x]);
+            const float dFh = std::abs(l[x] - l[x - 1]), dBh = std::abs(hz[x] - hz[x - 1]);
+            fv += dFv;
+            vv += std::max(dFv - dBv, 0.f);
+            fh += dFh;
+            vh += std::max(dFh - dBh, 0.f);
+        }
+        sFv += fv;
+        sVv += vv;
+        sFh += fh;
+        sVh += vh;
+    }
+    auto weighted = [](double sF, double sV) { return sF <= 1e-6 ? 0.0 : (sF - sV) / sF; };
+    return std::clamp(std::max(weighted(sFv, sVv), weighted(sFh, sVh)), 0.0, 1.0);
 }
+
+namespace {
+
+// Share of pixels whose 3x3 Sobel gradient magnitude exceeds the threshold,
+// in one pass without gradient images (borders reflected as Sobel does).
+double strongEdgeShare(const cv::Mat &luma, float threshold)
+{
+    const int w = luma.cols, h = luma.rows;
+    if (w < 2 || h < 2)
+        return 0;
+    const float limit = threshold * threshold;
+    size_t strong = 0;
+    for (int y = 0; y < h; ++y) {
+        const float *up = luma.ptr<float>(y > 0 ? y - 1 : 1);
+        const float *mid = luma.ptr<float>(y);
+        const float *down = luma.ptr<float>(y < h - 1 ? y + 1 : h - 2);
+        auto at = [&](const float *row, int x) { return row[x < 0 ? 1 : (x >= w ? w - 2 : x)]; };
+        auto count = [&](int x) {
+            const float gx = (at(up, x + 1) - at(up, x - 1)) + 2.f * (at(mid, x + 1) - at(mid, x - 1))
+                             + (at(down, x + 1) - at(down, x - 1));
+            const float gy = (at(down, x - 1) - at(up, x - 1)) + 2.f * (down[x] - up[x])
+                             + (at(down, x + 1) - at(up, x + 1));
+            strong += gx * gx + gy * gy > limit;
+        };
+        count(0);
+        for (int x = 1; x < w - 1; ++x) {
+            const float gx = (up[x + 1] - up[x - 1]) + 2.f * (mid[x + 1] - mid[x - 1]) + (down[x + 1] - down[x - 1]);
+            const float gy = (down[x - 1] - up[x - 1]) + 2.f * (down[x] - up[x]) + (down[x + 1] - up[x + 1]);
+            strong += gx * gx + gy * gy > limit;
+        }
+        if (w > 1)
+            count(w - 1);
+    }
+    return double(strong) / double(luma.total());
+}
+
+} // namespace
 
 BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask, double noiseSigma)
 {
@@ -361,14 +574,7 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
     if (!image.isValid())
         return estimate;
 
-    // Strong edges on the analysis copy.
-    {
-        cv::Mat gx, gy, mag;
-        cv::Sobel(image.luma, gx, CV_32F, 1, 0, 3);
-        cv::Sobel(image.luma, gy, CV_32F, 0, 1, 3);
-        cv::magnitude(gx, gy, mag);
-        estimate.strongEdgeShare = double(cv::countNonZero(mag > 160.0)) / double(mag.total());
-    }
+    estimate.strongEdgeShare = strongEdgeShare(image.luma, 160.0f);
 
     struct TileBlur { double structure; double blur; bool salient; };
     std::vector<std::pair<cv::Rect, double>> candidates;
@@ -560,11 +766,9 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
     // then finds faces down to about 3 % of the short side. (The 1536 px copy
     // finds smaller faces but doubles the time and, on the sample
     // photographs, adds false faces in lettering.)
-    cv::Mat gray = grayAnalysis8u(image);
-    const double s = std::min(1.0, 1024.0 / std::max(gray.cols, gray.rows));
-    if (s < 1.0)
-        cv::resize(gray, gray, cv::Size(), s, s, cv::INTER_AREA);
-    cv::equalizeHist(gray, gray);
+    const double s = std::min(1.0, double(AnalysisImage::kDetectionLongSide) / std::max(image.luma.cols, image.luma.rows));
+    cv::Mat gray;
+    cv::equalizeHist(detectionGray(image), gray);
     const int minSide = std::max(24, int(0.02 * std::min(gray.cols, gray.rows)));
     const cv::Size minSize(minSide, minSide);
 
@@ -705,13 +909,12 @@ TextEstimate detectText(const AnalysisImage &image)
     TextEstimate result;
     if (!image.isValid())
         return result;
-    cv::Mat gray = grayAnalysis8u(image);
-    const double s = std::min(1.0, 1024.0 / std::max(gray.cols, gray.rows));
-    if (s < 1.0)
-        cv::resize(gray, gray, cv::Size(), s, s, cv::INTER_AREA);
+    const cv::Mat gray = detectionGray(image);
 
+    // The detector keeps its work buffers between runs: one per thread.
+    thread_local cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, 400, 0.25, 0.2);
     const int area = gray.cols * gray.rows;
-    cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, std::max(400, area / 200), 0.25, 0.2);
+    mser->setMaxArea(std::max(400, area / 200));
     std::vector<std::vector<cv::Point>> regions;
     std::vector<cv::Rect> boxes;
     mser->detectRegions(gray, regions, boxes);
@@ -830,15 +1033,18 @@ Lighting measureLighting(const AnalysisImage &image)
             break;
         }
     }
-    std::vector<cv::Mat> planes;
-    cv::split(image.rgb, planes);
-    cv::Mat minC, maxC;
-    cv::min(planes[0], planes[1], minC);
-    cv::min(minC, planes[2], minC);
-    cv::max(planes[0], planes[1], maxC);
-    cv::max(maxC, planes[2], maxC);
-    l.clippedHighlights = double(cv::countNonZero(minC >= 254.0 / 255.0)) / total;
-    l.clippedShadows = double(cv::countNonZero(maxC <= 1.0 / 255.0)) / total;
+    // Clipped: every channel at the top, or every channel at the bottom.
+    const float high = float(254.0 / 255.0), low = float(1.0 / 255.0);
+    size_t highlights = 0, shadows = 0;
+    for (int y = 0; y < image.rgb.rows; ++y) {
+        const cv::Vec3f *p = image.rgb.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < image.rgb.cols; ++x) {
+            highlights += std::min({p[x][0], p[x][1], p[x][2]}) >= high;
+            shadows += std::max({p[x][0], p[x][1], p[x][2]}) <= low;
+        }
+    }
+    l.clippedHighlights = double(highlights) / total;
+    l.clippedShadows = double(shadows) / total;
     l.underexposure = std::clamp(std::max((0.30 - l.median) / 0.30, l.clippedShadows / 0.10), 0.0, 1.0);
     l.overexposure = std::clamp(std::max((l.median - 0.60) / 0.40, l.clippedHighlights / 0.10), 0.0, 1.0);
     return l;

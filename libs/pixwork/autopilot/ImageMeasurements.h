@@ -20,7 +20,11 @@ struct AnalysisImage
     bool linear = false;   // scene-linear data (raw decode): measured on its square root
     cv::Mat rgb;           // analysis copy, CV_32FC3, 0..1, display-referred
     cv::Mat luma;          // analysis copy, CV_32F, 0..255 (Rec. 709 weights)
+    cv::Mat gray;          // analysis copy, CV_8U: luma rounded
+    cv::Mat detectionGray; // gray reduced to a long side of at most kDetectionLongSide (faces, text)
     double scale = 1.0;    // analysis pixels per input pixel
+
+    static constexpr int kDetectionLongSide = 1024;
 
     bool isValid() const { return !rgb.empty(); }
     cv::Size inputSize() const { return source.size(); }
