@@ -3,6 +3,7 @@
 #include "CheckedFile.h"
 #include "DngWriter.h"
 #include "HeicWriter.h"
+#include "JpegDecoder.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
 #include "TiffFile.h"
@@ -309,20 +310,47 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     const int channels = std::min(spec.nchannels, 4);
     const int depth = cvDepthFor(spec.format);
     cv::Mat pixels;
-    try {
-        pixels.create(spec.height, spec.width, CV_MAKETYPE(depth, channels));
-    } catch (const cv::Exception &) {
-        result.error = QStringLiteral("There is not enough memory to open the image.");
-        return result;
+    if (format == "jpeg" && depth == CV_8U && (spec.nchannels == 1 || spec.nchannels == 3)) {
+        // The common case, decoded straight into the matrix.
+        input->close();
+        input.reset();
+        JpegDecoder::Result jpeg = JpegDecoder::decode(path, spec.width, spec.height, options.cancelled);
+        switch (jpeg.status) {
+        case JpegDecoder::Result::Decoded: pixels = jpeg.pixels; break;
+        case JpegDecoder::Result::Cancelled: result.cancelled = true; return result;
+        case JpegDecoder::Result::NoMemory:
+            result.error = QStringLiteral("There is not enough memory to open the image.");
+            return result;
+        case JpegDecoder::Result::Damaged:
+            qInfo() << "Image reader failed on" << path << jpeg.detail;
+            result.error = QStringLiteral("The file is damaged or incomplete.");
+            return result;
+        case JpegDecoder::Result::Unsupported:
+            input = OIIO::ImageInput::open(nativePath(path), &config);
+            if (!input) {
+                OIIO::geterror();
+                result.error = QStringLiteral("The file is damaged or incomplete.");
+                return result;
+            }
+            break;
+        }
     }
-    const bool ok = input->read_image(0, 0, 0, channels, oiioTypeFor(depth), pixels.data);
-    const std::string readError = input->geterror();
-    if (!ok || !readError.empty()) {
-        qInfo() << "Image reader failed on" << path << fromStd(readError);
-        result.error = QStringLiteral("The file is damaged or incomplete.");
-        return result;
+    if (pixels.empty()) {
+        try {
+            pixels.create(spec.height, spec.width, CV_MAKETYPE(depth, channels));
+        } catch (const cv::Exception &) {
+            result.error = QStringLiteral("There is not enough memory to open the image.");
+            return result;
+        }
+        const bool ok = input->read_image(0, 0, 0, channels, oiioTypeFor(depth), pixels.data);
+        const std::string readError = input->geterror();
+        if (!ok || !readError.empty()) {
+            qInfo() << "Image reader failed on" << path << fromStd(readError);
+            result.error = QStringLiteral("The file is damaged or incomplete.");
+            return result;
+        }
+        input->close();
     }
-    input->close();
 
     pixels = normaliseChannels(pixels);
     const int orientation = spec.get_int_attribute("Orientation", 1);

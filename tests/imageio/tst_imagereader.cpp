@@ -25,6 +25,8 @@ private slots:
     void readsEveryFormat();
     void carriesMetadataProfileAndResolution();
     void appliesOrientation();
+    void decodesLikeTheImageLibrary_data();
+    void decodesLikeTheImageLibrary();
     void rejectsBadInput_data();
     void rejectsBadInput();
     void rejectsFolder();
@@ -186,6 +188,46 @@ void TestImageReader::appliesOrientation()
     const cv::Vec3b bottomLeft = image.pixels().at<cv::Vec3b>(61, 2);
     QVERIFY2(bottomLeft[0] > 100 && bottomLeft[1] > 100 && bottomLeft[2] > 100, "bottom left should be white");
     QCOMPARE(map.value("metadata").toMap().value("Orientation").toInt(), 1);
+}
+
+void TestImageReader::decodesLikeTheImageLibrary_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QVariantMap>("attributes");
+
+    // Odd sizes leave partial blocks at the right and bottom edges.
+    QTest::newRow("JPEG 4:4:4") << "s444.jpg" << 3 << QVariantMap{{"jpeg:subsampling", "4:4:4"}, {"Compression", "jpeg:92"}};
+    QTest::newRow("JPEG 4:2:0") << "s420.jpg" << 3 << QVariantMap{{"jpeg:subsampling", "4:2:0"}, {"Compression", "jpeg:90"}};
+    QTest::newRow("JPEG 4:2:2") << "s422.jpg" << 3 << QVariantMap{{"jpeg:subsampling", "4:2:2"}};
+    QTest::newRow("JPEG grey") << "grey.jpg" << 1 << QVariantMap{{"Compression", "jpeg:95"}};
+    QTest::newRow("JPEG progressive") << "progressive.jpg" << 3 << QVariantMap{{"jpeg:progressive", 1}};
+}
+
+void TestImageReader::decodesLikeTheImageLibrary()
+{
+    QFETCH(QString, file);
+    QFETCH(int, channels);
+    QFETCH(QVariantMap, attributes);
+
+    // Noise over the pattern: every coefficient of every block is in use.
+    cv::Mat pixels = Fixtures::pattern(203, 157, channels, CV_8U);
+    cv::Mat noise(pixels.size(), pixels.type());
+    cv::randu(noise, 0, 40);
+    pixels += noise;
+    QVERIFY(Fixtures::write(fixture(file), pixels, attributes));
+
+    const Fixtures::ReadBack expected = Fixtures::read(fixture(file));
+    QVERIFY(expected.ok);
+    const ImageCodec::ReadResult read = ImageCodec::readFile(fixture(file));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const cv::Mat &actual = read.image.pixels();
+    QCOMPARE(actual.type(), expected.pixels.type());
+    QCOMPARE(actual.cols, 203);
+    QCOMPARE(actual.rows, 157);
+    QCOMPARE(cv::norm(actual, expected.pixels, cv::NORM_INF), 0.0);
+    QCOMPARE(read.image.originalBitDepth(), 8);
+    QCOMPARE(read.image.originalChannels(), channels);
 }
 
 void TestImageReader::rejectsBadInput_data()

@@ -1,0 +1,161 @@
+// The batch set-up of the pixel memory: large matrices in their own large-page
+// mappings, everything else as before, and nothing kept after a release.
+#include "Fixtures.h"
+
+#include "ImageCodec.h"
+#include "PixelMemory.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool largePagesOnRequest()
+{
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
+}
+
+} // namespace
+
+class TestPixelMemory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void matricesBehaveAsBefore_data();
+    void matricesBehaveAsBefore();
+    void largeBuffersFaultInLargePages();
+    void releasedBuffersGoBack();
+    void readsAndWritesImages();
+};
+
+void TestPixelMemory::initTestCase()
+{
+    const cv::Mat before(4000, 3000, CV_8UC3, cv::Scalar(1, 2, 3));
+    QVERIFY(!PixelMemory::isConfiguredForBatch());
+    PixelMemory::configureForBatch();
+    PixelMemory::configureForBatch(); // a second call changes nothing
+    QVERIFY(PixelMemory::isConfiguredForBatch());
+    // A matrix made before still works and is freed by its own allocator.
+    cv::Mat copy = before.clone();
+    QCOMPARE(cv::sum(copy)[2], 3.0 * 4000 * 3000);
+}
+
+void TestPixelMemory::matricesBehaveAsBefore_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("type");
+    QTest::newRow("small") << 17 << 23 << CV_8UC3;
+    QTest::newRow("just below the threshold") << 1 << int(PixelMemory::LargeBufferBytes) - 1 << CV_8UC1;
+    QTest::newRow("at the threshold") << 1 << int(PixelMemory::LargeBufferBytes) << CV_8UC1;
+    QTest::newRow("12 MP RGB") << 3000 << 4000 << CV_8UC3;
+    QTest::newRow("12 MP float, odd size") << 3001 << 3999 << CV_32FC3;
+}
+
+void TestPixelMemory::matricesBehaveAsBefore()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, type);
+
+    cv::Mat a(rows, cols, type);
+    cv::randu(a, 0, 200);
+    if (a.total() * a.elemSize() >= PixelMemory::LargeBufferBytes)
+        QCOMPARE(reinterpret_cast<quintptr>(a.data) % (2u << 20), quintptr(0));
+    cv::Mat b = a.clone();
+    QCOMPARE(cv::norm(a, b, cv::NORM_INF), 0.0);
+    // Last byte of the buffer is writable and kept.
+    b.ptr<uchar>(rows - 1)[cols * b.elemSize() - 1] = 7;
+    QCOMPARE(int(b.ptr<uchar>(rows - 1)[cols * b.elemSize() - 1]), 7);
+    cv::Mat sum;
+    cv::add(a, b, sum);
+    QCOMPARE(sum.size(), a.size());
+    // Views share the buffer and outlive the matrix they came from.
+    cv::Mat view = b(cv::Rect(0, rows / 2, cols / 2, rows - rows / 2));
+    b.release();
+    a.release();
+    view.setTo(cv::Scalar::all(1));
+    QCOMPARE(cv::sum(view.reshape(1))[0], double(view.total() * view.channels()));
+
+    // Pixels of the caller are never freed by the allocator.
+    std::vector<uchar> own(size_t(rows) * cols * CV_ELEM_SIZE(type), 3);
+    {
+        cv::Mat wrapped(rows, cols, type, own.data());
+        wrapped.setTo(cv::Scalar::all(5));
+    }
+    const cv::Mat kept(rows, cols, type, own.data());
+    QCOMPARE(cv::norm(kept, cv::NORM_INF), 5.0);
+}
+
+void TestPixelMemory::largeBuffersFaultInLargePages()
+{
+    if (!largePagesOnRequest())
+        QSKIP("this system gives no large pages");
+    const long before = minorFaults();
+    cv::Mat image(3000, 4000, CV_8UC3);
+    image.setTo(cv::Scalar(9, 8, 7));
+    const long faults = minorFaults() - before;
+    // 36 MB in 4 kB pages would take about 8800 faults.
+    QVERIFY2(faults < 4400, qPrintable(QString::number(faults)));
+}
+
+void TestPixelMemory::releasedBuffersGoBack()
+{
+    const qint64 start = residentKb();
+    QVERIFY(start > 0);
+    for (int i = 0; i < 30; ++i) {
+        cv::Mat image(3000 + i, 4000, CV_32FC3); // 144 MB each
+        image.setTo(cv::Scalar::all(i));
+    }
+    const qint64 end = residentKb();
+    QVERIFY2(end - start < 64 * 1024, qPrintable(QString("%1 kB more").arg(end - start)));
+}
+
+void TestPixelMemory::readsAndWritesImages()
+{
+    QTemporaryDir dir;
+    const cv::Mat pixels = Fixtures::pattern(2400, 1800, 3, CV_8U); // 13 MB: a large buffer
+    QVERIFY(Fixtures::write(dir.filePath("in.png"), pixels));
+    const ImageCodec::ReadResult read = ImageCodec::readFile(dir.filePath("in.png"));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(cv::norm(read.image.pixels(), pixels, cv::NORM_INF), 0.0);
+    ImageCodec::WriteSettings settings;
+    settings.format = QStringLiteral("tif");
+    settings.options = {{"compression", "none"}, {"oiio:BitsPerSample", 16}};
+    QVERIFY(ImageCodec::writeFile(read.image, dir.filePath("out.tif"), settings).isEmpty());
+    const Fixtures::ReadBack back = Fixtures::read(dir.filePath("out.tif"));
+    QVERIFY(back.ok);
+    cv::Mat expected;
+    pixels.convertTo(expected, CV_16U, 257.0);
+    QCOMPARE(cv::norm(back.pixels, expected, cv::NORM_INF), 0.0);
+}
+
+QTEST_GUILESS_MAIN(TestPixelMemory)
+#include "tst_pixelmemory.moc"
