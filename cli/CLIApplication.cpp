@@ -371,12 +371,26 @@ void CLIApplication::processFiles()
 
 void CLIApplication::fillSlots()
 {
+    // Large images are read ahead only while the ones held stay within a
+    // budget (a read still running counts as large as the largest image so
+    // far); the next image is always read.
+    constexpr qint64 readAheadBudget = qint64(1) << 30;
     const QStringList images = controls.loadedImages();
     for (Slot &slot : readAhead) {
         if (stopping || nextToRead >= images.size())
             return;
         if (slot.state != Slot::State::Free)
             continue;
+        qint64 held = 0;
+        bool busy = false;
+        for (const Slot &other : readAhead) {
+            busy = busy || other.state != Slot::State::Free;
+            held += other.state == Slot::State::Reading
+                ? largestImageBytes
+                : ImageData::fromVariant(other.imageData.value(QStringLiteral("image"))).byteCount();
+        }
+        if (busy && held >= readAheadBudget)
+            return;
         slot.index = nextToRead++;
         const QString path = images.at(slot.index);
         if (outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
@@ -459,8 +473,11 @@ void CLIApplication::imageReadFinished()
     }
     slot->imageData = imageData;
     slot->state = Slot::State::Analysing;
+    largestImageBytes = std::max(largestImageBytes,
+                                 ImageData::fromVariant(imageData.value(QStringLiteral("image"))).byteCount());
     notePeakInFlight();
     engine.autoPilot(imageData, {});
+    fillSlots();
 }
 
 void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &settings)

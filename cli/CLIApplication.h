@@ -167,6 +167,7 @@ private:
     QVariantMap currentImageData;
     bool allStartedLogged = false;
     int peakInFlight = 0;
+    qint64 largestImageBytes = 0;
     int failedCount = 0;
     int pendingWrites = 0;
     bool stopping = false;
