@@ -289,7 +289,11 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     }
     const OIIO::ImageSpec spec = input->spec();
     const std::string format = input->format_name();
-    if ((format == "jpeg" && !jpegComplete(path)) || (format == "tiff" && TiffFile::isTruncated(path))) {
+    // Ordinary JPEGs are decoded directly, and that decoder notices the end
+    // of a cut-off file itself.
+    const bool directJpeg = format == "jpeg" && cvDepthFor(spec.format) == CV_8U
+                         && (spec.nchannels == 1 || spec.nchannels == 3);
+    if ((format == "jpeg" && !directJpeg && !jpegComplete(path)) || (format == "tiff" && TiffFile::isTruncated(path))) {
         result.error = QStringLiteral("The file is damaged or incomplete.");
         return result;
     }
@@ -310,7 +314,7 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     const int channels = std::min(spec.nchannels, 4);
     const int depth = cvDepthFor(spec.format);
     cv::Mat pixels;
-    if (format == "jpeg" && depth == CV_8U && (spec.nchannels == 1 || spec.nchannels == 3)) {
+    if (directJpeg) {
         // The common case, decoded straight into the matrix.
         input->close();
         input.reset();
@@ -327,7 +331,7 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
             return result;
         case JpegDecoder::Result::Unsupported:
             input = OIIO::ImageInput::open(nativePath(path), &config);
-            if (!input) {
+            if (!input || !jpegComplete(path)) {
                 OIIO::geterror();
                 result.error = QStringLiteral("The file is damaged or incomplete.");
                 return result;

@@ -1,6 +1,6 @@
 // Timing of the image input and output paths on real files: not a test.
 //
-//   bench_imageio [--batch] [--rounds N] FILE...
+//   bench_imageio [--batch] [--rounds N] [--only jpg|png|tif] FILE...
 //
 // For each file: decode, thumbnail, and writes as JPEG (quality 95 and 90),
 // PNG and TIFF through TImageWriter, each with wall time, user and system
@@ -66,10 +66,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList files;
     int rounds = 3;
+    QString only; // --only jpg: the writes of one format
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--batch"))
             PixelMemory::configureForBatch();
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            only = args[++i];
         else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = args[++i].toInt();
         else
@@ -97,6 +100,8 @@ int main(int argc, char **argv)
             ThumbnailCache::writeFromImage(file, read.image);
             record(QStringLiteral("thumbnail"), thumbProbe.stop());
             for (const auto &[name, options] : writes) {
+                if (!only.isEmpty() && !name.startsWith(only))
+                    continue;
                 const QString target = out.filePath(QStringLiteral("out.") + name.section(' ', 0, 0));
                 QEventLoop loop;
                 QString error;

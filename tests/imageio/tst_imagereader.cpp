@@ -56,6 +56,7 @@ void TestImageReader::initTestCase()
                              {"XResolution", 300.0}, {"YResolution", 300.0}, {"ResolutionUnit", "in"},
                              {"ICCProfile", m_icc}, {"Compression", "jpeg:98"}}));
     QVERIFY(Fixtures::write(fixture("rotated.jpg"), rgb8, {{"Orientation", 6}, {"Compression", "jpeg:98"}}));
+    QVERIFY(Fixtures::write(fixture("stepwise.jpg"), rgb8, {{"jpeg:progressive", 1}}));
     QVERIFY(Fixtures::write(fixture("rgb16.tif"), rgb16,
                             {{"XResolution", 118.0}, {"YResolution", 118.0}, {"ResolutionUnit", "cm"}}));
     QVERIFY(Fixtures::write(fixture("rgb8.tif"), rgb8));
@@ -249,6 +250,9 @@ void TestImageReader::rejectsBadInput_data()
     QTest::newRow("unknown format") << "notes.xyz" << QByteArray("just some text, not an image\n") << "not supported";
     QTest::newRow("corrupt JPEG") << "noise.jpg" << noise << "damaged";
     QTest::newRow("truncated JPEG") << "cut.jpg" << cut("rgb8.jpg", 0.7) << "damaged";
+    QTest::newRow("JPEG without its end marker") << "cut-end.jpg" << Fixtures::fileBytes(fixture("rgb8.jpg")).chopped(2) << "damaged";
+    QTest::newRow("truncated progressive JPEG") << "cut-stepwise.jpg" << cut("stepwise.jpg", 0.8) << "damaged";
+    QTest::newRow("progressive JPEG without its end marker") << "cut-stepwise-end.jpg" << Fixtures::fileBytes(fixture("stepwise.jpg")).chopped(2) << "damaged";
     QTest::newRow("truncated PNG") << "cut.png" << cut("rgba.png", 0.6) << "damaged";
     QTest::newRow("truncated TIFF") << "cut.tif" << cut("rgb16.tif", 0.6) << "damaged";
     QTest::newRow("truncated WEBP") << "cut.webp" << cut("image.webp", 0.6) << "damaged";
