@@ -2,14 +2,21 @@
 // process so that its peak memory is its own; run-bench.sh runs them all
 // beside the peer tools.
 //
-//   engine_bench photo OUT.jpg             write the deterministic 24 MP test photo
+//   engine_bench photo OUT.jpg [WxH]       write the deterministic 24 MP test photo (or resized to WxH)
 //   engine_bench enhance IN OUT.jpg [N]    decode + Upscale 2x "Standard V2" + encode, end to end
 //   engine_bench filter NAME IN [N]        one enhancement on the whole image (processing only)
+//   engine_bench request NAME IN [N [OUT]] a whole-image export request as the command-line mode
+//                                          sends it (cli-sharpen, cli-denoise): wall and CPU seconds,
+//                                          and the peak memory above the input; OUT gets the first result
 //   engine_bench preview IN [N]            1920x1080 region with Denoise + Sharpen
 //   engine_bench cancel IN [N]             time from cancelProc to `canceled`
 //   engine_bench exec CMD ARGS...          run a peer command, report its time and peak memory
 //
-// Every case prints one line: "<case> median_s=<s> peak_mb=<MB>".
+// BENCH_THREADS=n runs the engine's pixel work on n threads (default: all).
+//
+// Every case prints one line: "<case> median_s=<s> peak_mb=<MB>" (request
+// cases add cpu_s=<CPU seconds>, the best wall and CPU seconds of the runs,
+// and extra_mb=<peak MB above the input>).
 
 #include "ImageData.h"
 #include "TEngineController.h"
@@ -19,6 +26,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -29,6 +37,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +48,31 @@ double peakMb()
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
+}
+
+double cpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Resident set now, and its high-water mark since the last resetPeak(), in MB.
+double statusMb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    return 0.0;
+}
+bool resetPeak()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    return bool(out);
 }
 
 double median(std::vector<double> v)
@@ -173,6 +208,17 @@ Case filterCase(const QString &name)
                  {"Enhance", filter("Enhance", "Standard V2", {{"scale", 2.0}})}},
                 {"Denoise", "Exposure Adjust", "White Balance Adjust", "Sharpen", "Enhance"}};
     }
+    // What the command-line mode sends for a 12 MP JPEG: the analysis'
+    // sharpen parameters, and the default denoise of its preferences.
+    if (name == "cli-sharpen")
+        return {{{"Sharpen", filter("Sharpen", "Sharpen Standard v2",
+                                    {{"param1", 0.25}, {"param2", 0.2}, {"std_blur", 0.2}, {"std_noise", 0.25},
+                                     {"strength", 1.0}, {"isLens", false}})}},
+                {"Sharpen"}};
+    if (name == "cli-denoise")
+        return {{{"Denoise", filter("Denoise", "Severe Noise Zidi",
+                                    {{"param1_strongv2", 0.55}, {"param2_strongv2", 0.06}, {"recover_detail", 0.0}})}},
+                {"Denoise"}};
     std::fprintf(stderr, "unknown filter case %s\n", qPrintable(name));
     std::exit(2);
 }
@@ -210,10 +256,16 @@ int main(int argc, char **argv)
     const QString mode = args[1];
 
     if (mode == "photo") {
-        cv::imwrite(argv[2], makePhoto(), {cv::IMWRITE_JPEG_QUALITY, 92});
+        cv::Mat photo = makePhoto();
+        int w = 0, h = 0;
+        if (argc > 3 && std::sscanf(argv[3], "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+            cv::resize(photo, photo, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+        cv::imwrite(argv[2], photo, {cv::IMWRITE_JPEG_QUALITY, 92});
         return 0;
     }
 
+    if (qEnvironmentVariableIntValue("BENCH_THREADS") > 0)
+        cv::setNumThreads(qEnvironmentVariableIntValue("BENCH_THREADS"));
     TEngineController engine;
 
     if (mode == "enhance") {
@@ -252,6 +304,59 @@ int main(int argc, char **argv)
             times.push_back(s);
         }
         std::printf("%s median_s=%.3f peak_mb=%.0f\n", qPrintable(args[2]), median(times), peakMb());
+        return 0;
+    }
+
+    if (mode == "request") {
+        const Case c = filterCase(args[2]);
+        const int n = args.size() > 4 ? args[4].toInt() : 3;
+        engine.setIsCli(true);
+        engine.setExporting(true);
+        std::vector<double> times, cpu;
+        double extra = 0.0;
+        for (int i = 0; i < n; ++i) {
+            // A fresh input each time, as in a batch; the result is dropped
+            // before the next request as the writer does.
+            QVariantMap input = inputMap(readRgb(argv[3]));
+            input.insert("uid", QStringLiteral("/bench/photo-%1.jpg").arg(i));
+            QVariantMap params = c.filters;
+            params.insert("changesCount", i);
+            const cv::Mat rgb = ImageData::fromVariant(input.value("image")).pixels();
+            const double base = statusMb("VmRSS");
+            const bool peakKnown = resetPeak();
+            const double c0 = cpuSeconds();
+            QEventLoop loop;
+            bool failed = false;
+            auto ok = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
+            auto bad = QObject::connect(&engine, &TEngineController::procError, &loop, [&](const QString &m) {
+                std::fprintf(stderr, "error: %s\n", qPrintable(m));
+                failed = true;
+                loop.quit();
+            });
+            QElapsedTimer t;
+            t.start();
+            engine.startProc(input, QRect(0, 0, rgb.cols, rgb.rows), params, c.order, true);
+            loop.exec();
+            const double s = t.nsecsElapsed() / 1e9;
+            QObject::disconnect(ok);
+            QObject::disconnect(bad);
+            if (failed)
+                return 1;
+            times.push_back(s);
+            cpu.push_back(cpuSeconds() - c0);
+            if (peakKnown)
+                extra = std::max(extra, statusMb("VmHWM") - base);
+            if (i == 0 && args.size() > 5) {
+                const cv::Mat out = ImageData::fromVariant(engine.procResult().value("image")).pixels();
+                cv::Mat bgr;
+                cv::cvtColor(out, bgr, cv::COLOR_RGB2BGR);
+                cv::imwrite(argv[5], bgr);
+            }
+            engine.setInputImage({});
+        }
+        std::printf("%s median_s=%.3f cpu_s=%.3f best_s=%.3f best_cpu_s=%.3f extra_mb=%.0f peak_mb=%.0f\n",
+                    qPrintable(args[2]), median(times), median(cpu), *std::min_element(times.begin(), times.end()),
+                    *std::min_element(cpu.begin(), cpu.end()), extra, peakMb());
         return 0;
     }
 

@@ -38,39 +38,82 @@ void boxMean(const cv::Mat &src, cv::Mat &dst, int r)
     cv::boxFilter(src, dst, CV_32F, cv::Size(2 * r + 1, 2 * r + 1), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
 }
 
-// Guided filter of p with guide I (both single channel float).
+// Guided filter of p with guide I (both single channel float). q may be p or I.
 void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps)
 {
-    cv::Mat mI, mp, mIp, mII;
+    cv::Mat mI, mp, mIp, mII, prod;
     boxMean(I, mI, r);
     boxMean(p, mp, r);
-    boxMean(I.mul(p), mIp, r);
-    boxMean(I.mul(I), mII, r);
-    cv::Mat cov = mIp - mI.mul(mp);
-    cv::Mat var = mII - mI.mul(mI);
-    cv::Mat a = cov / (var + eps);
-    cv::Mat b = mp - a.mul(mI);
-    boxMean(a, a, r);
-    boxMean(b, b, r);
-    q = a.mul(I) + b;
+    cv::multiply(I, p, prod);
+    boxMean(prod, mIp, r);
+    cv::multiply(I, I, prod);
+    boxMean(prod, mII, r);
+    // Coefficients a (into mIp) and b (into mII) in one pass.
+    const float e = float(eps);
+    for (int y = 0; y < I.rows; ++y) {
+        const float *pI = mI.ptr<float>(y), *pp = mp.ptr<float>(y);
+        float *pa = mIp.ptr<float>(y), *pb = mII.ptr<float>(y);
+        for (int x = 0; x < I.cols; ++x) {
+            const float cov = pa[x] - pI[x] * pp[x];
+            const float var = pb[x] - pI[x] * pI[x];
+            const float a = cov / (var + e);
+            pa[x] = a;
+            pb[x] = pp[x] - a * pI[x];
+        }
+    }
+    boxMean(mIp, mI, r);
+    boxMean(mII, mp, r);
+    q.create(I.size(), CV_32F);
+    for (int y = 0; y < I.rows; ++y) {
+        const float *pa = mI.ptr<float>(y), *pb = mp.ptr<float>(y), *pI = I.ptr<float>(y);
+        float *pq = q.ptr<float>(y);
+        for (int x = 0; x < I.cols; ++x)
+            pq[x] = pa[x] * pI[x] + pb[x];
+    }
 }
 
 void splitOpponent(const cv::Mat &rgb, cv::Mat &y, cv::Mat &cb, cv::Mat &cr)
 {
-    cv::Mat ch[3];
-    cv::split(rgb, ch);
-    y = 0.299f * ch[0] + 0.587f * ch[1] + 0.114f * ch[2];
-    cb = ch[2] - y;
-    cr = ch[0] - y;
+    y.create(rgb.size(), CV_32F);
+    cb.create(rgb.size(), CV_32F);
+    cr.create(rgb.size(), CV_32F);
+    for (int r = 0; r < rgb.rows; ++r) {
+        const float *p = rgb.ptr<float>(r);
+        float *py = y.ptr<float>(r), *pb = cb.ptr<float>(r), *pr = cr.ptr<float>(r);
+        for (int c = 0; c < rgb.cols; ++c, p += 3) {
+            const float l = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+            py[c] = l;
+            pb[c] = p[2] - l;
+            pr[c] = p[0] - l;
+        }
+    }
 }
 
 void mergeOpponent(const cv::Mat &y, const cv::Mat &cb, const cv::Mat &cr, cv::Mat &rgb)
 {
-    cv::Mat r = y + cr;
-    cv::Mat b = y + cb;
-    cv::Mat g = (y - 0.299f * r - 0.114f * b) * (1.0f / 0.587f);
-    cv::Mat ch[3] = {r, g, b};
-    cv::merge(ch, 3, rgb);
+    rgb.create(y.size(), CV_32FC3);
+    for (int r = 0; r < y.rows; ++r) {
+        const float *py = y.ptr<float>(r), *pb = cb.ptr<float>(r), *pr = cr.ptr<float>(r);
+        float *p = rgb.ptr<float>(r);
+        for (int c = 0; c < y.cols; ++c, p += 3) {
+            const float red = py[c] + pr[c], blue = py[c] + pb[c];
+            p[0] = red;
+            p[1] = (py[c] - 0.299f * red - 0.114f * blue) * (1.0f / 0.587f);
+            p[2] = blue;
+        }
+    }
+}
+
+// dst += k * (a - b), single channel float; dst may be a.
+void addScaledDifference(cv::Mat &dst, const cv::Mat &a, const cv::Mat &b, double k)
+{
+    const float kf = float(k);
+    for (int y = 0; y < dst.rows; ++y) {
+        const float *pa = a.ptr<float>(y), *pb = b.ptr<float>(y);
+        float *pd = dst.ptr<float>(y);
+        for (int x = 0; x < dst.cols; ++x)
+            pd[x] += kf * (pa[x] - pb[x]);
+    }
 }
 
 void halfSize(const cv::Mat &src, cv::Mat &dst)
@@ -239,6 +282,35 @@ void unsharpLuma(cv::Mat &rgb, double sigma, double amount)
 }
 
 namespace {
+
+// out = blend of `under` toward (base + amount * (Y - blur(Y))), Y the luma
+// of base, by opacity: unsharpLuma and blendInto in one pass over the tile.
+void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, double amount, double opacity,
+                     cv::Mat &out)
+{
+    if (amount <= 0.0) {
+        blendInto(under, base, opacity, out);
+        return;
+    }
+    thread_local cv::Mat y, blur;
+    lumaOf(base, y);
+    gaussian(y, blur, sigma);
+    out.create(base.size(), CV_32FC3);
+    const float a = float(amount), t = float(opacity), u = float(1.0 - opacity);
+    const bool full = opacity >= 1.0;
+    for (int r = 0; r < base.rows; ++r) {
+        const float *pb = base.ptr<float>(r), *pu = under.ptr<float>(r);
+        const float *py = y.ptr<float>(r), *pk = blur.ptr<float>(r);
+        float *po = out.ptr<float>(r);
+        for (int c = 0; c < base.cols; ++c) {
+            const float d = a * (py[c] - pk[c]);
+            for (int k = 0; k < 3; ++k) {
+                const float v = pb[3 * c + k] + d;
+                po[3 * c + k] = full ? v : pu[3 * c + k] * u + v * t;
+            }
+        }
+    }
+}
 
 // Richardson-Lucy on a single channel with a caller-supplied blur (the PSF).
 void richardsonLucy(const cv::Mat &observed, cv::Mat &estimate, int iterations, double damping,
@@ -415,18 +487,20 @@ TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessC
     const double eps = std::pow(0.6 * h / 255.0, 2);
     const int lumaRadius = std::max(1, radius - 1);
 
-    return makeOp(40, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
-        cv::Mat y, cb, cr;
+    // Reach of the filters below, in full-resolution pixels: the half
+    // resolution guided filter (two box passes), the median and the
+    // upsampling make up about 22; the luma passes stay within that.
+    return makeOp(24, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
+        // Working planes live as long as the thread: tiles have the same
+        // size, so nothing is allocated (or faulted in) per tile.
+        thread_local cv::Mat y, cb, cr, t, yd, yh, ydh, up, cbh, crh, b;
         splitOpponent(in, y, cb, cr);
         auto bilateral2 = [&](const cv::Mat &src1, cv::Mat &dst1) {
-            cv::Mat t;
             cv::bilateralFilter(src1, t, 2 * lumaRadius + 1, rangeSigma, lumaRadius, cv::BORDER_REFLECT);
             cv::bilateralFilter(t, dst1, 2 * lumaRadius + 1, 0.5 * rangeSigma, lumaRadius, cv::BORDER_REFLECT);
         };
-        cv::Mat yd;
         if (halfLuma) {
             // Coarse noise at half resolution, edges back from the full image.
-            cv::Mat yh, ydh, up;
             halfSize(y, yh);
             bilateral2(yh, ydh);
             upTo(ydh, up, y.size());
@@ -434,7 +508,6 @@ TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessC
         } else {
             bilateral2(y, yd);
         }
-        cv::Mat yh, cbh, crh;
         halfSize(y, yh);
         halfSize(cb, cbh);
         halfSize(cr, crh);
@@ -447,20 +520,23 @@ TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessC
         upTo(cbh, cb, y.size());
         upTo(crh, cr, y.size());
         if (d > 0.0) {
-            cv::Mat b;
             gaussian(yd, b, 1.0);
-            yd += 1.5 * d * (yd - b);
+            addScaledDifference(yd, yd, b, 1.5 * d);
         }
         if (detail > 0.0) {
-            cv::Mat b;
             gaussian(y, b, 1.5);
-            yd += detail * (y - b);
+            addScaledDifference(yd, y, b, detail);
         }
         mergeOpponent(yd, cb, cr, out);
     });
 }
 
 // ---------------------------------------------------------------- sharpen
+
+bool sharpenNeedsStats(const QString &model, const QVariantMap &params)
+{
+    return model == QLatin1String("Sharpen Standard") && !paramBool(params, QStringLiteral("isLens"), false);
+}
 
 TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageStats &stats,
                  const ProcessContext &ctx)
@@ -489,17 +565,33 @@ TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageSta
 
     const bool minorDenoise = n >= 0.02 && kind != Kind::Strong;
     const cv::Mat motion = kind == Kind::Motion ? linePsf(3 + 12 * s, stats.motionAngle) : cv::Mat();
-    const int margin = (kind == Kind::Lens || kind == Kind::LensV2 || kind == Kind::Motion) ? 48 : 24;
+    // Reach of each kind: the minor denoise (2) plus its blurs; the
+    // deconvolutions spread further with every iteration.
+    int margin = 24;
+    if (kind == Kind::Standard)
+        margin = 8;
+    else if (kind == Kind::Strong)
+        margin = 12;
+    else if (kind == Kind::Refocus)
+        margin = 16;
+    else if (kind == Kind::Lens || kind == Kind::LensV2 || kind == Kind::Motion)
+        margin = 48;
 
     return makeOp(margin, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
+        if (kind == Kind::Standard) {
+            thread_local cv::Mat denoised;
+            if (minorDenoise)
+                cv::bilateralFilter(in, denoised, 5, 20.0 * n / 255.0 * 2.0, 3.0, cv::BORDER_REFLECT);
+            sharpenLumaOver(minorDenoise ? denoised : in, in, 1.2, 2.0 * s, opacity, out);
+            return;
+        }
         cv::Mat work;
         if (minorDenoise)
             cv::bilateralFilter(in, work, 5, 20.0 * n / 255.0 * 2.0, 3.0, cv::BORDER_REFLECT);
         else
             work = in.clone();
         switch (kind) {
-        case Kind::Standard:
-            unsharpLuma(work, 1.2, 2.0 * s);
+        case Kind::Standard:   // handled above
             break;
         case Kind::Strong:
             unsharpLuma(work, 2.0, 3.5 * s);

@@ -117,6 +117,8 @@ void applyOp(const cv::Mat &src, cv::Mat &dst, const TileOp &op, cv::Point origi
 // after these functions return, and must not outlive `ctx`.
 TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);
 TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageStats &stats, const ProcessContext &ctx);
+// Whether sharpenOp reads the statistics for this model (motion blur does).
+bool sharpenNeedsStats(const QString &model, const QVariantMap &params);
 TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageStats &stats);
 TileOp balanceOp(const QVariantMap &params, const ImageStats &stats);
 TileOp textOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);

@@ -503,19 +503,23 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
             ++ext.height;
         }
         ext &= cv::Rect(0, 0, src.cols, src.rows);
-        cv::Mat in;
-        toFloatRgb(src(ext), in);
+        // Tile buffers live as long as the thread: every tile has (nearly)
+        // the same size, so they are allocated and faulted in once.
+        thread_local cv::Mat bufA, bufB;
+        cv::Mat *in = &bufA, *out = &bufB;
+        toFloatRgb(src(ext), *in);
         if (linearIn)
-            cv::pow(cv::max(in, 0.0), 1.0 / 2.2, in);
-        for (const auto &s : steps) {
+            cv::pow(cv::max(*in, 0.0), 1.0 / 2.2, *in);
+        for (size_t k = 0; k < steps.size(); ++k) {
             if (ctx.cancelled())
                 return;   // forEachTile reports the cancellation
-            cv::Mat out;
-            s.op.fn(in, out, origin + ext.tl());
-            clamp01(out);
-            in = out;
+            steps[k].op.fn(*in, *out, origin + ext.tl());
+            // Integer results saturate on conversion, which is the same clamp.
+            if (k + 1 < steps.size() || linearOut || dst.depth() == CV_32F)
+                clamp01(*out);
+            std::swap(in, out);
         }
-        cv::Mat c = in(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height));
+        cv::Mat c = (*in)(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height));
         if (linearOut)
             cv::pow(c, 2.2, c);
         cv::Mat target = dst(tile);
@@ -627,14 +631,21 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     ctx.checkCancel();
     const bool linearOut = rawLinear;   // the result keeps the input's encoding
 
-    const ImageStats &stats = statsFor(request, source);
+    // Whole-image statistics cost a pass over the image: only filters that
+    // read them ask for them.
+    const ImageStats *statsCache = nullptr;
+    auto stats = [&]() -> const ImageStats & {
+        if (!statsCache)
+            statsCache = &statsFor(request, source);
+        return *statsCache;
+    };
 
     // Where the image being worked on currently lives.
     enum class Stage { Source, Work, Scaled } stage = Stage::Source;
     const cv::Rect core(roi.x - ext.x, roi.y - ext.y, roi.width, roi.height);
     const double k = double(outSize.width) / roi.width;
     const cv::Point scaledOrigin(int(std::lround(roi.x * k)), int(std::lround(roi.y * k)));
-    ImageStats scaledStats = stats;
+    ImageStats scaledStats;
     std::vector<ChainStep> pending;
     cv::Mat output;
     if (rawFallback) {
@@ -682,7 +693,14 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         const QString &c = f.category;
         if (c == QLatin1String("RAW"))
             continue;
-        const ImageStats &st = stage == Stage::Scaled ? scaledStats : stats;
+        // Statistics of the image at the stage's scale.
+        auto st = [&]() -> const ImageStats & {
+            if (stage != Stage::Scaled)
+                return stats();
+            scaledStats = stats();
+            scaledStats.fullSize = cv::Size(int(scaledStats.fullSize.width * k), int(scaledStats.fullSize.height * k));
+            return scaledStats;
+        };
         const QString step = f.name + QLatin1Char('-') + c;
 
         if (i == scaleIndex) {
@@ -714,7 +732,6 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                     } else {
                         m_render.image(want).convertTo(m_scaled, CV_32FC3, 1.0 / 65535.0);
                         stage = Stage::Scaled;
-                        scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
                     }
                     ctx.progress(1.0);
                     continue;
@@ -722,7 +739,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             }
             const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
             const bool direct = !longRender && recipe.backProjection == 0 && stage == Stage::Source && pending.empty()
-                && last && !rawLinear && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats);
+                && last && !rawLinear && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats());
             if (!direct)
                 materialize();
             if (model == QLatin1String("StandardMax"))
@@ -732,14 +749,13 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             onStep(computing, computingStep);
             if (recipe.backProjection > 0) {
                 // Upscale, pull the result back onto the source, then add detail.
-                if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
+                if (enhancePrepass(m_work, m_tmp, model, f.params, stats(), ctx))
                     std::swap(m_work, m_tmp);
                 EnhanceRecipe plain = recipe;
                 plain.usmAmount = plain.wideAmount = plain.localContrast = 0;
                 resampleEnhance(m_work, core, outSize, plain, CV_32F, m_scaled, ctx);
                 backProject(m_work, core, m_scaled, recipe, ctx);
                 stage = Stage::Scaled;
-                scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
                 pending.push_back({enhancePostOp(recipe), computing, computingStep});
                 if (longRender) {
                     materialize();
@@ -757,7 +773,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                 output = outputBuffer(outSize, outType);
                 resampleEnhance(source, roi, outSize, recipe, outDepth, output, ctx);
             } else {
-                if (enhancePrepass(m_work, m_tmp, model, f.params, stats, ctx))
+                if (enhancePrepass(m_work, m_tmp, model, f.params, stats(), ctx))
                     std::swap(m_work, m_tmp);
                 if (last && !longRender) {
                     output = outputBuffer(outSize, outType);
@@ -765,7 +781,6 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                 } else {
                     resampleEnhance(m_work, core, outSize, recipe, CV_32F, m_scaled, ctx);
                     stage = Stage::Scaled;
-                    scaledStats.fullSize = cv::Size(int(stats.fullSize.width * k), int(stats.fullSize.height * k));
                     if (longRender && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
                         m_render.key = cacheKey;
                         m_render.origin = cacheOrigin;
@@ -785,11 +800,13 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         if (c == QLatin1String("Denoise")) {
             pending.push_back({denoiseOp(f.model, f.params, ctx), stepStatus(c), step});
         } else if (c == QLatin1String("Sharpen")) {
-            pending.push_back({sharpenOp(f.model, f.params, st, ctx), stepStatus(c), step});
+            static const ImageStats kNoStats;
+            pending.push_back({sharpenOp(f.model, f.params, sharpenNeedsStats(f.model, f.params) ? st() : kNoStats, ctx),
+                               stepStatus(c), step});
         } else if (c == QLatin1String("Exposure Adjust")) {
-            pending.push_back({exposureOp(f.model, f.params, st), stepStatus(c), step});
+            pending.push_back({exposureOp(f.model, f.params, st()), stepStatus(c), step});
         } else if (c == QLatin1String("White Balance Adjust")) {
-            pending.push_back({balanceOp(f.params, st), stepStatus(c), step});
+            pending.push_back({balanceOp(f.params, st()), stepStatus(c), step});
         } else if (c == QLatin1String("Text Recovery")) {
             pending.push_back({textOp(f.model, f.params, ctx), stepStatus(c), step});
         } else if (c == QLatin1String("Face Recovery")) {
