@@ -22,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,19 @@ double peakMb()
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
+}
+
+// Resident memory now, from /proc (what the process keeps between images).
+double residentMb()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
 }
 
 double median(std::vector<double> v)
@@ -68,7 +82,8 @@ void measure(Timing &t, const std::function<void()> &work)
 
 void print(const char *name, const Timing &t)
 {
-    std::printf("%-18s median_ms=%.1f cpu_ms=%.1f peak_mb=%.0f\n", name, median(t.wall), median(t.cpu), peakMb());
+    std::printf("%-18s median_ms=%.1f cpu_ms=%.1f peak_mb=%.0f resident_mb=%.0f\n", name, median(t.wall), median(t.cpu),
+                peakMb(), residentMb());
 }
 
 int runStages(const cv::Mat &pixels, int runs)
@@ -99,8 +114,8 @@ int runStages(const cv::Mat &pixels, int runs)
     return 0;
 }
 
-// `parallel` analyses at once, `runs` times; the analyzer's threads and their
-// cascades are warmed up by one run first, as in a batch.
+// `parallel` analyses at once, `runs` times; both of the analyzer's threads
+// (their cascades and kept buffers) are warmed up first, as in a batch.
 int runAnalyses(const cv::Mat &pixels, int runs, int parallel)
 {
     AutoPilotAnalyzer analyzer;
@@ -111,13 +126,15 @@ int runAnalyses(const cv::Mat &pixels, int runs, int parallel)
         if (--pending == 0)
             loop.quit();
     });
-    auto once = [&] {
-        pending = parallel;
-        for (int p = 0; p < parallel; ++p)
+    auto batch = [&](int count) {
+        pending = count;
+        for (int p = 0; p < count; ++p)
             analyzer.start({{"uid", QStringLiteral("bench-%1").arg(p)}, {"image", image}});
         loop.exec();
     };
-    once();
+    auto once = [&] { batch(parallel); };
+    batch(2);
+    batch(2);
     Timing t;
     for (int i = 0; i < runs; ++i)
         measure(t, once);
@@ -134,7 +151,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n", argv[0]);
         return 2;
     }
-    const cv::Mat bgr = cv::imread(argv[2], cv::IMREAD_UNCHANGED);
+    cv::Mat bgr = cv::imread(argv[2], cv::IMREAD_UNCHANGED);
     if (bgr.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);
         return 1;
@@ -146,6 +163,9 @@ int main(int argc, char **argv)
         cv::cvtColor(bgr, pixels, cv::COLOR_BGRA2RGBA);
     else
         pixels = bgr;
+    bgr.release();
+    std::printf("%-18s %dx%d, %d channels, depth %d, peak_mb=%.0f resident_mb=%.0f\n", "input", pixels.cols, pixels.rows,
+                pixels.channels(), pixels.depth(), peakMb(), residentMb());
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     if (std::strcmp(argv[1], "stages") == 0)
         return runStages(pixels, runs);

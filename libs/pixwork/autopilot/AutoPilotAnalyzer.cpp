@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <future>
 #include <numeric>
 
 using namespace autopilot;
@@ -84,6 +85,32 @@ private:
     AutoPilotAnalyzer *m_target;
     QString m_uid;
     QVariantMap m_problems;
+};
+
+// One measurement run on a helper thread beside the analysis. Waits for the
+// work when it goes out of scope, as the work reads the caller's images.
+template<typename T>
+class Beside
+{
+public:
+    Beside(QThreadPool *pool, std::function<T()> work)
+    {
+        auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
+        m_result = task->get_future();
+        pool->start([task] { (*task)(); });
+    }
+    ~Beside()
+    {
+        if (m_result.valid())
+            m_result.wait();
+    }
+    Beside(const Beside &) = delete;
+    Beside &operator=(const Beside &) = delete;
+
+    T get() { return m_result.get(); }   // rethrows what the work threw
+
+private:
+    std::future<T> m_result;
 };
 
 struct Job
@@ -157,7 +184,7 @@ QVariantMap genreProbabilities(const AnalysisImage &image, const Saliency &salie
 
 // The stages of one analysis, on the worker thread. Returns without calling
 // finish only when the analyzer is going away.
-void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> &abortFlag,
+void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> &abortFlag, QThreadPool *helpers,
              const std::function<void(const QVariantMap &)> &finish)
 {
     const Job *job = &jobRef;
@@ -180,27 +207,30 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     reporter.report({{QStringLiteral("currentStep"), QStringLiteral("strokes")},
                      {QStringLiteral("salientRatio"), round3(saliency.ratio)},
                      {QStringLiteral("existSalient"), saliency.exists}});
-    const TextEstimate text = detectText(image);
+    // Text is looked for on the helper thread while this one measures the
+    // rest; the reports keep their order.
+    Beside<TextEstimate> textBeside(helpers, [&image] { return detectText(image); });
+    bool cascadesFound = true;
+    const bool facesWanted = job->forceFaces || job->preferences.faceDetection != QLatin1String("none");
+    std::vector<Face> faces;
+    if (facesWanted)
+        faces = detectFaces(image, saliency, &cascadesFound);
     if (abort->load())
         return;
+    const TextEstimate text = textBeside.get();
 
     Findings findings;
-    findings.facesRun = job->forceFaces || job->preferences.faceDetection != QLatin1String("none");
+    findings.facesRun = facesWanted;
     QVariantMap textReport{{QStringLiteral("currentStep"), QStringLiteral("faces")},
                            {QStringLiteral("existText"), text.exists}};
     if (!findings.facesRun)
         textReport.insert(QStringLiteral("faceCount"), -1);   // the faces step is skipped
     reporter.report(textReport);
     findings.forceFaces = job->forceFaces;
-    std::vector<Face> faces;
-    if (findings.facesRun) {
-        bool cascadesFound = true;
-        faces = detectFaces(image, saliency, &cascadesFound);
-        if (!cascadesFound) {
-            qWarning() << "[AutoPilot] Face cascades not found (opencv-data); face detection skipped";
-            findings.facesRun = false;
-            findings.forceFaces = false;
-        }
+    if (findings.facesRun && !cascadesFound) {
+        qWarning() << "[AutoPilot] Face cascades not found (opencv-data); face detection skipped";
+        findings.facesRun = false;
+        findings.forceFaces = false;
     }
     for (const Face &f : faces)
         findings.faces.append({QRectF(f.box.x, f.box.y, f.box.width, f.box.height), f.confidence, f.quality, f.inSubject});
@@ -277,19 +307,26 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
 AutoPilotAnalyzer::AutoPilotAnalyzer(QObject *parent)
     : QObject(parent)
     , m_pool(std::make_unique<QThreadPool>())
+    , m_helpers(std::make_unique<QThreadPool>())
     , m_abort(std::make_shared<std::atomic<bool>>(false))
 {
     // Two analyses may overlap while the user moves between images; each one
     // uses OpenCV's own parallel loops inside.
     m_pool->setMaxThreadCount(2);
     m_pool->setExpiryTimeout(-1);   // keep the threads and the cascades they loaded
+    // One helper looks for text beside the analyses; it never waits for
+    // anything itself, so a queue behind it cannot block. One thread keeps one
+    // text detector and its work buffers.
+    m_helpers->setMaxThreadCount(1);
+    m_helpers->setExpiryTimeout(-1);
 }
 
 AutoPilotAnalyzer::~AutoPilotAnalyzer()
 {
     m_abort->store(true);
     m_pool->clear();
-    m_pool->waitForDone();
+    m_pool->waitForDone();   // each analysis waits for its helpers
+    m_helpers->waitForDone();
 }
 
 void AutoPilotAnalyzer::setPreferences(const AutoPilotPreferences &preferences)
@@ -332,7 +369,7 @@ void AutoPilotAnalyzer::start(const QVariantMap &imageMap, const QVariantMap &op
 
         reporter.report({{QStringLiteral("currentStep"), QStringLiteral("init")}});
         try {
-            runAnalysis(*job, reporter, *abort, finish);
+            runAnalysis(*job, reporter, *abort, m_helpers.get(), finish);
         } catch (const std::exception &e) {
             // Whatever the pixels hold, the caller gets its one answer.
             qWarning() << "[AutoPilot] Analysis failed for" << job->uid << e.what();

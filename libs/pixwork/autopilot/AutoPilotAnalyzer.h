@@ -103,6 +103,7 @@ private:
     AutoPilotPreferences m_preferences;
     QVariantMap m_modelParamInfo;
     std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<QThreadPool> m_helpers;   // measurements beside an analysis
     std::shared_ptr<std::atomic<bool>> m_abort;
     std::atomic<int> m_running{0};
 };

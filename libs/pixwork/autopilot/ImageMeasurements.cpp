@@ -190,7 +190,7 @@ bool maskAt(const cv::Mat &mask, const AnalysisImage &image, double inputX, doub
 // Mean gradient magnitude: how much structure a luminance block holds.
 double structureOf(const cv::Mat &luma)
 {
-    cv::Mat gx, gy, mag;
+    thread_local cv::Mat gx, gy, mag;
     cv::Sobel(luma, gx, CV_32F, 1, 0, 3);
     cv::Sobel(luma, gy, CV_32F, 0, 1, 3);
     cv::magnitude(gx, gy, mag);
@@ -316,12 +316,11 @@ std::vector<cv::Rect> measurementTiles(cv::Size inputSize, int maxTiles)
 namespace {
 
 // |Immerkaer Laplacian difference| of a luminance image (interior only).
-cv::Mat immerkaerResponse(const cv::Mat &luma)
+void immerkaerResponse(const cv::Mat &luma, cv::Mat &response)
 {
     static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
-    cv::Mat response;
     cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
-    return cv::abs(response);
+    cv::absdiff(response, cv::Scalar::all(0), response);
 }
 
 constexpr double kImmerkaerScale = 1.2533141373155001 / 6.0;   // sqrt(pi/2) / 6
@@ -358,7 +357,8 @@ double immerkaerSigma(const cv::Mat &luma)
         return 0;
     cv::Mat f;
     luma.convertTo(f, CV_32F);
-    const cv::Mat response = immerkaerResponse(f);
+    cv::Mat response;
+    immerkaerResponse(f, response);
     const cv::Rect inner(1, 1, f.cols - 2, f.rows - 2);
     return kImmerkaerScale * cv::mean(response(inner))[0];
 }
@@ -378,7 +378,9 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
     struct Block { double full; double twoScale; double ratio; double chroma; bool salient; };
     std::vector<Block> blocks, clippedBlocks;
     bool colour = image.source.channels() >= 3;
-    cv::Mat luma, redGreen, blueGreen, half;
+    // Working planes of one tile, kept per thread: every tile and every image
+    // of a batch has the same size.
+    thread_local cv::Mat luma, redGreen, blueGreen, half, response, halfResponse, chromaResponse;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 12)) {
         const cv::Rect r0 = tile & cv::Rect(0, 0, image.source.cols, image.source.rows);
         if (r0.width < 8 || r0.height < 8)
@@ -391,16 +393,18 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
         // Blocks from (2, 2) in steps of bs, two pixels clear of the tile's
         // edges; at half resolution the same blocks start at (1, 1).
         const int nx = (luma.cols - 4) / bs, ny = (luma.rows - 4) / bs;
-        const cv::Mat response = immerkaerResponse(luma);
+        immerkaerResponse(luma, response);
         cv::resize(luma, half, cv::Size(luma.cols / 2, luma.rows / 2), 0, 0, cv::INTER_AREA);
-        const cv::Mat halfResponse = immerkaerResponse(half);
+        immerkaerResponse(half, halfResponse);
         const std::vector<double> level = blockMeans(luma, 2, bs, nx, ny);
         const std::vector<double> full = blockMeans(response, 2, bs, nx, ny);
         const std::vector<double> halfFull = blockMeans(halfResponse, 1, bs / 2, nx, ny);
         std::vector<double> rg, bg;
         if (colour) {
-            rg = blockMeans(immerkaerResponse(redGreen), 2, bs, nx, ny);
-            bg = blockMeans(immerkaerResponse(blueGreen), 2, bs, nx, ny);
+            immerkaerResponse(redGreen, chromaResponse);
+            rg = blockMeans(chromaResponse, 2, bs, nx, ny);
+            immerkaerResponse(blueGreen, chromaResponse);
+            bg = blockMeans(chromaResponse, 2, bs, nx, ny);
         }
         for (int j = 0; j < ny; ++j) {
             for (int i = 0; i < nx; ++i) {
@@ -472,33 +476,32 @@ double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
 {
     if (lumaIn.cols < 12 || lumaIn.rows < 12)
         return 0;
-    cv::Mat luma;
-    if (lumaIn.type() == CV_32F)
-        luma = lumaIn;   // only read, or replaced by the pre-filter below
-    else
-        lumaIn.convertTo(luma, CV_32F);
+    // Working matrices, kept per thread: the tiles measured are alike in size.
+    thread_local cv::Mat converted, filtered, smooth, gx, gy, mag, edges, bVer, bHor;
+    cv::Mat luma = lumaIn;   // only read, or replaced below
+    if (lumaIn.type() != CV_32F) {
+        lumaIn.convertTo(converted, CV_32F);
+        luma = converted;
+    }
     // Noise adds neighbour differences that a low-pass removes and would read
     // as detail; a light pre-filter sized by the noise keeps it out.
     if (noiseSigma > 2.0) {
-        cv::Mat filtered;
         cv::GaussianBlur(luma, filtered, cv::Size(0, 0), std::min(1.2, noiseSigma / 20.0));
         luma = filtered;
     }
 
     // Only pixels near real edges count: smooth gradients (sky, walls) would
     // read as blur in a sharp photo.
-    cv::Mat smooth, gx, gy, mag;
     cv::GaussianBlur(luma, smooth, cv::Size(0, 0), 1.0);
     cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
     cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
     cv::magnitude(gx, gy, mag);
     const double edgeThreshold = std::max(24.0, 6.0 * noiseSigma);
-    cv::Mat edges = mag > edgeThreshold;
+    cv::compare(mag, edgeThreshold, edges, cv::CMP_GT);
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 9)));
     if (cv::countNonZero(edges) < 64)
         return 0;   // nothing to judge sharpness by
 
-    cv::Mat bVer, bHor;
     cv::blur(luma, bVer, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::blur(luma, bHor, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
 
@@ -594,7 +597,9 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         if (candidates[i].second < 2.0)
             break;   // featureless: nothing to sharpen
         const cv::Rect &tile = candidates[i].first;
-        const cv::Mat luma = image.lumaTile(tile);
+        thread_local cv::Mat luma;   // kept per thread, as the tiles are alike
+        if (!inputPlanes(image.source(tile & cv::Rect(0, 0, image.source.cols, image.source.rows)), image.linear, luma))
+            continue;
         const double m = reblurMetric(luma, noiseSigma);
         if (m <= 0)
             continue;
@@ -904,6 +909,64 @@ bool strokeRegular(const std::vector<cv::Point> &points, const cv::Rect &box, do
 
 } // namespace
 
+namespace {
+
+// Where letters can be: a glyph differs from the ring around it by at least
+// 60 grey levels on average, so somewhere near its outline the grey level
+// spans most of that. Cells of kCell pixels whose range reaches kRange, with
+// their neighbours (the ring) and a margin, grouped into disjoint rectangles.
+// The whole image when most of it qualifies.
+std::vector<cv::Rect> textAreas(const cv::Mat &gray)
+{
+    constexpr int kCell = 32;
+    constexpr int kRange = 40;
+    constexpr int kMargin = 12;
+    const cv::Rect whole(0, 0, gray.cols, gray.rows);
+    const int cx = (gray.cols + kCell - 1) / kCell, cy = (gray.rows + kCell - 1) / kCell;
+    cv::Mat lo(cy, cx, CV_8U, cv::Scalar(255)), hi(cy, cx, CV_8U, cv::Scalar(0));
+    for (int y = 0; y < gray.rows; ++y) {
+        const uchar *p = gray.ptr<uchar>(y);
+        uchar *l = lo.ptr<uchar>(y / kCell), *h = hi.ptr<uchar>(y / kCell);
+        for (int x = 0; x < gray.cols; ++x) {
+            l[x / kCell] = std::min(l[x / kCell], p[x]);
+            h[x / kCell] = std::max(h[x / kCell], p[x]);
+        }
+    }
+    cv::Mat candidate = (hi - lo) >= kRange;
+    cv::dilate(candidate, candidate, cv::Mat());   // the neighbouring cells hold the ring
+    if (cv::countNonZero(candidate) * 10 > int(candidate.total()) * 6)
+        return {whole};
+
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(candidate, labels, stats, centroids, 8, CV_32S);
+    std::vector<cv::Rect> areas;
+    for (int i = 1; i < n; ++i) {
+        const cv::Rect cells(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                             stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        areas.push_back(cv::Rect(cells.x * kCell - kMargin, cells.y * kCell - kMargin,
+                                 cells.width * kCell + 2 * kMargin, cells.height * kCell + 2 * kMargin) & whole);
+    }
+    // Overlapping rectangles become one, so that no region is found twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && !merged; ++i)
+            for (size_t j = i + 1; j < areas.size() && !merged; ++j)
+                if ((areas[i] & areas[j]).area() > 0) {
+                    areas[i] |= areas[j];
+                    areas.erase(areas.begin() + long(j));
+                    merged = true;
+                }
+    }
+    long covered = 0;
+    for (const cv::Rect &a : areas)
+        covered += a.area();
+    if (covered * 10 > long(whole.area()) * 6)
+        return {whole};
+    return areas;
+}
+
+} // namespace
+
 TextEstimate detectText(const AnalysisImage &image)
 {
     TextEstimate result;
@@ -917,7 +980,22 @@ TextEstimate detectText(const AnalysisImage &image)
     mser->setMaxArea(std::max(400, area / 200));
     std::vector<std::vector<cv::Point>> regions;
     std::vector<cv::Rect> boxes;
-    mser->detectRegions(gray, regions, boxes);
+    const std::vector<cv::Rect> areas = textAreas(gray);
+    if (areas.size() == 1 && areas.front() == cv::Rect(0, 0, gray.cols, gray.rows)) {
+        mser->detectRegions(gray, regions, boxes);
+    } else {
+        std::vector<std::vector<cv::Point>> found;
+        std::vector<cv::Rect> foundBoxes;
+        for (const cv::Rect &a : areas) {
+            mser->detectRegions(gray(a), found, foundBoxes);
+            for (size_t i = 0; i < found.size(); ++i) {
+                for (cv::Point &p : found[i])
+                    p += a.tl();
+                regions.push_back(std::move(found[i]));
+                boxes.push_back(foundBoxes[i] + a.tl());
+            }
+        }
+    }
 
     std::vector<Glyph> glyphs;
     const int maxHeight = std::max(12, gray.rows / 5);
