@@ -23,7 +23,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ImageCodec {
 
@@ -493,6 +498,26 @@ QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::Im
 
 thread_local QByteArray *encodeTarget = nullptr; // set while encode() runs
 
+quint32 littleEndian32(const uchar *bytes)
+{
+    return quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
+}
+
+// Reads `size` bytes at `offset`; false when the file holds fewer.
+bool readAt(int fd, uchar *buffer, size_t size, off_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 QString canonicalMetadataName(const QString &name)
@@ -689,6 +714,7 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
     // checking every write.
     const bool proxied = out->supports("ioproxy") && oiioFormat != QLatin1String("tiff");
     bool withProfile = !settings.iccProfile.isEmpty();
+    qint64 writtenSize = -1; // bytes the encoder handed to the file
     for (;;) {
         if (withProfile) {
             spec.attribute("ICCProfile", OIIO::TypeDesc(OIIO::TypeDesc::UINT8, int(settings.iccProfile.size())),
@@ -734,6 +760,7 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         out.reset();
         if (proxied && !file.finish() && !bridge.cancelled)
             return file.errorText();
+        writtenSize = qint64(file.size());
         if (proxied && encodeTarget) {
             *encodeTarget = file.takeBytes();
             if (written && closed && oiioFormat == QLatin1String("webp")
@@ -766,23 +793,124 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
             const QString exifError = DngWriter::addExifDirectory(path, settings.metadata, pixels.cols, pixels.rows);
             if (!exifError.isEmpty())
                 return exifError;
-            TiffFile tiff;
-            complete = tiff.open(path, "r") && !TiffFile::isTruncated(path);
+            complete = checkWrittenFile(path, settings.format).isEmpty();
             if (complete && !CheckedFile::syncFile(path))
                 return CheckedFile::describe(errno ? errno : EIO);
         } else {
+            // The header must read back with the right size, and the file
+            // must end as the format ends.
             auto check = OIIO::ImageInput::open(nativePath(path));
-            complete = check && check->spec().width == pixels.cols && check->spec().height == pixels.rows;
-            if (complete) {
-                std::vector<unsigned char> probe(size_t(pixels.cols) * pixels.rows * check->spec().nchannels);
-                complete = check->read_image(0, 0, 0, check->spec().nchannels, OIIO::TypeDesc::UINT8, probe.data());
-            }
+            complete = check && check->spec().width == pixels.cols && check->spec().height == pixels.rows
+                    && checkWrittenFile(path, settings.format).isEmpty();
             OIIO::geterror();
         }
         if (!complete)
             return QStringLiteral("The file could not be written completely.");
+    } else if (!encodeTarget) {
+        // What lies on the disk is what the encoder wrote, whole. (The WebP
+        // file was rewritten with its chunks: its own length field tells.)
+        const QString error = checkWrittenFile(path, settings.format,
+                                               oiioFormat == QLatin1String("webp") ? -1 : writtenSize);
+        if (!error.isEmpty())
+            return error;
     }
     return {};
+}
+
+// Whether every directory of a classic TIFF file, and the out-of-line value
+// of every entry, lies inside the file: the main chain and the EXIF, GPS and
+// sub-image directories it points to. (The image data is checked apart.)
+bool tiffEntriesInside(int fd, qint64 size, bool little)
+{
+    const auto u16 = [little](const uchar *b) { return little ? quint16(b[0] | b[1] << 8) : quint16(b[0] << 8 | b[1]); };
+    const auto u32 = [little](const uchar *b) {
+        return little ? littleEndian32(b) : quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    };
+    static const int typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    uchar word[4];
+    if (!readAt(fd, word, 4, 4))
+        return false;
+    std::vector<quint32> pending{u32(word)};
+    std::set<quint32> seen;
+    while (!pending.empty() && seen.size() < 64) {
+        const quint32 offset = pending.back();
+        pending.pop_back();
+        if (offset == 0 || !seen.insert(offset).second)
+            continue;
+        uchar countBytes[2];
+        if (qint64(offset) + 2 > size || !readAt(fd, countBytes, 2, off_t(offset)))
+            return false;
+        const int count = u16(countBytes);
+        const qint64 end = qint64(offset) + 2 + 12 * qint64(count) + 4;
+        if (end > size)
+            return false;
+        std::vector<uchar> entries(size_t(12 * count + 4));
+        if (!readAt(fd, entries.data(), entries.size(), off_t(offset + 2)))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const uchar *entry = entries.data() + 12 * i;
+            const int tag = u16(entry);
+            const int type = u16(entry + 2);
+            const qint64 length = qint64(type > 0 && type < 14 ? typeSize[type] : 1) * u32(entry + 4);
+            const quint32 value = u32(entry + 8);
+            if (length > 4 && qint64(value) + length > size)
+                return false;
+            // EXIF, GPS and interoperability directories, one level of sub-images
+            if ((tag == 34665 || tag == 34853 || tag == 40965 || (tag == 330 && length == 4)) && value != 0)
+                pending.push_back(value);
+        }
+        pending.push_back(u32(entries.data() + 12 * count));
+    }
+    return true;
+}
+
+QString checkWrittenFile(const QString &path, const QString &format, qint64 expectedSize)
+{
+    const QString incomplete = QStringLiteral("The file could not be written completely.");
+    const QString oiioFormat = format == QLatin1String("dng") ? QStringLiteral("tiff") : oiioFormatName(format);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return incomplete;
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    const qint64 size = statted ? qint64(info.st_size) : -1;
+    uchar head[16] = {};
+    uchar tail[12] = {};
+    const bool read = statted && size >= 16 && readAt(fd, head, sizeof head, 0)
+                   && readAt(fd, tail, sizeof tail, off_t(size - qint64(sizeof tail)));
+    ::close(fd);
+    if (!read || (expectedSize >= 0 && size != expectedSize))
+        return incomplete;
+
+    bool complete = false;
+    if (oiioFormat == QLatin1String("jpeg")) {
+        complete = head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF && tail[10] == 0xFF && tail[11] == 0xD9;
+    } else if (oiioFormat == QLatin1String("png")) {
+        static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        static const uchar end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        complete = std::memcmp(head, signature, sizeof signature) == 0 && std::memcmp(tail, end, sizeof end) == 0;
+    } else if (oiioFormat == QLatin1String("webp")) {
+        const quint32 riffSize = littleEndian32(head + 4);
+        complete = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0
+                && qint64(riffSize) + 8 + (riffSize & 1) == size;
+    } else if (oiioFormat == QLatin1String("bmp")) {
+        complete = head[0] == 'B' && head[1] == 'M' && qint64(littleEndian32(head + 2)) == size;
+    } else if (oiioFormat == QLatin1String("tiff")) {
+        const bool little = head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0;
+        const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43);
+        complete = (little || big) && !TiffFile::isTruncated(path);
+        if (complete) {
+            TiffFile tiff;
+            complete = tiff.open(path, "r");
+        }
+        if (complete && head[2 + int(big)] == 42) { // classic TIFF
+            const int again = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            complete = again >= 0 && tiffEntriesInside(again, size, little);
+            if (again >= 0)
+                ::close(again);
+        }
+    }
+    return complete ? QString() : incomplete;
 }
 
 QString encode(const ImageData &image, const WriteSettings &settings, QByteArray *bytes)

@@ -56,6 +56,17 @@ struct WriteSettings {
 QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
                   const Progress &progress = {}, bool *wasCancelled = nullptr);
 
+// Checks a file the encoder of `format` (a lower-case extension) has just
+// written, from its first and last bytes: it must start with the format's
+// signature and end as a complete file of the format does (the JPEG end
+// marker, the PNG end chunk, the RIFF or BMP length equal to the file's, the
+// TIFF directories and image data inside the file), and hold exactly
+// `expectedSize` bytes when that is known. This catches an empty, cut-off or
+// short file and one whose start was not written; it does not decode the
+// pixels, so damage inside the compressed data goes unnoticed. Returns an
+// empty text when the file looks complete, else the error for the user.
+QString checkWrittenFile(const QString &path, const QString &format, qint64 expectedSize = -1);
+
 // Encodes `image` into memory as writeFile would write it.
 QString encode(const ImageData &image, const WriteSettings &settings, QByteArray *bytes);
 

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <csignal>
@@ -82,7 +83,9 @@ QPair<int, double> tiffExif(const QString &path)
         double storage[2] = {0, 0}; // float or double, as the field declares
         if (TIFFGetField(tiff, EXIFTAG_EXPOSURETIME, storage)) {
             const int size = TIFFFieldSetGetSize(TIFFFieldWithTag(tiff, EXIFTAG_EXPOSURETIME));
-            result.second = size == 4 ? double(*reinterpret_cast<float *>(storage)) : storage[0];
+            float single = 0;
+            std::memcpy(&single, storage, sizeof single);
+            result.second = size == 4 ? double(single) : storage[0];
         }
     }
     TIFFClose(tiff);
@@ -152,6 +155,8 @@ private slots:
     void tiffOptionsInFile();
     void linearDngReadsBackWithColours();
     void appliesCropAndRotation();
+    void checksWrittenFiles_data();
+    void checksWrittenFiles();
     void reportsErrorsOnce_data();
     void reportsErrorsOnce();
     void readOnlyFolderLeavesTargetAlone();
@@ -473,6 +478,66 @@ void TestImageWriter::appliesCropAndRotation()
     // The dimensions in EXIF are those of the cropped result.
     QCOMPARE(save(writer, whole, out("crop.jpg"), data, {}).saved, 1);
     QCOMPARE(Fixtures::read(out("crop.jpg")).spec.get_int_attribute("Exif:PixelXDimension"), 24);
+}
+
+void TestImageWriter::checksWrittenFiles_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("complete");
+
+    for (const QString format : {"jpg", "png", "webp", "bmp", "tif"}) {
+        const auto row = [&](const char *damage, bool complete) {
+            QTest::addRow("%s %s", qPrintable(format), damage) << format << QString(damage) << complete;
+        };
+        row("none", true);
+        row("cut in half", false);
+        row("last byte missing", false);
+        row("only the header", false);
+        row("empty", false);
+        row("start not written", false);
+        row("longer than written", false);
+    }
+}
+
+void TestImageWriter::checksWrittenFiles()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, damage);
+    QFETCH(bool, complete);
+
+    const QString path = out("checked." + format);
+    ImageCodec::WriteSettings settings;
+    settings.format = format;
+    settings.metadata = {{"EXIF:Make", "Vorne"}};
+    settings.iccProfile = m_icc;
+    const QString written = ImageCodec::writeFile(source(CV_8U, 120, 90), path, settings);
+    QVERIFY2(written.isEmpty(), qPrintable(written));
+    QByteArray bytes = Fixtures::fileBytes(path);
+    QVERIFY(bytes.size() > 64);
+    qint64 expectedSize = bytes.size();
+
+    if (damage == "cut in half")
+        bytes.truncate(bytes.size() / 2);
+    else if (damage == "last byte missing")
+        bytes.chop(1);
+    else if (damage == "only the header")
+        bytes.truncate(16);
+    else if (damage == "empty")
+        bytes.clear();
+    else if (damage == "start not written")
+        bytes.replace(0, 8, QByteArray(8, '\0'));
+    else if (damage == "longer than written")
+        expectedSize -= 100;
+    QVERIFY(Fixtures::writeBytes(path, bytes));
+
+    const QString error = ImageCodec::checkWrittenFile(path, format, expectedSize);
+    QCOMPARE(error.isEmpty(), complete);
+    if (!complete)
+        QVERIFY2(error.contains("completely"), qPrintable(error));
+    // Without the size the encoder wrote, the file's own structure still tells.
+    if (damage != "longer than written")
+        QCOMPARE(ImageCodec::checkWrittenFile(path, format).isEmpty(), complete);
 }
 
 void TestImageWriter::reportsErrorsOnce_data()
