@@ -206,6 +206,69 @@ private slots:
         QVERIFY(cv::norm(none, in, cv::NORM_INF) <= 1);
     }
 
+    void bilateralFromEightBitMatchesFloat_data()
+    {
+        // The 8-bit entry of the minor denoise must give what the float
+        // filter gives on the converted tile, for every width (vector and
+        // remainder columns) and at tile borders.
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("sigmaColor");
+        QTest::addColumn<bool>("constant");
+        QTest::newRow("one pixel") << QSize(1, 1) << 0.04 << false;
+        QTest::newRow("narrower than a vector") << QSize(5, 3) << 0.04 << false;
+        QTest::newRow("odd tile") << QSize(37, 29) << 0.04 << false;
+        QTest::newRow("chain tile, weak") << QSize(404, 404) << 0.01 << false;
+        QTest::newRow("chain tile, strong") << QSize(404, 404) << 0.5 << false;
+        QTest::newRow("flat") << QSize(20, 12) << 0.04 << true;
+    }
+    void bilateralFromEightBitMatchesFloat()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, sigmaColor);
+        QFETCH(bool, constant);
+        cv::Mat tile8(size.height(), size.width(), CV_8UC3);
+        if (constant) {
+            tile8.setTo(cv::Scalar(40, 128, 250));
+        } else {
+            cv::resize(fixtures::to8u(fixtures::noisy(fixtures::scene(160, 120), 0.06)), tile8, tile8.size(), 0, 0,
+                       cv::INTER_NEAREST);
+        }
+        cv::Mat f, expected, got;
+        tile8.convertTo(f, CV_32F, 1.0 / 255.0);
+        cv::bilateralFilter(f, expected, 5, sigmaColor, 3.0, cv::BORDER_REFLECT);
+        bilateral5U8(tile8, got, sigmaColor, 3.0);
+        QCOMPARE(got.type(), CV_32FC3);
+        QCOMPARE(got.size(), tile8.size());
+        const double err = cv::norm(got, expected, cv::NORM_INF);
+        QVERIFY2(err < 2e-5, qPrintable(QString::number(err)));
+    }
+
+    void sharpenOfEightBitInputMatchesFloatInput_data()
+    {
+        QTest::addColumn<double>("noise");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("minor denoise") << 0.25 << 1.0;
+        QTest::newRow("minor denoise, opacity") << 0.25 << 0.6;
+        QTest::newRow("no denoise") << 0.01 << 1.0;
+        QTest::newRow("no denoise, opacity") << 0.01 << 0.5;
+    }
+    void sharpenOfEightBitInputMatchesFloatInput()
+    {
+        // 8-bit input takes the operation's 8-bit entry, float input the
+        // float one: the pictures must agree.
+        QFETCH(double, noise);
+        QFETCH(double, opacity);
+        const cv::Mat in8 = fixtures::to8u(fixtures::noisy(fixtures::scene(530, 410), 0.03));
+        const QVariantMap params {{"param1", noise}, {"param2", 0.6}, {"strength", opacity}};
+        const cv::Mat out8 = runOne(in8, "Sharpen", "Sharpen Standard v2", params);
+        const cv::Mat outF = runOne(fixtures::toFloat(in8), "Sharpen", "Sharpen Standard v2", params);
+        QCOMPARE(out8.type(), CV_8UC3);
+        QCOMPARE(outF.type(), CV_32FC3);
+        const double err = cv::norm(out8, fixtures::to8u(outF), cv::NORM_INF);
+        QVERIFY2(err <= 1, qPrintable(QString::number(err)));
+        QVERIFY(cv::norm(out8, in8, cv::NORM_INF) > 10);
+    }
+
     void enhanceOutputSizes_data()
     {
         QTest::addColumn<QVariantMap>("params");

@@ -6,7 +6,12 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pixwork {
@@ -14,6 +19,36 @@ namespace pixwork {
 namespace {
 
 constexpr int kTile = 512;
+
+#if defined(__x86_64__)
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// One row of sharpenLumaOver for the pixels that fill whole vectors; returns
+// the first pixel left to the scalar loop. The same float operations in the
+// same order as the scalar loop.
+__attribute__((target("avx2"))) int sharpenRowAvx2(const float *pb, const float *pu, const float *py, const float *pk,
+                                                   float *po, int cols, float a, float t, float u, bool full)
+{
+    const __m256i spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+    const __m256 va = _mm256_set1_ps(a), vt = _mm256_set1_ps(t), vu = _mm256_set1_ps(u);
+    int c = 0;
+    for (; c + 8 <= cols; c += 8) {
+        const __m256 d = _mm256_mul_ps(va, _mm256_sub_ps(_mm256_loadu_ps(py + c), _mm256_loadu_ps(pk + c)));
+        for (int k = 0; k < 3; ++k) {
+            const int i = 3 * c + 8 * k;
+            const __m256 v = _mm256_add_ps(_mm256_loadu_ps(pb + i), _mm256_permutevar8x32_ps(d, spread[k]));
+            _mm256_storeu_ps(po + i, full ? v : _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(pu + i), vu),
+                                                               _mm256_mul_ps(v, vt)));
+        }
+    }
+    return c;
+}
+#endif
 
 // Origin aligned to even pixels so that half-resolution work inside a tile
 // lands on the same grid in every tile.
@@ -270,6 +305,153 @@ void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
     guidedJoint(src, src, dst, radius, eps);
 }
 
+// ---------------------------------------------------------------- bilateral
+
+namespace {
+
+// The 13 pixels within radius 2 and their ring (squared distance 0, 1, 2, 4).
+struct Tap
+{
+    int dy, dx, ring;
+};
+constexpr std::array<Tap, 13> kTaps {{{-2, 0, 3}, {-1, -1, 2}, {-1, 0, 1}, {-1, 1, 2}, {0, -2, 3}, {0, -1, 1},
+                                      {0, 0, 0}, {0, 1, 1}, {0, 2, 3}, {1, -1, 2}, {1, 0, 1}, {1, 1, 2},
+                                      {2, 0, 3}}};
+constexpr int kLutSize = 768;   // sum of three 8-bit differences: 0..765
+
+// Rows [y0, y1) of the filtered tile. planes: three float planes of the tile
+// with a 2-pixel border, stride `ps` floats (at least 8 more than the bordered
+// width, zero there: the vector version reads whole vectors past the end of
+// a row); lut: kLutSize weights per ring.
+// Every x is computed by the same sequence of float operations in both
+// versions, so the vector version gives the scalar results.
+void bilateralRowsScalar(const float *const planes[3], int ps, const float *lut, int w, int y0, int y1,
+                         float *dst, size_t dstStep, int xFrom)
+{
+    for (int y = y0; y < y1; ++y) {
+        float *o = reinterpret_cast<float *>(reinterpret_cast<uchar *>(dst) + y * dstStep);
+        const int c0 = (y + 2) * ps + 2;
+        for (int x = xFrom; x < w; ++x) {
+            const float cr = planes[0][c0 + x], cg = planes[1][c0 + x], cb = planes[2][c0 + x];
+            float sw = 0, sr = 0, sg = 0, sb = 0;
+            for (const Tap &t : kTaps) {
+                const int i = c0 + t.dy * ps + t.dx + x;
+                const float nr = planes[0][i], ng = planes[1][i], nb = planes[2][i];
+                const float d = std::abs(nr - cr) + std::abs(ng - cg) + std::abs(nb - cb);
+                const float wt = lut[t.ring * kLutSize + int(d)];
+                sw = sw + wt;
+                sr = sr + wt * nr;
+                sg = sg + wt * ng;
+                sb = sb + wt * nb;
+            }
+            const float k = (1.0f / 255.0f) / sw;
+            o[3 * x] = sr * k;
+            o[3 * x + 1] = sg * k;
+            o[3 * x + 2] = sb * k;
+        }
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void bilateralRowsAvx2(const float *const planes[3], int ps, const float *lut, int w,
+                                                       int y0, int y1, float *dst, size_t dstStep)
+{
+    const __m256 signMask = _mm256_set1_ps(-0.0f);
+    alignas(32) float r[8], g[8], b[8];
+    for (int y = y0; y < y1; ++y) {
+        float *o = reinterpret_cast<float *>(reinterpret_cast<uchar *>(dst) + y * dstStep);
+        const int c0 = (y + 2) * ps + 2;
+        for (int x = 0; x < w; x += 8) {
+            const __m256 cr = _mm256_loadu_ps(planes[0] + c0 + x);
+            const __m256 cg = _mm256_loadu_ps(planes[1] + c0 + x);
+            const __m256 cb = _mm256_loadu_ps(planes[2] + c0 + x);
+            __m256 sw = _mm256_setzero_ps(), sr = sw, sg = sw, sb = sw;
+            for (const Tap &t : kTaps) {
+                const int i = c0 + t.dy * ps + t.dx + x;
+                const __m256 nr = _mm256_loadu_ps(planes[0] + i);
+                const __m256 ng = _mm256_loadu_ps(planes[1] + i);
+                const __m256 nb = _mm256_loadu_ps(planes[2] + i);
+                const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(signMask, _mm256_sub_ps(nr, cr)),
+                                                             _mm256_andnot_ps(signMask, _mm256_sub_ps(ng, cg))),
+                                               _mm256_andnot_ps(signMask, _mm256_sub_ps(nb, cb)));
+                const __m256 wt = _mm256_i32gather_ps(lut + t.ring * kLutSize, _mm256_cvttps_epi32(d), 4);
+                sw = _mm256_add_ps(sw, wt);
+                sr = _mm256_add_ps(sr, _mm256_mul_ps(wt, nr));
+                sg = _mm256_add_ps(sg, _mm256_mul_ps(wt, ng));
+                sb = _mm256_add_ps(sb, _mm256_mul_ps(wt, nb));
+            }
+            const __m256 k = _mm256_div_ps(_mm256_set1_ps(1.0f / 255.0f), sw);
+            _mm256_store_ps(r, _mm256_mul_ps(sr, k));
+            _mm256_store_ps(g, _mm256_mul_ps(sg, k));
+            _mm256_store_ps(b, _mm256_mul_ps(sb, k));
+            const int n = std::min(8, w - x);
+            for (int j = 0; j < n; ++j) {
+                o[3 * (x + j)] = r[j];
+                o[3 * (x + j) + 1] = g[j];
+                o[3 * (x + j) + 2] = b[j];
+            }
+        }
+    }
+}
+#endif
+
+} // namespace
+
+void bilateral5U8(const cv::Mat &src8, cv::Mat &dst, double sigmaColor, double sigmaSpace)
+{
+    CV_Assert(src8.type() == CV_8UC3);
+    const int w = src8.cols, h = src8.rows;
+    dst.create(src8.size(), CV_32FC3);
+    if (w == 0 || h == 0)
+        return;
+    // Weights per ring and summed difference, as cv::bilateralFilter forms them.
+    thread_local std::vector<float> lut;
+    thread_local double lutSigmas[2] = {-1, -1};
+    if (lut.empty() || lutSigmas[0] != sigmaColor || lutSigmas[1] != sigmaSpace) {
+        lut.assign(4 * kLutSize, 0.0f);
+        const double sc = sigmaColor > 0 ? sigmaColor : 1.0, ss = sigmaSpace > 0 ? sigmaSpace : 1.0;
+        const double gc = -0.5 / (sc * sc), gs = -0.5 / (ss * ss);
+        const int r2[4] = {0, 1, 2, 4};
+        for (int ring = 0; ring < 4; ++ring) {
+            const float space = float(std::exp(r2[ring] * gs));
+            for (int d = 0; d < kLutSize; ++d) {
+                const double v = d / 255.0;
+                lut[ring * kLutSize + d] = space * float(std::exp(v * v * gc));
+            }
+        }
+        lutSigmas[0] = sigmaColor;
+        lutSigmas[1] = sigmaSpace;
+    }
+    // Float planes with the tile's own reflected border.
+    thread_local cv::Mat padded, planeStore;
+    cv::copyMakeBorder(src8, padded, 2, 2, 2, 2, cv::BORDER_REFLECT | cv::BORDER_ISOLATED);
+    const int pw = w + 4, ph = h + 4;
+    const int ps = pw + 8;
+    const size_t plane = size_t(ps) * ph;
+    if (planeStore.total() < 3 * plane || planeStore.type() != CV_32F)
+        planeStore.create(1, int(3 * plane), CV_32F);
+    float *base = planeStore.ptr<float>();
+    const float *planes[3] = {base, base + plane, base + 2 * plane};
+    for (int y = 0; y < ph; ++y) {
+        const uchar *p = padded.ptr<uchar>(y);
+        float *pr = base + y * ps, *pg = pr + plane, *pb = pg + plane;
+        for (int x = 0; x < pw; ++x) {
+            pr[x] = p[3 * x];
+            pg[x] = p[3 * x + 1];
+            pb[x] = p[3 * x + 2];
+        }
+        for (int x = pw; x < ps; ++x)
+            pr[x] = pg[x] = pb[x] = 0.0f;
+    }
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        bilateralRowsAvx2(planes, ps, lut.data(), w, 0, h, dst.ptr<float>(), dst.step);
+        return;
+    }
+#endif
+    bilateralRowsScalar(planes, ps, lut.data(), w, 0, h, dst.ptr<float>(), dst.step, 0);
+}
+
 void unsharpLuma(cv::Mat &rgb, double sigma, double amount)
 {
     if (amount <= 0.0)
@@ -302,7 +484,12 @@ void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, do
         const float *pb = base.ptr<float>(r), *pu = under.ptr<float>(r);
         const float *py = y.ptr<float>(r), *pk = blur.ptr<float>(r);
         float *po = out.ptr<float>(r);
-        for (int c = 0; c < base.cols; ++c) {
+        int c = 0;
+#if defined(__x86_64__)
+        if (hasAvx2())
+            c = sharpenRowAvx2(pb, pu, py, pk, po, base.cols, a, t, u, full);
+#endif
+        for (; c < base.cols; ++c) {
             const float d = a * (py[c] - pk[c]);
             for (int k = 0; k < 3; ++k) {
                 const float v = pb[3 * c + k] + d;
@@ -577,11 +764,12 @@ TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageSta
     else if (kind == Kind::Lens || kind == Kind::LensV2 || kind == Kind::Motion)
         margin = 48;
 
-    return makeOp(margin, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
+    const double rangeSigma = 20.0 * n / 255.0 * 2.0;
+    TileOp op = makeOp(margin, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
         if (kind == Kind::Standard) {
             thread_local cv::Mat denoised;
             if (minorDenoise)
-                cv::bilateralFilter(in, denoised, 5, 20.0 * n / 255.0 * 2.0, 3.0, cv::BORDER_REFLECT);
+                cv::bilateralFilter(in, denoised, 5, rangeSigma, 3.0, cv::BORDER_REFLECT);
             sharpenLumaOver(minorDenoise ? denoised : in, in, 1.2, 2.0 * s, opacity, out);
             return;
         }
@@ -650,6 +838,20 @@ TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageSta
         // Opacity over the (minor-denoised) input.
         blendInto(in, work, opacity, out);
     });
+    if (kind == Kind::Standard) {
+        op.fnU8 = [=](const cv::Mat &in8, cv::Mat &out, cv::Point) {
+            thread_local cv::Mat base, under;
+            if (minorDenoise)
+                bilateral5U8(in8, base, rangeSigma, 3.0);
+            else
+                in8.convertTo(base, CV_32F, 1.0 / 255.0);
+            const bool needUnder = minorDenoise && opacity < 1.0;
+            if (needUnder)
+                in8.convertTo(under, CV_32F, 1.0 / 255.0);
+            sharpenLumaOver(base, needUnder ? under : base, 1.2, 2.0 * s, opacity, out);
+        };
+    }
+    return op;
 }
 
 // ---------------------------------------------------------------- exposure

@@ -107,6 +107,11 @@ struct TileOp
 {
     int margin = 0;
     std::function<void(const cv::Mat &in, cv::Mat &out, cv::Point origin)> fn;
+    // Optional entry for an 8-bit RGB tile straight from the input (same
+    // result as fn on its float conversion), used when the operation comes
+    // first in a chain: it saves the conversion and lets the operation work
+    // on exact 8-bit differences.
+    std::function<void(const cv::Mat &in8, cv::Mat &out, cv::Point origin)> fnU8;
 };
 
 // Applies an operation to a whole float image, tile by tile.
@@ -134,6 +139,10 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
                   const QList<DetectedFace> &faces, cv::Point roiOffset, const ProcessContext &ctx);
 
 // Shared kernels.
+// cv::bilateralFilter(d = 5, BORDER_REFLECT) of an 8-bit RGB tile converted to
+// float 0..1, with colour weights from the exact 8-bit differences; dst is
+// CV_32FC3. sigmaColor is in 0..1 units.
+void bilateral5U8(const cv::Mat &src8, cv::Mat &dst, double sigmaColor, double sigmaSpace);
 void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps);
 void unsharpLuma(cv::Mat &rgb, double sigma, double amount);
 void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double damping,

@@ -507,13 +507,19 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         // the same size, so they are allocated and faulted in once.
         thread_local cv::Mat bufA, bufB;
         cv::Mat *in = &bufA, *out = &bufB;
-        toFloatRgb(src(ext), *in);
-        if (linearIn)
-            cv::pow(cv::max(*in, 0.0), 1.0 / 2.2, *in);
+        const bool fromU8 = !steps.empty() && steps.front().op.fnU8 && src.type() == CV_8UC3 && !linearIn;
+        if (!fromU8) {
+            toFloatRgb(src(ext), *in);
+            if (linearIn)
+                cv::pow(cv::max(*in, 0.0), 1.0 / 2.2, *in);
+        }
         for (size_t k = 0; k < steps.size(); ++k) {
             if (ctx.cancelled())
                 return;   // forEachTile reports the cancellation
-            steps[k].op.fn(*in, *out, origin + ext.tl());
+            if (k == 0 && fromU8)
+                steps[k].op.fnU8(src(ext), *out, origin + ext.tl());
+            else
+                steps[k].op.fn(*in, *out, origin + ext.tl());
             // Integer results saturate on conversion, which is the same clamp.
             if (k + 1 < steps.size() || linearOut || dst.depth() == CV_32F)
                 clamp01(*out);
