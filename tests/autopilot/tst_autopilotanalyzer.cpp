@@ -152,6 +152,9 @@ private slots:
     void faceDetectionCanBeSwitchedOff();
     void textIsFound_data();
     void textIsFound();
+    void textIsFoundWhereverItStands_data();
+    void textIsFoundWhereverItStands();
+    void analysisCopiesStayWithTheirImage();
     void pixelFormatsMeasureAlike_data();
     void pixelFormatsMeasureAlike();
     void lightingAndColourCast_data();
@@ -496,6 +499,57 @@ void TestAutoPilotAnalyzer::textIsFound()
     const QVariantMap text = run.settings.value("Text Recovery").toMap();
     QCOMPARE(text.value("enabled").toBool(), hasText);
     QCOMPARE(text.value("subjectSettings").toMap().value("model").toString(), QStringLiteral("Text Recovery"));
+}
+
+void TestAutoPilotAnalyzer::textIsFoundWhereverItStands_data()
+{
+    QTest::addColumn<QPoint>("origin");   // of the text block, 0..1000 of the width and height
+    QTest::addColumn<bool>("hasText");
+    QTest::newRow("top left, at the border") << QPoint(0, 0) << true;
+    QTest::newRow("middle") << QPoint(420, 470) << true;
+    QTest::newRow("bottom right, at the border") << QPoint(1000, 1000) << true;
+    QTest::newRow("none") << QPoint(-1, -1) << false;
+}
+
+// A large, calm picture with one small sign of text: the text must be found
+// wherever it stands, also against the image's edges.
+void TestAutoPilotAnalyzer::textIsFoundWhereverItStands()
+{
+    QFETCH(QPoint, origin);
+    QFETCH(bool, hasText);
+    cv::Mat pixels(2400, 3600, CV_8UC3);
+    for (int y = 0; y < pixels.rows; ++y)
+        pixels.row(y).setTo(cv::Scalar(90 + 80.0 * y / pixels.rows, 120 + 50.0 * y / pixels.rows, 200 - 90.0 * y / pixels.rows));
+    cv::ellipse(pixels, cv::Point(2500, 2300), cv::Size(1600, 700), 0, 0, 360, cv::Scalar(70, 110, 60), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), 6);
+    if (hasText) {
+        const cv::Size block(1500, 420);
+        const cv::Point tl(origin.x() * (pixels.cols - block.width) / 1000, origin.y() * (pixels.rows - block.height) / 1000);
+        cv::rectangle(pixels, cv::Rect(tl, block), cv::Scalar(240, 238, 230), cv::FILLED);
+        cv::putText(pixels, "Harbour Road", tl + cv::Point(40, 170), cv::FONT_HERSHEY_SIMPLEX, 4.2, cv::Scalar(25, 25, 35), 10, cv::LINE_AA);
+        cv::putText(pixels, "Ferry 2 km", tl + cv::Point(40, 360), cv::FONT_HERSHEY_SIMPLEX, 4.2, cv::Scalar(25, 25, 35), 10, cv::LINE_AA);
+    }
+    const autopilot::TextEstimate text = autopilot::detectText(autopilot::prepareAnalysisImage(withNoise(pixels, 3), false));
+    QCOMPARE(text.exists, hasText);
+}
+
+// Analysis copies may share working memory between images of one size; a
+// copy still held must keep its own pixels when the next image is prepared.
+void TestAutoPilotAnalyzer::analysisCopiesStayWithTheirImage()
+{
+    const cv::Mat first = syntheticScene(1800, 1200, 1);
+    const cv::Mat second = syntheticScene(1800, 1200, 2);
+    const autopilot::AnalysisImage held = autopilot::prepareAnalysisImage(first, false);
+    const cv::Mat rgb = held.rgb.clone(), luma = held.luma.clone(), gray = held.gray.clone();
+    const cv::Mat detection = held.detectionGray.clone();
+    for (int i = 0; i < 2; ++i) {
+        const autopilot::AnalysisImage next = autopilot::prepareAnalysisImage(second, false);
+        QVERIFY(cv::norm(next.luma, luma, cv::NORM_INF) > 10);
+    }
+    QCOMPARE(cv::norm(held.rgb, rgb, cv::NORM_INF), 0.0);
+    QCOMPARE(cv::norm(held.luma, luma, cv::NORM_INF), 0.0);
+    QCOMPARE(cv::norm(held.gray, gray, cv::NORM_INF), 0.0);
+    QCOMPARE(cv::norm(held.detectionGray, detection, cv::NORM_INF), 0.0);
 }
 
 void TestAutoPilotAnalyzer::pixelFormatsMeasureAlike_data()
