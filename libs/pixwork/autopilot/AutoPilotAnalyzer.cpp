@@ -391,7 +391,8 @@ void AutoPilotAnalyzer::startImageUnderstanding(const QVariantMap &imageMap, con
     ++m_running;
     emit runningChanged();
     const auto abort = m_abort;
-    m_pool->start([this, job, abort, runEmbeddings, runGenre] {
+    QThreadPool *helpers = m_helpers.get();
+    m_pool->start([this, job, abort, runEmbeddings, runGenre, helpers] {
         if (abort->load())
             return;
         QVariantMap extractions{{QStringLiteral("embeddings"), QVariantList()}, {QStringLiteral("genre"), QVariantMap()}};
@@ -400,8 +401,9 @@ void AutoPilotAnalyzer::startImageUnderstanding(const QVariantMap &imageMap, con
         const AnalysisImage image = prepareAnalysisImage(job->pixels, job->linear);
         if (image.isValid() && !abort->load()) {
             const Saliency saliency = detectSaliency(image);
+            Beside<TextEstimate> textBeside(helpers, [&image] { return detectText(image); });
             const std::vector<Face> faces = detectFaces(image, saliency);
-            const TextEstimate text = detectText(image);
+            const TextEstimate text = textBeside.get();
             const Lighting lighting = measureLighting(image);
             const std::vector<double> embedding = colorTextureEmbedding(image);
             const QVariantMap genre = genreProbabilities(image, saliency, faces, text, lighting, embedding);
