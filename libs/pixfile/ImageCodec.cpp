@@ -351,7 +351,12 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
             result.error = QStringLiteral("There is not enough memory to open the image.");
             return result;
         }
-        const bool ok = input->read_image(0, 0, 0, channels, oiioTypeFor(depth), pixels.data);
+        // Asked for its own sample type, the image library decodes straight
+        // into the matrix; asked for any type by name it converts through a
+        // temporary copy of the whole image, even when the types are equal.
+        const OIIO::TypeDesc wanted = oiioTypeFor(depth);
+        const bool native = wanted == spec.format && spec.channelformats.empty() && channels == spec.nchannels;
+        const bool ok = input->read_image(0, 0, 0, channels, native ? OIIO::TypeUnknown : wanted, pixels.data);
         const std::string readError = input->geterror();
         if (!ok || !readError.empty()) {
             qInfo() << "Image reader failed on" << path << fromStd(readError);

@@ -203,6 +203,13 @@ void TestImageReader::decodesLikeTheImageLibrary_data()
     QTest::newRow("JPEG 4:2:2") << "s422.jpg" << 3 << QVariantMap{{"jpeg:subsampling", "4:2:2"}};
     QTest::newRow("JPEG grey") << "grey.jpg" << 1 << QVariantMap{{"Compression", "jpeg:95"}};
     QTest::newRow("JPEG progressive") << "progressive.jpg" << 3 << QVariantMap{{"jpeg:progressive", 1}};
+    QTest::newRow("PNG RGB") << "rgb.png" << 3 << QVariantMap{};
+    QTest::newRow("PNG grey 16-bit") << "grey16.png" << 1 << QVariantMap{{"depth", CV_16U}};
+    QTest::newRow("PNG RGBA 16-bit") << "rgba16.png" << 4 << QVariantMap{{"depth", CV_16U}};
+    QTest::newRow("TIFF RGB") << "rgb.tif" << 3 << QVariantMap{{"compression", "none"}};
+    QTest::newRow("TIFF RGB 16-bit zip") << "rgb16.tif" << 3 << QVariantMap{{"compression", "zip"}, {"depth", CV_16U}};
+    QTest::newRow("TIFF RGBA lzw") << "rgba.tif" << 4 << QVariantMap{{"compression", "lzw"}};
+    QTest::newRow("TIFF float") << "float.tif" << 3 << QVariantMap{{"depth", CV_32F}};
 }
 
 void TestImageReader::decodesLikeTheImageLibrary()
@@ -212,22 +219,24 @@ void TestImageReader::decodesLikeTheImageLibrary()
     QFETCH(QVariantMap, attributes);
 
     // Noise over the pattern: every coefficient of every block is in use.
-    cv::Mat pixels = Fixtures::pattern(203, 157, channels, CV_8U);
+    const int depth = attributes.take("depth").toInt();
+    cv::Mat pixels = Fixtures::pattern(203, 157, channels, depth);
     cv::Mat noise(pixels.size(), pixels.type());
-    cv::randu(noise, 0, 40);
+    cv::randu(noise, 0, depth == CV_32F ? 0.15 : depth == CV_16U ? 10000 : 40);
     pixels += noise;
-    QVERIFY(Fixtures::write(fixture(file), pixels, attributes));
+    const QString path = fixture("like-" + file);
+    QVERIFY(Fixtures::write(path, pixels, attributes));
 
-    const Fixtures::ReadBack expected = Fixtures::read(fixture(file));
+    const Fixtures::ReadBack expected = Fixtures::read(path);
     QVERIFY(expected.ok);
-    const ImageCodec::ReadResult read = ImageCodec::readFile(fixture(file));
+    const ImageCodec::ReadResult read = ImageCodec::readFile(path);
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     const cv::Mat &actual = read.image.pixels();
     QCOMPARE(actual.type(), expected.pixels.type());
     QCOMPARE(actual.cols, 203);
     QCOMPARE(actual.rows, 157);
     QCOMPARE(cv::norm(actual, expected.pixels, cv::NORM_INF), 0.0);
-    QCOMPARE(read.image.originalBitDepth(), 8);
+    QCOMPARE(read.image.originalBitDepth(), depth == CV_8U ? 8 : depth == CV_16U ? 16 : 32);
     QCOMPARE(read.image.originalChannels(), channels);
 }
 
