@@ -96,6 +96,7 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
     readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() / 2, 2, 4)));
     for (Slot &slot : readAhead) {
         slot.reader = std::make_unique<TImageReader>();
+        slot.reader->setWriteThumbnail(false);   // no window shows thumbnails
         connect(slot.reader.get(), &TImageReader::imagedataChanged, this, &CLIApplication::imageReadFinished);
         connect(slot.reader.get(), &TImageReader::errorChanged, this, &CLIApplication::loadError);
     }
