@@ -138,6 +138,7 @@ private slots:
     void writeFailureCounts();
     void writerOptions_data();
     void writerOptions();
+    void leavesNoThumbnails();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -405,6 +406,17 @@ void tst_CliRun::writerOptions()
     }
     if (c.dng)
         QVERIFY(readTiff(output).dng);
+}
+
+// A batch reads thousands of files; none of them leaves a thumbnail behind.
+void tst_CliRun::leavesNoThumbnails()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDirIterator it(cache, QDir::Files, QDirIterator::Subdirectories);
+    QStringList thumbnails;
+    while (it.hasNext())
+        thumbnails.append(it.next());
+    QCOMPARE(thumbnails, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_CliRun)
