@@ -243,6 +243,46 @@ private slots:
         QVERIFY2(err < 2e-5, qPrintable(QString::number(err)));
     }
 
+    void bilateralFloatMatchesOpenCv_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("diameter");
+        QTest::addColumn<double>("sigmaColor");
+        QTest::addColumn<bool>("constant");
+        QTest::newRow("luma, radius 2") << 1 << QSize(308, 308) << 5 << 0.15 << false;
+        QTest::newRow("luma, radius 1") << 1 << QSize(61, 47) << 3 << 0.03 << false;
+        QTest::newRow("luma, narrow") << 1 << QSize(6, 9) << 5 << 0.08 << false;
+        QTest::newRow("luma, flat") << 1 << QSize(30, 20) << 5 << 0.08 << true;
+        QTest::newRow("colour") << 3 << QSize(133, 71) << 5 << 0.04 << false;
+        QTest::newRow("colour, wide range") << 3 << QSize(3, 2) << 5 << 0.9 << false;
+    }
+    void bilateralFloatMatchesOpenCv()
+    {
+        QFETCH(int, channels);
+        QFETCH(QSize, size);
+        QFETCH(int, diameter);
+        QFETCH(double, sigmaColor);
+        QFETCH(bool, constant);
+        cv::Mat src(size.height(), size.width(), CV_32FC(channels));
+        if (constant) {
+            src.setTo(cv::Scalar::all(0.42));
+        } else {
+            cv::Mat scene;
+            cv::resize(fixtures::noisy(fixtures::scene(160, 120), 0.05), scene, src.size(), 0, 0, cv::INTER_NEAREST);
+            if (channels == 1)
+                cv::cvtColor(scene, src, cv::COLOR_RGB2GRAY);
+            else
+                src = scene;
+        }
+        cv::Mat expected, got;
+        cv::bilateralFilter(src, expected, diameter, sigmaColor, diameter / 2, cv::BORDER_REFLECT);
+        bilateralFloat(src, got, diameter, sigmaColor, diameter / 2);
+        QCOMPARE(got.type(), src.type());
+        const double err = cv::norm(got, expected, cv::NORM_INF);
+        QVERIFY2(err < 2e-5, qPrintable(QString::number(err)));
+    }
+
     void sharpenOfEightBitInputMatchesFloatInput_data()
     {
         QTest::addColumn<double>("noise");

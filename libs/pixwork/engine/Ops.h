@@ -143,6 +143,9 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
 // float 0..1, with colour weights from the exact 8-bit differences; dst is
 // CV_32FC3. sigmaColor is in 0..1 units.
 void bilateral5U8(const cv::Mat &src8, cv::Mat &dst, double sigmaColor, double sigmaSpace);
+// cv::bilateralFilter(src, dst, d, sigmaColor, sigmaSpace, BORDER_REFLECT) of a
+// 1- or 3-channel float tile, the same weights in vector form.
+void bilateralFloat(const cv::Mat &src, cv::Mat &dst, int d, double sigmaColor, double sigmaSpace);
 void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps);
 void unsharpLuma(cv::Mat &rgb, double sigma, double amount);
 void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double damping,

@@ -490,7 +490,7 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         report(k);
         ctx.progress(k == n - 1 ? std::min(1.0, x - k) : x - k);
     });
-    forEachTile(region.size(), 384, chainCtx, [&](const cv::Rect &tile) {
+    forEachTile(region.size(), 256, chainCtx, [&](const cv::Rect &tile) {
         const cv::Rect core(tile.x + region.x, tile.y + region.y, tile.width, tile.height);
         cv::Rect ext = expanded(core, margin, src.size());
         // Even origin in whole-image pixels keeps half-resolution grids aligned.
