@@ -6,9 +6,9 @@
 #include <QDebug>
 
 #include <atomic>
-#include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <vector>
 
 namespace {
 
@@ -40,7 +40,69 @@ void *mapLarge(std::size_t bytes)
     return data;
 }
 
-// The standard matrix allocator, with the large buffers mapped in large pages.
+// Large buffers freed lately, kept for the next request of the same size
+// (a photograph's work asks for the same few sizes again and again): a
+// reused buffer costs neither page faults nor the zeroing of fresh memory.
+class Reserve
+{
+public:
+    void *take(std::size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_buffers.rbegin(); it != m_buffers.rend(); ++it) {
+            if (it->bytes == bytes) {
+                void *data = it->data;
+                m_buffers.erase(std::next(it).base());
+                m_total -= bytes;
+                return data;
+            }
+        }
+        return nullptr;
+    }
+
+    // False when the reserve is full: the caller unmaps the buffer.
+    bool keep(void *data, std::size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_total + bytes > PixelMemory::ReserveBytes) {
+            // Room for the newest buffer, at the cost of the oldest ones.
+            while (!m_buffers.empty() && m_total + bytes > PixelMemory::ReserveBytes) {
+                ::munmap(m_buffers.front().data, m_buffers.front().bytes);
+                m_total -= m_buffers.front().bytes;
+                m_buffers.erase(m_buffers.begin());
+            }
+            if (m_total + bytes > PixelMemory::ReserveBytes)
+                return false;
+        }
+        m_buffers.push_back({data, bytes});
+        m_total += bytes;
+        return true;
+    }
+
+    std::size_t total() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_total;
+    }
+
+private:
+    struct Buffer {
+        void *data;
+        std::size_t bytes;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<Buffer> m_buffers; // oldest first
+    std::size_t m_total = 0;
+};
+
+Reserve &reserve()
+{
+    static Reserve *instance = new Reserve; // outlives every matrix
+    return *instance;
+}
+
+// The standard matrix allocator, with the large buffers mapped in large pages
+// and reused through the reserve.
 class LargePageAllocator : public cv::MatAllocator
 {
 public:
@@ -62,7 +124,10 @@ public:
         uchar *data = static_cast<uchar *>(data0);
         if (!data) {
             if (total >= PixelMemory::LargeBufferBytes) {
-                data = static_cast<uchar *>(mapLarge(roundUp(total, HugePage)));
+                const std::size_t bytes = roundUp(total, HugePage);
+                data = static_cast<uchar *>(reserve().take(bytes));
+                if (!data)
+                    data = static_cast<uchar *>(mapLarge(bytes));
                 if (!data)
                     CV_Error_(cv::Error::StsNoMem, ("Failed to map %zu bytes", total));
             } else {
@@ -86,8 +151,11 @@ public:
         CV_Assert(u->urefcount == 0);
         CV_Assert(u->refcount == 0);
         if (!(u->flags & cv::UMatData::USER_ALLOCATED)) {
-            if (u->size >= PixelMemory::LargeBufferBytes)
-                ::munmap(u->origdata, roundUp(u->size, HugePage));
+            if (u->size >= PixelMemory::LargeBufferBytes) {
+                const std::size_t bytes = roundUp(u->size, HugePage);
+                if (!reserve().keep(u->origdata, bytes))
+                    ::munmap(u->origdata, bytes);
+            }
             else
                 cv::fastFree(u->origdata);
             u->origdata = nullptr;
@@ -109,12 +177,6 @@ void configureForBatch()
         // Matrices made from now on use it; older ones keep their allocator.
         static LargePageAllocator allocator;
         cv::Mat::setDefaultAllocator(&allocator);
-        // Working buffers below the largest threshold the C library allows
-        // (32 MB) come from its heaps and are reused there, instead of being
-        // mapped anew each time; freed memory goes back to the system once
-        // 64 MB of it lie unused at the top of a heap.
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
         configured = true;
         qInfo() << "Pixel memory configured for batch work";
     });
@@ -123,6 +185,11 @@ void configureForBatch()
 bool isConfiguredForBatch()
 {
     return configured;
+}
+
+std::size_t reservedBytes()
+{
+    return reserve().total();
 }
 
 } // namespace PixelMemory

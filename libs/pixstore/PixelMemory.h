@@ -8,12 +8,13 @@
 // a fraction of a second. The C library maps each one freshly from the system
 // and gives it back when freed, so every use of a new buffer pays one page
 // fault per 4 kB page: for a batch of photographs that is a large share of the
-// processor time. configureForBatch() makes such buffers cheap: the pixel
-// matrices of every library that uses them come from mappings in 2 MB pages
-// where the system offers them (a few hundred faults for a 12 MP picture
-// instead of tens of thousands), and the smaller working buffers stay with the
-// C library instead of being mapped and unmapped each time. Nothing is kept in
-// reserve beyond that, so the peak memory stays what the work needs.
+// processor time. configureForBatch() makes such buffers cheap: large OpenCV
+// matrices (whoever makes them: reader, analysis, engine, writer) come from
+// mappings in 2 MB pages where the system offers them (tens of faults for a
+// 12 MP picture instead of thousands), and a few lately freed ones are kept for the
+// next request of the same size: reused memory needs neither faults nor
+// zeroing. The reserve is bounded by ReserveBytes. Smaller buffers are left
+// to the C library as before.
 namespace PixelMemory {
 
 // Call once, early, before any worker thread starts (the command-line mode
@@ -24,5 +25,9 @@ bool isConfiguredForBatch();
 // Pixel matrices of at least this many bytes get their own mapping in large
 // pages once configured.
 constexpr std::size_t LargeBufferBytes = std::size_t(4) << 20;
+// At most this much freed large-buffer memory is kept for reuse.
+constexpr std::size_t ReserveBytes = std::size_t(256) << 20;
+// Freed memory kept for reuse now.
+std::size_t reservedBytes();
 
 } // namespace PixelMemory

@@ -51,6 +51,7 @@ private slots:
     void matricesBehaveAsBefore_data();
     void matricesBehaveAsBefore();
     void largeBuffersFaultInLargePages();
+    void reusesReleasedBuffers();
     void releasedBuffersGoBack();
     void readsAndWritesImages();
 };
@@ -126,16 +127,45 @@ void TestPixelMemory::largeBuffersFaultInLargePages()
     QVERIFY2(faults < 4400, qPrintable(QString::number(faults)));
 }
 
+void TestPixelMemory::reusesReleasedBuffers()
+{
+    uchar *first = nullptr;
+    {
+        cv::Mat image(3000, 4000, CV_8UC3);
+        image.setTo(cv::Scalar(1, 2, 3));
+        first = image.data;
+    }
+    QVERIFY(PixelMemory::reservedBytes() >= size_t(3000) * 4000 * 3);
+    // The same size again: the same memory, with no fault and all pixels writable.
+    const long before = minorFaults();
+    cv::Mat again(3000, 4000, CV_8UC3);
+    again.setTo(cv::Scalar(4, 5, 6));
+    QCOMPARE(again.data, first);
+    QVERIFY2(minorFaults() - before < 10, qPrintable(QString::number(minorFaults() - before)));
+    QCOMPARE(cv::sum(again)[2], 6.0 * 4000 * 3000);
+    // Another size gets its own buffer.
+    cv::Mat other(2999, 4000, CV_8UC3);
+    QVERIFY(other.data != first);
+}
+
 void TestPixelMemory::releasedBuffersGoBack()
 {
     const qint64 start = residentKb();
     QVERIFY(start > 0);
     for (int i = 0; i < 30; ++i) {
-        cv::Mat image(3000 + i, 4000, CV_32FC3); // 144 MB each
+        cv::Mat image(3000 + 16 * i, 4000, CV_32FC3); // 144 MB and more, each a new size
         image.setTo(cv::Scalar::all(i));
     }
+    // Many at once, then all released.
+    {
+        std::vector<cv::Mat> held;
+        for (int i = 0; i < 12; ++i)
+            held.emplace_back(3000, 4000, CV_8UC3, cv::Scalar::all(i));
+    }
+    QVERIFY(PixelMemory::reservedBytes() <= PixelMemory::ReserveBytes);
     const qint64 end = residentKb();
-    QVERIFY2(end - start < 64 * 1024, qPrintable(QString("%1 kB more").arg(end - start)));
+    const qint64 allowed = qint64(PixelMemory::ReserveBytes / 1024) + 64 * 1024;
+    QVERIFY2(end - start < allowed, qPrintable(QString("%1 kB more").arg(end - start)));
 }
 
 void TestPixelMemory::readsAndWritesImages()
