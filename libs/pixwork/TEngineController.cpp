@@ -675,6 +675,7 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
     job.request.params = m_params;
     job.request.filterOrder = filterOrder;
     job.request.roi = clamped;
+    job.request.exporting = m_exporting || m_isCli;
     job.cancel = std::make_shared<std::atomic_bool>(false);
     int steps = 0;
     for (const QString &name : filterOrder) {

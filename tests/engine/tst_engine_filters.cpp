@@ -385,6 +385,37 @@ private slots:
         QVERIFY(cv::norm(weaker, part, cv::NORM_INF) > 0);
     }
 
+    void exportKeepsNoRender()
+    {
+        // An export's long render is not kept: the next request renders anew.
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        const cv::Mat in = fixtures::to8u(fixtures::noisy(fixtures::scene(300, 200), 0.02));
+        const QVariantMap filters {{"Enhance", fixtures::filter("Enhance", "StandardMax", {{"scale", 2.0}})}};
+        PipelineRequest r;
+        r.requestUid = ++requests;
+        r.image = ImageData(in);
+        r.imageUid = QStringLiteral("export-fixture");
+        r.params = filters;
+        r.filterOrder = {"Enhance"};
+        r.roi = QRect(0, 0, in.cols, in.rows);
+        r.exporting = true;
+        const cv::Mat exported = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels();
+
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            messages << m;
+        });
+        r.requestUid = ++requests;
+        r.exporting = false;
+        r.roi = QRect(20, 10, 100, 80);
+        const cv::Mat part = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels();
+        qInstallMessageHandler(previous);
+        QVERIFY2(!messages.join('\n').contains("cached render"), qPrintable(messages.join('\n')));
+        QCOMPARE(QSize(exported.cols, exported.rows), QSize(600, 400));
+        QCOMPARE(QSize(part.cols, part.rows), QSize(200, 160));
+    }
+
     void regionMatchesWholeRender()
     {
         // A region processed on its own must show the same pixels as the same

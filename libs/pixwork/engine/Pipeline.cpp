@@ -765,7 +765,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                 pending.push_back({enhancePostOp(recipe), computing, computingStep});
                 if (longRender) {
                     materialize();
-                    if (qint64(m_scaled.total()) * 6 <= m_budget / 4) {
+                    if (!request.exporting && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
                         m_render.key = cacheKey;
                         m_render.origin = cacheOrigin;
                         m_render.scale = scale;
@@ -787,7 +787,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                 } else {
                     resampleEnhance(m_work, core, outSize, recipe, CV_32F, m_scaled, ctx);
                     stage = Stage::Scaled;
-                    if (longRender && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
+                    if (longRender && !request.exporting && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
                         m_render.key = cacheKey;
                         m_render.origin = cacheOrigin;
                         m_render.scale = scale;
@@ -887,9 +887,16 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         output = rgba;
     }
 
-    // Upscaled working copies are large and rarely reused at the same size.
-    if (m_scaled.total() * m_scaled.elemSize() > (size_t(256) << 20))
+    // Upscaled working copies are large and rarely reused at the same size;
+    // after an export the working copies and the RAW conversion serve nothing.
+    if (request.exporting || m_scaled.total() * m_scaled.elemSize() > (size_t(256) << 20))
         m_scaled.release();
+    if (request.exporting) {
+        m_work.release();
+        m_tmp.release();
+        m_raw.release();
+        m_rawKey.clear();
+    }
 
     PipelineResult result;
     ImageData image = request.image.withPixels(output).withRawLinear(linearOut);

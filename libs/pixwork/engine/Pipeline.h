@@ -30,6 +30,9 @@ struct PipelineRequest
     QVariantMap params;
     QStringList filterOrder;
     QRect roi;
+    // The result goes to a file (export, command line): no part of it will
+    // be asked for again, so nothing of it is kept for later requests.
+    bool exporting = false;
 };
 
 struct PipelineResult
