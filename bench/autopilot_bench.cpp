@@ -7,7 +7,9 @@
 //
 // IN is any image OpenCV decodes (an 8-bit JPEG from samples/make-photo.sh is
 // the command-line case). CPU time is the process's, all threads included.
-// Every case prints lines "<case> median_ms=<ms> cpu_ms=<ms> peak_mb=<MB>".
+// Every case prints lines "<case> median_ms=<ms> cpu_ms=<ms> peak_mb=<MB>
+// resident_mb=<MB>", after a line "input ..." with the memory the decoded
+// image and the libraries take before any analysis.
 
 #include "ImageData.h"
 #include "autopilot/AutoPilotAnalyzer.h"
