@@ -85,9 +85,13 @@ Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *fil
     const int type = info->output_components == 3 ? CV_8UC3 : CV_8UC1;
     pixels->create(height, width, type); // throws when there is no memory for it
     JSAMPROW rows[16];
+    int nextLook = 0;
     while (int(info->output_scanline) < height) {
-        if (*cancelled && info->output_scanline % CancelStride == 0 && (*cancelled)())
-            return Result::Cancelled;
+        if (*cancelled && int(info->output_scanline) >= nextLook) {
+            if ((*cancelled)())
+                return Result::Cancelled;
+            nextLook = int(info->output_scanline) + CancelStride;
+        }
         const int first = int(info->output_scanline);
         const int count = std::min<int>(16, height - first);
         for (int i = 0; i < count; ++i)

@@ -27,6 +27,7 @@ private slots:
     void appliesOrientation();
     void decodesLikeTheImageLibrary_data();
     void decodesLikeTheImageLibrary();
+    void stopsDecodingWhenCancelled();
     void rejectsBadInput_data();
     void rejectsBadInput();
     void rejectsFolder();
@@ -238,6 +239,23 @@ void TestImageReader::decodesLikeTheImageLibrary()
     QCOMPARE(cv::norm(actual, expected.pixels, cv::NORM_INF), 0.0);
     QCOMPARE(read.image.originalBitDepth(), depth == CV_8U ? 8 : depth == CV_16U ? 16 : 32);
     QCOMPARE(read.image.originalChannels(), channels);
+}
+
+void TestImageReader::stopsDecodingWhenCancelled()
+{
+    const QString path = fixture("cancelled.jpg");
+    QVERIFY(Fixtures::write(path, Fixtures::pattern(640, 600, 3, CV_8U)));
+    // The first look happens before decoding; the decoder looks again every few rows.
+    for (int allowed : {0, 1, 2}) {
+        int looks = 0;
+        ImageCodec::ReadOptions options;
+        options.cancelled = [&] { return looks++ >= allowed; };
+        const ImageCodec::ReadResult read = ImageCodec::readFile(path, options);
+        QVERIFY2(read.cancelled, qPrintable(QString("%1 looks allowed, %2 taken, error \"%3\"").arg(allowed).arg(looks).arg(read.error)));
+        QVERIFY(read.error.isEmpty());
+        QVERIFY(read.image.isNull());
+        QCOMPARE(looks, allowed + 1);
+    }
 }
 
 void TestImageReader::rejectsBadInput_data()
