@@ -325,8 +325,8 @@ AutoPilotAnalyzer::~AutoPilotAnalyzer()
 {
     m_abort->store(true);
     m_pool->clear();
-    m_pool->waitForDone();   // each analysis waits for its helpers
-    m_helpers->waitForDone();
+    m_pool->waitForDone();   // each analysis waits for its helper work...
+    m_helpers->waitForDone();   // ...so the helpers' queue is never cleared
 }
 
 void AutoPilotAnalyzer::setPreferences(const AutoPilotPreferences &preferences)
