@@ -6,7 +6,7 @@
 //   engine_bench enhance IN OUT.jpg [N]    decode + Upscale 2x "Standard V2" + encode, end to end
 //   engine_bench filter NAME IN [N]        one enhancement on the whole image (processing only)
 //   engine_bench request NAME IN [N [OUT]] a whole-image export request as the command-line mode
-//                                          sends it (cli-sharpen, cli-denoise): wall and CPU seconds,
+//                                          sends it (cli-sharpen, cli-denoise, cli-faces): wall and CPU seconds,
 //                                          and the peak memory above the input; OUT gets the first result
 //   engine_bench preview IN [N]            1920x1080 region with Denoise + Sharpen
 //   engine_bench cancel IN [N]             time from cancelProc to `canceled`
@@ -219,6 +219,13 @@ Case filterCase(const QString &name)
         return {{{"Denoise", filter("Denoise", "Severe Noise Zidi",
                                     {{"param1_strongv2", 0.55}, {"param2_strongv2", 0.06}, {"recover_detail", 0.0}})}},
                 {"Denoise"}};
+    // The default denoise with every detected face recovered (for a portrait).
+    if (name == "cli-faces")
+        return {{{"Denoise", filter("Denoise", "Severe Noise Zidi",
+                                    {{"param1_strongv2", 0.55}, {"param2_strongv2", 0.06}, {"recover_detail", 0.0}})},
+                 {"Face Recovery", filter("Face Recovery", "Face Recovery",
+                                          {{"param1", 0.8}, {"faceOption", "all"}, {"faceParts", QStringList {"hair", "necks"}}})}},
+                {"Denoise", "Face Recovery"}};
     std::fprintf(stderr, "unknown filter case %s\n", qPrintable(name));
     std::exit(2);
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <tiffio.h>
 
 using namespace pixwork;
@@ -514,6 +516,37 @@ private slots:
         QVERIFY(cv::norm(out(cv::Rect(80, 70, 20, 20)), f(cv::Rect(80, 70, 20, 20))) > 0.05);
         QCOMPARE(cv::norm(out(cv::Rect(0, 140, 40, 20)), f(cv::Rect(0, 140, 40, 20))), 0.0);
         QCOMPARE(faceId(3), QStringLiteral("face_003"));
+    }
+
+    void facesAreRecoveredInTheirAreasOnly()
+    {
+        // A photograph with a face: recovery changes the face's area only, and
+        // a region around it shows the pixels of the whole render.
+        cv::Mat bgr = cv::imread(ENGINE_SAMPLES "/data/messi5.jpg"), rgb;
+        QVERIFY2(!bgr.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        const cv::Mat in = fixtures::toFloat(rgb);
+        const QVariantMap denoise {{"Denoise", fixtures::filter("Denoise", "Severe Noise Zidi", {{"param1_strongv2", 0.5}})}};
+        QVariantMap both = denoise;
+        both.insert("Face Recovery", fixtures::filter("Face Recovery", "Face Recovery", {{"param1", 0.8}, {"faceOption", "all"}}));
+        const QStringList order {"Denoise", "Face Recovery"};
+        const cv::Mat plain = run(in, denoise, {"Denoise"});
+        const cv::Mat faced = run(in, both, order);
+
+        cv::Mat diff, changed;
+        cv::absdiff(faced, plain, diff);
+        cv::transform(diff, diff, cv::Matx13f(1, 1, 1));
+        changed = diff > 1e-6f;
+        const int count = cv::countNonZero(changed);
+        QVERIFY2(count > 500, qPrintable(QString::number(count)));
+        QVERIFY2(count < int(in.total() / 5), qPrintable(QString::number(count)));
+
+        const cv::Rect area = cv::boundingRect(changed);
+        const cv::Rect roi = cv::Rect(area.x - 61, area.y - 57, area.width + 133, area.height + 119)
+            & cv::Rect(0, 0, in.cols, in.rows);
+        const cv::Mat part = run(in, both, order, QRect(roi.x, roi.y, roi.width, roi.height));
+        const double err = cv::norm(part, faced(roi), cv::NORM_INF);
+        QVERIFY2(err < 1e-4, qPrintable(QString::number(err)));
     }
 
     void refusesWhatItCannotDo()

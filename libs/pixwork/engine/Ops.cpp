@@ -173,14 +173,31 @@ void addScaledDifference(cv::Mat &dst, const cv::Mat &a, const cv::Mat &b, doubl
     }
 }
 
+// Half resolution on the 2x2 grid of the tile, for odd sizes too (the last
+// row or column is repeated), so every tile of an image shares one grid.
 void halfSize(const cv::Mat &src, cv::Mat &dst)
 {
-    cv::resize(src, dst, cv::Size((src.cols + 1) / 2, (src.rows + 1) / 2), 0, 0, cv::INTER_AREA);
+    if (((src.cols | src.rows) & 1) == 0) {
+        cv::resize(src, dst, cv::Size(src.cols / 2, src.rows / 2), 0, 0, cv::INTER_AREA);
+        return;
+    }
+    thread_local cv::Mat padded;
+    cv::copyMakeBorder(src, padded, 0, src.rows & 1, 0, src.cols & 1, cv::BORDER_REPLICATE);
+    cv::resize(padded, dst, cv::Size(padded.cols / 2, padded.rows / 2), 0, 0, cv::INTER_AREA);
 }
 
+// Back to full resolution from a grid made by halfSize: exactly twice the
+// size, cut to `size`.
 void upTo(const cv::Mat &src, cv::Mat &dst, cv::Size size)
 {
-    cv::resize(src, dst, size, 0, 0, cv::INTER_LINEAR);
+    const cv::Size twice(src.cols * 2, src.rows * 2);
+    if (twice == size) {
+        cv::resize(src, dst, size, 0, 0, cv::INTER_LINEAR);
+        return;
+    }
+    thread_local cv::Mat up;
+    cv::resize(src, up, twice, 0, 0, cv::INTER_LINEAR);
+    up(cv::Rect(0, 0, size.width, size.height)).copyTo(dst);
 }
 
 TileOp makeOp(int margin, std::function<void(const cv::Mat &, cv::Mat &, cv::Point)> fn)
@@ -1230,6 +1247,28 @@ QString faceId(int rank)
     return QStringLiteral("face_%1").arg(rank, 3, 10, QLatin1Char('0'));
 }
 
+QList<DetectedFace> chosenFaces(const QVariantMap &params, const QList<DetectedFace> &faces)
+{
+    const QString option = paramString(params, QStringLiteral("faceOption"), QStringLiteral("none"));
+    const QStringList selected = params.value(QStringLiteral("selectedFaces")).toStringList();
+    QList<DetectedFace> chosen;
+    for (const auto &f : faces)
+        if (option == QLatin1String("all") || (option != QLatin1String("none") && selected.contains(f.id)))
+            chosen.append(f);
+    return chosen;
+}
+
+cv::Rect faceArea(const QVariantMap &params, const cv::Rect &face)
+{
+    const QVariant partsValue = params.value(QStringLiteral("faceParts"));
+    const QStringList parts = partsValue.isValid() ? partsValue.toStringList()
+                                                   : QStringList {QStringLiteral("hair"), QStringLiteral("necks")};
+    const int up = parts.contains(QLatin1String("hair")) ? int(face.height * 0.4) : int(face.height * 0.1);
+    const int down = parts.contains(QLatin1String("necks")) ? int(face.height * 0.5) : int(face.height * 0.1);
+    const int side = int(face.width * 0.15);
+    return cv::Rect(face.x - side, face.y - up, face.width + 2 * side, face.height + up + down);
+}
+
 void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, const QList<DetectedFace> &faces,
                   cv::Point roiOffset, const ProcessContext &ctx)
 {
@@ -1237,26 +1276,13 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, c
     const double s = std::clamp(paramNumber(params, QStringLiteral("param1"), 0.01), 0.0, 1.0);
     const int version = int(paramNumber(params, QStringLiteral("version"), 1));
     const bool creative = version == 2 && paramNumber(params, QStringLiteral("creativity"), 0) >= 1;
-    const QString option = paramString(params, QStringLiteral("faceOption"), QStringLiteral("none"));
-    QStringList parts;
-    const QVariant partsValue = params.value(QStringLiteral("faceParts"));
-    parts = partsValue.isValid() ? partsValue.toStringList() : QStringList {QStringLiteral("hair"), QStringLiteral("necks")};
-    const QStringList selected = params.value(QStringLiteral("selectedFaces")).toStringList();
-
-    QList<DetectedFace> chosen;
-    for (const auto &f : faces)
-        if (option == QLatin1String("all") || (option != QLatin1String("none") && selected.contains(f.id)))
-            chosen.append(f);
+    const QList<DetectedFace> chosen = chosenFaces(params, faces);
 
     const cv::Rect region(roiOffset, src.size());
     int done = 0;
     for (const auto &f : chosen) {
         ctx.checkCancel();
-        cv::Rect box = f.box;
-        const int up = parts.contains(QLatin1String("hair")) ? int(box.height * 0.4) : int(box.height * 0.1);
-        const int down = parts.contains(QLatin1String("necks")) ? int(box.height * 0.5) : int(box.height * 0.1);
-        const int side = int(box.width * 0.15);
-        box = cv::Rect(box.x - side, box.y - up, box.width + 2 * side, box.height + up + down);
+        const cv::Rect box = faceArea(params, f.box);
         const cv::Rect hit = box & region;
         if (hit.area() <= 0)
             continue;

@@ -135,6 +135,10 @@ struct DetectedFace
     cv::Rect box;
 };
 QString faceId(int rank);
+// The faces the parameters pick ("faceOption" all, or the "selectedFaces").
+QList<DetectedFace> chosenFaces(const QVariantMap &params, const QList<DetectedFace> &faces);
+// The area recovery changes around a face box: with hair and neck as chosen.
+cv::Rect faceArea(const QVariantMap &params, const cv::Rect &face);
 void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
                   const QList<DetectedFace> &faces, cv::Point roiOffset, const ProcessContext &ctx);
 

@@ -586,11 +586,9 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     const int outType = CV_MAKETYPE(outDepth, 3);
 
     int scaleIndex = -1;
-    bool hasFaces = false;
     for (int i = 0; i < filters.size(); ++i) {
         if (scaleIndex < 0 && isScaling(filters[i].category, filters[i].model))
             scaleIndex = i;
-        hasFaces = hasFaces || filters[i].category == QLatin1String("Face Recovery");
     }
 
     // Estimate before allocating anything large.
@@ -599,7 +597,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         const qint64 threads = std::max(1, cv::getNumThreads());
         qint64 need = threads * (qint64(48) << 20);
         need += qint64(outSize.area()) * outChannels * CV_ELEM_SIZE1(outDepth);
-        if (hasFaces || scaleIndex >= 0)
+        if (scaleIndex >= 0)
             need += qint64(ext.area()) * 12 * 2;
         if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
             need += qint64(outSize.area()) * 12 * 2;
@@ -815,6 +813,34 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             pending.push_back({balanceOp(f.params, st()), stepStatus(c), step});
         } else if (c == QLatin1String("Text Recovery")) {
             pending.push_back({textOp(f.model, f.params, ctx), stepStatus(c), step});
+        } else if (c == QLatin1String("Face Recovery") && stage == Stage::Source) {
+            // Faces are small: render the image up to here on each face's
+            // area only, recover it there and paste the result into the
+            // chain's tiles, instead of holding the whole image in float.
+            const QList<DetectedFace> chosen = chosenFaces(f.params, facesFor(request, source));
+            const ProcessContext quiet(ctx.cancelFlag());
+            const StepFn noSteps = [](const QString &, const QString &) {};
+            auto crops = std::make_shared<std::vector<std::pair<cv::Rect, cv::Mat>>>();
+            for (const DetectedFace &face : chosen) {
+                const cv::Rect area = faceArea(f.params, face.box) & ext;
+                if (area.area() <= 0)
+                    continue;
+                cv::Mat before(area.size(), CV_32FC3), after;
+                runChain(source, cv::Point(0, 0), area, pending, rawLinear, false, before, quiet, noSteps);
+                recoverFaces(before, after, f.params, {face}, area.tl(), quiet);
+                crops->emplace_back(area, after);
+            }
+            TileOp paste;
+            paste.fn = [crops](const cv::Mat &in, cv::Mat &out, cv::Point origin) {
+                in.copyTo(out);
+                const cv::Rect tile(origin, in.size());
+                for (const auto &[area, pixels] : *crops) {
+                    const cv::Rect r = area & tile;
+                    if (r.area() > 0)
+                        pixels(cv::Rect(r.tl() - area.tl(), r.size())).copyTo(out(cv::Rect(r.tl() - origin, r.size())));
+                }
+            };
+            pending.push_back({paste, stepStatus(c), step});
         } else if (c == QLatin1String("Face Recovery")) {
             materialize();
             onStep(stepStatus(c), step);
