@@ -12,13 +12,15 @@
 //   engine_bench cancel IN [N]             time from cancelProc to `canceled`
 //   engine_bench exec CMD ARGS...          run a peer command, report its time and peak memory
 //
-// BENCH_THREADS=n runs the engine's pixel work on n threads (default: all).
+// BENCH_THREADS=n runs the engine's pixel work on n threads (default: all);
+// request cases use the command-line mode's memory settings unless BENCH_BATCH=0.
 //
 // Every case prints one line: "<case> median_s=<s> peak_mb=<MB>" (request
 // cases add cpu_s=<CPU seconds>, the best wall and CPU seconds of the runs,
 // and extra_mb=<peak MB above the input>).
 
 #include "ImageData.h"
+#include "PixelMemory.h"
 #include "TEngineController.h"
 
 #include <QCoreApplication>
@@ -315,6 +317,9 @@ int main(int argc, char **argv)
     }
 
     if (mode == "request") {
+        // The command-line mode's memory settings (BENCH_BATCH=0: the defaults).
+        if (qEnvironmentVariable("BENCH_BATCH") != QLatin1String("0"))
+            PixelMemory::configureForBatch();
         const Case c = filterCase(args[2]);
         const int n = args.size() > 4 ? args[4].toInt() : 3;
         engine.setIsCli(true);

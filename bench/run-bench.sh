@@ -50,6 +50,15 @@ fi
 rm -f "$work/r.v"
 
 echo "== engine"
+# What the command-line mode asks of the engine for a 12 MP photograph:
+# wall and CPU seconds per request and the peak memory above the input.
+photo12="$work/photo12mp.jpg"
+[ -f "$photo12" ] || "$bench" photo "$photo12" 4000x3000
+for c in cli-sharpen cli-denoise; do
+  "$bench" request "$c" "$photo12" "$((runs + 2))" 2>/dev/null
+done
+portrait=/usr/share/doc/opencv-doc/examples/data/messi5.jpg
+[ -f "$portrait" ] && "$bench" request cli-faces "$portrait" "$((runs + 2))" 2>/dev/null
 "$bench" enhance "$photo" "$work/engine.jpg" "$runs"
 for c in denoise-normal denoise-strong denoise-extreme sharpen exposure whitebalance pipeline; do
   "$bench" filter "$c" "$photo" "$runs"
