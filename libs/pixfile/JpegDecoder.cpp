@@ -114,8 +114,9 @@ Result decode(const QString &path, int expectedWidth, int expectedHeight, const 
         result.detail = QStringLiteral("cannot open the file");
         return result;
     }
-    // Large reads: the library asks for 4 kB at a time.
-    std::setvbuf(file.file, nullptr, _IOFBF, 256 * 1024);
+    // Larger reads than the 4 kB the library asks for, from a buffer small
+    // enough for the C library to reuse rather than map afresh.
+    std::setvbuf(file.file, nullptr, _IOFBF, 64 * 1024);
 
     cv::Mat pixels;
     jpeg_decompress_struct info {};

@@ -85,6 +85,9 @@ int main(int argc, char **argv)
         {"jpg q90", {{"Compression", "jpeg:90"}}},
         {"png", {{"png:compressionLevel", 2}}},
         {"tif", {{"compression", "none"}, {"oiio:BitsPerSample", 8}}},
+        // what the command-line mode asks for by default
+        {"tif16", {{"compression", "none"}, {"oiio:BitsPerSample", 16}, {"tiff:RowsPerStrip", 1}, {"tiff:zipquality", 4}}},
+        {"tif16 zip", {{"compression", "zip"}, {"oiio:BitsPerSample", 16}, {"tiff:RowsPerStrip", 1}, {"tiff:zipquality", 4}}},
     };
     for (int round = 0; round < rounds; ++round) {
         for (const QString &file : files) {
@@ -100,9 +103,9 @@ int main(int argc, char **argv)
             ThumbnailCache::writeFromImage(file, read.image);
             record(QStringLiteral("thumbnail"), thumbProbe.stop());
             for (const auto &[name, options] : writes) {
-                if (!only.isEmpty() && !name.startsWith(only))
+                if (!only.isEmpty() && name.section(QLatin1Char(' '), 0, 0) != only && name != only)
                     continue;
-                const QString target = out.filePath(QStringLiteral("out.") + name.section(' ', 0, 0));
+                const QString target = out.filePath(QStringLiteral("out.") + name.section(' ', 0, 0).left(3));
                 QEventLoop loop;
                 QString error;
                 auto saved = QObject::connect(&writer, &TImageWriter::imageSaved, &loop, &QEventLoop::quit);
