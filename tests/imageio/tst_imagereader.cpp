@@ -9,11 +9,48 @@
 #include <OpenImageIO/imageio.h>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdio>
+extern "C" {
+#include <jpeglib.h>
+}
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A CMYK JPEG, as print work saves them; the image library writes none.
+bool writeCmykJpeg(const QString &path, const cv::Mat &cmyk)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(cmyk.cols);
+    info.image_height = JDIMENSION(cmyk.rows);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(cmyk.ptr<JSAMPLE>(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(file) == 0;
+}
+
+} // namespace
 
 class TestImageReader : public QObject
 {
@@ -204,6 +241,7 @@ void TestImageReader::decodesLikeTheImageLibrary_data()
     QTest::newRow("JPEG 4:2:2") << "s422.jpg" << 3 << QVariantMap{{"jpeg:subsampling", "4:2:2"}};
     QTest::newRow("JPEG grey") << "grey.jpg" << 1 << QVariantMap{{"Compression", "jpeg:95"}};
     QTest::newRow("JPEG progressive") << "progressive.jpg" << 3 << QVariantMap{{"jpeg:progressive", 1}};
+    QTest::newRow("JPEG CMYK") << "cmyk.jpg" << 3 << QVariantMap{{"cmyk", true}};
     QTest::newRow("PNG RGB") << "rgb.png" << 3 << QVariantMap{};
     QTest::newRow("PNG grey 16-bit") << "grey16.png" << 1 << QVariantMap{{"depth", CV_16U}};
     QTest::newRow("PNG RGBA 16-bit") << "rgba16.png" << 4 << QVariantMap{{"depth", CV_16U}};
@@ -226,7 +264,13 @@ void TestImageReader::decodesLikeTheImageLibrary()
     cv::randu(noise, 0, depth == CV_32F ? 0.15 : depth == CV_16U ? 10000 : 40);
     pixels += noise;
     const QString path = fixture("like-" + file);
-    QVERIFY(Fixtures::write(path, pixels, attributes));
+    if (attributes.take("cmyk").toBool()) {
+        cv::Mat cmyk;
+        cv::cvtColor(pixels, cmyk, cv::COLOR_RGB2RGBA); // four channels of content
+        QVERIFY(writeCmykJpeg(path, cmyk));
+    } else {
+        QVERIFY(Fixtures::write(path, pixels, attributes));
+    }
 
     const Fixtures::ReadBack expected = Fixtures::read(path);
     QVERIFY(expected.ok);
