@@ -21,6 +21,7 @@
 #include "AppIdentity.h"
 #include "BuildConfig.h"
 #include "ImageData.h"
+#include "PixelMemory.h"
 #include "Startup.h"
 #include "SystemInfo.h"
 #include "TLogger.h"
@@ -91,6 +92,10 @@ const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("S
 
 CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 {
+    // A batch allocates the same large buffers image after image; the
+    // workers are idle until the first image, so the allocator can change now.
+    PixelMemory::configureForBatch();
+
     // Enough images read and analysed ahead to keep the engine fed, few
     // enough to bound the memory they hold.
     readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() / 2, 2, 4)));
@@ -104,9 +109,11 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
     connect(&engine, &TEngineController::canceled, this, &CLIApplication::engineCanceled);
     connect(&engine, &TEngineController::procError, this, &CLIApplication::engineError);
     connect(&engine, &TEngineController::procResultChanged, this, &CLIApplication::engineFinished);
-    connect(&writer, &TImageWriter::imageSaved, this, &CLIApplication::imageSaved);
-    connect(&writer, &TImageWriter::errorSaving, this, &CLIApplication::errorSaving);
-    connect(&writer, &TImageWriter::canWriteChanged, this, &CLIApplication::canWrite);
+    for (TImageWriter &writer : writers) {
+        connect(&writer, &TImageWriter::imageSaved, this, &CLIApplication::imageSaved);
+        connect(&writer, &TImageWriter::errorSaving, this, &CLIApplication::errorSaving);
+        connect(&writer, &TImageWriter::canWriteChanged, this, &CLIApplication::canWrite);
+    }
     connect(this, &CLIApplication::startNext, this, &CLIApplication::processFiles);
     connect(this, &CLIApplication::fileSaved, this, &CLIApplication::checkFinished);
 
@@ -598,7 +605,14 @@ void CLIApplication::engineFinished()
     // are not written, so they are not kept alive for the write.
     QVariantMap readerData = std::exchange(currentImageData, {});
     readerData.remove(QStringLiteral("image"));
-    writer.saveImage(result, inputPath, outputPath, readerData, getOiioOptions(resolved.format));
+    // The writer holding the fewest results takes this one.
+    size_t target = 0;
+    for (size_t w = 1; w < writers.size(); ++w) {
+        if (writerLoad[w] < writerLoad[target])
+            target = w;
+    }
+    ++writerLoad[target];
+    writers[target].saveImage(result, inputPath, outputPath, readerData, getOiioOptions(resolved.format));
     continueWithNext(false);
 }
 
@@ -655,10 +669,19 @@ void CLIApplication::stopRun()
         qInfo() << "[CLI] Waiting for" << pendingWrites << "pending saves before finishing";
 }
 
+void CLIApplication::writerDone()
+{
+    for (size_t w = 0; w < writers.size(); ++w) {
+        if (&writers[w] == sender())
+            --writerLoad[w];
+    }
+    --pendingWrites;
+}
+
 void CLIApplication::imageSaved(const QString &outputPath, qint64 fileSize)
 {
     Q_UNUSED(fileSize)
-    --pendingWrites;
+    writerDone();
     qInfo() << "[CLI] Saved file:" << outputPath;
     nextImage();
     if (stopping && pendingWrites == 0)
@@ -667,7 +690,7 @@ void CLIApplication::imageSaved(const QString &outputPath, qint64 fileSize)
 
 void CLIApplication::errorSaving(const QString &outputPath, const QString &error)
 {
-    --pendingWrites;
+    writerDone();
     errorLine(QStringLiteral("Could not save file '%1' Error: %2").arg(outputPath, error));
     qInfo() << "[CLI] Error saving file:" << outputPath << "Error:" << error;
     ++failedCount;
@@ -678,7 +701,7 @@ void CLIApplication::errorSaving(const QString &outputPath, const QString &error
 
 void CLIApplication::canWrite()
 {
-    writerReady = writer.canWrite();
+    writerReady = std::any_of(writers.cbegin(), writers.cend(), [](const TImageWriter &w) { return w.canWrite(); });
     if (writerReady && startPending) {
         startPending = false;
         emit startNext();

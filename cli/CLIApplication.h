@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -106,6 +107,8 @@ private:
     // Gives the current image its settings and hands it to the engine.
     void startImage(const QVariantMap &imageData, const QVariantMap &settings);
     void notePeakInFlight();
+    // A writer reported one of its results as written or failed.
+    void writerDone();
 
     void configureEngine();
     void printSummary() const;
@@ -130,7 +133,10 @@ private:
                               QStringLiteral("Text Recovery")};
     QCoreApplication coreApp;
     std::vector<Slot> readAhead;
-    TImageWriter writer;
+    // Two writers, so that encoding and syncing one result to disk overlaps
+    // with the next; each holds a queue of its own.
+    std::array<TImageWriter, 2> writers;
+    std::array<int, 2> writerLoad{};   // results handed to each writer and not yet reported
     TEngineController engine;
     TControls controls;
     TEventTracker tracker;
