@@ -3,8 +3,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/core/mat.hpp>
 
-#include <QDebug>
-
 #include <atomic>
 #include <mutex>
 #include <sys/mman.h>
@@ -178,7 +176,6 @@ void configureForBatch()
         static LargePageAllocator allocator;
         cv::Mat::setDefaultAllocator(&allocator);
         configured = true;
-        qInfo() << "Pixel memory configured for batch work";
     });
 }
 
