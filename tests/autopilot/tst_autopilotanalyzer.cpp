@@ -155,6 +155,8 @@ private slots:
     void textIsFoundWhereverItStands_data();
     void textIsFoundWhereverItStands();
     void analysisCopiesStayWithTheirImage();
+    void analysisCopyIsTheAreaAverage_data();
+    void analysisCopyIsTheAreaAverage();
     void pixelFormatsMeasureAlike_data();
     void pixelFormatsMeasureAlike();
     void lightingAndColourCast_data();
@@ -550,6 +552,46 @@ void TestAutoPilotAnalyzer::analysisCopiesStayWithTheirImage()
     QCOMPARE(cv::norm(held.luma, luma, cv::NORM_INF), 0.0);
     QCOMPARE(cv::norm(held.gray, gray, cv::NORM_INF), 0.0);
     QCOMPARE(cv::norm(held.detectionGray, detection, cv::NORM_INF), 0.0);
+}
+
+void TestAutoPilotAnalyzer::analysisCopyIsTheAreaAverage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("12 MP, odd sizes, RGB") << QSize(4001, 2999) << 3;
+    QTest::newRow("portrait, RGBA") << QSize(2300, 3100) << 4;
+    QTest::newRow("just above the copy's size, grey") << QSize(1600, 1599) << 1;
+    QTest::newRow("panorama, RGB") << QSize(5000, 1700) << 3;
+    QTest::newRow("whole-number factor, RGB") << QSize(3072, 2304) << 3;
+}
+
+// The reduced copy the measurements work on is the area average of the
+// input, whatever its size and channels.
+void TestAutoPilotAnalyzer::analysisCopyIsTheAreaAverage()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, channels);
+    cv::Mat pixels = syntheticScene(size.width(), size.height(), 5);
+    cv::Mat grain(pixels.size(), pixels.type());
+    cv::randu(grain, 0, 24);   // every sum a different fraction
+    pixels += grain;
+    if (channels == 1)
+        cv::cvtColor(pixels, pixels, cv::COLOR_RGB2GRAY);
+    else if (channels == 4)
+        cv::cvtColor(pixels, pixels, cv::COLOR_RGB2RGBA);
+    const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
+    QVERIFY(image.isValid());
+    QCOMPARE(std::max(image.rgb.cols, image.rgb.rows), int(autopilot::AnalysisImage::kAnalysisLongSide));
+    cv::Mat expected;
+    cv::resize(pixels, expected, image.rgb.size(), 0, 0, cv::INTER_AREA);
+    if (channels == 1)
+        cv::cvtColor(expected, expected, cv::COLOR_GRAY2RGB);
+    else if (channels == 4)
+        cv::cvtColor(expected, expected, cv::COLOR_RGBA2RGB);
+    expected.convertTo(expected, CV_32F, 1.0 / 255.0);
+    // Rounding may differ by one level where a sum falls on a half.
+    QVERIFY(cv::norm(image.rgb, expected, cv::NORM_INF) <= 1.0 / 255.0 + 1e-6);
+    QVERIFY(cv::norm(image.rgb, expected, cv::NORM_L1) / double(expected.total() * 3) < 1e-4);
 }
 
 void TestAutoPilotAnalyzer::pixelFormatsMeasureAlike_data()

@@ -1,5 +1,6 @@
 #include "ImageMeasurements.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -49,6 +50,105 @@ cv::Mat scratch(ScratchSlot slot, cv::Size size, int type)
     if (m.empty() || m.size() != size || m.type() != type || !m.u || m.u->refcount > 1)
         m = cv::Mat(size, type);
     return m;
+}
+
+// The weights of an area-average reduction along one axis: output d averages
+// the inputs first[d] .. first[d] + count[d] - 1, each by the share of it that
+// the output's footprint covers (the weights resize() uses with INTER_AREA).
+struct AreaTaps
+{
+    std::vector<int> first, count, offset;
+    std::vector<float> weight;
+};
+
+AreaTaps areaTaps(int inputLength, int outputLength)
+{
+    AreaTaps taps;
+    const double scale = double(inputLength) / outputLength;
+    for (int d = 0; d < outputLength; ++d) {
+        const double f1 = d * scale, f2 = f1 + scale;
+        const double cell = std::min(scale, inputLength - f1);
+        const int s2 = std::min(int(std::floor(f2)), inputLength - 1);
+        const int s1 = std::min(int(std::ceil(f1)), s2);
+        taps.offset.push_back(int(taps.weight.size()));
+        taps.first.push_back(s1 - f1 > 1e-3 ? s1 - 1 : s1);
+        if (s1 - f1 > 1e-3)
+            taps.weight.push_back(float((s1 - f1) / cell));
+        for (int i = s1; i < s2; ++i)
+            taps.weight.push_back(float(1.0 / cell));
+        if (f2 - s2 > 1e-3)
+            taps.weight.push_back(float(std::min(std::min(f2 - s2, 1.0), cell) / cell));
+        taps.count.push_back(int(taps.weight.size()) - taps.offset.back());
+    }
+    return taps;
+}
+
+// Area-average reduction of 8-bit pixels of any channel count into output's
+// size: the footprints and arithmetic of resize() with INTER_AREA for factors
+// that are not whole numbers, but the input rows are summed first, over
+// contiguous memory, and a pixel's channels together.
+void areaReduce8u(const cv::Mat &input, cv::Mat &output)
+{
+    const int cn = input.channels();
+    const AreaTaps xs = areaTaps(input.cols, output.cols);
+    const AreaTaps ys = areaTaps(input.rows, output.rows);
+    const int width = input.cols * cn;
+    cv::parallel_for_(cv::Range(0, output.rows), [&](const cv::Range &rows) {
+        std::vector<float> acc(static_cast<size_t>(width) + 4);   // a whole vector may be read at the end
+        for (int dy = rows.start; dy < rows.end; ++dy) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            float *a = acc.data();
+            for (int k = 0; k < ys.count[dy]; ++k) {
+                const uchar *in = input.ptr<uchar>(ys.first[dy] + k);
+                const float w = ys.weight[size_t(ys.offset[dy] + k)];
+                int i = 0;
+#if CV_SIMD128
+                const cv::v_float32x4 vw = cv::v_setall_f32(w);
+                for (; i + 16 <= width; i += 16) {
+                    cv::v_uint16x8 low, high;
+                    cv::v_expand(cv::v_load(in + i), low, high);
+                    cv::v_uint32x4 q0, q1, q2, q3;
+                    cv::v_expand(low, q0, q1);
+                    cv::v_expand(high, q2, q3);
+                    cv::v_store(a + i, cv::v_load(a + i) + cv::v_cvt_f32(cv::v_reinterpret_as_s32(q0)) * vw);
+                    cv::v_store(a + i + 4, cv::v_load(a + i + 4) + cv::v_cvt_f32(cv::v_reinterpret_as_s32(q1)) * vw);
+                    cv::v_store(a + i + 8, cv::v_load(a + i + 8) + cv::v_cvt_f32(cv::v_reinterpret_as_s32(q2)) * vw);
+                    cv::v_store(a + i + 12, cv::v_load(a + i + 12) + cv::v_cvt_f32(cv::v_reinterpret_as_s32(q3)) * vw);
+                }
+#endif
+                for (; i < width; ++i)
+                    a[i] += w * float(in[i]);
+            }
+            uchar *out = output.ptr<uchar>(dy);
+            int dx = 0;
+#if CV_SIMD128
+            if (cn == 3) {
+                // The three channels of a pixel in one vector (its fourth lane unused).
+                for (; dx < output.cols; ++dx) {
+                    const float *w = xs.weight.data() + xs.offset[dx];
+                    const float *column = a + size_t(xs.first[dx]) * 3;
+                    cv::v_float32x4 sum = cv::v_setzero_f32();
+                    for (int k = 0; k < xs.count[dx]; ++k)
+                        sum = sum + cv::v_load(column + k * 3) * cv::v_setall_f32(w[k]);
+                    float lanes[4];
+                    cv::v_store(lanes, sum);
+                    for (int c = 0; c < 3; ++c)
+                        out[dx * 3 + c] = cv::saturate_cast<uchar>(lanes[c]);
+                }
+            }
+#endif
+            for (; dx < output.cols; ++dx) {
+                const float *w = xs.weight.data() + xs.offset[dx];
+                const float *column = a + size_t(xs.first[dx]) * cn;
+                for (int c = 0; c < cn; ++c) {
+                    float sum = 0;
+                    for (int k = 0; k < xs.count[dx]; ++k)
+                        sum += w[k] * column[k * cn + c];
+                    out[dx * cn + c] = cv::saturate_cast<uchar>(sum);
+                }
+            }
+        }
+    });
 }
 
 // Any supported input block -> CV_32FC3 in 0..1 (square root for linear data),
@@ -257,7 +357,11 @@ AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
                 cv::sqrt(rgb, rgb);
         } else {
             reduced = scratch(ReducedSlot, size, pixels.type());
-            cv::resize(pixels, reduced, size, 0, 0, cv::INTER_AREA);
+            // resize() has its own fast path for whole-number factors.
+            if (depth == CV_8U && (pixels.cols % size.width != 0 || pixels.rows % size.height != 0))
+                areaReduce8u(pixels, reduced);
+            else
+                cv::resize(pixels, reduced, size, 0, 0, cv::INTER_AREA);
         }
         image.scale = double(size.width) / pixels.cols;
     }
