@@ -98,7 +98,10 @@ void boxMean(const cv::Mat &src, cv::Mat &dst, int r)
 // Guided filter of p with guide I (both single channel float). q may be p or I.
 void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps)
 {
-    cv::Mat mI, mp, mIp, mII, prod;
+    thread_local TileBuffer buffers[5];
+    cv::Mat &mI = buffers[0].get(I.size(), CV_32F), &mp = buffers[1].get(I.size(), CV_32F);
+    cv::Mat &mIp = buffers[2].get(I.size(), CV_32F), &mII = buffers[3].get(I.size(), CV_32F);
+    cv::Mat &prod = buffers[4].get(I.size(), CV_32F);
     boxMean(I, mI, r);
     boxMean(p, mp, r);
     cv::multiply(I, p, prod);
@@ -181,7 +184,8 @@ void halfSize(const cv::Mat &src, cv::Mat &dst)
         cv::resize(src, dst, cv::Size(src.cols / 2, src.rows / 2), 0, 0, cv::INTER_AREA);
         return;
     }
-    thread_local cv::Mat padded;
+    thread_local TileBuffer paddedBuffer;
+    cv::Mat &padded = paddedBuffer.get(cv::Size(src.cols + (src.cols & 1), src.rows + (src.rows & 1)), src.type());
     cv::copyMakeBorder(src, padded, 0, src.rows & 1, 0, src.cols & 1, cv::BORDER_REPLICATE);
     cv::resize(padded, dst, cv::Size(padded.cols / 2, padded.rows / 2), 0, 0, cv::INTER_AREA);
 }
@@ -195,7 +199,8 @@ void upTo(const cv::Mat &src, cv::Mat &dst, cv::Size size)
         cv::resize(src, dst, size, 0, 0, cv::INTER_LINEAR);
         return;
     }
-    thread_local cv::Mat up;
+    thread_local TileBuffer upBuffer;
+    cv::Mat &up = upBuffer.get(twice, src.type());
     cv::resize(src, up, twice, 0, 0, cv::INTER_LINEAR);
     up(cv::Rect(0, 0, size.width, size.height)).copyTo(dst);
 }
@@ -469,7 +474,9 @@ void bilateral5U8(const cv::Mat &src8, cv::Mat &dst, double sigmaColor, double s
         lutSigmas[1] = sigmaSpace;
     }
     // Float planes with the tile's own reflected border.
-    thread_local cv::Mat padded, planeStore;
+    thread_local TileBuffer paddedBuffer;
+    thread_local cv::Mat planeStore;
+    cv::Mat &padded = paddedBuffer.get(cv::Size(w + 4, h + 4), CV_8UC3);
     cv::copyMakeBorder(src8, padded, 2, 2, 2, 2, cv::BORDER_REFLECT | cv::BORDER_ISOLATED);
     const int pw = w + 4, ph = h + 4;
     const int ps = pw + 8;
@@ -650,7 +657,9 @@ void bilateralFloat(const cv::Mat &src, cv::Mat &dst, int d, double sigmaColor, 
     const int pw = f.w + 2 * radius, ph = f.h + 2 * radius;
     f.ps = pw + 8;
     const size_t plane = size_t(f.ps) * ph;
-    thread_local cv::Mat padded, planeStore;
+    thread_local TileBuffer paddedBuffer;
+    thread_local cv::Mat planeStore;
+    cv::Mat &padded = paddedBuffer.get(cv::Size(pw, ph), src.type());
     cv::copyMakeBorder(src, padded, radius, radius, radius, radius, cv::BORDER_REFLECT | cv::BORDER_ISOLATED);
     if (planeStore.total() < cn * plane || planeStore.type() != CV_32F)
         planeStore.create(1, int(cn * plane), CV_32F);
@@ -701,7 +710,8 @@ void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, do
         blendInto(under, base, opacity, out);
         return;
     }
-    thread_local cv::Mat y, blur;
+    thread_local TileBuffer yBuffer, blurBuffer;
+    cv::Mat &y = yBuffer.get(base.size(), CV_32F), &blur = blurBuffer.get(base.size(), CV_32F);
     lumaOf(base, y);
     gaussian(y, blur, sigma);
     out.create(base.size(), CV_32FC3);
@@ -907,14 +917,20 @@ TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessC
     return makeOp(24, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {
         // Working planes live as long as the thread: tiles have the same
         // size, so nothing is allocated (or faulted in) per tile.
-        thread_local cv::Mat y, cb, cr, t, yd, yh, ydh, up, cbh, crh, b;
+        thread_local TileBuffer buffers[11];
+        const cv::Size full = in.size(), half((in.cols + 1) / 2, (in.rows + 1) / 2);
+        cv::Mat &y = buffers[0].get(full, CV_32F), &cb = buffers[1].get(full, CV_32F), &cr = buffers[2].get(full, CV_32F);
+        cv::Mat &yd = buffers[3].get(full, CV_32F), &yh = buffers[4].get(half, CV_32F);
+        cv::Mat &cbh = buffers[5].get(half, CV_32F), &crh = buffers[6].get(half, CV_32F);
         splitOpponent(in, y, cb, cr);
         auto bilateral2 = [&](const cv::Mat &src1, cv::Mat &dst1) {
+            cv::Mat &t = buffers[10].get(src1.size(), CV_32F);
             bilateralFloat(src1, t, 2 * lumaRadius + 1, rangeSigma, lumaRadius);
             bilateralFloat(t, dst1, 2 * lumaRadius + 1, 0.5 * rangeSigma, lumaRadius);
         };
         if (halfLuma) {
             // Coarse noise at half resolution, edges back from the full image.
+            cv::Mat &ydh = buffers[7].get(half, CV_32F), &up = buffers[8].get(full, CV_32F);
             halfSize(y, yh);
             bilateral2(yh, ydh);
             upTo(ydh, up, y.size());
@@ -934,10 +950,12 @@ TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessC
         upTo(cbh, cb, y.size());
         upTo(crh, cr, y.size());
         if (d > 0.0) {
+            cv::Mat &b = buffers[9].get(full, CV_32F);
             gaussian(yd, b, 1.0);
             addScaledDifference(yd, yd, b, 1.5 * d);
         }
         if (detail > 0.0) {
+            cv::Mat &b = buffers[9].get(full, CV_32F);
             gaussian(y, b, 1.5);
             addScaledDifference(yd, y, b, detail);
         }
@@ -994,7 +1012,8 @@ TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageSta
     const double rangeSigma = 20.0 * n / 255.0 * 2.0;
     TileOp op = makeOp(margin, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
         if (kind == Kind::Standard) {
-            thread_local cv::Mat denoised;
+            thread_local TileBuffer denoisedBuffer;
+            cv::Mat &denoised = denoisedBuffer.get(in.size(), CV_32FC3);
             if (minorDenoise)
                 bilateralFloat(in, denoised, 5, rangeSigma, 3.0);
             sharpenLumaOver(minorDenoise ? denoised : in, in, 1.2, 2.0 * s, opacity, out);
@@ -1067,7 +1086,8 @@ TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageSta
     });
     if (kind == Kind::Standard) {
         op.fnU8 = [=](const cv::Mat &in8, cv::Mat &out, cv::Point) {
-            thread_local cv::Mat base, under;
+            thread_local TileBuffer baseBuffer, underBuffer;
+            cv::Mat &base = baseBuffer.get(in8.size(), CV_32FC3), &under = underBuffer.get(in8.size(), CV_32FC3);
             if (minorDenoise)
                 bilateral5U8(in8, base, rangeSigma, 3.0);
             else

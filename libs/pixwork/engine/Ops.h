@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -67,6 +68,27 @@ void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
 // Row strips of about `rows` rows, same contract as forEachTile.
 void forEachStrip(int height, int rows, const ProcessContext &ctx,
                   const std::function<void(int y0, int y1)> &fn);
+
+// A per-thread working matrix for tiles of varying size. Its memory only
+// grows, so a thread faults its pages in once, not on every tile whose size
+// differs from the last one's. get() returns a view of the size and type
+// that stays valid until the next get() on the same buffer.
+class TileBuffer
+{
+public:
+    cv::Mat &get(cv::Size size, int type)
+    {
+        const size_t bytes = size_t(std::max(0, size.width)) * size_t(std::max(0, size.height)) * CV_ELEM_SIZE(type);
+        if (m_store.empty() || m_store.total() < bytes)
+            m_store.create(1, int(std::max<size_t>(bytes, 64)), CV_8U);
+        m_view = cv::Mat(size, type, m_store.data);
+        return m_view;
+    }
+
+private:
+    cv::Mat m_store;
+    cv::Mat m_view;
+};
 
 // `r` grown by `margin` on every side and clipped to `bounds`.
 cv::Rect expanded(const cv::Rect &r, int margin, cv::Size bounds);

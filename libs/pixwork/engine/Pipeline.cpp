@@ -505,8 +505,8 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         ext &= cv::Rect(0, 0, src.cols, src.rows);
         // Tile buffers live as long as the thread: every tile has (nearly)
         // the same size, so they are allocated and faulted in once.
-        thread_local cv::Mat bufA, bufB;
-        cv::Mat *in = &bufA, *out = &bufB;
+        thread_local TileBuffer storeA, storeB;
+        cv::Mat *in = &storeA.get(ext.size(), CV_32FC3), *out = &storeB.get(ext.size(), CV_32FC3);
         const bool fromU8 = !steps.empty() && steps.front().op.fnU8 && src.type() == CV_8UC3 && !linearIn;
         if (!fromU8) {
             toFloatRgb(src(ext), *in);
