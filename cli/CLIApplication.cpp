@@ -92,10 +92,6 @@ const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("S
 
 CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 {
-    // A batch allocates the same large buffers image after image; the
-    // workers are idle until the first image, so the allocator can change now.
-    PixelMemory::configureForBatch();
-
     // Enough images read and analysed ahead to keep the engine fed, few
     // enough to bound the memory they hold.
     readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() / 2, 2, 4)));
@@ -128,6 +124,10 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
     qInstallMessageHandler(startupHandler);
     initializeLogging(true, verboseConsole ? 1 : 2);
     qInstallMessageHandler(cliHandler);
+
+    // A batch allocates the same large buffers image after image; the
+    // workers are idle until the first image, so the allocator can change now.
+    PixelMemory::configureForBatch();
 }
 
 CLIApplication::~CLIApplication() = default;
