@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 work=${BENCH_WORK:-$(mktemp -d /tmp/vorne-bench.XXXXXX)}
 runs=${BENCH_RUNS:-3}
+mkdir -p "$work"
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

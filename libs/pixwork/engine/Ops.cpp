@@ -1182,10 +1182,10 @@ TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageSt
                     q[c] = std::clamp(v + ss * sb + hs * hb, 0.0f, 1.0f);
                 }
             }
-            out = in.clone();
+            in.copyTo(out);
             applyLumaCurve(out, y, yNew);
             if (adjustColor)
-                out = out.mul(cv::Scalar(colorGain[0], colorGain[1], colorGain[2]));
+                cv::multiply(out, cv::Scalar(colorGain[0], colorGain[1], colorGain[2]), out);
         });
     }
 
@@ -1206,7 +1206,7 @@ TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageSt
             cv::Mat eq = yNew.mul(localGain);
             yNew = yNew + 0.5 * a * (eq - yNew);
         }
-        out = in.clone();
+        in.copyTo(out);
         applyLumaCurve(out, y, yNew);
     });
 }
@@ -1225,7 +1225,7 @@ TileOp balanceOp(const QVariantMap &params, const ImageStats &stats)
     g[0] *= warmR;
     g[2] *= warmB;
     const cv::Scalar gains(1 + strength * (g[0] - 1), 1 + strength * (g[1] - 1), 1 + strength * (g[2] - 1));
-    return makeOp(0, [=](const cv::Mat &in, cv::Mat &out, cv::Point) { out = in.mul(gains); });
+    return makeOp(0, [=](const cv::Mat &in, cv::Mat &out, cv::Point) { cv::multiply(in, gains, out); });
 }
 
 // ---------------------------------------------------------------- text
@@ -1248,7 +1248,7 @@ TileOp textOp(const QString &model, const QVariantMap &params, const ProcessCont
     } else if (model == QLatin1String("Text Refine Blurry")) {
         const double s = std::clamp(paramNumber(params, QStringLiteral("param2_blurry"), 0.25), 0.0, 1.0);
         return makeOp(32, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
-            out = in.clone();
+            in.copyTo(out);
             rlGaussianLuma(out, 0.6 + 0.8 * s, 8, 0.1, 1.0, ctxp);
         });
     } else {

@@ -330,7 +330,7 @@ TileOp enhancePostOp(const EnhanceRecipe &recipe)
     TileOp op;
     op.margin = detailMargin(recipe);
     op.fn = [recipe](const cv::Mat &in, cv::Mat &out, cv::Point) {
-        out = in.clone();
+        in.copyTo(out);
         applyDetail(out, recipe);
     };
     return op;
