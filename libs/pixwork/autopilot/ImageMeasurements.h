@@ -10,7 +10,10 @@
 namespace autopilot {
 
 // The image prepared for measuring: the analysis copy (long side at most
-// kAnalysisLongSide) and access to full-resolution luminance tiles.
+// kAnalysisLongSide) and access to full-resolution luminance tiles. The copies
+// live in buffers of the preparing thread that the next image of the same
+// size reuses once no AnalysisImage holds them any more; treat them as
+// read-only.
 struct AnalysisImage
 {
     static constexpr int kAnalysisLongSide = 1536;
