@@ -319,13 +319,18 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     const int channels = std::min(spec.nchannels, 4);
     const int depth = cvDepthFor(spec.format);
     cv::Mat pixels;
+    bool alreadyUpright = false;
     if (directJpeg) {
         // The common case, decoded straight into the matrix.
         input->close();
         input.reset();
-        JpegDecoder::Result jpeg = JpegDecoder::decode(path, spec.width, spec.height, options.cancelled);
+        JpegDecoder::Result jpeg = JpegDecoder::decode(path, spec.width, spec.height, options.cancelled,
+                                                       spec.get_int_attribute("Orientation", 1));
         switch (jpeg.status) {
-        case JpegDecoder::Result::Decoded: pixels = jpeg.pixels; break;
+        case JpegDecoder::Result::Decoded:
+            pixels = jpeg.pixels;
+            alreadyUpright = jpeg.upright;
+            break;
         case JpegDecoder::Result::Cancelled: result.cancelled = true; return result;
         case JpegDecoder::Result::NoMemory:
             result.error = QStringLiteral("There is not enough memory to open the image.");
@@ -368,7 +373,8 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 
     pixels = normaliseChannels(pixels);
     const int orientation = spec.get_int_attribute("Orientation", 1);
-    pixels = applyOrientation(pixels, orientation);
+    if (!alreadyUpright)
+        pixels = applyOrientation(pixels, orientation);
 
     QVariantMap metadata = readMetadata(spec);
     if (format == "tiff") {

@@ -1,9 +1,11 @@
 #include "JpegDecoder.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
 #include <QFile>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -56,10 +58,38 @@ struct FileCloser {
 
 // Rows between two looks at the cancel flag.
 constexpr int CancelStride = 256;
+// Rows decoded into the band before it is turned into place: tall enough
+// for the turn to write whole cache lines.
+constexpr int BandRows = 128;
 
 // The part that may be left by a jump: it owns no object with a destructor.
-Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *file, cv::Mat *pixels,
-                   int expectedWidth, int expectedHeight, const std::function<bool()> *cancelled)
+// Where a band of decoded rows [first, first + rows.rows) goes in the turned
+// image, and the turn itself.
+void placeTurned(const cv::Mat &rows, int first, int width, int height, int orientation, cv::Mat *turned)
+{
+    const int n = rows.rows;
+    switch (orientation) {
+    case 3: { // half a turn: the band lands mirrored at the bottom
+        cv::Mat target = (*turned)(cv::Rect(0, height - first - n, width, n));
+        cv::rotate(rows, target, cv::ROTATE_180);
+        break;
+    }
+    case 6: { // a quarter turn clockwise: the band becomes columns at the right
+        cv::Mat target = (*turned)(cv::Rect(height - first - n, 0, n, width));
+        cv::rotate(rows, target, cv::ROTATE_90_CLOCKWISE);
+        break;
+    }
+    case 8: { // a quarter turn counter-clockwise: columns at the left
+        cv::Mat target = (*turned)(cv::Rect(first, 0, n, width));
+        cv::rotate(rows, target, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    }
+    default: break;
+    }
+}
+
+Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *file, cv::Mat *pixels, cv::Mat *band,
+                   int expectedWidth, int expectedHeight, const std::function<bool()> *cancelled, int orientation)
 {
     if (setjmp(errors->jump))
         return Result::Damaged;
@@ -83,9 +113,14 @@ Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *fil
     const int width = int(info->output_width);
     const int height = int(info->output_height);
     const int type = info->output_components == 3 ? CV_8UC3 : CV_8UC1;
-    pixels->create(height, width, type); // throws when there is no memory for it
+    const bool turning = orientation == 3 || orientation == 6 || orientation == 8;
+    // These throw when there is no memory for them.
+    pixels->create(turning && orientation != 3 ? width : height, turning && orientation != 3 ? height : width, type);
+    if (turning)
+        band->create(BandRows, width, type);
     JSAMPROW rows[16];
     int nextLook = 0;
+    int bandFirst = 0; // first image row held in the band
     while (int(info->output_scanline) < height) {
         if (*cancelled && int(info->output_scanline) >= nextLook) {
             if ((*cancelled)())
@@ -93,11 +128,17 @@ Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *fil
             nextLook = int(info->output_scanline) + CancelStride;
         }
         const int first = int(info->output_scanline);
-        const int count = std::min<int>(16, height - first);
+        const int inBand = first - bandFirst;
+        const int count = std::min({16, height - first, turning ? BandRows - inBand : 16});
         for (int i = 0; i < count; ++i)
-            rows[i] = pixels->ptr<JSAMPLE>(first + i);
-        if (jpeg_read_scanlines(info, rows, JDIMENSION(count)) == 0)
+            rows[i] = turning ? band->ptr<JSAMPLE>(inBand + i) : pixels->ptr<JSAMPLE>(first + i);
+        const int done = int(jpeg_read_scanlines(info, rows, JDIMENSION(count)));
+        if (done == 0)
             return Result::Damaged;
+        if (turning && (inBand + done == BandRows || first + done == height)) {
+            placeTurned(band->rowRange(0, inBand + done), bandFirst, width, height, orientation, pixels);
+            bandFirst = first + done;
+        }
     }
     jpeg_finish_decompress(info);
     return errors->prematureEnd ? Result::Damaged : Result::Decoded;
@@ -105,7 +146,8 @@ Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *fil
 
 } // namespace
 
-Result decode(const QString &path, int expectedWidth, int expectedHeight, const std::function<bool()> &cancelled)
+Result decode(const QString &path, int expectedWidth, int expectedHeight, const std::function<bool()> &cancelled,
+              int orientation)
 {
     Result result;
     FileCloser file{std::fopen(QFile::encodeName(path).constData(), "rb")};
@@ -119,21 +161,25 @@ Result decode(const QString &path, int expectedWidth, int expectedHeight, const 
     std::setvbuf(file.file, nullptr, _IOFBF, 64 * 1024);
 
     cv::Mat pixels;
+    cv::Mat band;
     jpeg_decompress_struct info {};
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onError;
     errors.pub.emit_message = onMessage;
     try {
-        result.status = run(&info, &errors, file.file, &pixels, expectedWidth, expectedHeight, &cancelled);
+        result.status = run(&info, &errors, file.file, &pixels, &band, expectedWidth, expectedHeight, &cancelled,
+                            orientation);
     } catch (const cv::Exception &) {
         result.status = Result::NoMemory;
     } catch (const std::bad_alloc &) {
         result.status = Result::NoMemory;
     }
     jpeg_destroy_decompress(&info);
-    if (result.status == Result::Decoded)
+    if (result.status == Result::Decoded) {
         result.pixels = pixels;
+        result.upright = orientation == 3 || orientation == 6 || orientation == 8;
+    }
     else if (result.status == Result::Damaged)
         result.detail = QString::fromLocal8Bit(errors.message);
     return result;

@@ -16,11 +16,15 @@ struct Result {
     enum Status { Decoded, Unsupported, Damaged, NoMemory, Cancelled };
     Status status = Unsupported;
     cv::Mat pixels; // CV_8UC1 or CV_8UC3 (RGB) when Decoded
+    bool upright = false; // the EXIF orientation was applied while decoding
     QString detail; // the decoder's message when Damaged
 };
 
 // `expectedWidth` × `expectedHeight` guard against a header that changed
-// since it was checked: any other size is reported as Damaged.
-Result decode(const QString &path, int expectedWidth, int expectedHeight, const std::function<bool()> &cancelled = {});
+// since it was checked: any other size is reported as Damaged. A turn by
+// EXIF orientation 3, 6 or 8 is applied while decoding, band by band, so
+// that no second full-size copy is needed; `upright` tells.
+Result decode(const QString &path, int expectedWidth, int expectedHeight, const std::function<bool()> &cancelled = {},
+              int orientation = 1);
 
 } // namespace JpegDecoder

@@ -242,6 +242,12 @@ void TestImageReader::decodesLikeTheImageLibrary_data()
     QTest::newRow("JPEG grey") << "grey.jpg" << 1 << QVariantMap{{"Compression", "jpeg:95"}};
     QTest::newRow("JPEG progressive") << "progressive.jpg" << 3 << QVariantMap{{"jpeg:progressive", 1}};
     QTest::newRow("JPEG CMYK") << "cmyk.jpg" << 3 << QVariantMap{{"cmyk", true}};
+    // Turned and mirrored photographs: shown upright, as the camera meant.
+    for (int orientation = 2; orientation <= 8; ++orientation)
+        QTest::addRow("JPEG orientation %d", orientation) << QString("o%1.jpg").arg(orientation) << 3
+                                                      << QVariantMap{{"Orientation", orientation}, {"jpeg:subsampling", "4:2:0"}};
+    QTest::newRow("JPEG grey turned") << "grey-o6.jpg" << 1 << QVariantMap{{"Orientation", 6}};
+    QTest::newRow("PNG turned") << "o8.png" << 3 << QVariantMap{{"Orientation", 8}};
     QTest::newRow("PNG RGB") << "rgb.png" << 3 << QVariantMap{};
     QTest::newRow("PNG grey 16-bit") << "grey16.png" << 1 << QVariantMap{{"depth", CV_16U}};
     QTest::newRow("PNG RGBA 16-bit") << "rgba16.png" << 4 << QVariantMap{{"depth", CV_16U}};
@@ -272,14 +278,28 @@ void TestImageReader::decodesLikeTheImageLibrary()
         QVERIFY(Fixtures::write(path, pixels, attributes));
     }
 
-    const Fixtures::ReadBack expected = Fixtures::read(path);
+    Fixtures::ReadBack expected = Fixtures::read(path);
     QVERIFY(expected.ok);
+    // Upright: EXIF orientation 2..8 are a mirror, a turn, or both.
+    const int orientation = expected.spec.get_int_attribute("Orientation", 1);
+    cv::Mat &e = expected.pixels;
+    switch (orientation) {
+    case 2: cv::flip(e, e, 1); break;
+    case 3: cv::flip(e, e, -1); break;
+    case 4: cv::flip(e, e, 0); break;
+    case 5: e = e.t(); break;
+    case 6: e = e.t(); cv::flip(e, e, 1); break;
+    case 7: e = e.t(); cv::flip(e, e, -1); break;
+    case 8: e = e.t(); cv::flip(e, e, 0); break;
+    default: break;
+    }
+    const bool turned = orientation >= 5;
     const ImageCodec::ReadResult read = ImageCodec::readFile(path);
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     const cv::Mat &actual = read.image.pixels();
     QCOMPARE(actual.type(), expected.pixels.type());
-    QCOMPARE(actual.cols, 203);
-    QCOMPARE(actual.rows, 157);
+    QCOMPARE(actual.cols, turned ? 157 : 203);
+    QCOMPARE(actual.rows, turned ? 203 : 157);
     QCOMPARE(cv::norm(actual, expected.pixels, cv::NORM_INF), 0.0);
     QCOMPARE(read.image.originalBitDepth(), depth == CV_8U ? 8 : depth == CV_16U ? 16 : 32);
     QCOMPARE(read.image.originalChannels(), channels);
