@@ -6,7 +6,8 @@
 //   engine_bench enhance IN OUT.jpg [N]    decode + Upscale 2x "Standard V2" + encode, end to end
 //   engine_bench filter NAME IN [N]        one enhancement on the whole image (processing only)
 //   engine_bench request NAME IN [N [OUT]] a whole-image export request as the command-line mode
-//                                          sends it (cli-sharpen, cli-denoise, cli-faces): wall and CPU seconds,
+//                                          sends it (cli-sharpen, cli-denoise, cli-denoise-sharpen,
+//                                          cli-faces): wall and CPU seconds,
 //                                          and the peak memory above the input; OUT gets the first result
 //   engine_bench preview IN [N]            1920x1080 region with Denoise + Sharpen
 //   engine_bench cancel IN [N]             time from cancelProc to `canceled`
@@ -221,6 +222,13 @@ Case filterCase(const QString &name)
         return {{{"Denoise", filter("Denoise", "Severe Noise Zidi",
                                     {{"param1_strongv2", 0.55}, {"param2_strongv2", 0.06}, {"recover_detail", 0.0}})}},
                 {"Denoise"}};
+    // The default denoise followed by the analysis' sharpening.
+    if (name == "cli-denoise-sharpen")
+        return {{{"Denoise", filter("Denoise", "Severe Noise Zidi",
+                                    {{"param1_strongv2", 0.55}, {"param2_strongv2", 0.06}, {"recover_detail", 0.0}})},
+                 {"Sharpen", filter("Sharpen", "Sharpen Standard v2",
+                                    {{"param1", 0.25}, {"param2", 0.2}, {"strength", 1.0}, {"isLens", false}})}},
+                {"Denoise", "Sharpen"}};
     // The default denoise with every detected face recovered (for a portrait).
     if (name == "cli-faces")
         return {{{"Denoise", filter("Denoise", "Severe Noise Zidi",

@@ -55,7 +55,7 @@ echo "== engine"
 # wall and CPU seconds per request and the peak memory above the input.
 photo12="$work/photo12mp.jpg"
 [ -f "$photo12" ] || "$bench" photo "$photo12" 4000x3000
-for c in cli-sharpen cli-denoise; do
+for c in cli-sharpen cli-denoise cli-denoise-sharpen; do
   "$bench" request "$c" "$photo12" "$((runs + 2))" 2>/dev/null
 done
 portrait=/usr/share/doc/opencv-doc/examples/data/messi5.jpg
