@@ -506,26 +506,39 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         // Tile buffers live as long as the thread: every tile has (nearly)
         // the same size, so they are allocated and faulted in once.
         thread_local TileBuffer storeA, storeB;
-        cv::Mat *in = &storeA.get(ext.size(), CV_32FC3), *out = &storeB.get(ext.size(), CV_32FC3);
+        TileBuffer *spare = &storeB;
+        cv::Mat in = storeA.get(ext.size(), CV_32FC3);
         const bool fromU8 = !steps.empty() && steps.front().op.fnU8 && src.type() == CV_8UC3 && !linearIn;
         if (!fromU8) {
-            toFloatRgb(src(ext), *in);
+            toFloatRgb(src(ext), in);
             if (linearIn)
-                cv::pow(cv::max(*in, 0.0), 1.0 / 2.2, *in);
+                cv::pow(cv::max(in, 0.0), 1.0 / 2.2, in);
         }
+        // A step's result is exact `margin` inside the part it was given, and
+        // up to the edges of the source itself: the next step gets only that
+        // part (even insets keep half-resolution grids aligned).
+        cv::Rect part = ext;
+        TileBuffer *inStore = &storeA;
         for (size_t k = 0; k < steps.size(); ++k) {
             if (ctx.cancelled())
                 return;   // forEachTile reports the cancellation
+            cv::Mat &out = spare->get(part.size(), CV_32FC3);
             if (k == 0 && fromU8)
-                steps[k].op.fnU8(src(ext), *out, origin + ext.tl());
+                steps[k].op.fnU8(src(ext), out, origin + part.tl());
             else
-                steps[k].op.fn(*in, *out, origin + ext.tl());
+                steps[k].op.fn(in, out, origin + part.tl());
             // Integer results saturate on conversion, which is the same clamp.
             if (k + 1 < steps.size() || linearOut || dst.depth() == CV_32F)
-                clamp01(*out);
-            std::swap(in, out);
+                clamp01(out);
+            const int m = steps[k].op.margin & ~1;
+            const int left = part.x > 0 ? m : 0, top = part.y > 0 ? m : 0;
+            const int right = part.x + part.width < src.cols ? m : 0, bottom = part.y + part.height < src.rows ? m : 0;
+            const cv::Rect next(part.x + left, part.y + top, part.width - left - right, part.height - top - bottom);
+            in = out(cv::Rect(next.x - part.x, next.y - part.y, next.width, next.height));
+            part = next;
+            std::swap(inStore, spare);
         }
-        cv::Mat c = (*in)(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height));
+        cv::Mat c = in(cv::Rect(core.x - part.x, core.y - part.y, core.width, core.height));
         if (linearOut)
             cv::pow(c, 2.2, c);
         cv::Mat target = dst(tile);
