@@ -438,6 +438,38 @@ private slots:
         QVERIFY2(cv::norm(diff, cv::NORM_INF) <= 8, qPrintable(QString::number(cv::norm(diff, cv::NORM_INF))));
     }
 
+    void chainEqualsStepByStep_data()
+    {
+        // A chain works on tiles and hands each step only what the previous
+        // step left exact; the picture must be the one of the steps run one
+        // after the other on whole images. Odd sizes put tiles at odd places.
+        QTest::addColumn<QVariantMap>("first");
+        QTest::addColumn<QVariantMap>("second");
+        QTest::addColumn<QSize>("size");
+        const QVariantMap denoise = fixtures::filter("Denoise", "Severe Noise Zidi", {{"param1_strongv2", 0.6}, {"param2_strongv2", 0.1}});
+        const QVariantMap sharpen = fixtures::filter("Sharpen", "Sharpen Standard v2", {{"param1", 0.25}, {"param2", 0.4}});
+        const QVariantMap extreme = fixtures::filter("Denoise", "Severe Noise", {{"param1", 0.5}, {"recover_detail", 0.3}});
+        // (No filter that reads whole-image statistics: a chain takes them
+        // from its input, step by step each step from its own.)
+        const QVariantMap text = fixtures::filter("Text Recovery", "Text Refine Noisy", {{"param2_noisy", 0.4}});
+        QTest::newRow("denoise, sharpen") << denoise << sharpen << QSize(613, 437);
+        QTest::newRow("extreme denoise, text") << extreme << text << QSize(530, 301);
+        QTest::newRow("sharpen, denoise") << sharpen << denoise << QSize(401, 263);
+    }
+    void chainEqualsStepByStep()
+    {
+        QFETCH(QVariantMap, first);
+        QFETCH(QVariantMap, second);
+        QFETCH(QSize, size);
+        const cv::Mat in = fixtures::toFloat(fixtures::to8u(fixtures::noisy(fixtures::scene(size.width(), size.height(), 0.7), 0.05)));
+        const QString a = first.value("category").toString(), b = second.value("category").toString();
+        const cv::Mat chained = run(in, {{"A", first}, {"B", second}}, {"A", "B"});
+        const cv::Mat once = run(in, {{"A", first}}, {"A"}).clone();
+        const cv::Mat twice = run(once, {{"B", second}}, {"B"});
+        const double err = cv::norm(chained, twice, cv::NORM_INF);
+        QVERIFY2(err < 1e-6, qPrintable(QStringLiteral("%1 then %2: %3").arg(a, b).arg(err)));
+    }
+
     void formatsAreKept_data()
     {
         QTest::addColumn<int>("type");
