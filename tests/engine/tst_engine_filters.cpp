@@ -216,18 +216,25 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("sigmaColor");
         QTest::addColumn<bool>("constant");
-        QTest::newRow("one pixel") << QSize(1, 1) << 0.04 << false;
-        QTest::newRow("narrower than a vector") << QSize(5, 3) << 0.04 << false;
-        QTest::newRow("odd tile") << QSize(37, 29) << 0.04 << false;
-        QTest::newRow("chain tile, weak") << QSize(404, 404) << 0.01 << false;
-        QTest::newRow("chain tile, strong") << QSize(404, 404) << 0.5 << false;
-        QTest::newRow("flat") << QSize(20, 12) << 0.04 << true;
+        QTest::addColumn<bool>("vector");
+        for (const bool vector : {true, false}) {
+            const char *kind = vector ? "vector: " : "portable: ";
+            QTest::addRow("%sone pixel", kind) << QSize(1, 1) << 0.04 << false << vector;
+            QTest::addRow("%snarrower than a vector", kind) << QSize(5, 3) << 0.04 << false << vector;
+            QTest::addRow("%sodd tile", kind) << QSize(37, 29) << 0.04 << false << vector;
+            QTest::addRow("%schain tile, weak", kind) << QSize(404, 404) << 0.01 << false << vector;
+            QTest::addRow("%schain tile, strong", kind) << QSize(404, 404) << 0.5 << false << vector;
+            QTest::addRow("%sflat", kind) << QSize(20, 12) << 0.04 << true << vector;
+        }
     }
     void bilateralFromEightBitMatchesFloat()
     {
         QFETCH(QSize, size);
         QFETCH(double, sigmaColor);
         QFETCH(bool, constant);
+        QFETCH(bool, vector);
+        setVectorKernelsEnabled(vector);
+        auto restore = qScopeGuard([] { setVectorKernelsEnabled(true); });
         cv::Mat tile8(size.height(), size.width(), CV_8UC3);
         if (constant) {
             tile8.setTo(cv::Scalar(40, 128, 250));
@@ -252,12 +259,16 @@ private slots:
         QTest::addColumn<int>("diameter");
         QTest::addColumn<double>("sigmaColor");
         QTest::addColumn<bool>("constant");
-        QTest::newRow("luma, radius 2") << 1 << QSize(308, 308) << 5 << 0.15 << false;
-        QTest::newRow("luma, radius 1") << 1 << QSize(61, 47) << 3 << 0.03 << false;
-        QTest::newRow("luma, narrow") << 1 << QSize(6, 9) << 5 << 0.08 << false;
-        QTest::newRow("luma, flat") << 1 << QSize(30, 20) << 5 << 0.08 << true;
-        QTest::newRow("colour") << 3 << QSize(133, 71) << 5 << 0.04 << false;
-        QTest::newRow("colour, wide range") << 3 << QSize(3, 2) << 5 << 0.9 << false;
+        QTest::addColumn<bool>("vector");
+        for (const bool vector : {true, false}) {
+            const char *kind = vector ? "vector: " : "portable: ";
+            QTest::addRow("%sluma, radius 2", kind) << 1 << QSize(308, 308) << 5 << 0.15 << false << vector;
+            QTest::addRow("%sluma, radius 1", kind) << 1 << QSize(61, 47) << 3 << 0.03 << false << vector;
+            QTest::addRow("%sluma, narrow", kind) << 1 << QSize(6, 9) << 5 << 0.08 << false << vector;
+            QTest::addRow("%sluma, flat", kind) << 1 << QSize(30, 20) << 5 << 0.08 << true << vector;
+            QTest::addRow("%scolour", kind) << 3 << QSize(133, 71) << 5 << 0.04 << false << vector;
+            QTest::addRow("%scolour, wide range", kind) << 3 << QSize(3, 2) << 5 << 0.9 << false << vector;
+        }
     }
     void bilateralFloatMatchesOpenCv()
     {
@@ -266,6 +277,9 @@ private slots:
         QFETCH(int, diameter);
         QFETCH(double, sigmaColor);
         QFETCH(bool, constant);
+        QFETCH(bool, vector);
+        setVectorKernelsEnabled(vector);
+        auto restore = qScopeGuard([] { setVectorKernelsEnabled(true); });
         cv::Mat src(size.height(), size.width(), CV_32FC(channels));
         if (constant) {
             src.setTo(cv::Scalar::all(0.42));
@@ -289,10 +303,14 @@ private slots:
     {
         QTest::addColumn<double>("noise");
         QTest::addColumn<double>("opacity");
-        QTest::newRow("minor denoise") << 0.25 << 1.0;
-        QTest::newRow("minor denoise, opacity") << 0.25 << 0.6;
-        QTest::newRow("no denoise") << 0.01 << 1.0;
-        QTest::newRow("no denoise, opacity") << 0.01 << 0.5;
+        QTest::addColumn<bool>("vector");
+        for (const bool vector : {true, false}) {
+            const char *kind = vector ? "vector: " : "portable: ";
+            QTest::addRow("%sminor denoise", kind) << 0.25 << 1.0 << vector;
+            QTest::addRow("%sminor denoise, opacity", kind) << 0.25 << 0.6 << vector;
+            QTest::addRow("%sno denoise", kind) << 0.01 << 1.0 << vector;
+            QTest::addRow("%sno denoise, opacity", kind) << 0.01 << 0.5 << vector;
+        }
     }
     void sharpenOfEightBitInputMatchesFloatInput()
     {
@@ -300,6 +318,9 @@ private slots:
         // float one: the pictures must agree.
         QFETCH(double, noise);
         QFETCH(double, opacity);
+        QFETCH(bool, vector);
+        setVectorKernelsEnabled(vector);
+        auto restore = qScopeGuard([] { setVectorKernelsEnabled(true); });
         const cv::Mat in8 = fixtures::to8u(fixtures::noisy(fixtures::scene(530, 410), 0.03));
         const QVariantMap params {{"param1", noise}, {"param2", 0.6}, {"strength", opacity}};
         const cv::Mat out8 = runOne(in8, "Sharpen", "Sharpen Standard v2", params);

@@ -22,11 +22,13 @@ namespace {
 constexpr int kTile = 512;
 
 #if defined(__x86_64__)
+std::atomic<bool> vectorKernels {true};
+
 // The vector kernels below use AVX2 and FMA.
 bool hasAvx2()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return avx2;
+    return avx2 && vectorKernels.load(std::memory_order_relaxed);
 }
 
 // exp(x) for x <= 0, 8 at a time, relative error about 1e-7 (Cephes expf);
@@ -221,6 +223,15 @@ cv::Mat to8u(const cv::Mat &rgb)
 }
 
 } // namespace
+
+void setVectorKernelsEnabled(bool enabled)
+{
+#if defined(__x86_64__)
+    vectorKernels = enabled;
+#else
+    Q_UNUSED(enabled)
+#endif
+}
 
 // ---------------------------------------------------------------- tiling
 
@@ -524,6 +535,7 @@ struct FloatBilateral
     int w, h, radius;
     const float *lut;
     float scaleIndex;
+    float lutLast;   // largest table position with a successor
     float gaussColor;
     std::vector<cv::Point> offsets;
     std::vector<float> spaceWeights;
@@ -544,7 +556,10 @@ void floatBilateralScalar(const FloatBilateral &f, float *dst, size_t dstStep, i
                 float d = 0;
                 for (int c = 0; c < f.cn; ++c)
                     d = d + std::abs(f.planes[c][i] - v0[c]);
+                // Within the table also for values outside the tile's range
+                // (not-a-number included).
                 float alpha = d * f.scaleIndex;
+                alpha = alpha >= 0.0f ? std::min(alpha, f.lutLast) : 0.0f;
                 const int idx = int(std::floor(alpha));
                 alpha = alpha - float(idx);
                 const float wt = f.spaceWeights[k] * (f.lut[idx] + alpha * (f.lut[idx + 1] - f.lut[idx]));
@@ -628,6 +643,7 @@ void bilateralFloat(const cv::Mat &src, cv::Mat &dst, int d, double sigmaColor, 
     const int bins = (1 << 12) * cn;
     const float len = float(maxVal - minVal) * cn;
     f.scaleIndex = bins / len;
+    f.lutLast = float(bins);
 #if defined(__x86_64__)
     const bool vector = hasAvx2();
 #else

@@ -164,6 +164,10 @@ cv::Rect faceArea(const QVariantMap &params, const cv::Rect &face);
 void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params,
                   const QList<DetectedFace> &faces, cv::Point roiOffset, const ProcessContext &ctx);
 
+// The vector (AVX2) kernels run where the processor has them; turning them
+// off runs the portable ones (tests check both give the same pictures).
+void setVectorKernelsEnabled(bool enabled);
+
 // Shared kernels.
 // cv::bilateralFilter(d = 5, BORDER_REFLECT) of an 8-bit RGB tile converted to
 // float 0..1, with colour weights from the exact 8-bit differences; dst is
