@@ -669,25 +669,31 @@ void bilateralFloat(const cv::Mat &src, cv::Mat &dst, int d, double sigmaColor, 
             f.spaceWeights.push_back(float(std::exp(r * r * gaussSpace)));
         }
 
-    // Planes with the reflected border and 8 more columns repeating the last.
+    // Planes with the tile's own reflected border (as cv::copyMakeBorder
+    // with BORDER_REFLECT makes it) and 8 more columns repeating the last.
     const int pw = f.w + 2 * radius, ph = f.h + 2 * radius;
     f.ps = pw + 8;
     const size_t plane = size_t(f.ps) * ph;
-    thread_local TileBuffer paddedBuffer;
     thread_local cv::Mat planeStore;
-    cv::Mat &padded = paddedBuffer.get(cv::Size(pw, ph), src.type());
-    cv::copyMakeBorder(src, padded, radius, radius, radius, radius, cv::BORDER_REFLECT | cv::BORDER_ISOLATED);
     if (planeStore.total() < cn * plane || planeStore.type() != CV_32F)
         planeStore.create(1, int(cn * plane), CV_32F);
     float *base = planeStore.ptr<float>();
     for (int c = 0; c < cn; ++c)
         f.planes[c] = base + c * plane;
+    thread_local std::vector<int> columns;
+    columns.resize(pw);
+    for (int x = 0; x < pw; ++x)
+        columns[x] = cv::borderInterpolate(x - radius, f.w, cv::BORDER_REFLECT);
     for (int y = 0; y < ph; ++y) {
-        const float *p = padded.ptr<float>(y);
+        const float *p = src.ptr<float>(cv::borderInterpolate(y - radius, f.h, cv::BORDER_REFLECT));
         for (int c = 0; c < cn; ++c) {
             float *row = base + c * plane + size_t(y) * f.ps;
-            for (int x = 0; x < pw; ++x)
-                row[x] = p[cn * x + c];
+            for (int x = 0; x < radius; ++x)
+                row[x] = p[cn * columns[x] + c];
+            for (int x = radius; x < radius + f.w; ++x)
+                row[x] = p[cn * (x - radius) + c];
+            for (int x = radius + f.w; x < pw; ++x)
+                row[x] = p[cn * columns[x] + c];
             for (int x = pw; x < f.ps; ++x)
                 row[x] = row[pw - 1];
         }
