@@ -507,9 +507,10 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         // the same size, so they are allocated and faulted in once.
         thread_local TileBuffer storeA, storeB;
         TileBuffer *spare = &storeB;
-        cv::Mat in = storeA.get(ext.size(), CV_32FC3);
+        cv::Mat in;
         const bool fromU8 = !steps.empty() && steps.front().op.fnU8 && src.type() == CV_8UC3 && !linearIn;
         if (!fromU8) {
+            in = storeA.get(ext.size(), CV_32FC3);
             toFloatRgb(src(ext), in);
             if (linearIn)
                 cv::pow(cv::max(in, 0.0), 1.0 / 2.2, in);
