@@ -525,6 +525,54 @@ private slots:
         }
     }
 
+    void greyAndAlphaMatchColourResult_data()
+    {
+        // Grey and RGBA results are written tile by tile; they must be the
+        // colour result converted (grey) or with the input's alpha.
+        QTest::addColumn<int>("type");
+        QTest::newRow("8-bit grey") << int(CV_8UC1);
+        QTest::newRow("16-bit grey") << int(CV_16UC1);
+        QTest::newRow("8-bit RGBA") << int(CV_8UC4);
+        QTest::newRow("16-bit RGBA") << int(CV_16UC4);
+    }
+    void greyAndAlphaMatchColourResult()
+    {
+        QFETCH(int, type);
+        const int depth = CV_MAT_DEPTH(type), cn = CV_MAT_CN(type);
+        cv::Mat rgb;
+        fixtures::noisy(fixtures::scene(397, 283), 0.03).convertTo(rgb, depth, depth == CV_8U ? 255.0 : 65535.0);
+        cv::Mat in, colour;
+        if (cn == 1) {
+            cv::cvtColor(rgb, in, cv::COLOR_RGB2GRAY);
+            cv::cvtColor(in, colour, cv::COLOR_GRAY2RGB);
+        } else {
+            cv::Mat alpha(rgb.size(), CV_MAKETYPE(depth, 1));
+            cv::randu(alpha, 0, depth == CV_8U ? 255 : 65535);
+            const cv::Mat planes[2] = {rgb, alpha};
+            in.create(rgb.size(), type);
+            const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
+            cv::mixChannels(planes, 2, &in, 1, fromTo, 4);
+            colour = rgb;
+        }
+        const QVariantMap filters {{"Sharpen", fixtures::filter("Sharpen", "Sharpen Strong", {{"param2", 0.7}})}};
+        const cv::Mat out = run(in, filters, {"Sharpen"}).clone();
+        const cv::Mat ref = run(colour, filters, {"Sharpen"});
+        QCOMPARE(out.type(), type);
+        cv::Mat expected;
+        if (cn == 1) {
+            cv::cvtColor(ref, expected, cv::COLOR_RGB2GRAY);
+        } else {
+            cv::Mat alpha;
+            cv::extractChannel(in, alpha, 3);
+            const cv::Mat planes[2] = {ref, alpha};
+            expected.create(ref.size(), type);
+            const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
+            cv::mixChannels(planes, 2, &expected, 1, fromTo, 4);
+        }
+        QCOMPARE(cv::norm(out, expected, cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(out, in, cv::NORM_INF) > 0);
+    }
+
     void everyCategoryRuns_data()
     {
         // Every model the engine publishes is accepted, keeps the size and

@@ -466,7 +466,8 @@ struct ChainStep
 // size, 3 channels, any depth). Tiles carry the summed margin, so nothing but
 // the output is ever held at full size.
 void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, const std::vector<ChainStep> &steps,
-              bool linearIn, bool linearOut, cv::Mat &dst, const ProcessContext &ctx, const StepFn &onStep)
+              bool linearIn, bool linearOut, cv::Mat &dst, const ProcessContext &ctx, const StepFn &onStep,
+              const cv::Mat &alpha = cv::Mat())
 {
     int margin = 2;
     for (const auto &s : steps)
@@ -543,7 +544,22 @@ void runChain(const cv::Mat &src, cv::Point origin, const cv::Rect &region, cons
         if (linearOut)
             cv::pow(c, 2.2, c);
         cv::Mat target = dst(tile);
-        c.convertTo(target, dst.type(), outScale);
+        if (dst.channels() == 3) {
+            c.convertTo(target, dst.type(), outScale);
+            return;
+        }
+        // Grey, or colour with the alpha of `alpha` (region sized), written
+        // tile by tile: no whole-image colour copy to convert afterwards.
+        thread_local TileBuffer rgbBuffer;
+        cv::Mat &rgb = rgbBuffer.get(tile.size(), CV_MAKETYPE(dst.depth(), 3));
+        c.convertTo(rgb, rgb.type(), outScale);
+        if (dst.channels() == 1) {
+            cv::cvtColor(rgb, target, cv::COLOR_RGB2GRAY);
+        } else {
+            const cv::Mat sources[2] = {rgb, alpha(tile)};
+            const int fromTo[] = {0, 0, 1, 1, 2, 2, 6, 3};
+            cv::mixChannels(sources, 2, &target, 1, fromTo, 4);
+        }
     });
 }
 
@@ -897,8 +913,12 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
             const cv::Rect region = stage == Stage::Source ? roi
                 : stage == Stage::Work ? core : cv::Rect(0, 0, m_scaled.cols, m_scaled.rows);
             const bool lin = stage == Stage::Source && rawLinear;
-            output = outputBuffer(region.size(), outType);
-            runChain(stageMat(), stageOrigin(), region, pending, lin, linearOut, output, ctx, onStep);
+            // At the input's scale the chain writes the input's channel layout itself.
+            const bool layoutInChain = stage != Stage::Scaled && region.size() == roi.size()
+                && (outChannels == 1 || (outChannels == 4 && pixels.channels() == 4));
+            output = outputBuffer(region.size(), layoutInChain ? CV_MAKETYPE(outDepth, outChannels) : outType);
+            runChain(stageMat(), stageOrigin(), region, pending, lin, linearOut, output, ctx, onStep,
+                     layoutInChain && outChannels == 4 ? pixels(roi) : cv::Mat());
             pending.clear();
         }
     } else if (linearOut) {
