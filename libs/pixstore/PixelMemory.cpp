@@ -173,8 +173,10 @@ void configureForBatch()
     static std::once_flag once;
     std::call_once(once, [] {
         // Matrices made from now on use it; older ones keep their allocator.
-        static LargePageAllocator allocator;
-        cv::Mat::setDefaultAllocator(&allocator);
+        // Never destroyed: matrices kept by threads or statics may be freed
+        // during the program's exit, after every static object is gone.
+        static auto *allocator = new LargePageAllocator;
+        cv::Mat::setDefaultAllocator(allocator);
         configured = true;
     });
 }
