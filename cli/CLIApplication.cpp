@@ -94,7 +94,7 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 {
     // Enough images read and analysed ahead to keep the engine fed, few
     // enough to bound the memory they hold.
-    readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() / 2, 2, 4)));
+    readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() * 3 / 4, 2, 6)));
     for (Slot &slot : readAhead) {
         slot.reader = std::make_unique<TImageReader>();
         slot.reader->setWriteThumbnail(false);   // no window shows thumbnails
@@ -148,6 +148,7 @@ int CLIApplication::run(const AppContext &appContext)
         return -3;
 
     qInfo() << "[CLI] Initial controls:" << controls.currentControls();
+    engine.prepareAutoPilot();
     engine.setIsCli(true);
     engine.setModelDirectory(appContext.property("modelDirectory").toString());
     {
@@ -347,7 +348,7 @@ void CLIApplication::processFiles()
         return;
     }
     Slot *slot = slotAt(i + 1);
-    if (!slot || slot->state == Slot::State::Reading || slot->state == Slot::State::Analysing)
+    if (!slot || (slot->state != Slot::State::Ready && slot->state != Slot::State::Failed))
         return;
 
     qInfo() << "[CLI] Processing file" << i + 2 << "/" << n;
@@ -444,7 +445,7 @@ void CLIApplication::notePeakInFlight()
 {
     int inFlight = pendingWrites + (stage == Stage::Processing ? 1 : 0);
     for (const Slot &slot : readAhead) {
-        if (slot.state == Slot::State::Analysing || slot.state == Slot::State::Ready)
+        if (slot.state == Slot::State::Read || slot.state == Slot::State::Analysing || slot.state == Slot::State::Ready)
             ++inFlight;
     }
     peakInFlight = std::max(peakInFlight, inFlight);
@@ -460,6 +461,7 @@ void CLIApplication::loadError()
         return;
     slot->state = Slot::State::Failed;
     slot->error = error;
+    startAnalyses();
     processFiles();
 }
 
@@ -476,16 +478,35 @@ void CLIApplication::imageReadFinished()
         qCritical() << "[CLI] Image Reader returned no image for" << imageData.value(QStringLiteral("filepath")).toString();
         slot->state = Slot::State::Failed;
         slot->error = QStringLiteral("The file holds no image.");
+        startAnalyses();
         processFiles();
         return;
     }
     slot->imageData = imageData;
-    slot->state = Slot::State::Analysing;
+    slot->state = Slot::State::Read;
     largestImageBytes = std::max(largestImageBytes,
                                  ImageData::fromVariant(imageData.value(QStringLiteral("image"))).byteCount());
     notePeakInFlight();
-    engine.autoPilot(imageData, {});
+    startAnalyses();
     fillSlots();
+}
+
+void CLIApplication::startAnalyses()
+{
+    std::vector<Slot *> waiting;
+    for (Slot &slot : readAhead) {
+        if (slot.state != Slot::State::Free)
+            waiting.push_back(&slot);
+    }
+    std::sort(waiting.begin(), waiting.end(), [](const Slot *a, const Slot *b) { return a->index < b->index; });
+    for (Slot *slot : waiting) {
+        if (slot->state == Slot::State::Reading)
+            return;
+        if (slot->state == Slot::State::Read) {
+            slot->state = Slot::State::Analysing;
+            engine.autoPilot(slot->imageData, {});
+        }
+    }
 }
 
 void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &settings)

@@ -90,7 +90,7 @@ private:
     // reader and the analysis before the engine takes it.
     struct Slot
     {
-        enum class State { Free, Reading, Analysing, Ready, Failed };
+        enum class State { Free, Reading, Read, Analysing, Ready, Failed };
         std::unique_ptr<TImageReader> reader;
         State state = State::Free;
         qsizetype index = -1;      // position in the controller's loaded images
@@ -104,6 +104,9 @@ private:
     Slot *slotOf(const QObject *reader);
     Slot *slotAt(qsizetype index);
     void releaseSlot(Slot &slot);
+    // Starts the analyses of read images in the order of the images, so the
+    // image the engine needs next is analysed first.
+    void startAnalyses();
     // Gives the current image its settings and hands it to the engine.
     void startImage(const QVariantMap &imageData, const QVariantMap &settings);
     void notePeakInFlight();

@@ -843,6 +843,13 @@ void TEngineController::autoPilot(const QVariantMap &image, const QVariantMap &o
 #endif
 }
 
+void TEngineController::prepareAutoPilot()
+{
+#if defined(PIXWORK_HAS_AUTOPILOT)
+    m_autopilot->prepare();
+#endif
+}
+
 void TEngineController::imageUnderstanding(const QVariantMap &image, const QVariantMap &options)
 {
 #if defined(PIXWORK_HAS_AUTOPILOT)

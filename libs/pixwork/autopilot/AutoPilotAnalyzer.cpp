@@ -321,6 +321,14 @@ AutoPilotAnalyzer::AutoPilotAnalyzer(QObject *parent)
     m_helpers->setExpiryTimeout(-1);
 }
 
+void AutoPilotAnalyzer::prepare()
+{
+    // One task per analysis thread; a thread that already holds its
+    // cascades returns at once.
+    for (int i = 0; i < m_pool->maxThreadCount(); ++i)
+        m_pool->start([] { prepareFaceDetection(); });
+}
+
 AutoPilotAnalyzer::~AutoPilotAnalyzer()
 {
     m_abort->store(true);

@@ -92,6 +92,10 @@ public:
     // Blocks until every started analysis has posted its signals (tests, shutdown).
     void waitForDone();
 
+    // Loads what the analysis threads keep (the face cascades) in the
+    // background, so that a batch's first analyses do not wait for it.
+    void prepare();
+
 signals:
     void problemsUpdated(const QString &uid, const QVariantMap &problems);
     void finished(const QString &uid, const QVariantMap &settings);

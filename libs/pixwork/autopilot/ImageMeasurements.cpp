@@ -834,6 +834,15 @@ Cascades &threadCascades()
     return cascades;
 }
 
+} // namespace
+
+void prepareFaceDetection()
+{
+    threadCascades();
+}
+
+namespace {
+
 double iou(const cv::Rect &a, const cv::Rect &b)
 {
     const double inter = (a & b).area();

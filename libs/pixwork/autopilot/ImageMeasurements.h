@@ -93,6 +93,8 @@ struct Face
 // Frontal faces from the Haar cascade, confirmed by a second cascade. An
 // empty list when no cascade file can be found (logged by the caller).
 std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound = nullptr);
+// Loads the calling thread's face cascades ahead of its first detection.
+void prepareFaceDetection();
 
 struct TextEstimate
 {
