@@ -148,7 +148,9 @@ int CLIApplication::run(const AppContext &appContext)
         return -3;
 
     qInfo() << "[CLI] Initial controls:" << controls.currentControls();
-    engine.prepareAutoPilot();
+    // Analyses of the images read ahead run beside the engine; three on
+    // eight cores keep it fed.
+    engine.prepareAutoPilot(std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4));
     engine.setIsCli(true);
     engine.setModelDirectory(appContext.property("modelDirectory").toString());
     {

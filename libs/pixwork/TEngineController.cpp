@@ -843,10 +843,12 @@ void TEngineController::autoPilot(const QVariantMap &image, const QVariantMap &o
 #endif
 }
 
-void TEngineController::prepareAutoPilot()
+void TEngineController::prepareAutoPilot(int analyses)
 {
 #if defined(PIXWORK_HAS_AUTOPILOT)
-    m_autopilot->prepare();
+    m_autopilot->prepare(analyses);
+#else
+    Q_UNUSED(analyses)
 #endif
 }
 

@@ -185,8 +185,9 @@ public:
                                const QStringList &filterOrder, bool full);
 
     Q_INVOKABLE void autoPilot(const QVariantMap &image, const QVariantMap &options = {});
-    // Gets the analysis ready in the background ahead of a batch.
-    void prepareAutoPilot();
+    // Gets the analysis ready in the background ahead of a batch in which
+    // `analyses` images are analysed at once.
+    void prepareAutoPilot(int analyses);
     Q_INVOKABLE void imageUnderstanding(const QVariantMap &image, const QVariantMap &options = {});
     Q_INVOKABLE void generateSuperpixels(const QVariantMap &image, double brushSize);
     Q_INVOKABLE void editSubjectMask(const QVariantMap &image, const QVariantMap &subjectSettings);

@@ -321,8 +321,9 @@ AutoPilotAnalyzer::AutoPilotAnalyzer(QObject *parent)
     m_helpers->setExpiryTimeout(-1);
 }
 
-void AutoPilotAnalyzer::prepare()
+void AutoPilotAnalyzer::prepare(int analyses)
 {
+    m_pool->setMaxThreadCount(std::max(1, analyses));
     // One task per analysis thread; a thread that already holds its
     // cascades returns at once.
     for (int i = 0; i < m_pool->maxThreadCount(); ++i)

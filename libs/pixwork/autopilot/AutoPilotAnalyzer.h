@@ -92,9 +92,10 @@ public:
     // Blocks until every started analysis has posted its signals (tests, shutdown).
     void waitForDone();
 
-    // Loads what the analysis threads keep (the face cascades) in the
-    // background, so that a batch's first analyses do not wait for it.
-    void prepare();
+    // For a batch: lets `analyses` analyses run at once (two by default) and
+    // loads what each analysis thread keeps (the face cascades) in the
+    // background, so that the first analyses do not wait for it.
+    void prepare(int analyses);
 
 signals:
     void problemsUpdated(const QString &uid, const QVariantMap &problems);
