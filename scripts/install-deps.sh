@@ -19,7 +19,7 @@ packages=(
   qtkeychain-qt6-dev libssl-dev
   # imaging and processing
   libopencv-dev libopencv-contrib-dev libopenimageio-dev openimageio-tools
-  libraw-dev libtiff-dev libjpeg-dev libheif-dev libwebp-dev libboost-dev liblcms2-dev
+  libtbb-dev libraw-dev libtiff-dev libjpeg-dev libheif-dev libwebp-dev libboost-dev liblcms2-dev
   # Haar/LBP cascades for face detection; peers for the engine benchmark;
   # sample photographs (faces, text) for calibrating the analysis
   opencv-doc
