@@ -81,6 +81,17 @@ __attribute__((target("avx2"))) int sharpenRowAvx2(const float *pb, const float 
 }
 #endif
 
+// True where the vector kernels may run: x86-64 with AVX2 and FMA, unless
+// switched off (tests compare them with the portable paths).
+bool useVectorKernels()
+{
+#if defined(__x86_64__)
+    return hasAvx2();
+#else
+    return false;
+#endif
+}
+
 // Origin aligned to even pixels so that half-resolution work inside a tile
 // lands on the same grid in every tile.
 cv::Rect evenExpanded(const cv::Rect &core, int margin, cv::Size bounds)
@@ -487,11 +498,7 @@ void bilateral5U8(const cv::Mat &src8, cv::Mat &dst, double sigmaColor, double s
     if (w == 0 || h == 0)
         return;
     // Weights per ring and summed difference, as cv::bilateralFilter forms them.
-#if defined(__x86_64__)
-    const bool vector = hasAvx2();
-#else
-    const bool vector = false;
-#endif
+    const bool vector = useVectorKernels();
     thread_local std::vector<float> lut;
     thread_local double lutSigmas[2] = {-1, -1};
     if (!vector && (lut.empty() || lutSigmas[0] != sigmaColor || lutSigmas[1] != sigmaSpace)) {
@@ -669,11 +676,7 @@ void bilateralFloat(const cv::Mat &src, cv::Mat &dst, int d, double sigmaColor, 
     const float len = float(maxVal - minVal) * cn;
     f.scaleIndex = bins / len;
     f.lutLast = float(bins);
-#if defined(__x86_64__)
-    const bool vector = hasAvx2();
-#else
-    const bool vector = false;
-#endif
+    const bool vector = useVectorKernels();
     thread_local std::vector<float> lut;
     if (!vector) {
         lut.assign(bins + 2, 0.0f);
