@@ -20,9 +20,7 @@
 #include <optional>
 #include <thread>
 
-#if defined(PIXWORK_HAS_AUTOPILOT)
 #include "autopilot/AutoPilotAnalyzer.h"
-#endif
 
 namespace pixwork {
 
@@ -217,7 +215,6 @@ TEngineController::TEngineController(QObject *parent)
 {
     m_hashPool->setMaxThreadCount(1);
     connect(this, &TEngineController::cancelProc, this, &TEngineController::onCancelProc);
-#if defined(PIXWORK_HAS_AUTOPILOT)
     m_autopilot = new AutoPilotAnalyzer(this);
     m_autopilot->setModelParamInfo(m_modelParamInfo);
     connect(m_autopilot, &AutoPilotAnalyzer::problemsUpdated, this, &TEngineController::autoProblemsUpdated,
@@ -228,16 +225,13 @@ TEngineController::TEngineController(QObject *parent)
             &TEngineController::imageUnderstandingFinished, Qt::QueuedConnection);
     connect(m_autopilot, &AutoPilotAnalyzer::embeddingIntelligenceFinished, this,
             &TEngineController::embeddingIntelligenceFinished, Qt::QueuedConnection);
-#endif
     publishModelParamInfoLater();
 }
 
 TEngineController::~TEngineController()
 {
-#if defined(PIXWORK_HAS_AUTOPILOT)
     delete m_autopilot;   // waits for running analyses
     m_autopilot = nullptr;
-#endif
     m_worker.reset();
     m_hashPool->waitForDone();
 }
@@ -602,13 +596,8 @@ void TEngineController::setPersonalizations(const QVariantMap & value)
 
 void TEngineController::forwardPreference(const QString &name, const QVariant &value)
 {
-#if defined(PIXWORK_HAS_AUTOPILOT)
     if (m_autopilot && !m_autopilot->setPreference(name, value))
         qWarning() << "[ENGINE] Unknown analysis preference" << name;
-#else
-    Q_UNUSED(name)
-    Q_UNUSED(value)
-#endif
 }
 
 void TEngineController::publishModelParamInfoLater()
@@ -829,38 +818,18 @@ void TEngineController::setErrorText(const QString &error)
 
 void TEngineController::autoPilot(const QVariantMap &image, const QVariantMap &options)
 {
-#if defined(PIXWORK_HAS_AUTOPILOT)
     m_autopilot->setModelParamInfo(m_modelParamInfo);
     m_autopilot->start(image, options);
-#else
-    Q_UNUSED(options)
-    const QString uid = image.value(QStringLiteral("uid")).toString();
-    qInfo() << "[ENGINE] Image analysis is not available in this build";
-    QMetaObject::invokeMethod(this, [this, uid] {
-        emit autoProblemsUpdated(uid, {{QStringLiteral("currentStep"), QStringLiteral("done")}});
-        emit autoPilotFinished(uid, {});
-    }, Qt::QueuedConnection);
-#endif
 }
 
 void TEngineController::prepareAutoPilot(int analyses)
 {
-#if defined(PIXWORK_HAS_AUTOPILOT)
     m_autopilot->prepare(analyses);
-#else
-    Q_UNUSED(analyses)
-#endif
 }
 
 void TEngineController::imageUnderstanding(const QVariantMap &image, const QVariantMap &options)
 {
-#if defined(PIXWORK_HAS_AUTOPILOT)
     m_autopilot->startImageUnderstanding(image, options);
-#else
-    Q_UNUSED(options)
-    const QString uid = image.value(QStringLiteral("uid")).toString();
-    QMetaObject::invokeMethod(this, [this, uid] { emit imageUnderstandingFinished(uid, {}); }, Qt::QueuedConnection);
-#endif
 }
 
 void TEngineController::generateSuperpixels(const QVariantMap &image, double brushSize)

@@ -607,16 +607,15 @@ private slots:
         const cv::Mat none = runOne(in, "Face Recovery", "Face Recovery", {{"param1", 1.0}, {"faceOption", "none"}});
         QCOMPARE(cv::norm(none, in, cv::NORM_INF), 0.0);
         const cv::Mat custom = runOne(in, "Face Recovery", "Face Recovery",
-                                      {{"param1", 1.0}, {"faceOption", "custom"}, {"selectedFaces", QStringList {"face_007"}}});
+                                      {{"param1", 1.0}, {"faceOption", "custom"}, {"selectedFaces", QStringList {"7"}}});
         QCOMPARE(cv::norm(custom, in, cv::NORM_INF), 0.0);
 
         // A known face box is smoothed inside its ellipse only.
-        QList<DetectedFace> faces {{faceId(0), cv::Rect(60, 50, 60, 60)}};
+        QList<DetectedFace> faces {{QStringLiteral("0"), cv::Rect(60, 50, 60, 60)}};
         cv::Mat f = fixtures::toFloat(in), out;
         recoverFaces(f, out, {{"param1", 1.0}, {"faceOption", "all"}}, faces, cv::Point(0, 0), ProcessContext());
         QVERIFY(cv::norm(out(cv::Rect(80, 70, 20, 20)), f(cv::Rect(80, 70, 20, 20))) > 0.05);
         QCOMPARE(cv::norm(out(cv::Rect(0, 140, 40, 20)), f(cv::Rect(0, 140, 40, 20))), 0.0);
-        QCOMPARE(faceId(3), QStringLiteral("face_003"));
     }
 
     void facesAreRecoveredInTheirAreasOnly()

@@ -1312,11 +1312,6 @@ TileOp textOp(const QString &model, const QVariantMap &params, const ProcessCont
 
 // ---------------------------------------------------------------- faces
 
-QString faceId(int rank)
-{
-    return QStringLiteral("face_%1").arg(rank, 3, 10, QLatin1Char('0'));
-}
-
 QList<DetectedFace> chosenFaces(const QVariantMap &params, const QList<DetectedFace> &faces)
 {
     const QString option = paramString(params, QStringLiteral("faceOption"), QStringLiteral("none"));

@@ -150,13 +150,12 @@ TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageSt
 TileOp balanceOp(const QVariantMap &params, const ImageStats &stats);
 TileOp textOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);
 
-// Faces: boxes in full-image pixels, sorted by (y, x); ids "face_000", ...
+// Faces: boxes in full-image pixels; ids are the analysis' face numbers ("0", "1", ...)
 struct DetectedFace
 {
     QString id;
     cv::Rect box;
 };
-QString faceId(int rank);
 // The faces the parameters pick ("faceOption" all, or the "selectedFaces").
 QList<DetectedFace> chosenFaces(const QVariantMap &params, const QList<DetectedFace> &faces);
 // The area recovery changes around a face box: with hair and neck as chosen.

@@ -7,13 +7,10 @@
 #include <QJsonDocument>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include <libraw/libraw.h>
 
-#if defined(PIXWORK_HAS_AUTOPILOT)
 #include "autopilot/ImageMeasurements.h"
-#endif
 
 #include <unistd.h>
 
@@ -135,56 +132,6 @@ cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide)
     return out;
 }
 
-QList<DetectedFace> detectFaces(const cv::Mat &rgb, cv::Size fullSize)
-{
-    static thread_local cv::CascadeClassifier frontal, profile;
-    static thread_local bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        const QString dir = QStringLiteral(PIXWORK_ENGINE_CASCADE_DIR);
-        if (!frontal.load((dir + QStringLiteral("/haarcascades/haarcascade_frontalface_default.xml")).toStdString()))
-            qWarning() << "[ENGINE] Face cascade missing in" << dir;
-        profile.load((dir + QStringLiteral("/lbpcascades/lbpcascade_profileface.xml")).toStdString());
-    }
-    QList<DetectedFace> faces;
-    if (rgb.empty() || frontal.empty())
-        return faces;
-    cv::Mat small = rgb;
-    const double k = std::min(1.0, 1024.0 / std::max(rgb.cols, rgb.rows));
-    if (k < 1.0)
-        cv::resize(rgb, small, cv::Size(), k, k, cv::INTER_AREA);
-    cv::Mat gray8, f;
-    if (small.depth() != CV_8U)
-        small.convertTo(f, CV_8U, small.depth() == CV_16U ? 1.0 / 257.0 : 255.0);
-    else
-        f = small;
-    cv::cvtColor(f, gray8, f.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
-    cv::equalizeHist(gray8, gray8);
-
-    std::vector<cv::Rect> found, prof;
-    const int minSide = std::max(20, std::min(gray8.cols, gray8.rows) / 40);
-    frontal.detectMultiScale(gray8, found, 1.1, 5, 0, cv::Size(minSide, minSide));
-    if (!profile.empty()) {
-        profile.detectMultiScale(gray8, prof, 1.1, 5, 0, cv::Size(minSide, minSide));
-        for (const auto &p : prof) {
-            bool overlaps = false;
-            for (const auto &q : found)
-                overlaps = overlaps || (p & q).area() > 0.3 * std::min(p.area(), q.area());
-            if (!overlaps)
-                found.push_back(p);
-        }
-    }
-    const double sx = double(fullSize.width) / gray8.cols, sy = double(fullSize.height) / gray8.rows;
-    std::vector<cv::Rect> boxes;
-    for (const auto &r : found)
-        boxes.emplace_back(int(r.x * sx), int(r.y * sy), int(r.width * sx), int(r.height * sy));
-    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    for (size_t i = 0; i < boxes.size(); ++i)
-        faces.append({faceId(int(i)), boxes[i]});
-    return faces;
-}
 
 // ---------------------------------------------------------------- pipeline
 
@@ -292,7 +239,6 @@ const QList<DetectedFace> &Pipeline::facesFor(const PipelineRequest &request, co
 {
     const QString key = imageKey(request, source);
     if (key != m_facesKey) {
-#if defined(PIXWORK_HAS_AUTOPILOT)
         // The analysis numbers the faces it proposes; recover the same faces
         // under the same ids.
         const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(source, request.image.isRawLinear());
@@ -301,9 +247,6 @@ const QList<DetectedFace> &Pipeline::facesFor(const PipelineRequest &request, co
         m_faces.clear();
         for (size_t i = 0; i < found.size(); ++i)
             m_faces.append({QString::number(i), cv::Rect(found[i].box)});
-#else
-        m_faces = detectFaces(thumbnailOf(source, 1024), source.size());
-#endif
         m_facesKey = key;
     }
     return m_faces;

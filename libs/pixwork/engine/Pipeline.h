@@ -103,10 +103,6 @@ private:
     } m_render;
 };
 
-// Faces of an image (CV_8UC3/CV_32FC3 RGB, any size) in pixels of fullSize,
-// sorted by (y, x) and numbered in that order.
-QList<DetectedFace> detectFaces(const cv::Mat &rgb, cv::Size fullSize);
-
 // Small float RGB copy (longest side <= maxSide) of an image of any depth
 // and 1, 3 or 4 channels.
 cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide);
