@@ -161,7 +161,7 @@ int CLIApplication::run(const AppContext &appContext)
 
     configureEngine();
 
-    controls.setDefaultSubjectType(preferences.subjectType);
+    controls.setDefaultSubjectType(subjectType);
     controls.setModelParamInfo(engine.modelParamInfo());
     controls.loadImages(files, false);
 
@@ -201,57 +201,33 @@ void CLIApplication::configureEngine()
     };
     const QStringList levels{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
 
-    Preferences &p = preferences;
-    p.faceDetection = text("autopilotFaceDetectOption", "subject");
-    engine.setFaceDetection(p.faceDetection);
-    p.faceStrength = number("autopilotManualFaceStrength", 80);
-    engine.setFaceStrength(p.faceStrength);
-    p.faceParts = list("faceParts", {QStringLiteral("hair"), QStringLiteral("necks")});
-    engine.setFaceParts(p.faceParts);
-    p.sharpeningModel = text("autopilotSharpeningModel", "Auto");
-    engine.setSharpeningModel(p.sharpeningModel);
-    p.sharpenBlurs = list("autopilotSharpenBlurs", {QStringLiteral("medium"), QStringLiteral("high")});
-    engine.setSharpenBlurs(p.sharpenBlurs);
-    p.upscalingModel = text("autopilotUpscalingModel", "Auto");
-    engine.setUpscalingModel(p.upscalingModel);
-    p.upscalingType = text("autopilotUpscalingType", "auto");
-    engine.setUpscalingType(p.upscalingType);
-    p.upscalingFactor = real("autopilotUpscalingFactor", 2);
-    engine.setUpscalingFactor(p.upscalingFactor);
-    p.upscalingParam1Strength = number("autopilotUpscalingParam1Strength", 3);
-    engine.setUpscalingParam1Strength(p.upscalingParam1Strength);
-    p.upscalingParam2Strength = number("autopilotUpscalingParam2Strength", 3);
-    engine.setUpscalingParam2Strength(p.upscalingParam2Strength);
-    p.resolutionUnit = number("autopilotResolutionUnit", 1);
-    engine.setResolutionUnit(p.resolutionUnit);
-    p.resolution = real("autopilotDefaultResolution", -1);
-    engine.setResolution(p.resolution);
-    p.denoisingModel = text("autopilotDenoisingModel", "Auto");
-    engine.setDenoisingModel(p.denoisingModel);
-    p.denoiseLevels = list("autopilotDenoiseLevels", levels);
-    engine.setDenoiseLevels(p.denoiseLevels);
-    p.denoisingRawModel = text("autopilotDenoisingRawModel", "Auto");
-    engine.setDenoisingRawModel(p.denoisingRawModel);
-    p.denoiseRawLevels = list("autopilotDenoiseRawLevels", levels);
-    engine.setDenoiseRawLevels(p.denoiseRawLevels);
-    p.denoiseRawStrength = number("autopilotDenoiseRawStrength", 3);
-    engine.setDenoiseRawStrength(p.denoiseRawStrength);
-    p.conflictResolutionPref = text("autopilotConflictResolutionPref", "auto");
-    engine.setConflictResolutionPref(p.conflictResolutionPref);
-    p.adjustColor = settings.value(QStringLiteral("autopilotAdjustColor"), QStringLiteral("false")).toBool();
-    engine.setAdjustColor(p.adjustColor);
-    p.exposureStrength = number("autopilotNonRAWExposureStrength", 25);
-    engine.setExposureStrength(p.exposureStrength);
-    p.exposureRAWStrength = number("autopilotRAWExposureStrength", 8);
-    engine.setExposureRAWStrength(p.exposureRAWStrength);
-    p.temperatureValue = number("autopilotTemperatureValue", 50);
-    engine.setTemperatureValue(p.temperatureValue);
-    p.opacityValue = number("autopilotOpacityValue", 100);
-    engine.setOpacityValue(p.opacityValue);
+    engine.setFaceDetection(text("autopilotFaceDetectOption", "subject"));
+    engine.setFaceStrength(number("autopilotManualFaceStrength", 80));
+    engine.setFaceParts(list("faceParts", {QStringLiteral("hair"), QStringLiteral("necks")}));
+    engine.setSharpeningModel(text("autopilotSharpeningModel", "Auto"));
+    engine.setSharpenBlurs(list("autopilotSharpenBlurs", {QStringLiteral("medium"), QStringLiteral("high")}));
+    engine.setUpscalingModel(text("autopilotUpscalingModel", "Auto"));
+    engine.setUpscalingType(text("autopilotUpscalingType", "auto"));
+    engine.setUpscalingFactor(real("autopilotUpscalingFactor", 2));
+    engine.setUpscalingParam1Strength(number("autopilotUpscalingParam1Strength", 3));
+    engine.setUpscalingParam2Strength(number("autopilotUpscalingParam2Strength", 3));
+    engine.setResolutionUnit(number("autopilotResolutionUnit", 1));
+    engine.setResolution(real("autopilotDefaultResolution", -1));
+    engine.setDenoisingModel(text("autopilotDenoisingModel", "Auto"));
+    engine.setDenoiseLevels(list("autopilotDenoiseLevels", levels));
+    engine.setDenoisingRawModel(text("autopilotDenoisingRawModel", "Auto"));
+    engine.setDenoiseRawLevels(list("autopilotDenoiseRawLevels", levels));
+    engine.setDenoiseRawStrength(number("autopilotDenoiseRawStrength", 3));
+    engine.setConflictResolutionPref(text("autopilotConflictResolutionPref", "auto"));
+    engine.setAdjustColor(settings.value(QStringLiteral("autopilotAdjustColor"), QStringLiteral("false")).toBool());
+    engine.setExposureStrength(number("autopilotNonRAWExposureStrength", 25));
+    engine.setExposureRAWStrength(number("autopilotRAWExposureStrength", 8));
+    engine.setTemperatureValue(number("autopilotTemperatureValue", 50));
+    engine.setOpacityValue(number("autopilotOpacityValue", 100));
     engine.setRecommendFilters(true);
     engine.setResizingSupported(true);
 
-    p.subjectType = text("autopilotSubjectType", "Subject");
+    subjectType = text("autopilotSubjectType", "Subject");
 }
 
 void CLIApplication::sendStartEvent(const AppContext &appContext)
@@ -280,7 +256,7 @@ void CLIApplication::printSummary() const
 {
     QString text;
     QTextStream out(&text);
-    const Preferences &p = preferences;
+    const TEngineController &p = engine;   // the Vureruviz preferences it was given
     const bool preserve = outputFormat == OutputFileFormat::Preserve;
     out << "Change the following settings within the preferences panel in the app\n";
     out << "Application settings: \n";
@@ -299,29 +275,29 @@ void CLIApplication::printSummary() const
     }
     out << "Vureruviz settings:\n";
     out << "  Auto apply filters: true (Forced)\n";
-    out << "  Face Detection: " << p.faceDetection << '\n';
-    out << "  Face Strength: " << p.faceStrength << '\n';
-    out << "  Face Parts: " << p.faceParts.join(QLatin1Char(',')) << '\n';
-    out << "  Sharpen Model: " << p.sharpeningModel << '\n';
-    out << "  Sharpen Levels: " << p.sharpenBlurs.join(QLatin1Char(',')) << '\n';
-    out << "  Upscaling Model: " << p.upscalingModel << '\n';
-    out << "  Auto Upscaling Type: " << p.upscalingType << '\n';
-    out << "  Auto Upscaling Factor: " << p.upscalingFactor << '\n';
-    out << "  Upscaling Denoise Strength: " << p.upscalingParam1Strength << '\n';
-    out << "  Upscaling Deblur Strength: " << p.upscalingParam2Strength << '\n';
-    out << "  Resolution Unit: " << p.resolutionUnit << '\n';
-    out << "  Resolution: " << p.resolution << '\n';
-    out << "  Denoise (non-RAW) Model: " << p.denoisingModel << '\n';
-    out << "  Denoise (non-RAW) Levels: " << p.denoiseLevels.join(QLatin1Char(',')) << '\n';
-    out << "  Denoise (RAW) Model: " << p.denoisingRawModel << '\n';
-    out << "  Denoise (RAW) Levels: " << p.denoiseRawLevels.join(QLatin1Char(',')) << '\n';
-    out << "  Denoise (RAW) Strength: " << p.denoiseRawStrength << '\n';
-    out << "  Denoise vs Sharpen: " << p.conflictResolutionPref << '\n';
-    out << "  Adjust Lighting Strength: " << p.exposureStrength << '\n';
-    out << "  Adjust Lighting RAW Strength: " << p.exposureRAWStrength << '\n';
-    out << "  Balance Color Temperature: " << p.temperatureValue << '\n';
-    out << "  Balance Color Opacity: " << p.opacityValue << '\n';
-    out << "  Default Subject Type: " << p.subjectType << '\n';
+    out << "  Face Detection: " << p.faceDetection() << '\n';
+    out << "  Face Strength: " << p.faceStrength() << '\n';
+    out << "  Face Parts: " << p.faceParts().join(QLatin1Char(',')) << '\n';
+    out << "  Sharpen Model: " << p.sharpeningModel() << '\n';
+    out << "  Sharpen Levels: " << p.sharpenBlurs().join(QLatin1Char(',')) << '\n';
+    out << "  Upscaling Model: " << p.upscalingModel() << '\n';
+    out << "  Auto Upscaling Type: " << p.upscalingType() << '\n';
+    out << "  Auto Upscaling Factor: " << p.upscalingFactor() << '\n';
+    out << "  Upscaling Denoise Strength: " << p.upscalingParam1Strength() << '\n';
+    out << "  Upscaling Deblur Strength: " << p.upscalingParam2Strength() << '\n';
+    out << "  Resolution Unit: " << p.resolutionUnit() << '\n';
+    out << "  Resolution: " << p.resolution() << '\n';
+    out << "  Denoise (non-RAW) Model: " << p.denoisingModel() << '\n';
+    out << "  Denoise (non-RAW) Levels: " << p.denoiseLevels().join(QLatin1Char(',')) << '\n';
+    out << "  Denoise (RAW) Model: " << p.denoisingRawModel() << '\n';
+    out << "  Denoise (RAW) Levels: " << p.denoiseRawLevels().join(QLatin1Char(',')) << '\n';
+    out << "  Denoise (RAW) Strength: " << p.denoiseRawStrength() << '\n';
+    out << "  Denoise vs Sharpen: " << p.conflictResolutionPref() << '\n';
+    out << "  Adjust Lighting Strength: " << p.exposureStrength() << '\n';
+    out << "  Adjust Lighting RAW Strength: " << p.exposureRAWStrength() << '\n';
+    out << "  Balance Color Temperature: " << p.temperatureValue() << '\n';
+    out << "  Balance Color Opacity: " << p.opacityValue() << '\n';
+    out << "  Default Subject Type: " << subjectType << '\n';
     out.flush();
     writeText(stdout, text);
 }

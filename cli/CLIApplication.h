@@ -187,32 +187,7 @@ private:
     QSet<QString> runInputs;
     QSet<QString> runOutputs;
 
-    // The Vureruviz preferences as handed to the engine, for the summary.
-    struct Preferences
-    {
-        QString faceDetection;
-        int faceStrength = 0;
-        QStringList faceParts;
-        QString sharpeningModel;
-        QStringList sharpenBlurs;
-        QString upscalingModel;
-        QString upscalingType;
-        float upscalingFactor = 0;
-        int upscalingParam1Strength = 0;
-        int upscalingParam2Strength = 0;
-        int resolutionUnit = 0;
-        float resolution = 0;
-        QString denoisingModel;
-        QStringList denoiseLevels;
-        QString denoisingRawModel;
-        QStringList denoiseRawLevels;
-        int denoiseRawStrength = 0;
-        QString conflictResolutionPref;
-        bool adjustColor = false;
-        int exposureStrength = 0;
-        int exposureRAWStrength = 0;
-        int temperatureValue = 0;
-        int opacityValue = 0;
-        QString subjectType;
-    } preferences;
+    // The default subject type from the settings (the other Vureruviz
+    // preferences live in the engine, which the summary reads).
+    QString subjectType;
 };
