@@ -3,6 +3,7 @@
 #include "Resample.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -74,25 +75,18 @@ double estimateNoise(const cv::Mat &rgbFloat)
 
 QString stepStatus(const QString &category)
 {
-    if (category == QLatin1String("Denoise"))
-        return QStringLiteral("Reducing noise");
-    if (category == QLatin1String("RAW"))
-        return QStringLiteral("Reducing RAW noise");
-    if (category == QLatin1String("Sharpen"))
-        return QStringLiteral("Sharpening");
-    if (category == QLatin1String("Exposure Adjust"))
-        return QStringLiteral("Adjusting lighting");
-    if (category == QLatin1String("White Balance Adjust"))
-        return QStringLiteral("Balancing color");
-    if (category == QLatin1String("Face Recovery"))
-        return QStringLiteral("Recovering faces");
-    if (category == QLatin1String("Text Recovery"))
-        return QStringLiteral("Preserving text");
-    if (category == QLatin1String("Inpaint"))
-        return QStringLiteral("Removing objects");
-    if (category == QLatin1String("GAN Removal"))
-        return QStringLiteral("Removing spots");
-    return QStringLiteral("Enhancing");
+    static const QHash<QString, QString> words{
+        {QStringLiteral("Denoise"), QStringLiteral("Reducing noise")},
+        {QStringLiteral("RAW"), QStringLiteral("Reducing RAW noise")},
+        {QStringLiteral("Sharpen"), QStringLiteral("Sharpening")},
+        {QStringLiteral("Exposure Adjust"), QStringLiteral("Adjusting lighting")},
+        {QStringLiteral("White Balance Adjust"), QStringLiteral("Balancing color")},
+        {QStringLiteral("Face Recovery"), QStringLiteral("Recovering faces")},
+        {QStringLiteral("Text Recovery"), QStringLiteral("Preserving text")},
+        {QStringLiteral("Inpaint"), QStringLiteral("Removing objects")},
+        {QStringLiteral("GAN Removal"), QStringLiteral("Removing spots")},
+    };
+    return words.value(category, QStringLiteral("Enhancing"));
 }
 
 // Identity of an image for the caches: uid, size, buffer and a pixel sample,
