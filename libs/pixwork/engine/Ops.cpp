@@ -929,8 +929,11 @@ ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
 
 // ---------------------------------------------------------------- denoise
 
-TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx)
+TileOp denoiseOp(const OpContext &filter)
 {
+    const QString &model = filter.model;
+    const QVariantMap &params = filter.params;
+    const ProcessContext &ctx = filter.process;
     double s, d, h;
     int radius;
     bool halfLuma = false, chromaMedian = false;
@@ -1015,14 +1018,23 @@ TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessC
 
 // ---------------------------------------------------------------- sharpen
 
+namespace {
+
+// Whether sharpening reads the statistics for this model (motion blur does).
 bool sharpenNeedsStats(const QString &model, const QVariantMap &params)
 {
     return model == QLatin1String("Sharpen Standard") && !paramBool(params, QStringLiteral("isLens"), false);
 }
 
-TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageStats &stats,
-                 const ProcessContext &ctx)
+} // namespace
+
+TileOp sharpenOp(const OpContext &filter)
 {
+    static const ImageStats kNoStats;
+    const QString &model = filter.model;
+    const QVariantMap &params = filter.params;
+    const ImageStats &stats = sharpenNeedsStats(model, params) ? filter.stats() : kNoStats;
+    const ProcessContext &ctx = filter.process;
     const bool isLens = paramBool(params, QStringLiteral("isLens"), false);
     const bool portrait = model == QLatin1String("Sharpen Standard v2 Portrait");
     const double s = std::clamp(paramNumber(params, QStringLiteral("param2"), 0.01), 0.0, 1.0);
@@ -1196,8 +1208,11 @@ void applyLumaCurve(cv::Mat &rgb, const cv::Mat &y, const cv::Mat &yNew)
 
 } // namespace
 
-TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageStats &stats)
+TileOp exposureOp(const OpContext &filter)
 {
+    const QString &model = filter.model;
+    const QVariantMap &params = filter.params;
+    const ImageStats &stats = filter.stats();
     if (model == QLatin1String("Color Light General") || model == QLatin1String("Color Light Underexposed")) {
         const bool under = model == QLatin1String("Color Light Underexposed");
         const double lighting = paramNumber(params, QStringLiteral("lighting"), 1.0);
@@ -1263,8 +1278,10 @@ TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageSt
 
 // ---------------------------------------------------------------- white balance
 
-TileOp balanceOp(const QVariantMap &params, const ImageStats &stats)
+TileOp balanceOp(const OpContext &filter)
 {
+    const QVariantMap &params = filter.params;
+    const ImageStats &stats = filter.stats();
     const double t = std::clamp(paramNumber(params, QStringLiteral("temperature"), 0.5), 0.0, 1.0);
     const double strength = std::clamp(paramNumber(params, QStringLiteral("strength"), 1.0), 0.0, 1.0);
     // Temperature acts in linear light; for a power-law encoding a linear
@@ -1280,8 +1297,11 @@ TileOp balanceOp(const QVariantMap &params, const ImageStats &stats)
 
 // ---------------------------------------------------------------- text
 
-TileOp textOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx)
+TileOp textOp(const OpContext &filter)
 {
+    const QString &model = filter.model;
+    const QVariantMap &params = filter.params;
+    const ProcessContext &ctx = filter.process;
     if (model == QLatin1String("Text Refine")) {
         const double s = std::clamp(paramNumber(params, QStringLiteral("param2_normal"), 0.5), 0.0, 1.0);
         return makeOp(16, [=](const cv::Mat &in, cv::Mat &out, cv::Point) {

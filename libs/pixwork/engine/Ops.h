@@ -139,16 +139,26 @@ struct TileOp
 // Applies an operation to a whole float image, tile by tile.
 void applyOp(const cv::Mat &src, cv::Mat &dst, const TileOp &op, cv::Point origin, const ProcessContext &ctx);
 
-// The operation of each enhancement for its model and parameters. The
-// context only serves to stop long iterations early; the operation may run
-// after these functions return, and must not outlive `ctx`.
-TileOp denoiseOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);
-TileOp sharpenOp(const QString &model, const QVariantMap &params, const ImageStats &stats, const ProcessContext &ctx);
-// Whether sharpenOp reads the statistics for this model (motion blur does).
-bool sharpenNeedsStats(const QString &model, const QVariantMap &params);
-TileOp exposureOp(const QString &model, const QVariantMap &params, const ImageStats &stats);
-TileOp balanceOp(const QVariantMap &params, const ImageStats &stats);
-TileOp textOp(const QString &model, const QVariantMap &params, const ProcessContext &ctx);
+// What every operation factory is given: the filter's model and parameters,
+// the whole-image statistics at the scale the operation runs at (computed on
+// first use, since they cost a pass over the image) and the request's
+// context, which only serves to stop long iterations early. The operation
+// may run after its factory returns, and must not outlive the context.
+struct OpContext
+{
+    const QString &model;
+    const QVariantMap &params;
+    const std::function<const ImageStats &()> &stats;
+    const ProcessContext &process;
+};
+using OpFactory = TileOp (*)(const OpContext &);
+
+// The operation of each enhancement for its model and parameters.
+TileOp denoiseOp(const OpContext &filter);
+TileOp sharpenOp(const OpContext &filter);
+TileOp exposureOp(const OpContext &filter);
+TileOp balanceOp(const OpContext &filter);
+TileOp textOp(const OpContext &filter);
 
 // Faces: boxes in full-image pixels; ids are the analysis' face numbers ("0", "1", ...)
 struct DetectedFace

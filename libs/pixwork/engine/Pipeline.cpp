@@ -605,7 +605,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     // Whole-image statistics cost a pass over the image: only filters that
     // read them ask for them.
     const ImageStats *statsCache = nullptr;
-    auto stats = [&]() -> const ImageStats & {
+    const std::function<const ImageStats &()> stats = [&]() -> const ImageStats & {
         if (!statsCache)
             statsCache = &statsFor(request, source);
         return *statsCache;
@@ -628,11 +628,11 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
                     {QStringLiteral("param1"), paramNumber(f.params, standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native"), 0.01)},
                     {QStringLiteral("param2"), paramNumber(f.params, standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native"), 0.01)},
                 };
-                pending.push_back({denoiseOp(standard ? QStringLiteral("Severe Noise") : QStringLiteral("Low Light Zidi"),
-                                             standard ? p : QVariantMap {{QStringLiteral("param1_normalv2"), p.value(QStringLiteral("param1"))},
-                                                                         {QStringLiteral("param2_normalv2"), p.value(QStringLiteral("param2"))}},
-                                             ctx),
-                                   stepStatus(f.category), f.name + QLatin1Char('-') + f.category});
+                const QString model = standard ? QStringLiteral("Severe Noise") : QStringLiteral("Low Light Zidi");
+                const QVariantMap params = standard ? p : QVariantMap {{QStringLiteral("param1_normalv2"), p.value(QStringLiteral("param1"))},
+                                                                       {QStringLiteral("param2_normalv2"), p.value(QStringLiteral("param2"))}};
+                pending.push_back({denoiseOp({model, params, stats, ctx}), stepStatus(f.category),
+                                   f.name + QLatin1Char('-') + f.category});
                 break;
             }
     }
@@ -665,7 +665,7 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         if (c == QLatin1String("RAW"))
             continue;
         // Statistics of the image at the stage's scale.
-        auto st = [&]() -> const ImageStats & {
+        const std::function<const ImageStats &()> st = [&]() -> const ImageStats & {
             if (stage != Stage::Scaled)
                 return stats();
             scaledStats = stats();
@@ -769,17 +769,15 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         }
 
         if (c == QLatin1String("Denoise")) {
-            pending.push_back({denoiseOp(f.model, f.params, ctx), stepStatus(c), step});
+            pending.push_back({denoiseOp({f.model, f.params, st, ctx}), stepStatus(c), step});
         } else if (c == QLatin1String("Sharpen")) {
-            static const ImageStats kNoStats;
-            pending.push_back({sharpenOp(f.model, f.params, sharpenNeedsStats(f.model, f.params) ? st() : kNoStats, ctx),
-                               stepStatus(c), step});
+            pending.push_back({sharpenOp({f.model, f.params, st, ctx}), stepStatus(c), step});
         } else if (c == QLatin1String("Exposure Adjust")) {
-            pending.push_back({exposureOp(f.model, f.params, st()), stepStatus(c), step});
+            pending.push_back({exposureOp({f.model, f.params, st, ctx}), stepStatus(c), step});
         } else if (c == QLatin1String("White Balance Adjust")) {
-            pending.push_back({balanceOp(f.params, st()), stepStatus(c), step});
+            pending.push_back({balanceOp({f.model, f.params, st, ctx}), stepStatus(c), step});
         } else if (c == QLatin1String("Text Recovery")) {
-            pending.push_back({textOp(f.model, f.params, ctx), stepStatus(c), step});
+            pending.push_back({textOp({f.model, f.params, st, ctx}), stepStatus(c), step});
         } else if (c == QLatin1String("Face Recovery") && stage == Stage::Source) {
             // Faces are small: render the image up to here on each face's
             // area only, recover it there and paste the result into the
