@@ -80,116 +80,6 @@ QString metaText(const QVariantMap &m, const char *key)
     return m.value(QString::fromLatin1(key)).toString().trimmed();
 }
 
-// Sets one tag from a metadata value, following the tag's declared type.
-void setTag(TIFF *tiff, const char *name, const QVariant &value)
-{
-    const TIFFField *field = TIFFFieldWithName(tiff, name);
-    if (!field || !value.isValid())
-        return;
-    const uint32_t tag = TIFFFieldTag(field);
-    const TIFFDataType type = TIFFFieldDataType(field);
-    const int setSize = TIFFFieldSetGetSize(field);
-
-    if (type == TIFF_ASCII) {
-        const QByteArray text = value.toString().toUtf8();
-        if (!text.isEmpty())
-            TIFFSetField(tiff, tag, text.constData());
-        return;
-    }
-    QVariantList values = value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{value};
-    if (values.isEmpty())
-        return;
-    const bool rational = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
-
-    if (TIFFFieldPassCount(field)) {
-        const bool wideCount = TIFFFieldReadCount(field) == TIFF_VARIABLE2;
-        std::vector<uint16_t> shorts;
-        std::vector<uint32_t> longs;
-        std::vector<float> floats;
-        std::vector<double> doubles;
-        void *data = nullptr;
-        for (const QVariant &v : values) {
-            shorts.push_back(uint16_t(v.toInt()));
-            longs.push_back(uint32_t(v.toLongLong()));
-            floats.push_back(v.toFloat());
-            doubles.push_back(v.toDouble());
-        }
-        if (rational)
-            data = setSize == 8 ? static_cast<void *>(doubles.data()) : static_cast<void *>(floats.data());
-        else if (setSize == 2)
-            data = shorts.data();
-        else if (setSize == 4)
-            data = longs.data();
-        else
-            return;
-        if (wideCount)
-            TIFFSetField(tiff, tag, uint32_t(values.size()), data);
-        else
-            TIFFSetField(tiff, tag, int(values.size()), data);
-        return;
-    }
-    const int fixedCount = TIFFFieldReadCount(field);
-    if (fixedCount > 1) {
-        if (values.size() < fixedCount)
-            return;
-        std::vector<float> floats;
-        std::vector<uint16_t> shorts;
-        for (const QVariant &v : values) {
-            floats.push_back(v.toFloat());
-            shorts.push_back(uint16_t(v.toInt()));
-        }
-        if (rational && setSize == 4)
-            TIFFSetField(tiff, tag, floats.data());
-        else if (!rational && setSize == 2)
-            TIFFSetField(tiff, tag, shorts.data());
-        return;
-    }
-    const QVariant &v = values.first();
-    if (rational)
-        setSize == 8 ? TIFFSetField(tiff, tag, v.toDouble()) : TIFFSetField(tiff, tag, double(v.toFloat()));
-    else if (setSize == 2)
-        TIFFSetField(tiff, tag, int(uint16_t(v.toInt())));
-    else if (setSize == 4)
-        TIFFSetField(tiff, tag, uint32_t(v.toLongLong()));
-}
-
-// EXIF tags copied from the metadata: the reader's name after "EXIF:" and
-// libtiff's name of the tag.
-struct ExifTag {
-    const char *metadata;
-    const char *tiff;
-};
-const ExifTag ExifTags[] = {
-    {"ExposureTime", "ExposureTime"}, {"FNumber", "FNumber"}, {"ExposureProgram", "ExposureProgram"},
-    {"PhotographicSensitivity", "ISOSpeedRatings"}, {"ISOSpeedRatings", "ISOSpeedRatings"},
-    {"DateTimeOriginal", "DateTimeOriginal"}, {"DateTimeDigitized", "DateTimeDigitized"},
-    {"ShutterSpeedValue", "ShutterSpeedValue"}, {"ApertureValue", "ApertureValue"},
-    {"ExposureBiasValue", "ExposureBiasValue"}, {"MaxApertureValue", "MaxApertureValue"},
-    {"MeteringMode", "MeteringMode"}, {"Flash", "Flash"}, {"FocalLength", "FocalLength"},
-    {"FocalLengthIn35mmFilm", "FocalLengthIn35mmFilm"}, {"ExposureMode", "ExposureMode"},
-    {"WhiteBalance", "WhiteBalance"}, {"LensMake", "LensMake"}, {"LensModel", "LensModel"},
-    {"LensSpecification", "LensSpecification"}, {"BodySerialNumber", "BodySerialNumber"},
-    {"SubjectDistance", "SubjectDistance"}, {"SceneCaptureType", "SceneCaptureType"},
-    {"ColorSpace", "ColorSpace"},
-};
-
-bool hasExif(const QVariantMap &metadata)
-{
-    for (const ExifTag &tag : ExifTags) {
-        if (metadata.contains(QStringLiteral("EXIF:") + QLatin1String(tag.metadata)))
-            return true;
-    }
-    return false;
-}
-
-QString failure(const TiffFile &file, int error)
-{
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS || error == EACCES)
-        return CheckedFile::describe(error);
-    return file.lastError().isEmpty() ? QStringLiteral("The DNG file could not be written.")
-                                      : QStringLiteral("The DNG file could not be written: %1").arg(file.lastError());
-}
-
 } // namespace
 
 QString write(const ImageData &image, const QString &path, const Settings &settings,
@@ -205,19 +95,13 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
     // BigTIFF only when a classic TIFF's 4 GB would not do.
     const bool big = double(pixels.total()) * 6.0 > 3.5e9;
     if (!file.open(path, big ? "w8" : "w"))
-        return failure(file, errno);
+        return file.writeError(errno);
     TIFF *tiff = file.handle();
 
     uint64_t exifOffset = 0;
-    if (hasExif(meta)) {
-        TIFFCreateEXIFDirectory(tiff);
-        for (const ExifTag &tag : ExifTags) {
-            const QString key = QStringLiteral("EXIF:") + QLatin1String(tag.metadata);
-            if (meta.contains(key))
-                setTag(tiff, tag.tiff, meta.value(key));
-        }
-        if (!TIFFWriteCustomDirectory(tiff, &exifOffset))
-            return failure(file, errno);
+    if (TiffFile::hasExifTags(meta)) {
+        if (!file.writeExifDirectory(meta, &exifOffset))
+            return file.writeError(errno);
         TIFFFreeDirectory(tiff);
         TIFFCreateDirectory(tiff);
     }
@@ -257,7 +141,7 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
         TIFFSetField(tiff, TIFFTAG_MODEL, modelBytes.constData());
     for (const char *tag : {"Artist", "Copyright", "ImageDescription"}) {
         if (meta.contains(QLatin1String(tag)))
-            setTag(tiff, tag, meta.value(QLatin1String(tag)));
+            file.setTag(tag, meta.value(QLatin1String(tag)));
     }
     const QByteArray software = (QCoreApplication::applicationName().isEmpty()
                                      ? QStringLiteral("Vorne Didiv Zidi")
@@ -327,7 +211,7 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
                 const QByteArray encoded = LosslessJpeg::encode(tile.data(), int(tileWidth), int(tileLength), 3, int(tileWidth) * 3);
                 errno = 0;
                 if (TIFFWriteRawTile(tiff, ty * across + tx, const_cast<char *>(encoded.constData()), encoded.size()) < 0)
-                    return failure(file, errno);
+                    return file.writeError(errno);
             }
             if (cancelledAt(double(ty + 1) / down))
                 return QStringLiteral("Saving was cancelled.");
@@ -340,117 +224,20 @@ QString write(const ImageData &image, const QString &path, const Settings &setti
             const tmsize_t bytes = tmsize_t(rows) * width * 3 * sizeof(uint16_t);
             errno = 0;
             if (TIFFWriteEncodedStrip(tiff, strip, const_cast<uint8_t *>(pixels.ptr<uint8_t>(int(row))), bytes) < 0)
-                return failure(file, errno);
+                return file.writeError(errno);
             if (cancelledAt(double(strip + 1) / strips))
                 return QStringLiteral("Saving was cancelled.");
         }
     }
     errno = 0;
     if (!TIFFWriteDirectory(tiff))
-        return failure(file, errno);
+        return file.writeError(errno);
     const int error = errno;
     if (!file.close())
-        return failure(file, error ? error : errno);
+        return file.writeError(error ? error : errno);
     if (!CheckedFile::syncFile(path))
         return CheckedFile::describe(errno ? errno : EIO);
     return {};
-}
-
-QString addExifDirectory(const QString &tiffPath, const QVariantMap &metadata, int width, int height)
-{
-    TiffFile file;
-    errno = 0;
-    if (!file.open(tiffPath, "r+"))
-        return failure(file, errno);
-    TIFF *tiff = file.handle();
-    TIFFCreateEXIFDirectory(tiff);
-    for (const ExifTag &tag : ExifTags) {
-        const QString key = QStringLiteral("EXIF:") + QLatin1String(tag.metadata);
-        if (metadata.contains(key))
-            setTag(tiff, tag.tiff, metadata.value(key));
-    }
-    setTag(tiff, "PixelXDimension", width);
-    setTag(tiff, "PixelYDimension", height);
-    uint64_t offset = 0;
-    errno = 0;
-    if (!TIFFWriteCustomDirectory(tiff, &offset))
-        return failure(file, errno);
-    if (!TIFFSetDirectory(tiff, 0))
-        return failure(file, errno);
-    TIFFSetField(tiff, TIFFTAG_EXIFIFD, offset);
-    errno = 0;
-    if (!TIFFRewriteDirectory(tiff))
-        return failure(file, errno);
-    const int error = errno;
-    if (!file.close())
-        return failure(file, error ? error : errno);
-    return {};
-}
-
-QVariantMap readExifDirectory(const QString &tiffPath)
-{
-    QVariantMap result;
-    TiffFile file;
-    if (!file.open(tiffPath, "r"))
-        return result;
-    TIFF *tiff = file.handle();
-    toff_t offset = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_EXIFIFD, &offset) || !TIFFReadEXIFDirectory(tiff, offset))
-        return result;
-    for (const ExifTag &tag : ExifTags) {
-        const TIFFField *field = TIFFFieldWithName(tiff, tag.tiff);
-        if (!field)
-            continue;
-        const uint32_t id = TIFFFieldTag(field);
-        const TIFFDataType type = TIFFFieldDataType(field);
-        const int setSize = TIFFFieldSetGetSize(field);
-        const bool real = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
-        auto number = [&](const void *data, int i) -> QVariant {
-            if (real)
-                return setSize == 8 ? static_cast<const double *>(data)[i] : double(static_cast<const float *>(data)[i]);
-            if (setSize == 2)
-                return int(static_cast<const uint16_t *>(data)[i]);
-            if (setSize == 4)
-                return qint64(static_cast<const uint32_t *>(data)[i]);
-            return {};
-        };
-        QVariant value;
-        if (type == TIFF_ASCII) {
-            const char *text = nullptr;
-            if (TIFFGetField(tiff, id, &text) && text)
-                value = QString::fromUtf8(text).trimmed();
-        } else if (TIFFFieldPassCount(field)) {
-            void *data = nullptr;
-            uint32_t count = 0;
-            bool ok;
-            if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
-                ok = TIFFGetField(tiff, id, &count, &data);
-            } else {
-                uint16_t shortCount = 0;
-                ok = TIFFGetField(tiff, id, &shortCount, &data);
-                count = shortCount;
-            }
-            if (ok && data && count > 0)
-                value = number(data, 0);
-        } else if (TIFFFieldReadCount(field) > 1) {
-            void *data = nullptr;
-            if (TIFFGetField(tiff, id, &data) && data) {
-                QVariantList list;
-                for (int i = 0; i < TIFFFieldReadCount(field); ++i)
-                    list.append(number(data, i));
-                value = list;
-            }
-        } else {
-            double storage[2] = {0, 0};
-            if (TIFFGetField(tiff, id, storage))
-                value = number(storage, 0);
-        }
-        if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
-            result.insert(QStringLiteral("EXIF:") + QLatin1String(tag.metadata), value);
-    }
-    // one tag under two names above: keep the current one
-    result.remove(QStringLiteral("EXIF:ISOSpeedRatings"));
-    return result;
 }
 
 } // namespace DngWriter

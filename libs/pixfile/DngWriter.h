@@ -17,13 +17,4 @@ struct Settings {
 QString write(const ImageData &image, const QString &path, const Settings &settings,
               const ImageCodec::Progress &progress, bool *wasCancelled);
 
-// Adds an EXIF directory with the metadata's camera tags ("EXIF:...") to a
-// finished TIFF file and points its first directory at it. Returns an empty
-// text on success.
-QString addExifDirectory(const QString &tiffPath, const QVariantMap &metadata, int width, int height);
-
-// The camera tags of a TIFF file's EXIF directory, named as the reader
-// names them ("EXIF:ExposureTime"); empty when it has none.
-QVariantMap readExifDirectory(const QString &tiffPath);
-
 } // namespace DngWriter

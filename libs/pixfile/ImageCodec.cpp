@@ -379,7 +379,7 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     QVariantMap metadata = readMetadata(spec);
     if (format == "tiff") {
         // The image library reads few of a TIFF's EXIF tags.
-        const QVariantMap exif = DngWriter::readExifDirectory(path);
+        const QVariantMap exif = TiffFile::readExifDirectory(path);
         for (auto it = exif.cbegin(); it != exif.cend(); ++it) {
             if (!metadata.contains(it.key()))
                 metadata.insert(it.key(), it.value());
@@ -507,8 +507,6 @@ QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::Im
     return written ? QString() : out.errorText();
 }
 
-thread_local QByteArray *encodeTarget = nullptr; // set while encode() runs
-
 quint32 littleEndian32(const uchar *bytes)
 {
     return quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
@@ -618,8 +616,12 @@ int outputBitDepth(const ImageData &image, const QString &format, const QVariant
     return source <= 8 ? 8 : 16;
 }
 
-QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
-                  const Progress &progress, bool *wasCancelled)
+namespace {
+
+// Writes the file `path`, or into `memory` when that is given (only for the
+// formats whose encoder writes through a proxy).
+QString writeImage(const ImageData &image, const QString &path, QByteArray *memory, const WriteSettings &settings,
+                   const Progress &progress, bool *wasCancelled)
 {
     if (wasCancelled)
         *wasCancelled = false;
@@ -735,14 +737,14 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         }
         CheckedFile file;
         if (proxied) {
-            if (encodeTarget)
+            if (memory)
                 file.openInMemory();
             else if (!file.open(path))
                 return file.errorText();
             out->set_ioproxy(&file);
         }
         errno = 0;
-        const std::string target = encodeTarget ? "memory." + settings.format.toStdString() : nativePath(path);
+        const std::string target = memory ? "memory." + settings.format.toStdString() : nativePath(path);
         if (!out->open(target, spec)) {
             const int error = errno;
             const QString detail = fromStd(out->geterror());
@@ -772,10 +774,10 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         if (proxied && !file.finish() && !bridge.cancelled)
             return file.errorText();
         writtenSize = qint64(file.size());
-        if (proxied && encodeTarget) {
-            *encodeTarget = file.takeBytes();
+        if (proxied && memory) {
+            *memory = file.takeBytes();
             if (written && closed && oiioFormat == QLatin1String("webp")
-                && !addWebpChunks(*encodeTarget, withProfile ? settings.iccProfile : QByteArray(), spec))
+                && !addWebpChunks(*memory, withProfile ? settings.iccProfile : QByteArray(), spec))
                 return QStringLiteral("The image could not be encoded.");
         } else if (!bridge.cancelled && written && closed && oiioFormat == QLatin1String("webp")) {
             const QString error = addWebpChunks(path, withProfile ? settings.iccProfile : QByteArray(), spec);
@@ -801,7 +803,7 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
             return CheckedFile::describe(errno ? errno : EIO);
         bool complete = false;
         if (oiioFormat == QLatin1String("tiff")) {
-            const QString exifError = DngWriter::addExifDirectory(path, settings.metadata, pixels.cols, pixels.rows);
+            const QString exifError = TiffFile::addExifDirectory(path, settings.metadata, pixels.cols, pixels.rows);
             if (!exifError.isEmpty())
                 return exifError;
             complete = checkWrittenFile(path, settings.format).isEmpty();
@@ -817,7 +819,7 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
         }
         if (!complete)
             return QStringLiteral("The file could not be written completely.");
-    } else if (!encodeTarget) {
+    } else if (!memory) {
         // What lies on the disk is what the encoder wrote, whole. (The WebP
         // file was rewritten with its chunks: its own length field tells.)
         const QString error = checkWrittenFile(path, settings.format,
@@ -826,6 +828,14 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
             return error;
     }
     return {};
+}
+
+} // namespace
+
+QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
+                  const Progress &progress, bool *wasCancelled)
+{
+    return writeImage(image, path, nullptr, settings, progress, wasCancelled);
 }
 
 // Whether every directory of a classic TIFF file, and the out-of-line value
@@ -931,10 +941,7 @@ QString encode(const ImageData &image, const WriteSettings &settings, QByteArray
     const bool inMemory = oiioFormat == QLatin1String("jpeg") || oiioFormat == QLatin1String("png")
                        || oiioFormat == QLatin1String("webp") || oiioFormat == QLatin1String("bmp");
     if (inMemory) {
-        encodeTarget = bytes;
-        const QString error = writeFile(image, QString(), settings);
-        encodeTarget = nullptr;
-        return error;
+        return writeImage(image, QString(), bytes, settings, {}, nullptr);
     }
     // TIFF, HEIC and DNG are written by libraries that want a file.
     QTemporaryDir dir;

@@ -1,12 +1,39 @@
 #include "TiffFile.h"
 
+#include "CheckedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <vector>
+
+namespace {
+
+// EXIF tags copied from the metadata: the reader's name after "EXIF:" and
+// libtiff's name of the tag.
+struct ExifTag {
+    const char *metadata;
+    const char *tiff;
+};
+const ExifTag ExifTags[] = {
+    {"ExposureTime", "ExposureTime"}, {"FNumber", "FNumber"}, {"ExposureProgram", "ExposureProgram"},
+    {"PhotographicSensitivity", "ISOSpeedRatings"}, {"ISOSpeedRatings", "ISOSpeedRatings"},
+    {"DateTimeOriginal", "DateTimeOriginal"}, {"DateTimeDigitized", "DateTimeDigitized"},
+    {"ShutterSpeedValue", "ShutterSpeedValue"}, {"ApertureValue", "ApertureValue"},
+    {"ExposureBiasValue", "ExposureBiasValue"}, {"MaxApertureValue", "MaxApertureValue"},
+    {"MeteringMode", "MeteringMode"}, {"Flash", "Flash"}, {"FocalLength", "FocalLength"},
+    {"FocalLengthIn35mmFilm", "FocalLengthIn35mmFilm"}, {"ExposureMode", "ExposureMode"},
+    {"WhiteBalance", "WhiteBalance"}, {"LensMake", "LensMake"}, {"LensModel", "LensModel"},
+    {"LensSpecification", "LensSpecification"}, {"BodySerialNumber", "BodySerialNumber"},
+    {"SubjectDistance", "SubjectDistance"}, {"SceneCaptureType", "SceneCaptureType"},
+    {"ColorSpace", "ColorSpace"},
+};
+
+} // namespace
 
 TiffFile::~TiffFile()
 {
@@ -112,4 +139,198 @@ bool TiffFile::isTruncated(const QString &path)
             return true;
     }
     return false;
+}
+
+void TiffFile::setTag(const char *name, const QVariant &value)
+{
+    TIFF *tiff = m_tiff;
+    const TIFFField *field = TIFFFieldWithName(tiff, name);
+    if (!field || !value.isValid())
+        return;
+    const uint32_t tag = TIFFFieldTag(field);
+    const TIFFDataType type = TIFFFieldDataType(field);
+    const int setSize = TIFFFieldSetGetSize(field);
+
+    if (type == TIFF_ASCII) {
+        const QByteArray text = value.toString().toUtf8();
+        if (!text.isEmpty())
+            TIFFSetField(tiff, tag, text.constData());
+        return;
+    }
+    QVariantList values = value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{value};
+    if (values.isEmpty())
+        return;
+    const bool rational = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
+
+    if (TIFFFieldPassCount(field)) {
+        const bool wideCount = TIFFFieldReadCount(field) == TIFF_VARIABLE2;
+        std::vector<uint16_t> shorts;
+        std::vector<uint32_t> longs;
+        std::vector<float> floats;
+        std::vector<double> doubles;
+        void *data = nullptr;
+        for (const QVariant &v : values) {
+            shorts.push_back(uint16_t(v.toInt()));
+            longs.push_back(uint32_t(v.toLongLong()));
+            floats.push_back(v.toFloat());
+            doubles.push_back(v.toDouble());
+        }
+        if (rational)
+            data = setSize == 8 ? static_cast<void *>(doubles.data()) : static_cast<void *>(floats.data());
+        else if (setSize == 2)
+            data = shorts.data();
+        else if (setSize == 4)
+            data = longs.data();
+        else
+            return;
+        if (wideCount)
+            TIFFSetField(tiff, tag, uint32_t(values.size()), data);
+        else
+            TIFFSetField(tiff, tag, int(values.size()), data);
+        return;
+    }
+    const int fixedCount = TIFFFieldReadCount(field);
+    if (fixedCount > 1) {
+        if (values.size() < fixedCount)
+            return;
+        std::vector<float> floats;
+        std::vector<uint16_t> shorts;
+        for (const QVariant &v : values) {
+            floats.push_back(v.toFloat());
+            shorts.push_back(uint16_t(v.toInt()));
+        }
+        if (rational && setSize == 4)
+            TIFFSetField(tiff, tag, floats.data());
+        else if (!rational && setSize == 2)
+            TIFFSetField(tiff, tag, shorts.data());
+        return;
+    }
+    const QVariant &v = values.first();
+    if (rational)
+        setSize == 8 ? TIFFSetField(tiff, tag, v.toDouble()) : TIFFSetField(tiff, tag, double(v.toFloat()));
+    else if (setSize == 2)
+        TIFFSetField(tiff, tag, int(uint16_t(v.toInt())));
+    else if (setSize == 4)
+        TIFFSetField(tiff, tag, uint32_t(v.toLongLong()));
+}
+
+bool TiffFile::hasExifTags(const QVariantMap &metadata)
+{
+    for (const ExifTag &tag : ExifTags) {
+        if (metadata.contains(QStringLiteral("EXIF:") + QLatin1String(tag.metadata)))
+            return true;
+    }
+    return false;
+}
+
+bool TiffFile::writeExifDirectory(const QVariantMap &metadata, uint64_t *offset, int width, int height)
+{
+    TIFFCreateEXIFDirectory(m_tiff);
+    for (const ExifTag &tag : ExifTags) {
+        const QString key = QStringLiteral("EXIF:") + QLatin1String(tag.metadata);
+        if (metadata.contains(key))
+            setTag(tag.tiff, metadata.value(key));
+    }
+    if (width > 0 && height > 0) {
+        setTag("PixelXDimension", width);
+        setTag("PixelYDimension", height);
+    }
+    return TIFFWriteCustomDirectory(m_tiff, offset);
+}
+
+QString TiffFile::writeError(int error) const
+{
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS || error == EACCES)
+        return CheckedFile::describe(error);
+    return m_error.isEmpty() ? QStringLiteral("The DNG file could not be written.")
+                             : QStringLiteral("The DNG file could not be written: %1").arg(m_error);
+}
+
+QString TiffFile::addExifDirectory(const QString &path, const QVariantMap &metadata, int width, int height)
+{
+    TiffFile file;
+    errno = 0;
+    if (!file.open(path, "r+"))
+        return file.writeError(errno);
+    TIFF *tiff = file.handle();
+    uint64_t offset = 0;
+    errno = 0;
+    if (!file.writeExifDirectory(metadata, &offset, width, height))
+        return file.writeError(errno);
+    if (!TIFFSetDirectory(tiff, 0))
+        return file.writeError(errno);
+    TIFFSetField(tiff, TIFFTAG_EXIFIFD, offset);
+    errno = 0;
+    if (!TIFFRewriteDirectory(tiff))
+        return file.writeError(errno);
+    const int error = errno;
+    if (!file.close())
+        return file.writeError(error ? error : errno);
+    return {};
+}
+
+QVariantMap TiffFile::readExifDirectory(const QString &path)
+{
+    QVariantMap result;
+    TiffFile file;
+    if (!file.open(path, "r"))
+        return result;
+    TIFF *tiff = file.handle();
+    toff_t offset = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_EXIFIFD, &offset) || !TIFFReadEXIFDirectory(tiff, offset))
+        return result;
+    for (const ExifTag &tag : ExifTags) {
+        const TIFFField *field = TIFFFieldWithName(tiff, tag.tiff);
+        if (!field)
+            continue;
+        const uint32_t id = TIFFFieldTag(field);
+        const TIFFDataType type = TIFFFieldDataType(field);
+        const int setSize = TIFFFieldSetGetSize(field);
+        const bool real = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
+        auto number = [&](const void *data, int i) -> QVariant {
+            if (real)
+                return setSize == 8 ? static_cast<const double *>(data)[i] : double(static_cast<const float *>(data)[i]);
+            if (setSize == 2)
+                return int(static_cast<const uint16_t *>(data)[i]);
+            if (setSize == 4)
+                return qint64(static_cast<const uint32_t *>(data)[i]);
+            return {};
+        };
+        QVariant value;
+        if (type == TIFF_ASCII) {
+            const char *text = nullptr;
+            if (TIFFGetField(tiff, id, &text) && text)
+                value = QString::fromUtf8(text).trimmed();
+        } else if (TIFFFieldPassCount(field)) {
+            void *data = nullptr;
+            uint32_t count = 0;
+            bool ok;
+            if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+                ok = TIFFGetField(tiff, id, &count, &data);
+            } else {
+                uint16_t shortCount = 0;
+                ok = TIFFGetField(tiff, id, &shortCount, &data);
+                count = shortCount;
+            }
+            if (ok && data && count > 0)
+                value = number(data, 0);
+        } else if (TIFFFieldReadCount(field) > 1) {
+            void *data = nullptr;
+            if (TIFFGetField(tiff, id, &data) && data) {
+                QVariantList list;
+                for (int i = 0; i < TIFFFieldReadCount(field); ++i)
+                    list.append(number(data, i));
+                value = list;
+            }
+        } else {
+            double storage[2] = {0, 0};
+            if (TIFFGetField(tiff, id, storage))
+                value = number(storage, 0);
+        }
+        if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            result.insert(QStringLiteral("EXIF:") + QLatin1String(tag.metadata), value);
+    }
+    // one tag under two names above: keep the current one
+    result.remove(QStringLiteral("EXIF:ISOSpeedRatings"));
+    return result;
 }
