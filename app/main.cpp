@@ -128,10 +128,10 @@ int main(int argc, char **argv)
     if (integrations.hasIntegration() && integrations.canMergeInstance()) {
         if (intercom->isServer())
             intercom->setExternalEditor(integrations.mergableInstanceKey());
-        else
-            intercom->send(QStringLiteral("plugin:") + integrations.mergableInstanceKey() + QStringLiteral("::")
-                               + integrations.mergePayload(),
-                           5000);
+        else // the answer awaited below decides whether this instance goes on
+            (void)intercom->send(QStringLiteral("plugin:") + integrations.mergableInstanceKey() + QStringLiteral("::")
+                                     + integrations.mergePayload(),
+                                 5000);
     }
     if (!intercom->isServer() && !intercom->waitForContinue()) {
         integrations.cleanup();

@@ -35,7 +35,7 @@ public:
     // file of that name atomically. Returns false, leaving the file and the
     // names as they were, when the name is refused or the file could not be
     // written.
-    Q_INVOKABLE bool savePreset(const QVariantMap &preset);
+    [[nodiscard]] Q_INVOKABLE bool savePreset(const QVariantMap &preset);
     // The stored preset with "name" set to the name asked for, or an empty map.
     Q_INVOKABLE QVariantMap getPreset(const QString &name) const;
     Q_INVOKABLE void deletePreset(const QString &name);

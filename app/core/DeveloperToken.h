@@ -19,7 +19,7 @@ enum class Result {
 // The verified payload, or an empty object when verification fails.
 QJsonObject verifiedPayload(const QString &token, const QString &publicKeyPem, const QDateTime &now);
 
-Result check(const QString &token, const QString &publicKeyPem, const QString &staffDomain,
-             const QDateTime &now = QDateTime::currentDateTimeUtc());
+[[nodiscard]] Result check(const QString &token, const QString &publicKeyPem, const QString &staffDomain,
+                           const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 } // namespace DeveloperToken

@@ -19,7 +19,7 @@ std::unique_ptr<SecretStore> &storeSlot()
 constexpr int keychainTimeoutMs = 5000;
 
 // Runs a keychain job to its end on a local event loop.
-bool runJob(QKeychain::Job &job)
+[[nodiscard]] bool runJob(QKeychain::Job &job)
 {
     job.setAutoDelete(false);
     QEventLoop loop;

@@ -17,8 +17,8 @@ public:
     virtual ~SecretStore() = default;
 
     virtual std::optional<QString> read(const QString &key) = 0;
-    virtual bool write(const QString &key, const QString &value) = 0;
-    virtual bool remove(const QString &key) = 0;
+    [[nodiscard]] virtual bool write(const QString &key, const QString &value) = 0;
+    [[nodiscard]] virtual bool remove(const QString &key) = 0;
 
     // The process-wide store: the desktop's Secret Service unless replaced.
     static SecretStore &instance();
@@ -38,8 +38,8 @@ class KeychainSecretStore : public SecretStore
 public:
     explicit KeychainSecretStore(const QString &service);
     std::optional<QString> read(const QString &key) override;
-    bool write(const QString &key, const QString &value) override;
-    bool remove(const QString &key) override;
+    [[nodiscard]] bool write(const QString &key, const QString &value) override;
+    [[nodiscard]] bool remove(const QString &key) override;
 
 private:
     QString m_service;
@@ -49,8 +49,8 @@ class MemorySecretStore : public SecretStore
 {
 public:
     std::optional<QString> read(const QString &key) override;
-    bool write(const QString &key, const QString &value) override;
-    bool remove(const QString &key) override;
+    [[nodiscard]] bool write(const QString &key, const QString &value) override;
+    [[nodiscard]] bool remove(const QString &key) override;
 
 private:
     QHash<QString, QString> m_values;

@@ -18,10 +18,10 @@ public:
     bool isServer() const { return m_isServer; }
 
     // Delivers a message to the server instance; false when it could not.
-    bool send(const QString &message, int timeoutMs);
+    [[nodiscard]] bool send(const QString &message, int timeoutMs);
     // Blocks until the server instance answers; true when this instance is
     // to go on.
-    bool waitForContinue();
+    [[nodiscard]] bool waitForContinue();
     Q_INVOKABLE void setExternalEditor(const QString &key);
     Q_INVOKABLE void raiseToFront();
 

@@ -19,12 +19,12 @@ public:
     CheckedFile &operator=(const CheckedFile &) = delete;
 
     // Creates or truncates the file.
-    bool open(const QString &path);
+    [[nodiscard]] bool open(const QString &path);
     // Collects the data in memory instead of a file.
     void openInMemory();
     QByteArray takeBytes();
     // Syncs and closes; false when any write failed.
-    bool finish();
+    [[nodiscard]] bool finish();
 
     bool hasError() const { return m_errno != 0; }
     QString errorText() const;
@@ -32,7 +32,7 @@ public:
     // Texts for the user for an errno value.
     static QString describe(int error);
     // fsync of a file written by someone else; false on failure.
-    static bool syncFile(const QString &path);
+    [[nodiscard]] static bool syncFile(const QString &path);
 
     const char *proxytype() const override { return "checkedfile"; }
     void close() override;

@@ -14,7 +14,7 @@ struct Settings {
     ImageData::ResolutionUnit resolutionUnit = ImageData::Inches;
 };
 
-QString write(const ImageData &image, const QString &path, const Settings &settings,
-              const ImageCodec::Progress &progress, bool *wasCancelled);
+[[nodiscard]] QString write(const ImageData &image, const QString &path, const Settings &settings,
+                            const ImageCodec::Progress &progress, bool *wasCancelled);
 
 } // namespace DngWriter

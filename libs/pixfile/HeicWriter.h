@@ -13,8 +13,8 @@ namespace HeicWriter {
 
 // `pixels`: 8-bit RGB or RGBA. `quality` 1 to 100, 100 meaning lossless.
 // Returns an empty text on success.
-QString write(const cv::Mat &pixels, const QString &path, int quality, const QByteArray &iccProfile,
-              const std::vector<char> &exif);
+[[nodiscard]] QString write(const cv::Mat &pixels, const QString &path, int quality, const QByteArray &iccProfile,
+                            const std::vector<char> &exif);
 
 // The colour profile of a HEIC file's primary image (which the general
 // decoder does not hand over); empty when it has none.

@@ -463,7 +463,7 @@ struct ProgressBridge {
 
 // The WebP encoder writes pixels only: the colour profile and the EXIF
 // data are added as chunks of the finished file.
-bool addWebpChunks(QByteArray &bytes, const QByteArray &icc, const OIIO::ImageSpec &spec)
+[[nodiscard]] bool addWebpChunks(QByteArray &bytes, const QByteArray &icc, const OIIO::ImageSpec &spec)
 {
     std::vector<char> exif;
     OIIO::encode_exif(spec, exif);
@@ -491,7 +491,7 @@ bool addWebpChunks(QByteArray &bytes, const QByteArray &icc, const OIIO::ImageSp
 
 // The WebP encoder writes pixels only: the colour profile and the EXIF
 // data are added as chunks of the finished file.
-QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::ImageSpec &spec)
+[[nodiscard]] QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::ImageSpec &spec)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
@@ -513,7 +513,7 @@ quint32 littleEndian32(const uchar *bytes)
 }
 
 // Reads `size` bytes at `offset`; false when the file holds fewer.
-bool readAt(int fd, uchar *buffer, size_t size, off_t offset)
+[[nodiscard]] bool readAt(int fd, uchar *buffer, size_t size, off_t offset)
 {
     size_t done = 0;
     while (done < size) {
@@ -620,8 +620,8 @@ namespace {
 
 // Writes the file `path`, or into `memory` when that is given (only for the
 // formats whose encoder writes through a proxy).
-QString writeImage(const ImageData &image, const QString &path, QByteArray *memory, const WriteSettings &settings,
-                   const Progress &progress, bool *wasCancelled)
+[[nodiscard]] QString writeImage(const ImageData &image, const QString &path, QByteArray *memory,
+                                 const WriteSettings &settings, const Progress &progress, bool *wasCancelled)
 {
     if (wasCancelled)
         *wasCancelled = false;

@@ -31,7 +31,7 @@ struct ReadResult {
     bool cancelled = false;
 };
 
-ReadResult readFile(const QString &path, const ReadOptions &options = {});
+[[nodiscard]] ReadResult readFile(const QString &path, const ReadOptions &options = {});
 
 // Upper bound of width × height accepted by readFile (default: MaxSide²).
 // The fuzz driver lowers it to keep memory in check.
@@ -53,8 +53,8 @@ struct WriteSettings {
 // Writes `image` as `settings.format` to `path` (which must not be the final
 // target: the caller renames it into place). Returns an empty text on
 // success, else the error; *wasCancelled tells a cancel from an error.
-QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
-                  const Progress &progress = {}, bool *wasCancelled = nullptr);
+[[nodiscard]] QString writeFile(const ImageData &image, const QString &path, const WriteSettings &settings,
+                                const Progress &progress = {}, bool *wasCancelled = nullptr);
 
 // Checks a file the encoder of `format` (a lower-case extension) has just
 // written, from its first and last bytes: it must start with the format's
@@ -65,10 +65,10 @@ QString writeFile(const ImageData &image, const QString &path, const WriteSettin
 // short file and one whose start was not written; it does not decode the
 // pixels, so damage inside the compressed data goes unnoticed. Returns an
 // empty text when the file looks complete, else the error for the user.
-QString checkWrittenFile(const QString &path, const QString &format, qint64 expectedSize = -1);
+[[nodiscard]] QString checkWrittenFile(const QString &path, const QString &format, qint64 expectedSize = -1);
 
 // Encodes `image` into memory as writeFile would write it.
-QString encode(const ImageData &image, const WriteSettings &settings, QByteArray *bytes);
+[[nodiscard]] QString encode(const ImageData &image, const WriteSettings &settings, QByteArray *bytes);
 
 // Whether `format` (a lower-case extension) can be written.
 bool canWriteFormat(const QString &format);

@@ -24,7 +24,7 @@ struct Result {
 // since it was checked: any other size is reported as Damaged. A turn by
 // EXIF orientation 3, 6 or 8 is applied while decoding, band by band, so
 // that no second full-size copy is needed; `upright` tells.
-Result decode(const QString &path, int expectedWidth, int expectedHeight, const std::function<bool()> &cancelled = {},
-              int orientation = 1);
+[[nodiscard]] Result decode(const QString &path, int expectedWidth, int expectedHeight,
+                            const std::function<bool()> &cancelled = {}, int orientation = 1);
 
 } // namespace JpegDecoder

@@ -27,7 +27,7 @@ struct Result {
     bool hasSensorData = false;
 };
 
-Result decode(const QString &path, const Options &options);
+[[nodiscard]] Result decode(const QString &path, const Options &options);
 
 // The preview the camera embedded, upright; empty when there is none.
 cv::Mat embeddedPreview(const QString &path);

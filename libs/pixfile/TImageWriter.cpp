@@ -254,7 +254,9 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         outcome.error = CheckedFile::describe(err);
         return outcome;
     }
-    CheckedFile::syncFile(folder.absolutePath());
+    // The file itself is on the disk already; some file systems cannot sync
+    // a folder, and the export has succeeded either way.
+    (void)CheckedFile::syncFile(folder.absolutePath());
     progress(1.0);
     outcome.size = QFileInfo(target).size();
     return outcome;

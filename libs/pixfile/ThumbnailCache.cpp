@@ -39,7 +39,7 @@ cv::Mat toThumbnail(const cv::Mat &src)
     return small;
 }
 
-QString writeThumbnail(const QString &sourcePath, const cv::Mat &pixels)
+[[nodiscard]] QString writeThumbnail(const QString &sourcePath, const cv::Mat &pixels)
 {
     if (pixels.empty())
         return {};

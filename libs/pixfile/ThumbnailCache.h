@@ -18,9 +18,9 @@ QString pathFor(const QString &sourcePath);
 
 // Writes a thumbnail of an image already in memory; returns its path, or an
 // empty text when it could not be written.
-QString writeFromImage(const QString &sourcePath, const ImageData &image);
+[[nodiscard]] QString writeFromImage(const QString &sourcePath, const ImageData &image);
 // Makes the thumbnail of a file (the camera's embedded preview for a raw
 // file when it has one); returns its path, or empty on failure.
-QString writeFromFile(const QString &sourcePath);
+[[nodiscard]] QString writeFromFile(const QString &sourcePath);
 
 } // namespace ThumbnailCache

@@ -37,7 +37,9 @@ const ExifTag ExifTags[] = {
 
 TiffFile::~TiffFile()
 {
-    close();
+    // Callers that care about the outcome close explicitly; here only the
+    // handle has to go.
+    (void)close();
 }
 
 int TiffFile::onError(TIFF *, void *self, const char *module, const char *fmt, va_list args)

@@ -17,9 +17,9 @@ public:
     TiffFile &operator=(const TiffFile &) = delete;
 
     // mode as for TIFFOpen: "r", "w" (classic) or "w8" (BigTIFF).
-    bool open(const QString &path, const char *mode);
+    [[nodiscard]] bool open(const QString &path, const char *mode);
     // Flushes (when writing) and closes; false when anything failed.
-    bool close();
+    [[nodiscard]] bool close();
 
     TIFF *handle() const { return m_tiff; }
     const QString &lastError() const { return m_error; }

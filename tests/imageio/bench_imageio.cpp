@@ -100,8 +100,12 @@ int main(int argc, char **argv)
             }
             Probe thumbProbe;
             QFile::remove(ThumbnailCache::pathFor(file));
-            ThumbnailCache::writeFromImage(file, read.image);
+            const bool thumbnailWritten = !ThumbnailCache::writeFromImage(file, read.image).isEmpty();
             record(QStringLiteral("thumbnail"), thumbProbe.stop());
+            if (!thumbnailWritten) {
+                std::fprintf(stderr, "%s: the thumbnail could not be written\n", qPrintable(file));
+                return 1;
+            }
             for (const auto &[name, options] : writes) {
                 if (!only.isEmpty() && name.section(QLatin1Char(' '), 0, 0) != only && name != only)
                     continue;
