@@ -7,6 +7,7 @@
 #include "autopilot/ImageMeasurements.h"
 
 #include "ImageData.h"
+#include "TestImages.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -23,54 +24,9 @@ const QStringList kSteps = {"init", "subject", "strokes", "faces", "params", "fi
 const QStringList kCategories = {"RAW", "Exposure Adjust", "White Balance Adjust", "Denoise", "Sharpen",
                                  "Face Recovery", "Text Recovery", "Enhance", "Dust Removal", "GAN Removal", "Brisa"};
 
-// A photograph-like scene: a graded sky, anti-aliased shapes of many colours
-// and sizes, thin lines. Sharp, clean, deterministic.
-cv::Mat syntheticScene(int width = 1024, int height = 768, uint64 seed = 7)
-{
-    cv::Mat img(height, width, CV_8UC3);
-    for (int y = 0; y < height; ++y)
-        img.row(y).setTo(cv::Scalar(70 + 100.0 * y / height, 110 + 60.0 * y / height, 190 - 80.0 * y / height));
-    cv::RNG rng(seed);
-    for (int i = 0; i < 40; ++i) {
-        const cv::Scalar colour(rng.uniform(20, 235), rng.uniform(20, 235), rng.uniform(20, 235));
-        const cv::Point c(rng.uniform(0, width), rng.uniform(0, height));
-        const int r = rng.uniform(10, height / 5);
-        switch (i % 3) {
-        case 0: cv::circle(img, c, r, colour, cv::FILLED, cv::LINE_AA); break;
-        case 1: cv::rectangle(img, cv::Rect(c.x, c.y, r, r * 2 / 3), colour, cv::FILLED, cv::LINE_AA); break;
-        default: cv::ellipse(img, c, cv::Size(r, r / 2), rng.uniform(0, 180), 0, 360, colour, cv::FILLED, cv::LINE_AA);
-        }
-    }
-    for (int i = 0; i < 15; ++i)
-        cv::line(img, cv::Point(rng.uniform(0, width), rng.uniform(0, height)),
-                 cv::Point(rng.uniform(0, width), rng.uniform(0, height)),
-                 cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)), 2, cv::LINE_AA);
-    return img;   // channel order does not matter for these fixtures
-}
-
-cv::Mat withNoise(const cv::Mat &img, double sigma, uint64 seed = 11)
-{
-    if (sigma <= 0)
-        return img.clone();
-    cv::Mat f;
-    img.convertTo(f, CV_32F);
-    cv::Mat noise(f.size(), f.type());
-    cv::RNG rng(seed);
-    rng.fill(noise, cv::RNG::NORMAL, 0.0, sigma);
-    f += noise;
-    cv::Mat out;
-    f.convertTo(out, CV_8U);
-    return out;
-}
-
-cv::Mat withBlur(const cv::Mat &img, double sigma)
-{
-    if (sigma <= 0)
-        return img.clone();
-    cv::Mat out;
-    cv::GaussianBlur(img, out, cv::Size(0, 0), sigma);
-    return out;
-}
+using testimages::syntheticScene;
+using testimages::withBlur;
+using testimages::withNoise;
 
 cv::Mat samplePhoto(const QString &relative)
 {
@@ -363,15 +319,7 @@ void TestAutoPilotAnalyzer::noiseIsToldFromTexture()
     QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
     if (grey)
         cv::cvtColor(pixels, pixels, cv::COLOR_RGB2GRAY);
-    if (sigma > 0) {
-        cv::Mat f, noise(pixels.size(), CV_32FC(pixels.channels()));
-        pixels.convertTo(f, CV_32F);
-        cv::RNG(5).fill(noise, cv::RNG::NORMAL, 0.0, sigma);
-        if (correlation > 0)
-            cv::GaussianBlur(noise, noise, cv::Size(0, 0), correlation);
-        f += noise;
-        f.convertTo(pixels, CV_8U);
-    }
+    pixels = withNoise(pixels, sigma, 5, correlation);
     const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
     const double measured = autopilot::estimateNoise(image, cv::Mat()).sigma;
     const int level = autopilot::noiseLevelForAmount(autopilot::noiseAmountForSigma(measured));

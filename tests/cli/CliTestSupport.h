@@ -3,6 +3,8 @@
 // Runs the command-line mode as its own process and makes photo-like
 // fixture images for it.
 
+#include "TestImages.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -17,7 +19,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <memory>
 #include <utility>
@@ -131,40 +132,8 @@ inline QString settingsFile()
         + QStringLiteral("/VorneLabs/Vorne Didiv Zidi.conf");
 }
 
-// A photo-like picture: a sky gradient, a few lit shapes with soft edges and
-// sensor-like noise, so that the analysis and the filters meet real content.
-inline cv::Mat photo(int width, int height, int seed = 1, int depth = CV_8U)
-{
-    cv::Mat image(height, width, CV_32FC3);
-    for (int y = 0; y < height; ++y) {
-        auto *row = image.ptr<cv::Vec3f>(y);
-        const float t = float(y) / float(std::max(1, height - 1));
-        for (int x = 0; x < width; ++x) {
-            const float s = float(x) / float(std::max(1, width - 1));
-            // BGR: blue sky at the top, warm ground at the bottom
-            row[x] = cv::Vec3f(0.85f - 0.55f * t, 0.65f - 0.25f * t + 0.05f * s, 0.45f + 0.25f * t);
-        }
-    }
-    cv::RNG rng(uint64(seed) * 7919u + 17u);
-    for (int i = 0; i < 6; ++i) {
-        const cv::Point center(rng.uniform(0, width), rng.uniform(height / 3, height));
-        const int radius = std::max(2, rng.uniform(width / 16 + 1, width / 5 + 2));
-        const cv::Scalar colour(rng.uniform(0.1, 0.9), rng.uniform(0.1, 0.9), rng.uniform(0.1, 0.9));
-        if (i % 2)
-            cv::circle(image, center, radius, colour, cv::FILLED, cv::LINE_AA);
-        else
-            cv::rectangle(image, cv::Rect(center.x - radius, center.y - radius / 2, radius * 2, radius), colour,
-                          cv::FILLED, cv::LINE_AA);
-    }
-    cv::GaussianBlur(image, image, cv::Size(0, 0), std::max(0.6, width / 400.0));
-    cv::Mat noise(image.size(), CV_32FC3);
-    rng.fill(noise, cv::RNG::NORMAL, 0.0, 0.035);
-    image += noise;
-    cv::Mat out;
-    const double scale = depth == CV_16U ? 65535.0 : 255.0;
-    image.convertTo(out, depth, scale);
-    return out;
-}
+// Photo-like pictures: the analysis and the filters meet real content.
+using testimages::photo;
 
 inline bool writePhoto(const QString &path, int width = 96, int height = 64, int seed = 1, int depth = CV_8U)
 {

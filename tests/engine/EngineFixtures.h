@@ -3,6 +3,7 @@
 // Synthetic photographs for the engine tests, generated deterministically.
 
 #include "ImageData.h"
+#include "TestImages.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,33 +12,12 @@
 
 namespace fixtures {
 
-// A smooth scene: lit gradient background, coloured shapes, soft shading.
-inline cv::Mat scene(int w, int h, double brightness = 1.0)
-{
-    cv::Mat img(h, w, CV_32FC3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float gx = float(x) / w, gy = float(y) / h;
-            img.at<cv::Vec3f>(y, x) = cv::Vec3f(0.25f + 0.4f * gx, 0.35f + 0.3f * gy, 0.55f - 0.3f * gx * gy);
-        }
-    cv::rectangle(img, cv::Rect(w / 8, h / 6, w / 4, h / 3), cv::Scalar(0.85, 0.2, 0.15), cv::FILLED);
-    cv::circle(img, cv::Point(w * 2 / 3, h / 2), std::min(w, h) / 5, cv::Scalar(0.1, 0.6, 0.25), cv::FILLED);
-    cv::rectangle(img, cv::Rect(w / 2, h * 3 / 4, w / 3, h / 8), cv::Scalar(0.9, 0.9, 0.85), cv::FILLED);
-    cv::line(img, cv::Point(0, h - 1), cv::Point(w - 1, 0), cv::Scalar(0.05, 0.05, 0.1), 2);
-    img *= brightness;
-    cv::min(img, 1.0, img);
-    return img;
-}
+using testimages::scene;
 
+// The engine tests' noise: seed 7 unless told.
 inline cv::Mat noisy(const cv::Mat &clean, double sigma, uint64_t seed = 7)
 {
-    cv::Mat noise(clean.size(), CV_32FC3);
-    cv::RNG rng(seed);
-    rng.fill(noise, cv::RNG::NORMAL, 0.0, sigma);
-    cv::Mat out = clean + noise;
-    cv::max(out, 0.0, out);
-    cv::min(out, 1.0, out);
-    return out;
+    return testimages::withNoise(clean, sigma, seed);
 }
 
 inline cv::Mat to8u(const cv::Mat &f)

@@ -3,6 +3,8 @@
 // Test images made with the image library directly (not with our writer),
 // so that the reader is checked against files it did not produce.
 
+#include "TestImages.h"
+
 #include <OpenImageIO/imageio.h>
 #include <lcms2.h>
 #include <opencv2/core.hpp>
@@ -17,32 +19,7 @@
 
 namespace Fixtures {
 
-// Four colour quadrants (red, green, blue, white) over a horizontal ramp:
-// orientation, channel order and depth mistakes all change some pixel.
-inline cv::Mat pattern(int width, int height, int channels, int depth)
-{
-    cv::Mat img(height, width, CV_MAKETYPE(depth, channels));
-    const double max = depth == CV_8U ? 255.0 : depth == CV_16U ? 65535.0 : 1.0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2, bottom = y >= height / 2;
-            double rgb[3];
-            const double ramp = 0.2 + 0.6 * x / std::max(1, width - 1);
-            if (!right && !bottom) { rgb[0] = ramp; rgb[1] = 0.05; rgb[2] = 0.05; }
-            else if (right && !bottom) { rgb[0] = 0.05; rgb[1] = ramp; rgb[2] = 0.05; }
-            else if (!right && bottom) { rgb[0] = 0.05; rgb[1] = 0.05; rgb[2] = ramp; }
-            else { rgb[0] = rgb[1] = rgb[2] = ramp; }
-            for (int c = 0; c < channels; ++c) {
-                double v = channels == 1 ? ramp : c < 3 ? rgb[c] : 0.75;
-                v *= max;
-                if (depth == CV_8U) img.ptr<uint8_t>(y)[x * channels + c] = uint8_t(v + 0.5);
-                else if (depth == CV_16U) img.ptr<uint16_t>(y)[x * channels + c] = uint16_t(v + 0.5);
-                else img.ptr<float>(y)[x * channels + c] = float(v);
-            }
-        }
-    }
-    return img;
-}
+using testimages::pattern;
 
 inline OIIO::TypeDesc typeOf(int depth)
 {

@@ -1,0 +1,41 @@
+#pragma once
+
+// Synthetic photographs and noise for the tests of every area. Everything
+// here is deterministic: the same arguments give the same pixels on every
+// run, so tests may compare against fixed values.
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+
+namespace testimages {
+
+// A smooth scene, float RGB in 0..1: a lit gradient background, a red
+// rectangle, a green disc, a light bar and a dark diagonal line, all scaled
+// by `brightness` and clipped at 1.
+cv::Mat scene(int width, int height, double brightness = 1.0);
+
+// A photograph-like scene, 8 bits in three channels: a graded sky, forty
+// anti-aliased circles, rectangles and ellipses of many colours and sizes,
+// and fifteen thin lines. Sharp and clean.
+cv::Mat syntheticScene(int width = 1024, int height = 768, uint64_t seed = 7);
+
+// A photo-like picture in BGR order, 8 or 16 bits: a sky gradient, six lit
+// shapes with soft edges and sensor-like noise.
+cv::Mat photo(int width, int height, int seed = 1, int depth = CV_8U);
+
+// Four colour quadrants (red, green, blue, white) over a horizontal ramp,
+// with 1 to 4 channels (the fourth a constant 0.75) of any depth:
+// orientation, channel order and depth mistakes all change some pixel.
+cv::Mat pattern(int width, int height, int channels, int depth);
+
+// `image` with Gaussian noise of standard deviation `sigma` (in the units of
+// its pixels), blurred by `correlation` pixels when above 0 to make it
+// coarser. 8- and 16-bit results are rounded and saturated, float ones
+// clipped to 0..1. Noise of sigma 0 or less leaves a copy of the image.
+cv::Mat withNoise(const cv::Mat &image, double sigma, uint64_t seed = 11, double correlation = 0);
+
+// `image` under a Gaussian blur of `sigma` pixels; a copy for 0 or less.
+cv::Mat withBlur(const cv::Mat &image, double sigma);
+
+} // namespace testimages
