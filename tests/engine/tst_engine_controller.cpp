@@ -115,14 +115,19 @@ private slots:
         QSignalSpy canceled(&engine, &TEngineController::canceled);
         QSignalSpy cancelHandlers(&engine, &TEngineController::cancelProc);
 
+        // Cancelled from the request's first step report: it is under way
+        // then, however fast or slow the machine is.
+        bool processingAtCancel = false;
+        connect(&engine, &TEngineController::finishedFilterChanged, this, [&] {
+            processingAtCancel = engine.processing();
+            emit engine.cancelProc();
+        }, Qt::SingleShotConnection);
         engine.procRequest(QRectF(0, 0, 2400, 1800), {"Denoise", "Sharpen"});
-        QTest::qWait(150);
-        QVERIFY(engine.processing());
-        emit engine.cancelProc();
-        QCOMPARE(cancelHandlers.count(), 1);
         // How fast a cancel lands is a benchmark figure (bench/), not a test
         // bound: a loaded machine stretches it.
         QVERIFY(canceled.wait(30000));
+        QVERIFY(processingAtCancel);
+        QCOMPARE(cancelHandlers.count(), 1);
         QCOMPARE(canceled.count(), 1);
         QVERIFY(!engine.processing());
         QTest::qWait(200);
