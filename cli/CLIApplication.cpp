@@ -72,17 +72,6 @@ void cliHandler(QtMsgType type, const QMessageLogContext &context, const QString
         writeConsoleLine(type, message);
 }
 
-bool verboseRequested(const QStringList &args)
-{
-    for (const QString &arg : args) {
-        QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : arg.mid(1);
-        name = name.toLower();
-        if (arg.startsWith(QLatin1Char('-')) && (name == QLatin1String("v") || name == QLatin1String("verbose")))
-            return true;
-    }
-    return false;
-}
-
 const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("Sharpen"),
                                     QStringLiteral("Exposure Adjust"), QStringLiteral("White Balance Adjust")};
 
@@ -118,7 +107,7 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 
     // Progress and diagnostics go to the log file and, plain, to standard
     // error; standard output stays for the summary and the user messages.
-    verboseConsole = verboseRequested(QCoreApplication::arguments().mid(1));
+    verboseConsole = cliWantsVerbose(QCoreApplication::arguments().mid(1));
     qInstallMessageHandler(startupHandler);
     initializeLogging(true, verboseConsole ? 1 : 2);
     qInstallMessageHandler(cliHandler);

@@ -273,14 +273,19 @@ QString helpLine(const Option &option)
     QString label = option.label ? latin(option.label) : QLatin1String("--") + latin(option.name);
     if (!option.label && option.alias)
         label += QLatin1String(", -") + latin(option.alias);
-    QString help = latin(option.help);
-    if (option.number)
-        help = help.arg(accepted(*option.number, true)).arg(CliRun{}.*(option.number->value));
-    else if (option.words)
-        help = help.contains(QLatin1String("%2")) ? help.arg(wordList(*option.words), defaultWord(*option.words))
-                                                  : help.arg(wordList(*option.words));
-    else if (option.title)
-        help = help.arg(latin(option.title));
+    QString accepts;
+    QString fallback;
+    if (option.number) {
+        accepts = accepted(*option.number, true);
+        fallback = QString::number(CliRun{}.*(option.number->value));
+    } else if (option.words) {
+        accepts = wordList(*option.words);
+        fallback = defaultWord(*option.words);
+    } else if (option.title) {
+        accepts = latin(option.title);
+    }
+    const QString help =
+        latin(option.help).replace(QLatin1String("%1"), accepts).replace(QLatin1String("%2"), fallback);
     QString line = QLatin1String("    ") + label + QLatin1String(": ") + help + QLatin1Char('\n');
     if (option.more)
         line += latin(option.more) + QLatin1Char('\n');
@@ -292,6 +297,12 @@ QString helpLine(const Option &option)
 bool isNamed(const QString &name, const char *candidate)
 {
     return candidate && name == latin(candidate).toLower();
+}
+
+// The name of an option argument: without its one or two dashes, in lower case.
+QString optionName(const QString &arg)
+{
+    return (arg.startsWith(QLatin1String("--")) ? arg.mid(2) : arg.mid(1)).toLower();
 }
 
 const Option *findOption(const QString &name)
@@ -341,13 +352,7 @@ private:
 
     [[nodiscard]] bool readOption(const QString &arg)
     {
-        QString name = arg;
-        if (name.startsWith(QLatin1String("--")))
-            name = name.mid(2);
-        else
-            name = name.mid(1);
-        name = name.toLower();
-
+        const QString name = optionName(arg);
         if (const Option *option = findOption(name))
             return apply(*option, arg);
         for (const Option &option : options) {
@@ -522,6 +527,16 @@ bool cliWantsHelp(const QStringList &args)
     for (const QString &arg : args) {
         if (arg.compare(QLatin1String("--help"), Qt::CaseInsensitive) == 0
             || arg.compare(QLatin1String("-h"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool cliWantsVerbose(const QStringList &args)
+{
+    const Option *verbose = findOption(QStringLiteral("verbose"));
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1Char('-')) && findOption(optionName(arg)) == verbose)
             return true;
     }
     return false;

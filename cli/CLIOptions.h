@@ -83,6 +83,8 @@ struct CliInputs
 
 // "--help" or "-h" among the arguments, in any letter case.
 bool cliWantsHelp(const QStringList &args);
+// "--verbose" or "-v" among the arguments, in any letter case.
+bool cliWantsVerbose(const QStringList &args);
 // The help, each line ended by a line break.
 QString cliHelpText();
 

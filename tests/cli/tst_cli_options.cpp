@@ -127,6 +127,8 @@ private slots:
     void inputs();
     void help_data();
     void help();
+    void verbose_data();
+    void verbose();
 
     void runRefused();
     void runSummary();
@@ -492,6 +494,24 @@ void tst_CliOptions::help()
     QFETCH(bool, wanted);
     QCOMPARE(cliWantsHelp(arguments), wanted);
     QCOMPARE(cliHelpText(), helpText);
+}
+
+void tst_CliOptions::verbose_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("wanted");
+    QTest::newRow("-v") << QStringList{"tiny.jpg", "-v"} << true;
+    QTest::newRow("--VERBOSE") << QStringList{"--VERBOSE"} << true;
+    QTest::newRow("-verbose") << QStringList{"-verbose"} << true;
+    QTest::newRow("--V after a refusal") << QStringList{"--bogus", "--V"} << true;
+    QTest::newRow("not verbose") << QStringList{"v", "verbose", "-vv", "--verbosity", "--log"} << false;
+}
+
+void tst_CliOptions::verbose()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, wanted);
+    QCOMPARE(cliWantsVerbose(arguments), wanted);
 }
 
 // ---------------------------------------------------------------- whole runs
