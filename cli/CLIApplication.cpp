@@ -1,7 +1,6 @@
 #include "CLIApplication.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -25,7 +24,6 @@
 #include "Startup.h"
 #include "SystemInfo.h"
 #include "TLogger.h"
-#include "TImageUtils.h"
 
 namespace {
 
@@ -74,17 +72,6 @@ void cliHandler(QtMsgType type, const QMessageLogContext &context, const QString
         writeConsoleLine(type, message);
 }
 
-bool verboseRequested(const QStringList &args)
-{
-    for (const QString &arg : args) {
-        QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : arg.mid(1);
-        name = name.toLower();
-        if (arg.startsWith(QLatin1Char('-')) && (name == QLatin1String("v") || name == QLatin1String("verbose")))
-            return true;
-    }
-    return false;
-}
-
 const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("Sharpen"),
                                     QStringLiteral("Exposure Adjust"), QStringLiteral("White Balance Adjust")};
 
@@ -120,7 +107,7 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 
     // Progress and diagnostics go to the log file and, plain, to standard
     // error; standard output stays for the summary and the user messages.
-    verboseConsole = verboseRequested(QCoreApplication::arguments().mid(1));
+    verboseConsole = cliWantsVerbose(QCoreApplication::arguments().mid(1));
     qInstallMessageHandler(startupHandler);
     initializeLogging(true, verboseConsole ? 1 : 2);
     qInstallMessageHandler(cliHandler);
@@ -756,234 +743,32 @@ void CLIApplication::finishOnce()
 
 bool CLIApplication::wantsHelp(const QStringList &args)
 {
-    for (const QString &arg : args) {
-        if (arg.compare(QLatin1String("--help"), Qt::CaseInsensitive) == 0
-            || arg.compare(QLatin1String("-h"), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return cliWantsHelp(args);
 }
 
-QStringList CLIApplication::parseArgs(QStringList args)
+QStringList CLIApplication::parseArgs(const QStringList &args)
 {
-    QStringList paths;
-    while (!args.isEmpty()) {
-        const QString arg = args.takeFirst();
-        if (arg.startsWith(QLatin1Char('-'))) {
-            if (!parseArg(arg, args)) {
-                argsValid = false;
-                return {};
-            }
-            continue;
-        }
-        if (!QFileInfo::exists(arg)) {
-            errorLine(QStringLiteral("[CLI] Invalid file or directory path:") + arg);
-            return {};
-        }
-        paths.append(arg);
+    const CliParse parse = parseCommandLine(args);
+    const CliInputs inputs = gatherInputs(parse, [](const QString &text) { writeText(stderr, text); });
+    if (inputs.exitCode != 0) {
+        argsValid = false;
+        return {};
     }
-
-    QStringList nameFilters;
-    for (const QString &extension : TImageUtils::supportedFileFormats())
-        nameFilters.append(QStringLiteral("*.") + extension);
-
-    QSet<QString> files;
-    for (const QString &path : std::as_const(paths)) {
-        const QFileInfo info(path);
-        if (info.isFile()) {
-            files.insert(path);
-        } else if (info.isDir()) {
-            inputFolders.insert(QDir::cleanPath(path));
-            QDirIterator it(path, nameFilters, QDir::Files,
-                            recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                qInfo() << "[CLI] Adding file to parse:" << file;
-                files.insert(file);
-            }
-        }
-    }
-    // Sorted, so that a run processes its images in a predictable order.
-    QStringList result = files.values();
-    result.sort();
-    return result;
-}
-
-bool CLIApplication::parseArg(const QString &arg, QStringList &args)
-{
-    QString name = arg;
-    if (name.startsWith(QLatin1String("--")))
-        name = name.mid(2);
-    else if (name.startsWith(QLatin1Char('-')))
-        name = name.mid(1);
-    name = name.toLower();
-
-    const auto is = [&](std::initializer_list<const char *> names) {
-        for (const char *candidate : names) {
-            if (name == QLatin1String(candidate))
-                return true;
-        }
-        return false;
-    };
-    QString value;
-    const auto takeValue = [&]() {
-        if (args.isEmpty()) {
-            errorLine(QStringLiteral("Missing value for option: ") + arg);
-            return false;
-        }
-        value = args.takeFirst();
-        return true;
-    };
-    const auto formatFromWord = [](const QString &word, OutputFileFormat *format) {
-        if (word == QLatin1String("preserve"))
-            *format = OutputFileFormat::Preserve;
-        else if (word == QLatin1String("jpeg") || word == QLatin1String("jpg"))
-            *format = OutputFileFormat::JPEG;
-        else if (word == QLatin1String("png"))
-            *format = OutputFileFormat::PNG;
-        else if (word == QLatin1String("tif") || word == QLatin1String("tiff"))
-            *format = OutputFileFormat::TIFF;
-        else if (word == QLatin1String("dng"))
-            *format = OutputFileFormat::DNG;
-        else
-            return false;
-        return true;
-    };
-
-    if (is({"cli", "log", "verbose", "v"}))
-        return true;
-
-    if (is({"output", "o"})) {
-        if (!takeValue())
-            return false;
-        if (QFileInfo(value).isDir() || QDir().mkpath(value)) {
-            outputFolder = value;
-            return true;
-        }
-        errorLine(QStringLiteral("Invalid output path: ") + value);
-        return false;
-    }
-    if (is({"overwrite"})) {
-        overwrite = true;
-        return true;
-    }
-    if (is({"recursive", "r"})) {
-        recursive = true;
-        return true;
-    }
-    if (is({"showsettings"})) {
-        showSettings = true;
-        return true;
-    }
-    if (is({"skipprocessing"})) {
-        skipProcessing = true;
-        return true;
-    }
-    if (is({"format", "f"})) {
-        if (!takeValue())
-            return false;
-        value = value.toLower();
-        if (formatFromWord(value, &outputFormat))
-            return true;
-        writeText(stderr, QStringLiteral("Invalid file format specified:") + value
-                              + QStringLiteral("Expected one of: jpg, jpeg, png, tif, tiff, dng, or preserve."));
-        return false;
-    }
-    if (formatFromWord(name, &outputFormat))
-        return true;
-
-    if (is({"quality", "q"})) {
-        if (!takeValue())
-            return false;
-        bool ok = false;
-        jpegQuality = value.toInt(&ok, 10);
-        if (!ok) {
-            errorLine(QStringLiteral("[CLI] Invalid JPEG quality given: ") + value);
-            errorLine(QStringLiteral("Expected number from 0 to 100"));
-            return false;
-        }
-        if (jpegQuality < 0 || jpegQuality > 100) {
-            errorLine(QStringLiteral("[CLI] Invalid JPEG quality given"));
-            errorLine(QStringLiteral("Expected number from 0 to 100, but got %1").arg(jpegQuality));
-            return false;
-        }
-        return true;
-    }
-    if (is({"compression", "c"})) {
-        if (!takeValue())
-            return false;
-        bool ok = false;
-        pngCompression = value.toInt(&ok, 10);
-        if (!ok) {
-            errorLine(QStringLiteral("[CLI] Invalid PNG compression given: ") + value);
-            errorLine(QStringLiteral("Expected number from 0 to 10"));
-            return false;
-        }
-        if (pngCompression < 0 || pngCompression > 10) {
-            errorLine(QStringLiteral("[CLI] Invalid PNG compression given"));
-            errorLine(QStringLiteral("Expected number from 0 to 10, but got %1").arg(pngCompression));
-            return false;
-        }
-        return true;
-    }
-    if (is({"bit-depth", "d"})) {
-        if (!takeValue())
-            return false;
-        bool ok = false;
-        tiffBitDepth = value.toInt(&ok, 10);
-        if (!ok) {
-            errorLine(QStringLiteral("Invalid bit depth given: ") + value);
-            errorLine(QStringLiteral("Expected either 8 or 16."));
-            return false;
-        }
-        if (tiffBitDepth != 8 && tiffBitDepth != 16) {
-            errorLine(QStringLiteral("Invalid bit depth given"));
-            errorLine(QStringLiteral("Expected either 8 or 16, but got %1").arg(tiffBitDepth));
-            return false;
-        }
-        return true;
-    }
-    if (is({"tiff-compression", "tc"})) {
-        if (!takeValue())
-            return false;
-        value = value.toLower();
-        if (value == QLatin1String("none"))
-            tiffCompression = TiffCompression::none;
-        else if (value == QLatin1String("lzw"))
-            tiffCompression = TiffCompression::lzw;
-        else if (value == QLatin1String("zip"))
-            tiffCompression = TiffCompression::zip;
-        else {
-            errorLine(QStringLiteral("Invalid TIFF compression given: ") + value);
-            errorLine(QStringLiteral("Expected one of \"none\", \"lzw\", or \"zip\""));
-            return false;
-        }
-        return true;
-    }
-    if (is({"override"})) {
-        overrideAutopilot = true;
-        return true;
-    }
-
-    for (auto it = categoryWords.cbegin(); it != categoryWords.cend(); ++it) {
-        if (!name.contains(it.key()))
-            continue;
-        const QString category = it.value();
-        qDebug() << "Setting params for category" << category;
-        while (!args.isEmpty() && args.first().count(QLatin1Char('=')) == 1) {
-            const QString setting = args.takeFirst();
-            if (setting.split(QLatin1Char('='), Qt::SkipEmptyParts).size() < 2) {
-                errorLine(QStringLiteral("Ignoring setting without value: ") + setting);
-                continue;
-            }
-            categoryParams.insert(category, setting);
-        }
-        categoryParams.insert(category, QStringLiteral("enabled=true"));
-        return true;
-    }
-
-    errorLine(QStringLiteral("Unknown argument: ") + arg);
-    return false;
+    const CliRun &run = parse.run;
+    outputFolder = run.outputFolder;
+    overwrite = run.overwrite;
+    recursive = run.recursive;
+    showSettings = run.showSettings;
+    skipProcessing = run.skipProcessing;
+    overrideAutopilot = run.overrideAutopilot;
+    outputFormat = run.outputFormat;
+    jpegQuality = run.jpegQuality;
+    pngCompression = run.pngCompression;
+    tiffCompression = run.tiffCompression;
+    tiffBitDepth = run.tiffBitDepth;
+    categoryParams = run.categoryParams;
+    inputFolders = inputs.folders;
+    return inputs.files;
 }
 
 void CLIApplication::parseParam(const QString &category, const QString &text)
@@ -1037,49 +822,5 @@ QVariantMap CLIApplication::getOiioOptions(OutputFileFormat format)
 
 void CLIApplication::showHelp()
 {
-    static const char *const lines[] = {
-        "Options:",
-        "    --cli: Required to access CLI mode, otherwise images are treated as if passed by an external editor.",
-        "    --output, -o: Output folder to save images to. If it doesn't exist the program will attempt to create it.",
-        "    --overwrite: Allow overwriting of files. THIS IS DESTRUCTIVE.",
-        "    --recursive, -r: If given a folder path, it will recurse into subdirectories instead of just grabbing top "
-        "level files.",
-        "        Note: If output folder is specified, the input folder's structure will be recreated within the output "
-        "as necessary.",
-        "File Format Options:",
-        "    --format, -f: Set the output format. Accepts jpg, jpeg, png, tif, tiff, dng, or preserve. Default: preserve",
-        "        Note: Preserve will attempt to preserve the exact input extension, but RAW files will still be "
-        "converted to DNG.",
-        "Format Specific Options:",
-        "    --quality, -q: JPEG quality for output. Must be between 0 and 100. Default: 95",
-        "    --compression, -c: PNG compression amount. Must be between 0 and 10. Default: 2",
-        "    --bit-depth, -d: TIFF bit depth. Must be either 8 or 16. Default: 16",
-        "    --tiff-compression: -tc: TIFF compression format. Must be \"none\", \"lzw\", or \"zip\".",
-        "        Note: lzw is not allowed on 16-bit output and will be converted to zip.",
-        "Debug Options:",
-        "    --showSettings: Shows the Vureruviz settings for images before they are processed",
-        "    --skipProcessing: Skips processing the image (e.g., if you just want to know the settings)",
-        "    --verbose, -v: Print more log entries to console.",
-        "Settings Options:",
-        "    Note: EXPERIMENTAL. The API for changing the processing settings is experimental and subject to change.",
-        "          After enabling an enhancement you may specify settings to override.",
-        "    --showSettings: Prints out the final settings used when processing.",
-        "    --override: If specified, any model settings will fully replace Vureruviz settings.",
-        "                Default behavior will merge other options into Vureruviz settings.",
-        "    --upscale: Turn on the Upscale enhancement. Pass enabled=false to turn it off instead.",
-        "    --noise: Turn on the Denoise enhancement. Pass enabled=false to turn it off instead.",
-        "    --sharpen: Turn on the Sharpen enhancement. Pass enabled=false to turn it off instead.",
-        "    --lighting: Turn on the Adjust lighting enhancement. Pass enabled=false to turn it off instead.",
-        "    --color: Turn on the Balance color enhancement. Pass enabled=false to turn it off instead.",
-        "",
-        "Return values:",
-        "    0 - Success",
-        "    1 - Some files could not be processed.",
-        "    -1 (255) - No valid files passed.",
-        "    -3 (253) - An invalid argument was found.",
-    };
-    QString text;
-    for (const char *line : lines)
-        text += QString::fromUtf8(line) + QLatin1Char('\n');
-    writeText(stdout, text);
+    writeText(stdout, cliHelpText());
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CLIFormats.h"
+#include "CLIOptions.h"
 #include "TControls.h"
 #include "TEngineController.h"
 #include "TEventTracker.h"
@@ -45,13 +46,11 @@ public:
     // refused; -1: no image could be loaded.
     int run(const AppContext &appContext);
 
-    // The arguments without the program path; returns the input files
-    // (sorted), or an empty list when an argument was refused or a path
-    // does not exist.
-    QStringList parseArgs(QStringList args);
-    // Applies one option (an argument starting with "-") and takes the
-    // values it needs from `args`; false refuses it.
-    bool parseArg(const QString &arg, QStringList &args);
+    // The arguments without the program path: reads the options, checks the
+    // paths and makes the output folder, and takes the options over. Returns
+    // the input files (sorted), or an empty list when an argument was
+    // refused or a path does not exist.
+    QStringList parseArgs(const QStringList &args);
     // Applies one collected key=value setting of `category` to the current image.
     void parseParam(const QString &category, const QString &text);
 
@@ -155,13 +154,9 @@ private:
     int pngCompression = 2;
     TiffCompression tiffCompression = TiffCompression::none;
     int tiffBitDepth = 16;
-    QMap<QString, QString> categoryWords{{QStringLiteral("nois"), QStringLiteral("Denoise")},
-                                         {QStringLiteral("raw"), QStringLiteral("RAW")},
-                                         {QStringLiteral("sharpen"), QStringLiteral("Sharpen")},
-                                         {QStringLiteral("upscal"), QStringLiteral("Enhance")},
-                                         {QStringLiteral("face"), QStringLiteral("Face Recovery")},
-                                         {QStringLiteral("light"), QStringLiteral("Exposure Adjust")},
-                                         {QStringLiteral("color"), QStringLiteral("White Balance Adjust")}};
+    // The categories of the enhancement settings, in the order of the words
+    // that switch them on.
+    const QStringList categoryWords = cliSettingCategories();
     QMultiMap<QString, QString> categoryParams;
     bool overrideAutopilot = false;
     std::atomic<int> savedCount{0};
