@@ -59,7 +59,7 @@ int TiffFile::onWarning(TIFF *, void *, const char *, const char *, va_list)
 
 bool TiffFile::open(const QString &path, const char *mode)
 {
-    close();
+    (void)close();   // a file still open from before is given up with this one
     m_error.clear();
     m_options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(m_options, &TiffFile::onError, this);

@@ -76,8 +76,8 @@ void TestImageUtils::rawListAgreesWithRawTest()
         QVERIFY2(supported.contains(ext), qPrintable(ext));
         QVERIFY2(TImageUtils::isRawFile("/x/photo." + ext.toUpper()), qPrintable(ext));
     }
-    for (const QString &ext : {"jpg", "png", "tif", "tiff", "heic", "webp"}) {
-        QVERIFY(supported.contains(ext));
+    for (const char *ext : {"jpg", "png", "tif", "tiff", "heic", "webp"}) {
+        QVERIFY(supported.contains(QLatin1String(ext)));
         QVERIFY(!TImageUtils::isRawFile(QString("/x/photo.") + ext));
     }
     QVERIFY(!TImageUtils::isRawFile(""));
