@@ -175,46 +175,67 @@ int CLIApplication::run(const AppContext &appContext)
     return failedCount > 0 ? 1 : 0;
 }
 
+namespace {
+
+// A Vureruviz preference as the window's preferences store it: numbers with a
+// fraction at single precision, flags as text.
+QVariant storedPreference(const QSettings &settings, const AutoPilotPreferences::Row &row)
+{
+    const QLatin1String key(row.settingsKey);
+    switch (row.type.id()) {
+    case QMetaType::Bool:
+        return settings.value(key, row.defaultValue.toString()).toBool();
+    case QMetaType::Int:
+        return settings.value(key, row.defaultValue).toInt();
+    case QMetaType::Double:
+        return double(settings.value(key, row.defaultValue.toFloat()).toFloat());
+    case QMetaType::QString:
+        return settings.value(key, row.defaultValue).toString();
+    case QMetaType::QStringList:
+        return settings.value(key, row.defaultValue).toStringList();
+    default:
+        return settings.value(key, row.defaultValue);
+    }
+}
+
+void writeSummaryValue(QTextStream &out, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        out << (value.toBool() ? "true" : "false");
+        break;
+    case QMetaType::Int:
+        out << value.toInt();
+        break;
+    case QMetaType::Double:
+        out << value.toDouble();
+        break;
+    case QMetaType::QStringList:
+        out << value.toStringList().join(QLatin1Char(','));
+        break;
+    default:
+        out << value.toString();
+        break;
+    }
+}
+
+} // namespace
+
 void CLIApplication::configureEngine()
 {
     const QSettings settings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication);
-    auto text = [&](const char *key, const char *fallback) {
-        return settings.value(QLatin1String(key), QString::fromUtf8(fallback)).toString();
-    };
-    auto number = [&](const char *key, int fallback) { return settings.value(QLatin1String(key), fallback).toInt(); };
-    auto real = [&](const char *key, float fallback) { return settings.value(QLatin1String(key), fallback).toFloat(); };
-    auto list = [&](const char *key, const QStringList &fallback) {
-        return settings.value(QLatin1String(key), fallback).toStringList();
-    };
-    const QStringList levels{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
+    // The preferences the window stores, then those this mode always takes
+    // at their defaults.
+    for (const AutoPilotPreferences::Row &row : AutoPilotPreferences::table()) {
+        if (row.settingsKey)
+            engine.setProperty(row.name, storedPreference(settings, row));
+    }
+    for (const AutoPilotPreferences::Row &row : AutoPilotPreferences::table()) {
+        if (row.commandLineForced)
+            engine.setProperty(row.name, row.defaultValue);
+    }
 
-    engine.setFaceDetection(text("autopilotFaceDetectOption", "subject"));
-    engine.setFaceStrength(number("autopilotManualFaceStrength", 80));
-    engine.setFaceParts(list("faceParts", {QStringLiteral("hair"), QStringLiteral("necks")}));
-    engine.setSharpeningModel(text("autopilotSharpeningModel", "Auto"));
-    engine.setSharpenBlurs(list("autopilotSharpenBlurs", {QStringLiteral("medium"), QStringLiteral("high")}));
-    engine.setUpscalingModel(text("autopilotUpscalingModel", "Auto"));
-    engine.setUpscalingType(text("autopilotUpscalingType", "auto"));
-    engine.setUpscalingFactor(real("autopilotUpscalingFactor", 2));
-    engine.setUpscalingParam1Strength(number("autopilotUpscalingParam1Strength", 3));
-    engine.setUpscalingParam2Strength(number("autopilotUpscalingParam2Strength", 3));
-    engine.setResolutionUnit(number("autopilotResolutionUnit", 1));
-    engine.setResolution(real("autopilotDefaultResolution", -1));
-    engine.setDenoisingModel(text("autopilotDenoisingModel", "Auto"));
-    engine.setDenoiseLevels(list("autopilotDenoiseLevels", levels));
-    engine.setDenoisingRawModel(text("autopilotDenoisingRawModel", "Auto"));
-    engine.setDenoiseRawLevels(list("autopilotDenoiseRawLevels", levels));
-    engine.setDenoiseRawStrength(number("autopilotDenoiseRawStrength", 3));
-    engine.setConflictResolutionPref(text("autopilotConflictResolutionPref", "auto"));
-    engine.setAdjustColor(settings.value(QStringLiteral("autopilotAdjustColor"), QStringLiteral("false")).toBool());
-    engine.setExposureStrength(number("autopilotNonRAWExposureStrength", 25));
-    engine.setExposureRAWStrength(number("autopilotRAWExposureStrength", 8));
-    engine.setTemperatureValue(number("autopilotTemperatureValue", 50));
-    engine.setOpacityValue(number("autopilotOpacityValue", 100));
-    engine.setRecommendFilters(true);
-    engine.setResizingSupported(true);
-
-    subjectType = text("autopilotSubjectType", "Subject");
+    subjectType = settings.value(QStringLiteral("autopilotSubjectType"), QStringLiteral("Subject")).toString();
 }
 
 void CLIApplication::sendStartEvent(const AppContext &appContext)
@@ -243,7 +264,6 @@ void CLIApplication::printSummary() const
 {
     QString text;
     QTextStream out(&text);
-    const TEngineController &p = engine;   // the Vureruviz preferences it was given
     const bool preserve = outputFormat == OutputFileFormat::Preserve;
     out << "Change the following settings within the preferences panel in the app\n";
     out << "Application settings: \n";
@@ -261,29 +281,15 @@ void CLIApplication::printSummary() const
         out << "  Tiff bit depth: " << tiffBitDepth << '\n';
     }
     out << "Vureruviz settings:\n";
-    out << "  Auto apply filters: true (Forced)\n";
-    out << "  Face Detection: " << p.faceDetection() << '\n';
-    out << "  Face Strength: " << p.faceStrength() << '\n';
-    out << "  Face Parts: " << p.faceParts().join(QLatin1Char(',')) << '\n';
-    out << "  Sharpen Model: " << p.sharpeningModel() << '\n';
-    out << "  Sharpen Levels: " << p.sharpenBlurs().join(QLatin1Char(',')) << '\n';
-    out << "  Upscaling Model: " << p.upscalingModel() << '\n';
-    out << "  Auto Upscaling Type: " << p.upscalingType() << '\n';
-    out << "  Auto Upscaling Factor: " << p.upscalingFactor() << '\n';
-    out << "  Upscaling Denoise Strength: " << p.upscalingParam1Strength() << '\n';
-    out << "  Upscaling Deblur Strength: " << p.upscalingParam2Strength() << '\n';
-    out << "  Resolution Unit: " << p.resolutionUnit() << '\n';
-    out << "  Resolution: " << p.resolution() << '\n';
-    out << "  Denoise (non-RAW) Model: " << p.denoisingModel() << '\n';
-    out << "  Denoise (non-RAW) Levels: " << p.denoiseLevels().join(QLatin1Char(',')) << '\n';
-    out << "  Denoise (RAW) Model: " << p.denoisingRawModel() << '\n';
-    out << "  Denoise (RAW) Levels: " << p.denoiseRawLevels().join(QLatin1Char(',')) << '\n';
-    out << "  Denoise (RAW) Strength: " << p.denoiseRawStrength() << '\n';
-    out << "  Denoise vs Sharpen: " << p.conflictResolutionPref() << '\n';
-    out << "  Adjust Lighting Strength: " << p.exposureStrength() << '\n';
-    out << "  Adjust Lighting RAW Strength: " << p.exposureRAWStrength() << '\n';
-    out << "  Balance Color Temperature: " << p.temperatureValue() << '\n';
-    out << "  Balance Color Opacity: " << p.opacityValue() << '\n';
+    for (const AutoPilotPreferences::Row &row : AutoPilotPreferences::table()) {
+        if (!row.summaryLabel)
+            continue;
+        out << "  " << row.summaryLabel << ": ";
+        writeSummaryValue(out, engine.property(row.name));   // the values the engine was given
+        if (row.commandLineForced)
+            out << " (Forced)";
+        out << '\n';
+    }
     out << "  Default Subject Type: " << subjectType << '\n';
     out.flush();
     writeText(stdout, text);

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "autopilot/AutoPilotPreferences.h"
+
 class QThreadPool;
 class AutoPilotAnalyzer;
 
@@ -106,64 +108,46 @@ public:
     void setShowMinorSettings(bool value);
     bool useNeuralEngine() const { return m_useNeuralEngine; }
     void setUseNeuralEngine(bool value);
-    bool recommendFilters() const { return m_recommendFilters; }
-    void setRecommendFilters(bool value);
-    QString faceDetection() const { return m_faceDetection; }
-    void setFaceDetection(const QString & value);
-    QStringList faceParts() const { return m_faceParts; }
-    void setFaceParts(const QStringList & value);
-    int faceStrength() const { return m_faceStrength; }
-    void setFaceStrength(int value);
-    QString sharpeningModel() const { return m_sharpeningModel; }
-    void setSharpeningModel(const QString & value);
-    QStringList sharpenBlurs() const { return m_sharpenBlurs; }
-    void setSharpenBlurs(const QStringList & value);
-    QString upscalingModel() const { return m_upscalingModel; }
-    void setUpscalingModel(const QString & value);
-    bool enableDownscaling() const { return m_enableDownscaling; }
-    void setEnableDownscaling(bool value);
-    QString upscalingType() const { return m_upscalingType; }
-    void setUpscalingType(const QString & value);
-    double upscalingFactor() const { return m_upscalingFactor; }
-    void setUpscalingFactor(double value);
-    int upscalingParam1Strength() const { return m_upscalingParam1Strength; }
-    void setUpscalingParam1Strength(int value);
-    int upscalingParam2Strength() const { return m_upscalingParam2Strength; }
-    void setUpscalingParam2Strength(int value);
-    bool resizingSupported() const { return m_resizingSupported; }
-    void setResizingSupported(bool value);
-    int resolutionUnit() const { return m_resolutionUnit; }
-    void setResolutionUnit(int value);
-    double resolution() const { return m_resolution; }
-    void setResolution(double value);
-    QString denoisingModel() const { return m_denoisingModel; }
-    void setDenoisingModel(const QString & value);
-    QStringList denoiseLevels() const { return m_denoiseLevels; }
-    void setDenoiseLevels(const QStringList & value);
-    QString denoisingRawModel() const { return m_denoisingRawModel; }
-    void setDenoisingRawModel(const QString & value);
-    QStringList denoiseRawLevels() const { return m_denoiseRawLevels; }
-    void setDenoiseRawLevels(const QStringList & value);
-    int denoiseRawStrength() const { return m_denoiseRawStrength; }
-    void setDenoiseRawStrength(int value);
-    QString conflictResolutionPref() const { return m_conflictResolutionPref; }
-    void setConflictResolutionPref(const QString & value);
-    bool adjustColor() const { return m_adjustColor; }
-    void setAdjustColor(bool value);
-    int exposureStrength() const { return m_exposureStrength; }
-    void setExposureStrength(int value);
-    int exposureRAWStrength() const { return m_exposureRAWStrength; }
-    void setExposureRAWStrength(int value);
-    int temperatureValue() const { return m_temperatureValue; }
-    void setTemperatureValue(int value);
-    int opacityValue() const { return m_opacityValue; }
-    void setOpacityValue(int value);
-    QString textModel() const { return m_textModel; }
-    void setTextModel(const QString & value);
-    int textStrength() const { return m_textStrength; }
-    void setTextStrength(int value);
-    QVariantMap personalizations() const { return m_personalizations; }
-    void setPersonalizations(const QVariantMap & value);
+
+    // The Vureruviz preferences (AutoPilotPreferences): the engine holds them
+    // for the analysis, and each change reaches the analysis before its
+    // notification.
+#define ENGINE_PREFERENCE(Type, name, setter) \
+    Type name() const { return m_preferences.name; } \
+    void setter(const Type &value) \
+    { \
+        setPreference(&AutoPilotPreferences::name, value, &TEngineController::name##Changed); \
+    }
+    ENGINE_PREFERENCE(bool, recommendFilters, setRecommendFilters)
+    ENGINE_PREFERENCE(QString, faceDetection, setFaceDetection)
+    ENGINE_PREFERENCE(QStringList, faceParts, setFaceParts)
+    ENGINE_PREFERENCE(int, faceStrength, setFaceStrength)
+    ENGINE_PREFERENCE(QString, sharpeningModel, setSharpeningModel)
+    ENGINE_PREFERENCE(QStringList, sharpenBlurs, setSharpenBlurs)
+    ENGINE_PREFERENCE(QString, upscalingModel, setUpscalingModel)
+    ENGINE_PREFERENCE(bool, enableDownscaling, setEnableDownscaling)
+    ENGINE_PREFERENCE(QString, upscalingType, setUpscalingType)
+    ENGINE_PREFERENCE(double, upscalingFactor, setUpscalingFactor)
+    ENGINE_PREFERENCE(int, upscalingParam1Strength, setUpscalingParam1Strength)
+    ENGINE_PREFERENCE(int, upscalingParam2Strength, setUpscalingParam2Strength)
+    ENGINE_PREFERENCE(bool, resizingSupported, setResizingSupported)
+    ENGINE_PREFERENCE(int, resolutionUnit, setResolutionUnit)
+    ENGINE_PREFERENCE(double, resolution, setResolution)
+    ENGINE_PREFERENCE(QString, denoisingModel, setDenoisingModel)
+    ENGINE_PREFERENCE(QStringList, denoiseLevels, setDenoiseLevels)
+    ENGINE_PREFERENCE(QString, denoisingRawModel, setDenoisingRawModel)
+    ENGINE_PREFERENCE(QStringList, denoiseRawLevels, setDenoiseRawLevels)
+    ENGINE_PREFERENCE(int, denoiseRawStrength, setDenoiseRawStrength)
+    ENGINE_PREFERENCE(QString, conflictResolutionPref, setConflictResolutionPref)
+    ENGINE_PREFERENCE(bool, adjustColor, setAdjustColor)
+    ENGINE_PREFERENCE(int, exposureStrength, setExposureStrength)
+    ENGINE_PREFERENCE(int, exposureRAWStrength, setExposureRAWStrength)
+    ENGINE_PREFERENCE(int, temperatureValue, setTemperatureValue)
+    ENGINE_PREFERENCE(int, opacityValue, setOpacityValue)
+    ENGINE_PREFERENCE(QString, textModel, setTextModel)
+    ENGINE_PREFERENCE(int, textStrength, setTextStrength)
+    ENGINE_PREFERENCE(QVariantMap, personalizations, setPersonalizations)
+#undef ENGINE_PREFERENCE
 
     bool processing() const { return m_processing; }
     double progress() const { return m_progress; }
@@ -281,7 +265,18 @@ signals:
 private:
     friend class pixwork::EngineWorker;
     void onCancelProc();
-    void forwardPreference(const QString &name, const QVariant &value);
+    // The one setter behind every preference property: a changed value goes
+    // to the analysis, then its property notifies.
+    template<typename T>
+    void setPreference(T AutoPilotPreferences::*field, const T &value, void (TEngineController::*changed)())
+    {
+        if (m_preferences.*field == value)
+            return;
+        m_preferences.*field = value;
+        handPreferencesToAnalysis();
+        emit (this->*changed)();
+    }
+    void handPreferencesToAnalysis();
     void checkFreeSpace();
     void publishModelParamInfoLater();
 
@@ -310,35 +305,7 @@ private:
     bool m_isCli = false;
     bool m_showMinorSettings = false;
     bool m_useNeuralEngine = true;
-    bool m_recommendFilters = true;
-    QString m_faceDetection = QStringLiteral("subject");
-    QStringList m_faceParts = QStringList{QStringLiteral("hair"), QStringLiteral("necks")};
-    int m_faceStrength = 80;
-    QString m_sharpeningModel = QStringLiteral("Auto");
-    QStringList m_sharpenBlurs = QStringList{QStringLiteral("medium"), QStringLiteral("high")};
-    QString m_upscalingModel = QStringLiteral("Auto");
-    bool m_enableDownscaling = false;
-    QString m_upscalingType = QStringLiteral("auto");
-    double m_upscalingFactor = 2.0;
-    int m_upscalingParam1Strength = 3;
-    int m_upscalingParam2Strength = 3;
-    bool m_resizingSupported = true;
-    int m_resolutionUnit = 1;
-    double m_resolution = -1.0;
-    QString m_denoisingModel = QStringLiteral("Auto");
-    QStringList m_denoiseLevels = QStringList{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
-    QString m_denoisingRawModel = QStringLiteral("Auto");
-    QStringList m_denoiseRawLevels = QStringList{QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
-    int m_denoiseRawStrength = 3;
-    QString m_conflictResolutionPref = QStringLiteral("auto");
-    bool m_adjustColor = false;
-    int m_exposureStrength = 25;
-    int m_exposureRAWStrength = 8;
-    int m_temperatureValue = 50;
-    int m_opacityValue = 100;
-    QString m_textModel = QStringLiteral("Auto");
-    int m_textStrength = 3;
-    QVariantMap m_personalizations = QVariantMap();
+    AutoPilotPreferences m_preferences;
 
     bool m_processing = false;
     double m_progress = 0.0;

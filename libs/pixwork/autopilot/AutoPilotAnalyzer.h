@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AutoPilotPreferences.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -8,49 +10,6 @@
 #include <memory>
 
 class QThreadPool;
-
-// The Vureruviz preferences the engine is bound to. Field names follow the
-// engine's bound inputs; the defaults are those a fresh settings store gives
-// the command-line mode.
-struct AutoPilotPreferences
-{
-    bool recommendFilters = true;
-    QString faceDetection = QStringLiteral("subject");   // "all", "auto", "subject", "none"
-    QStringList faceParts = {QStringLiteral("hair"), QStringLiteral("necks")};
-    int faceStrength = 80;                                // -1: scale with the face size
-    QString sharpeningModel = QStringLiteral("Auto");     // "Auto" or a preference code ("strong", ...)
-    QStringList sharpenBlurs = {QStringLiteral("medium"), QStringLiteral("high")};
-    QString upscalingModel = QStringLiteral("Auto");
-    bool enableDownscaling = false;
-    QString upscalingType = QStringLiteral("auto");      // auto, none, scale, width, height, longest, shortest
-    double upscalingFactor = 2.0;
-    int upscalingParam1Strength = 3;
-    int upscalingParam2Strength = 3;
-    bool resizingSupported = true;
-    int resolutionUnit = 1;                               // 1 pixels, 2 inches, 3 centimetres
-    double resolution = -1;                               // -1: none chosen
-    QString denoisingModel = QStringLiteral("Auto");
-    QStringList denoiseLevels = {QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
-    QString denoisingRawModel = QStringLiteral("Auto");
-    QStringList denoiseRawLevels = {QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("severe")};
-    int denoiseRawStrength = 3;
-    QString conflictResolutionPref = QStringLiteral("auto");   // auto, denoise, sharpen
-    bool adjustColor = false;
-    int exposureStrength = 25;
-    int exposureRAWStrength = 8;
-    int temperatureValue = 50;
-    int opacityValue = 100;
-    QString textModel = QStringLiteral("Auto");
-    int textStrength = 3;
-    // {"rollingParamStrengths": {strength key: offset}, "rollingModelSelections": {model key: share}}
-    QVariantMap personalizations;
-
-    // Sets one field by the name of the engine's bound input ("sharpenBlurs",
-    // "faceStrength", "personalizations", ...). Returns false for an unknown name.
-    bool set(const QString &name, const QVariant &value);
-    QVariant get(const QString &name) const;
-    static QStringList names();
-};
 
 // Vureruviz analysis: measures noise, blur, faces, subject, text, lighting and
 // colour cast of an image on a worker thread and proposes the enhancements,
@@ -69,7 +28,7 @@ public:
 
     AutoPilotPreferences preferences() const { return m_preferences; }
     void setPreferences(const AutoPilotPreferences &preferences);
-    bool setPreference(const QString &name, const QVariant &value) { return m_preferences.set(name, value); }
+    [[nodiscard]] bool setPreference(const QString &name, const QVariant &value) { return m_preferences.set(name, value); }
 
     // The engine's model information (category -> model -> {"gui": {"parameters": ...}}).
     // Used for the defaults of proposed parameters and for categories whose

@@ -1,90 +1,117 @@
-#include "AutoPilotAnalyzer.h"
+#include "AutoPilotPreferences.h"
 
-#include <QVariant>
-
+#include <algorithm>
 #include <functional>
-#include <map>
+#include <type_traits>
 
 namespace {
 
-struct Field
+using P = AutoPilotPreferences;
+
+// A row with the accessors of its field.
+struct Entry
 {
-    std::function<void(AutoPilotPreferences &, const QVariant &)> set;
-    std::function<QVariant(const AutoPilotPreferences &)> get;
+    P::Row row;
+    std::function<void(P &, const QVariant &)> set;
+    std::function<QVariant(const P &)> get;
 };
 
 template<typename T>
-Field fieldOf(T AutoPilotPreferences::*member)
+Entry entry(const char *name, T P::*member, const char *settingsKey, const char *summaryLabel, bool forced = false)
 {
-    return {[member](AutoPilotPreferences &p, const QVariant &v) { p.*member = v.value<T>(); },
-            [member](const AutoPilotPreferences &p) { return QVariant::fromValue(p.*member); }};
+    Entry e{{name, QMetaType::fromType<T>(), QVariant::fromValue(P().*member), settingsKey, summaryLabel, forced},
+            {},
+            [member](const P &p) { return QVariant::fromValue(p.*member); }};
+    if constexpr (std::is_same_v<T, QStringList>) {
+        // QML hands lists over as QVariantList; take every element as text.
+        e.set = [member](P &p, const QVariant &v) { p.*member = v.toStringList(); };
+    } else {
+        e.set = [member](P &p, const QVariant &v) { p.*member = v.value<T>(); };
+    }
+    return e;
 }
 
-// QML hands lists over as QVariantList; take every element as text.
-Field listField(QStringList AutoPilotPreferences::*member)
-{
-    return {[member](AutoPilotPreferences &p, const QVariant &v) { p.*member = v.toStringList(); },
-            [member](const AutoPilotPreferences &p) { return QVariant(p.*member); }};
-}
+// field, settings key of the command-line mode, summary label[, forced in the command-line mode]
+#define PREFERENCE(field, ...) entry(#field, &P::field, __VA_ARGS__)
 
-const std::map<QString, Field> &fields()
+const std::vector<Entry> &entries()
 {
-    using P = AutoPilotPreferences;
-    static const std::map<QString, Field> table = {
-        {QStringLiteral("recommendFilters"), fieldOf(&P::recommendFilters)},
-        {QStringLiteral("faceDetection"), fieldOf(&P::faceDetection)},
-        {QStringLiteral("faceParts"), listField(&P::faceParts)},
-        {QStringLiteral("faceStrength"), fieldOf(&P::faceStrength)},
-        {QStringLiteral("sharpeningModel"), fieldOf(&P::sharpeningModel)},
-        {QStringLiteral("sharpenBlurs"), listField(&P::sharpenBlurs)},
-        {QStringLiteral("upscalingModel"), fieldOf(&P::upscalingModel)},
-        {QStringLiteral("enableDownscaling"), fieldOf(&P::enableDownscaling)},
-        {QStringLiteral("upscalingType"), fieldOf(&P::upscalingType)},
-        {QStringLiteral("upscalingFactor"), fieldOf(&P::upscalingFactor)},
-        {QStringLiteral("upscalingParam1Strength"), fieldOf(&P::upscalingParam1Strength)},
-        {QStringLiteral("upscalingParam2Strength"), fieldOf(&P::upscalingParam2Strength)},
-        {QStringLiteral("resizingSupported"), fieldOf(&P::resizingSupported)},
-        {QStringLiteral("resolutionUnit"), fieldOf(&P::resolutionUnit)},
-        {QStringLiteral("resolution"), fieldOf(&P::resolution)},
-        {QStringLiteral("denoisingModel"), fieldOf(&P::denoisingModel)},
-        {QStringLiteral("denoiseLevels"), listField(&P::denoiseLevels)},
-        {QStringLiteral("denoisingRawModel"), fieldOf(&P::denoisingRawModel)},
-        {QStringLiteral("denoiseRawLevels"), listField(&P::denoiseRawLevels)},
-        {QStringLiteral("denoiseRawStrength"), fieldOf(&P::denoiseRawStrength)},
-        {QStringLiteral("conflictResolutionPref"), fieldOf(&P::conflictResolutionPref)},
-        {QStringLiteral("adjustColor"), fieldOf(&P::adjustColor)},
-        {QStringLiteral("exposureStrength"), fieldOf(&P::exposureStrength)},
-        {QStringLiteral("exposureRAWStrength"), fieldOf(&P::exposureRAWStrength)},
-        {QStringLiteral("temperatureValue"), fieldOf(&P::temperatureValue)},
-        {QStringLiteral("opacityValue"), fieldOf(&P::opacityValue)},
-        {QStringLiteral("textModel"), fieldOf(&P::textModel)},
-        {QStringLiteral("textStrength"), fieldOf(&P::textStrength)},
-        {QStringLiteral("personalizations"), fieldOf(&P::personalizations)},
+    static const std::vector<Entry> table = {
+        PREFERENCE(recommendFilters, nullptr, "Auto apply filters", true),
+        PREFERENCE(faceDetection, "autopilotFaceDetectOption", "Face Detection"),
+        PREFERENCE(faceStrength, "autopilotManualFaceStrength", "Face Strength"),
+        PREFERENCE(faceParts, "faceParts", "Face Parts"),
+        PREFERENCE(sharpeningModel, "autopilotSharpeningModel", "Sharpen Model"),
+        PREFERENCE(sharpenBlurs, "autopilotSharpenBlurs", "Sharpen Levels"),
+        PREFERENCE(upscalingModel, "autopilotUpscalingModel", "Upscaling Model"),
+        PREFERENCE(upscalingType, "autopilotUpscalingType", "Auto Upscaling Type"),
+        PREFERENCE(upscalingFactor, "autopilotUpscalingFactor", "Auto Upscaling Factor"),
+        PREFERENCE(upscalingParam1Strength, "autopilotUpscalingParam1Strength", "Upscaling Denoise Strength"),
+        PREFERENCE(upscalingParam2Strength, "autopilotUpscalingParam2Strength", "Upscaling Deblur Strength"),
+        PREFERENCE(resolutionUnit, "autopilotResolutionUnit", "Resolution Unit"),
+        PREFERENCE(resolution, "autopilotDefaultResolution", "Resolution"),
+        PREFERENCE(denoisingModel, "autopilotDenoisingModel", "Denoise (non-RAW) Model"),
+        PREFERENCE(denoiseLevels, "autopilotDenoiseLevels", "Denoise (non-RAW) Levels"),
+        PREFERENCE(denoisingRawModel, "autopilotDenoisingRawModel", "Denoise (RAW) Model"),
+        PREFERENCE(denoiseRawLevels, "autopilotDenoiseRawLevels", "Denoise (RAW) Levels"),
+        PREFERENCE(denoiseRawStrength, "autopilotDenoiseRawStrength", "Denoise (RAW) Strength"),
+        PREFERENCE(conflictResolutionPref, "autopilotConflictResolutionPref", "Denoise vs Sharpen"),
+        PREFERENCE(adjustColor, "autopilotAdjustColor", nullptr),
+        PREFERENCE(exposureStrength, "autopilotNonRAWExposureStrength", "Adjust Lighting Strength"),
+        PREFERENCE(exposureRAWStrength, "autopilotRAWExposureStrength", "Adjust Lighting RAW Strength"),
+        PREFERENCE(temperatureValue, "autopilotTemperatureValue", "Balance Color Temperature"),
+        PREFERENCE(opacityValue, "autopilotOpacityValue", "Balance Color Opacity"),
+        PREFERENCE(resizingSupported, nullptr, nullptr, true),
+        PREFERENCE(enableDownscaling, nullptr, nullptr),
+        PREFERENCE(textModel, nullptr, nullptr),
+        PREFERENCE(textStrength, nullptr, nullptr),
+        PREFERENCE(personalizations, nullptr, nullptr),
     };
     return table;
 }
 
+#undef PREFERENCE
+
+const Entry *find(const QString &name)
+{
+    const std::vector<Entry> &all = entries();
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [&](const Entry &e) { return name == QLatin1String(e.row.name); });
+    return it == all.end() ? nullptr : &*it;
+}
+
 } // namespace
+
+const std::vector<AutoPilotPreferences::Row> &AutoPilotPreferences::table()
+{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> result;
+        for (const Entry &e : entries())
+            result.push_back(e.row);
+        return result;
+    }();
+    return rows;
+}
 
 bool AutoPilotPreferences::set(const QString &name, const QVariant &value)
 {
-    const auto it = fields().find(name);
-    if (it == fields().end())
+    const Entry *e = find(name);
+    if (!e)
         return false;
-    it->second.set(*this, value);
+    e->set(*this, value);
     return true;
 }
 
 QVariant AutoPilotPreferences::get(const QString &name) const
 {
-    const auto it = fields().find(name);
-    return it == fields().end() ? QVariant() : it->second.get(*this);
+    const Entry *e = find(name);
+    return e ? e->get(*this) : QVariant();
 }
 
 QStringList AutoPilotPreferences::names()
 {
     QStringList result;
-    for (const auto &entry : fields())
-        result << entry.first;
+    for (const Row &row : table())
+        result << QString::fromLatin1(row.name);
     return result;
 }

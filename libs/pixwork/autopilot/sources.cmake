@@ -2,7 +2,7 @@
 # CMakeLists after the target exists). Paths are relative to libs/pixwork.
 set(PIXWORK_AUTOPILOT_SOURCES
     autopilot/AutoPilotAnalyzer.h autopilot/AutoPilotAnalyzer.cpp
-    autopilot/AutoPilotPreferences.cpp
+    autopilot/AutoPilotPreferences.h autopilot/AutoPilotPreferences.cpp
     autopilot/ImageMeasurements.h autopilot/ImageMeasurements.cpp
     autopilot/AutoPilotProposal.h autopilot/AutoPilotProposal.cpp
 )
