@@ -60,6 +60,7 @@ function(vorne_add_type_module)
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${M_URI}
         PLUGIN_TARGET ${target}plugin
         CLASS_NAME ${M_URI}Plugin
+        DEPENDENCIES QtQuick
         SOURCES ${element_header}
     )
     target_include_directories(${target} PRIVATE ${generated_dir})
