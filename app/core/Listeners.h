@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+// The mouse listener lives with the QML view helpers.
 #include "MouseListener.h"
 
 // Follows the desktop's colour scheme: "dark" while the application palette
