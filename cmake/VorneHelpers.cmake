@@ -34,3 +34,6 @@ function(vorne_add_test)
         set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
     endif()
 endfunction()
+
+set(VORNE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/QmlTypeModules.cmake)

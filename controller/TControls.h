@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The session controller: the open images, the selection, the current image
 // and, for every open image, its edit state (TImageSettings) and its image
@@ -19,6 +20,7 @@
 class TControls : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 
     Q_PROPERTY(QVariantMap modelParamInfo READ modelParamInfo WRITE setModelParamInfo NOTIFY modelParamInfoChanged)
     Q_PROPERTY(QString defaultSubjectType READ defaultSubjectType WRITE setDefaultSubjectType)

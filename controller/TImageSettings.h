@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The whole edit state of one open image: its filters by filter name, their
 // processing order, the Vureruviz status and recommendation, suggestions,
@@ -18,6 +19,8 @@
 class TImageSettings
 {
     Q_GADGET
+    QML_ELEMENT
+    QML_UNCREATABLE("Cannot create TImageSettings")
 
 public:
     enum AutoPilotStatus { Off = 0, Processing = 1, Manual = 2, On = 3 };

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The preset store: one compact JSON file per preset ("<name>.json") in the
 // presets folder. It knows the names of the stored presets and saves, reads
@@ -16,6 +17,7 @@
 class TPresetsManager : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QStringList presets READ presets NOTIFY presetsChanged)
     Q_PROPERTY(QString presetsDirectory READ presetsDirectory WRITE setPresetsDirectory
                    NOTIFY presetsDirectoryChanged)

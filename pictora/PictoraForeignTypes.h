@@ -2,7 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "Listeners.h"
+#include "MouseListener.h"
 #include "TPresetsManager.h"
 
 // Native types of other libraries that the application module offers as

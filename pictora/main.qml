@@ -10,12 +10,12 @@ ApplicationWindow {
     minimumWidth: 960
     minimumHeight: 600
     visible: true
-    title: appContext.appName
+    title: appContext.appName // qmllint disable unqualified
     color: BrisaStyle.color.almostBlack
 
     WLabel {
         anchors.centerIn: parent
         type: WLabel.Heading
-        text: appContext.appName + " " + appContext.appVersion
+        text: appContext.appName + " " + appContext.appVersion // qmllint disable unqualified
     }
 }

@@ -18,11 +18,13 @@ Label {
 
     property int type: WLabel.Type.Body
     // The loaded tooltip's hover, or a caller's own binding.
-    property bool hovered: _tooltipLoader.item ? !!_tooltipLoader.item.hovered : false
+    property bool hovered: _state.tooltipItem ? !!_state.tooltipItem.hovered : false
     property Component tooltip: null
 
     QtObject {
         id: _state
+        // Whatever the caller's tooltip is.
+        readonly property var tooltipItem: _tooltipLoader.item
         // pixel size, weight, line height, italic, letter spacing
         readonly property var metrics: {
             switch (_top.type) {

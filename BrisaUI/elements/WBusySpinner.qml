@@ -11,7 +11,7 @@ WAnimatedSVG {
     property bool running: false
 
     source: BrisaStyle.icon.loader
-    color: BrisaStyle.color.textLight
+    color: String(BrisaStyle.color.textLight)
 
     width: size
     height: size

@@ -85,13 +85,14 @@ T.AbstractButton {
     topPadding: 0
     bottomPadding: 0
 
-    background: Rectangle {
+    // Built with the control, not deferred: the button refers to its parts by id.
+    background: Rectangle { // qmllint disable deferred-property-id
         id: _background
         radius: _top.compact ? 4 : 0
         color: _state.backgroundColor
     }
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: _row.implicitWidth
         implicitHeight: _row.implicitHeight
 
@@ -108,7 +109,8 @@ T.AbstractButton {
                 visible: _top.iconSource !== ""
                 source: _top.iconSource
                 color: _state.iconColor
-                sourceSize: Qt.size(_top.iconWidth * 2, _top.iconHeight * 2)
+                sourceSize.width: _top.iconWidth * 2
+                sourceSize.height: _top.iconHeight * 2
                 Layout.preferredWidth: _top.iconWidth
                 Layout.preferredHeight: _top.iconHeight
                 Layout.alignment: Qt.AlignVCenter

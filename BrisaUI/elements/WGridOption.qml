@@ -101,7 +101,8 @@ T.AbstractButton {
         border.color: _top._style.backgroundBorderSelected
     }
 
-    contentItem: Item {
+    // Built with the control, not deferred: the tile refers to its parts by id.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: _content.implicitWidth
         implicitHeight: _content.implicitHeight
         clip: true
@@ -129,7 +130,8 @@ T.AbstractButton {
                 visible: _top.showIcon
                 source: _top.iconSource
                 color: _top._iconColor
-                sourceSize: Qt.size(_top.iconWidth * 2, _top.iconHeight * 2)
+                sourceSize.width: _top.iconWidth * 2
+                sourceSize.height: _top.iconHeight * 2
                 Layout.preferredWidth: _top.iconWidth
                 Layout.preferredHeight: _top.iconHeight
                 Layout.alignment: _content.centredAlignment
@@ -160,7 +162,8 @@ T.AbstractButton {
                 visible: _top.multiSelect && _top.selected
                 source: BrisaStyle.icon.checkSolid
                 color: BrisaStyle.color.primeBlue
-                sourceSize: Qt.size(24, 24)
+                sourceSize.width: 24
+                sourceSize.height: 24
                 Layout.preferredWidth: 12
                 Layout.preferredHeight: 12
                 Layout.alignment: _content.itemAlignment
@@ -210,7 +213,7 @@ T.AbstractButton {
 
         readonly property url tipUrl: Qt.resolvedUrl("../tooltips/WHoverTip.qml")
 
-        parent: _top._vertical ? _text : _top
+        parent: _top._vertical ? _text as Item : _top as Item
         anchors.fill: parent
         z: 1
         active: _top.tooltipText !== ""

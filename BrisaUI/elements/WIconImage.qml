@@ -12,6 +12,6 @@ Image {
     fillMode: Image.PreserveAspectFit
     layer.enabled: true
     layer.effect: ColorOverlay {
-        color: _top.color
+        color: _top.color // qmllint disable unqualified
     }
 }

@@ -24,7 +24,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 14
         height: 14
-        sourceSize: Qt.size(28, 28)
+        sourceSize.width: 28
+        sourceSize.height: 28
         source: BrisaStyle.icon.info
         color: BrisaStyle.color.lighterGray
     }

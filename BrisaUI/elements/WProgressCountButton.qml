@@ -96,9 +96,10 @@ Rectangle {
         readonly property color foreground: _state.blue ? BrisaStyle.color.alwaysLight : BrisaStyle.color.almostWhite
 
         WIconImage {
-            visible: _top.iconSource.toString() !== ""
+            visible: String(_top.iconSource) !== ""
             source: _top.iconSource
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32
+            sourceSize.height: 32
             color: _row.foreground
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
@@ -149,7 +150,8 @@ Rectangle {
                 anchors.fill: parent
                 opacity: 0
                 source: BrisaStyle.icon.checkSolid
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32
+                sourceSize.height: 32
                 color: _state.done ? BrisaStyle.color.alwaysLight : BrisaStyle.color.almostWhite
             }
         }
@@ -216,7 +218,7 @@ Rectangle {
         sourceComponent: Item {
             id: _bar
 
-            readonly property real target: Math.max(0, Math.min(1, _top.progress / 100)) * width
+            readonly property real target: Math.max(0, Math.min(1, _top.progress / 100)) * width // qmllint disable unqualified
 
             function follow() {
                 if (target > _fill.width) {

@@ -8,7 +8,11 @@ ScrollBar {
     id: _top
 
     readonly property bool _vertical: orientation === Qt.Vertical
-    readonly property bool _parentMirrored: parent ? parent.mirrored === true : false
+    readonly property bool _parentMirrored: {
+        // Any item may hold the bar; only controls know `mirrored`.
+        const holder = parent
+        return holder ? holder.mirrored === true : false
+    }
 
     orientation: Qt.Vertical
     x: _vertical ? (_parentMirrored || !parent ? 0 : parent.width - width) : 0

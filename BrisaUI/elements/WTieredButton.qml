@@ -65,7 +65,8 @@ Button {
                              : _top.style.backgroundColor
     }
 
-    contentItem: Item {
+    // Built with the control, not deferred: the button refers to its parts by id.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: _row.implicitWidth
         implicitHeight: _row.implicitHeight
 
@@ -141,7 +142,8 @@ Button {
                 visible: _top.iconSource !== ""
                 source: _top.iconSource
                 color: _top.iconColor
-                sourceSize: Qt.size(_top.iconWidth * 2, _top.iconHeight * 2)
+                sourceSize.width: _top.iconWidth * 2
+                sourceSize.height: _top.iconHeight * 2
                 Layout.preferredWidth: _top.iconWidth
                 Layout.preferredHeight: _top.iconHeight
                 Layout.alignment: Qt.AlignVCenter

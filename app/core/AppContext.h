@@ -4,12 +4,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Build settings, platform flags, service identities and folders for QML and
 // the start-up code.
 class AppContext : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Cannot create AppContext from QML")
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString cname READ cname CONSTANT)
     Q_PROPERTY(QString webApiKey READ webApiKey WRITE setWebApiKey NOTIFY webApiKeyChanged)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The session-file object: reads, writes and deletes the session state file
 // in the log folder, tells whether the previous run crashed while a session
@@ -10,6 +11,8 @@
 class AppState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Cannot create AppState from QML")
     Q_PROPERTY(bool isExporting READ isExporting WRITE setIsExporting NOTIFY isExportingChanged)
     Q_PROPERTY(bool justCrashed READ justCrashed CONSTANT)
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 class QCoreApplication;
 class TIntercom;
@@ -12,6 +13,8 @@ class TIntercom;
 class TIntegrations : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Cannot create TIntegrations from QML")
     Q_PROPERTY(bool isPluginMode READ isPluginMode CONSTANT)
     Q_PROPERTY(QString pluginType READ pluginType CONSTANT)
     Q_PROPERTY(QString pluginDisplayName READ pluginDisplayName CONSTANT)

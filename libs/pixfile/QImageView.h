@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Draws an image at one image pixel per device pixel from the item's
 // top-left corner: image pixel (u, v) lands on logical (u / dpr, v / dpr).
@@ -12,6 +13,7 @@
 class QImageView : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY devicePixelRatioChanged)
     Q_PROPERTY(QVariantMap imageData READ imageData WRITE setImageData NOTIFY imageDataChanged)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <atomic>
 #include <memory>
@@ -16,6 +17,7 @@
 class TImageReader : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString filepath READ filepath WRITE setFilepath NOTIFY filepathChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)

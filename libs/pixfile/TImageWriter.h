@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <atomic>
 #include <deque>
@@ -20,6 +21,7 @@
 class TImageWriter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     // The writer can take another image (its queue is not full).
     Q_PROPERTY(bool canWrite READ canWrite NOTIFY canWriteChanged)
 

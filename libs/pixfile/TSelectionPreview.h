@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Mask overlay of the preview and the navigator: the engine's selection mask
 // and the strokes painted on top of it, tinted with `maskColor`, drawn in the
@@ -16,6 +17,7 @@
 class TSelectionPreview : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QColor maskColor READ maskColor WRITE setMaskColor NOTIFY changed)
     Q_PROPERTY(QVariantList strokes READ strokes WRITE setStrokes NOTIFY changed)
     Q_PROPERTY(QVariantMap currentStroke READ currentStroke WRITE setCurrentStroke NOTIFY changed)

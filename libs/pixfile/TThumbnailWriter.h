@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <atomic>
 #include <memory>
@@ -14,6 +15,7 @@
 class TThumbnailWriter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     // The session's image data maps, one per open image, in strip order.
     Q_PROPERTY(QVariantList imageDatas READ imageDatas WRITE setImageDatas NOTIFY imageDatasChanged)
     Q_PROPERTY(int startIndex READ startIndex WRITE setStartIndex NOTIFY startIndexChanged)

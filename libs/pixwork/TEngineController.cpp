@@ -645,19 +645,3 @@ void TEngineController::clearImageCache()
     m_worker->clearCaches();
     qInfo() << "[ENGINE] Image cache cleared";
 }
-
-// ---------------------------------------------------------------- QML module
-
-#include "TMaskController.h"
-
-#include <QCoreApplication>
-#include <QtQml/qqml.h>
-
-// The library's own QML module: `import TImageProcessor` gives both types.
-void registerTImageProcessorModule()
-{
-    qmlRegisterType<TEngineController>("TImageProcessor", 1, 0, "TEngineController");
-    qmlRegisterType<TMaskController>("TImageProcessor", 1, 0, "TMaskController");
-    qmlRegisterModule("TImageProcessor", 1, 0);
-}
-Q_COREAPP_STARTUP_FUNCTION(registerTImageProcessorModule)

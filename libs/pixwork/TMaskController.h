@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Brush state and stroke capture of the selection tools, and the list of
 // generative preview boxes. Points are in input-image pixels; (-1, -1) means
@@ -11,6 +12,7 @@
 class TMaskController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(double basicBrushSize READ basicBrushSize WRITE setBasicBrushSize NOTIFY basicBrushSizeChanged)
     Q_PROPERTY(double brushSize READ brushSize WRITE setBrushSize NOTIFY brushSizeChanged)

@@ -4,11 +4,13 @@
 #include <QSize>
 #include <QVariant>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Queries on images and their metadata for QML and the export code.
 class ImageDataUtils : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     explicit ImageDataUtils(QObject *parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QQmlListProperty>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "PropertyTracker.h"
 
@@ -11,6 +12,7 @@
 class PropertyLinker : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QQmlListProperty<PropertyTracker> trackers READ trackers)
     Q_PROPERTY(QString active READ active NOTIFY activeChanged)
     Q_CLASSINFO("DefaultProperty", "trackers")

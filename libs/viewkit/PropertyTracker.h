@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // One participant of a PropertyLinker: it publishes a value (for instance a
 // flickable's content position) and receives the value of the active
@@ -9,6 +10,7 @@
 class PropertyTracker : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QObject *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)

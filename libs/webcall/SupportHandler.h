@@ -2,11 +2,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Support tickets. Off without a key.
 class SupportHandler : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Cannot create support handler from QML")
     Q_PROPERTY(bool enabled READ enabled CONSTANT)
 public:
     SupportHandler(const QString &webApiKey, bool isDev, QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The signed-in account: e-mail, names and the account's feature switches.
 // Without a web-service key the account service is off: nobody is signed in
@@ -10,6 +11,8 @@
 class TAuth : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Cannot create TAuth from QML")
     Q_PROPERTY(QString email READ email NOTIFY accountChanged)
     Q_PROPERTY(QString firstName READ firstName NOTIFY accountChanged)
     Q_PROPERTY(QString lastName READ lastName NOTIFY accountChanged)

@@ -3,7 +3,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QtQml/qqml.h>
 #include <QtTest>
 
 #include "ContextObjects.h"
@@ -12,27 +12,38 @@
 #include "TIntegrations.h"
 #include "TIntercom.h"
 
-Q_IMPORT_QML_PLUGIN(pictoraPlugin)
+namespace {
 
+// Every native type the QML layer sees, each in the module of its own name.
+const QList<QByteArray> ownModuleTypes = {
+    "AppContext",       "AppState",       "TAuth",           "ImageCollectionHandler", "SupportHandler",
+    "TControls",        "TEngineController", "TMaskController", "TPresetsManager",     "ImageDataUtils",
+    "PropertyLinker",   "PropertyTracker", "MouseListener",  "GravatarIconDownloader", "TImageSettings",
+    "TIntegrations",    "CropOverlay",
+};
+
+} // namespace
+
+// The slots run in the order written: the modules are tried before the
+// program's own registration step runs, so the types show that they register
+// with their modules alone.
 class TestRegistration : public QObject
 {
     Q_OBJECT
 
 private:
+    // Empty when the element is created, else the first error's text.
     QString createError(const QByteArray &module, const QByteArray &element)
     {
         QQmlComponent component(&m_engine);
         component.setData("import " + module + "\n" + element + " {}\n", QUrl(QStringLiteral("file:///test.qml")));
         std::unique_ptr<QObject> object(component.create());
-        return object ? QString() : component.errorString();
+        if (object)
+            return QString();
+        return component.errors().isEmpty() ? QStringLiteral("no object") : component.errors().first().description();
     }
 
 private slots:
-    void initTestCase()
-    {
-        registerQmlTypes();
-    }
-
     void uncreatableTypesSayWhy_data()
     {
         QTest::addColumn<QByteArray>("type");
@@ -53,8 +64,7 @@ private slots:
     {
         QFETCH(QByteArray, type);
         QFETCH(QString, reason);
-        const QString error = createError(type, type);
-        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(createError(type, type), reason);
     }
 
     void creatableTypes_data()
@@ -68,7 +78,7 @@ private slots:
         for (const char *type : {"CropOverlay", "MouseListener", "TPresetsManager"})
             QTest::newRow(QByteArray("pictora ").append(type).constData()) << QByteArray("pictora") << QByteArray(type);
         // Modules of the libraries.
-        for (const char *type : {"TImageReader", "TImageWriter", "TThumbnailWriter", "QImageView"})
+        for (const char *type : {"TImageReader", "TImageWriter", "TThumbnailWriter", "QImageView", "TSelectionPreview"})
             QTest::newRow(QByteArray("TImageIO ").append(type).constData()) << QByteArray("TImageIO") << QByteArray(type);
         for (const char *type : {"TEngineController", "TMaskController"})
             QTest::newRow(QByteArray("TImageProcessor ").append(type).constData())
@@ -95,8 +105,47 @@ private slots:
         QCOMPARE(object->property("inches").toInt(), 2);
     }
 
+    // A module named after a type holds that type and no other one.
+    void eachModuleHoldsItsOwnTypeOnly()
+    {
+        for (const QByteArray &module : ownModuleTypes) {
+            QQmlComponent component(&m_engine);
+            component.setData("import QtQml\nimport " + module + "\nQtObject {}\n", QUrl(QStringLiteral("file:///m.qml")));
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            QVERIFY2(qmlTypeId(module.constData(), 1, 0, module.constData()) >= 0, module.constData());
+            for (const QByteArray &other : ownModuleTypes) {
+                if (other != module)
+                    QVERIFY2(qmlTypeId(module.constData(), 1, 0, other.constData()) < 0,
+                             (module + " holds " + other).constData());
+            }
+        }
+    }
+
+    void fileUtilsIsANameOnly()
+    {
+        QCOMPARE(createError("FileUtils", "FileUtils"), QStringLiteral("module \"FileUtils\" is not installed"));
+
+        registerQmlTypes();
+        QCOMPARE(createError("FileUtils", "FileUtils"),
+                 QStringLiteral("FileUtils is provided by the file utilities module"));
+        // The module exists, so a document may import it for other reasons.
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQml\nimport FileUtils\nQtObject {}\n", QUrl(QStringLiteral("file:///f.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+    }
+
     void everyContextPropertyIsPublished()
     {
+        const QStringList names = {
+            QStringLiteral("appContext"), QStringLiteral("appState"),   QStringLiteral("tAuth"),
+            QStringLiteral("imageCollectionHandler"), QStringLiteral("supportHandler"), QStringLiteral("tIntegrations"),
+            QStringLiteral("tIntercom"),  QStringLiteral("TFormat"),    QStringLiteral("TMathUtils"),
+            QStringLiteral("macUtils"),   QStringLiteral("themeListener"), QStringLiteral("filterGenerator"),
+        };
+        QCOMPARE(ContextObjects::contextPropertyNames(), names);
+
         SecretStore::setInstance(std::make_unique<MemorySecretStore>());
         QTemporaryDir dir;
         TIntegrations integrations(QStringList{QStringLiteral("app")});
@@ -107,8 +156,7 @@ private slots:
         objects.publish(integrations, &intercom, dir.path() + QStringLiteral("/likely_f_sel_combs.json"));
 
         QQmlContext *root = objects.engine().rootContext();
-        QCOMPARE(ContextObjects::contextPropertyNames().size(), 12);
-        for (const QString &name : ContextObjects::contextPropertyNames()) {
+        for (const QString &name : names) {
             QObject *object = root->contextProperty(name).value<QObject *>();
             QVERIFY2(object, qPrintable(name));
         }

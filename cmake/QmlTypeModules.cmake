@@ -1,0 +1,68 @@
+# One QML module per native type, named after the type.
+#
+# vorne_add_type_module(URI <uri> TYPE <class> HEADER <file> LIBRARY <target> [GADGET])
+#
+# Makes the static module <uri> 1.0 (target <uri>_qmltype, plug-in target
+# <uri>_qmltypeplugin) whose only element is <class>, declared by <file> (a
+# header of LIBRARY, relative to its source folder). The library keeps the
+# class; the module holds a foreign declaration of it, so a library with
+# several types can give each its own module. The element takes over the
+# declarations the class makes in its own header (QML_UNCREATABLE with its
+# reason, QML_SINGLETON). GADGET: the class is a Q_GADGET offered for its
+# enumerations only.
+#
+# The library should publish its meta types (qt_extract_metatypes in its own
+# folder), so that the module's type description, which tools such as qmllint
+# read, gives the class's properties and methods.
+#
+# Programs link the plug-in target; its initializer imports the plug-in, so
+# `import <uri>` works without an import path.
+function(vorne_add_type_module)
+    cmake_parse_arguments(M "GADGET" "URI;TYPE;HEADER;LIBRARY" "" ${ARGN})
+    foreach(arg IN ITEMS URI TYPE HEADER LIBRARY)
+        if(NOT M_${arg})
+            message(FATAL_ERROR "vorne_add_type_module: ${arg} is required")
+        endif()
+    endforeach()
+
+    get_target_property(library_source_dir ${M_LIBRARY} SOURCE_DIR)
+    set(header_path ${library_source_dir}/${M_HEADER})
+    if(NOT EXISTS ${header_path})
+        message(FATAL_ERROR "vorne_add_type_module: ${header_path} does not exist")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header_path})
+
+    file(STRINGS ${header_path} declarations REGEX "^[ \t]*QML_(UNCREATABLE|SINGLETON)")
+    set(VORNE_TYPE_DECLARATIONS "")
+    foreach(line IN LISTS declarations)
+        string(STRIP "${line}" line)
+        string(APPEND VORNE_TYPE_DECLARATIONS "    ${line}\n")
+    endforeach()
+
+    set(VORNE_TYPE ${M_TYPE})
+    set(VORNE_TYPE_HEADER ${M_HEADER})
+    set(VORNE_TYPE_ELEMENT ${M_TYPE}QmlElement)
+    if(M_GADGET)
+        set(template ${VORNE_CMAKE_DIR}/QmlGadgetElement.h.in)
+    else()
+        set(template ${VORNE_CMAKE_DIR}/QmlTypeElement.h.in)
+    endif()
+    set(target ${M_URI}_qmltype)
+    set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/qmltypes/${M_URI})
+    set(element_header ${generated_dir}/${VORNE_TYPE_ELEMENT}.h)
+    configure_file(${template} ${element_header} @ONLY)
+
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI ${M_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${M_URI}
+        PLUGIN_TARGET ${target}plugin
+        CLASS_NAME ${M_URI}Plugin
+        DEPENDENCIES QtQuick
+        SOURCES ${element_header}
+    )
+    target_include_directories(${target} PRIVATE ${generated_dir})
+    target_link_libraries(${target} PUBLIC Qt6::Qml ${M_LIBRARY})
+endfunction()
