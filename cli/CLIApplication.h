@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CLIFormats.h"
+#include "CategoryFacts.h"
 #include "TControls.h"
 #include "TEngineController.h"
 #include "TEventTracker.h"
@@ -126,14 +127,7 @@ private:
     void finishOnce();
     QString takeOutputPath(const QString &inputPath, const QString &extension);
 
-    QStringList categoryOrder{QStringLiteral("RAW"),
-                              QStringLiteral("Exposure Adjust"),
-                              QStringLiteral("White Balance Adjust"),
-                              QStringLiteral("Denoise"),
-                              QStringLiteral("Sharpen"),
-                              QStringLiteral("Face Recovery"),
-                              QStringLiteral("Enhance"),
-                              QStringLiteral("Text Recovery")};
+    QStringList categoryOrder{pixfacts::commandLineOrder()};
     QCoreApplication coreApp;
     std::vector<Slot> readAhead;
     // Two writers, so that encoding and syncing one result to disk overlaps
