@@ -127,7 +127,7 @@ private:
     void finishOnce();
     QString takeOutputPath(const QString &inputPath, const QString &extension);
 
-    QStringList categoryOrder{pixfacts::commandLineOrder()};
+    QStringList categoryOrder = pixfacts::commandLineOrder();
     QCoreApplication coreApp;
     std::vector<Slot> readAhead;
     // Two writers, so that encoding and syncing one result to disk overlaps
