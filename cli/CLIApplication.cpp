@@ -72,8 +72,12 @@ void cliHandler(QtMsgType type, const QMessageLogContext &context, const QString
         writeConsoleLine(type, message);
 }
 
-const QStringList subjectCategories{QStringLiteral("Denoise"), QStringLiteral("Sharpen"),
-                                    QStringLiteral("Exposure Adjust"), QStringLiteral("White Balance Adjust")};
+// Whether a filter of the category starts with a subject selection.
+bool startsWithSubject(const QString &category)
+{
+    const pixfacts::CategoryFacts *facts = pixfacts::findCategory(category);
+    return facts && (facts->selection == pixfacts::Selection::WholeImage || facts->selection == pixfacts::Selection::Subject);
+}
 
 } // namespace
 
@@ -550,7 +554,7 @@ void CLIApplication::applyAutopilot(const QVariantMap &settings)
             continue;
         controls.initializeFilter(category, category);
         controls.setParams(category, m);
-        if (subjectCategories.contains(category))
+        if (startsWithSubject(category))
             controls.initializeSubject(category);
     }
 }
@@ -563,7 +567,7 @@ void CLIApplication::applyCommandLineSettings(const QVariantMap &settings)
             continue;
         controls.initializeFilter(category, category);
         controls.setParams(category, settings.value(category).toMap());
-        if (subjectCategories.contains(category))
+        if (startsWithSubject(category))
             controls.initializeSubject(category);
         if (overrideAutopilot)
             controls.setParam(category, QStringLiteral("enabled"), true);

@@ -15,6 +15,7 @@
 
 #include "CLIFormats.h"
 #include "CLIOptions.h"
+#include "CategoryFacts.h"
 #include "TControls.h"
 #include "TEngineController.h"
 #include "TEventTracker.h"
@@ -125,14 +126,7 @@ private:
     void finishOnce();
     QString takeOutputPath(const QString &inputPath, const QString &extension);
 
-    QStringList categoryOrder{QStringLiteral("RAW"),
-                              QStringLiteral("Exposure Adjust"),
-                              QStringLiteral("White Balance Adjust"),
-                              QStringLiteral("Denoise"),
-                              QStringLiteral("Sharpen"),
-                              QStringLiteral("Face Recovery"),
-                              QStringLiteral("Enhance"),
-                              QStringLiteral("Text Recovery")};
+    QStringList categoryOrder = pixfacts::commandLineOrder();
     QCoreApplication coreApp;
     std::vector<Slot> readAhead;
     // Two writers, so that encoding and syncing one result to disk overlaps

@@ -1,5 +1,6 @@
 #include "TControls.h"
 
+#include "CategoryFacts.h"
 #include "OSUtils.h"
 #include "TImageUtils.h"
 
@@ -12,6 +13,10 @@
 
 namespace {
 
+using pixfacts::Category;
+using pixfacts::categoryName;
+using pixfacts::Selection;
+
 // Raw files at or above this size are not offered for upload (70 MiB).
 constexpr qint64 kUploadSizeLimit = 73400320;
 
@@ -20,22 +25,28 @@ QSettings appSettings()
     return QSettings(QStringLiteral("VorneLabs"), QStringLiteral("Vorne Didiv Zidi"));
 }
 
+// The subject type a selection of the kind starts with.
+QString subjectTypeOf(Selection selection, const QString &defaultSubjectType)
+{
+    switch (selection) {
+    case Selection::WholeImage:
+        return QStringLiteral("All");
+    case Selection::Text:
+        return QStringLiteral("Text Recovery");
+    case Selection::Brush:
+        return QStringLiteral("none");
+    case Selection::Subject:
+    case Selection::Unused:
+        break;
+    }
+    return defaultSubjectType;
+}
+
 // The subject type a new selection of a filter gets, from its filter name.
 QString subjectTypeForFilter(const QString &filterName, const QString &defaultSubjectType)
 {
-    static const QStringList wholeImage{
-        QStringLiteral("Denoise"),     QStringLiteral("Exposure Adjust"), QStringLiteral("White Balance Adjust"),
-        QStringLiteral("Vozid Udizi"), QStringLiteral("Cloud"),           QStringLiteral("Dust Removal"),
-    };
-    for (const QString &part : wholeImage) {
-        if (filterName.contains(part, Qt::CaseSensitive))
-            return QStringLiteral("All");
-    }
-    if (filterName.contains(QLatin1String("Inpaint"), Qt::CaseSensitive))
-        return QStringLiteral("none");
-    if (filterName.contains(QLatin1String("Text"), Qt::CaseSensitive))
-        return QStringLiteral("Text Recovery");
-    return defaultSubjectType;
+    const pixfacts::CategoryFacts *category = pixfacts::categoryOfFilterName(filterName);
+    return subjectTypeOf(category ? category->selection : Selection::Unused, defaultSubjectType);
 }
 
 QVariantMap newImageData(const QString &path)
@@ -484,7 +495,7 @@ void TControls::setModel(const QString &category, const QString &model)
 void TControls::initializeFilter(const QString &filterName, const QString &category)
 {
     // The Brisa filter keeps its own name but is an Upscale filter.
-    const QString effectiveCategory = category == QLatin1String("Brisa") ? QStringLiteral("Enhance") : category;
+    const QString effectiveCategory = category == QLatin1String("Brisa") ? categoryName(Category::Enhance) : category;
     const QStringList models = m_modelNames.value(effectiveCategory).toStringList();
     if (models.isEmpty()) {
         qCritical() << "No models for category:" << effectiveCategory << "filterName:" << filterName;
@@ -697,8 +708,8 @@ namespace {
 
 bool usesLinearRaw(const TImageSettings &record)
 {
-    return record.getModel(QStringLiteral("RAW")) == QLatin1String("Linear RAW")
-        && record.isCategoryVisible(QStringLiteral("RAW"));
+    const QString &raw = categoryName(Category::Raw);
+    return record.getModel(raw) == QLatin1String("Linear RAW") && record.isCategoryVisible(raw);
 }
 
 } // namespace
@@ -707,13 +718,15 @@ QMap<int, QVariant> TControls::conversionStrategy(const TImageSettings &source, 
 {
     const bool sourceLinear = usesLinearRaw(source);
     const bool targetLinear = usesLinearRaw(target);
-    const bool noiseRemoval = source.isEnabled(QStringLiteral("RAW")) || source.isEnabled(QStringLiteral("Denoise"));
+    const QString &raw = categoryName(Category::Raw);
+    const QString &denoise = categoryName(Category::Denoise);
+    const bool noiseRemoval = source.isEnabled(raw) || source.isEnabled(denoise);
     if (!target.isAutopilotCalculated() || sourceLinear == targetLinear)
         return {};
 
-    QString category = QStringLiteral("RAW");
+    QString category = raw;
     if (sourceLinear && !target.isCategoryVisible(category))
-        category = QStringLiteral("Denoise");
+        category = denoise;
     QVariantMap entry = target.getAutopilotParams(category);
     entry.insert(QStringLiteral("enabled"), noiseRemoval);
     return {{sourceLinear ? 0 : 1, entry}};
@@ -737,13 +750,14 @@ bool TControls::applyCurrentControlsToImage(const QString &imagePath, bool allow
     // The raw conversion follows the target as it is before it is cleared: once
     // its RAW filter is gone it would no longer tell which pipeline it uses.
     const QMap<int, QVariant> strategy = conversionStrategy(source, target);
-    const bool targetHadRaw = targetFilters.contains(QStringLiteral("RAW"));
+    const QString &raw = categoryName(Category::Raw);
+    const bool targetHadRaw = targetFilters.contains(raw);
 
     // Clear the target; a raw target keeps its own RAW filter unless the source brings one.
     QStringList newOrder;
     bool removedFilters = false;
     for (const QString &name : targetFilters) {
-        if (name == QLatin1String("RAW") && !sourceOrder.contains(QStringLiteral("RAW"))) {
+        if (name == raw && !sourceOrder.contains(raw)) {
             newOrder.append(name);
             continue;
         }
@@ -753,17 +767,18 @@ bool TControls::applyCurrentControlsToImage(const QString &imagePath, bool allow
     // Removing filters is itself a change: the order must no longer name them.
     bool changed = removedFilters;
     for (const QString &name : sourceOrder) {
-        if (name == QLatin1String("RAW") && !targetHadRaw)
+        if (name == raw && !targetHadRaw)
             continue;
 
         QVariantMap filter = source.forCategory(name, strategy);
-        if (filter.value(QStringLiteral("category")).toString() == QLatin1String("Cloud"))
+        if (filter.value(QStringLiteral("category")).toString() == categoryName(Category::Cloud))
             filter.insert(QStringLiteral("process_id"), QString()); // a cloud render belongs to its own image
         changed = target.setParams(name, filter) || changed;
         if (changed && !newOrder.contains(name))
             newOrder.append(name);
 
-        if (name == QLatin1String("Dust Removal") || name == QLatin1String("GAN Removal")) {
+        const pixfacts::CategoryFacts *named = pixfacts::findCategory(name);
+        if (named && named->strokesStayWithImage) {
             const QVariant model = target.getSubjectSettings(name).value(QStringLiteral("model"));
             target.setSubjectSettings(name, {{QStringLiteral("strokes"), QVariantList()},
                                              {QStringLiteral("model"), model}});
@@ -822,9 +837,10 @@ QVariantMap TControls::applyPresetToImage(const QString &imagePath, const QStrin
     TImageSettings &record = writableSettings(imagePath);
     QStringList order = record.filterOrder();
 
+    const QString &enhance = categoryName(Category::Enhance);
     bool upscalePresent = false;
     for (const QString &name : std::as_const(order)) {
-        if (snapshot.value(name).toMap().value(QStringLiteral("category")).toString() == QLatin1String("Enhance"))
+        if (snapshot.value(name).toMap().value(QStringLiteral("category")).toString() == enhance)
             upscalePresent = true;
     }
 
@@ -834,9 +850,9 @@ QVariantMap TControls::applyPresetToImage(const QString &imagePath, const QStrin
 
         // An entry without a category would become a nameless filter that
         // nothing can edit or remove.
-        if (category.isEmpty() || category == QLatin1String("RAW") || category == QLatin1String("Inpaint"))
+        if (category.isEmpty() || category == categoryName(Category::Raw) || category == categoryName(Category::Inpaint))
             continue;
-        if (category == QLatin1String("Enhance")) {
+        if (category == enhance) {
             if (upscalePresent) {
                 warn(QStringLiteral("Upscale was not applied"),
                      QStringLiteral("The preset contained an Upscale enhancement which cannot be applied more than once."));
@@ -855,16 +871,16 @@ QVariantMap TControls::applyPresetToImage(const QString &imagePath, const QStrin
                 }
                 filter.insert(QStringLiteral("params"), params);
             }
-        } else if (!isDngSupported && category == QLatin1String("White Balance Adjust")) {
+        } else if (!isDngSupported && category == categoryName(Category::WhiteBalanceAdjust)) {
             warn(QStringLiteral("Balance color was not applied"), rawRefused);
             continue;
-        } else if (!isDngSupported && category == QLatin1String("Exposure Adjust")) {
+        } else if (!isDngSupported && category == categoryName(Category::ExposureAdjust)) {
             warn(QStringLiteral("Adjust lighting was not applied"), rawRefused);
             continue;
         }
 
         QString name = category;
-        if (category == QLatin1String("Enhance")) {
+        if (category == enhance) {
             upscalePresent = true;
         } else {
             for (int n = 2; order.contains(name); ++n)
@@ -878,21 +894,10 @@ QVariantMap TControls::applyPresetToImage(const QString &imagePath, const QStrin
         if (recommendation.contains(category))
             record.setParams(name, recommendation.value(category).toMap());
 
-        static const QStringList withSelection{
-            QStringLiteral("Denoise"),     QStringLiteral("Text"),  QStringLiteral("Sharpen"),
-            QStringLiteral("Exposure Adjust"), QStringLiteral("White Balance Adjust"),
-            QStringLiteral("Vozid Udizi"), QStringLiteral("Cloud"), QStringLiteral("Dust Removal"),
-        };
-        const bool hasSelection = std::any_of(withSelection.cbegin(), withSelection.cend(),
-                                              [&](const QString &part) { return category.contains(part); });
-        if (hasSelection) {
-            QString subjectType = QStringLiteral("All");
-            if (category.contains(QLatin1String("Text")))
-                subjectType = QStringLiteral("Text Recovery");
-            else if (category.contains(QLatin1String("Sharpen")))
-                subjectType = m_defaultSubjectType;
-            record.initializeSubject(name, subjectType);
-        }
+        const pixfacts::CategoryFacts *facts = pixfacts::categoryOfFilterName(category);
+        const Selection selection = facts ? facts->selection : Selection::Unused;
+        if (selection == Selection::WholeImage || selection == Selection::Subject || selection == Selection::Text)
+            record.initializeSubject(name, subjectTypeOf(selection, m_defaultSubjectType));
         record.setParam(name, QStringLiteral("enabled"), true);
         record.setParams(name, filter);
     }
@@ -911,7 +916,7 @@ QVariantMap TControls::applyPresetToImage(const QString &imagePath, const QStrin
         const QString &name = order.at(i);
         if (passedUpscale && locking.hasFilter(name))
             locking.setParam(name, QStringLiteral("locked"), true);
-        if (name.contains(QLatin1String("Enhance")))
+        if (name.contains(enhance))
             passedUpscale = true;
     }
     return warning;
@@ -958,10 +963,11 @@ void TControls::loadState(const QVariantMap &state)
     for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
         QVariantMap imageControls = it.value().toMap();
 
-        QVariantMap enhance = imageControls.value(QStringLiteral("Enhance")).toMap();
+        const QString &enhanceName = categoryName(Category::Enhance);
+        QVariantMap enhance = imageControls.value(enhanceName).toMap();
         if (enhance.value(QStringLiteral("model")).toString() == QLatin1String("StandardMax")) {
             enhance.insert(QStringLiteral("model"), QStringLiteral("Standard V2"));
-            imageControls.insert(QStringLiteral("Enhance"), enhance);
+            imageControls.insert(enhanceName, enhance);
         }
         const QVariantMap brisa = imageControls.value(QStringLiteral("Brisa")).toMap();
         if (brisa.value(QStringLiteral("model")).toString() == QLatin1String("irwn"))

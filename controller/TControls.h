@@ -117,7 +117,8 @@ public:
     Q_INVOKABLE void setFilterOrder(const QStringList &order, const QString &imagePath = QString());
 
     // Copying controls between images and presets
-    Q_INVOKABLE bool applyCurrentControlsToImage(const QString &imagePath, bool allowEmit = true);
+    // False when there is no such image or nothing changed on it.
+    [[nodiscard]] Q_INVOKABLE bool applyCurrentControlsToImage(const QString &imagePath, bool allowEmit = true);
     Q_INVOKABLE bool doCurrentControlsMatchImage(const QString &imagePath) const;
     QMap<int, QVariant> conversionStrategyFor(const QString &imagePath) const;
     Q_INVOKABLE QVariantMap applyPresetToImage(const QString &imagePath, const QString &presetName,

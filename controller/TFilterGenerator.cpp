@@ -1,5 +1,7 @@
 #include "TFilterGenerator.h"
 
+#include "CategoryFacts.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -14,27 +16,31 @@
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("Text Recovery");
-const QString kTextLookupToken = QStringLiteral("Text Recovery-");
-const QString kTextAppliedToken = QStringLiteral("Text Recovery-Text Recovery");
-const QString kTextAllToken = QStringLiteral("Text Recovery-All");
-const QString kTextProposedToken = QStringLiteral("Text Recovery-Text");
-const QString kFaceToken = QStringLiteral("Face Recovery-");
+using pixfacts::Category;
+using pixfacts::categoryName;
+
+// Filters in the statistics are "category-subject type".
+const QString kTextFilter = categoryName(Category::TextRecovery);
+const QString kTextLookupToken = kTextFilter + QLatin1Char('-');
+const QString kTextAppliedToken = kTextLookupToken + QStringLiteral("Text Recovery");
+const QString kTextAllToken = kTextLookupToken + QStringLiteral("All");
+const QString kTextProposedToken = kTextLookupToken + QStringLiteral("Text");
+const QString kFaceToken = categoryName(Category::FaceRecovery) + QLatin1Char('-');
 
 constexpr int kMaxCandidates = 3;
 
 const QHash<QString, QString> &codeTable()
 {
     static const QHash<QString, QString> table{
-        {QStringLiteral("SHARPEN"), QStringLiteral("Sharpen")},
-        {QStringLiteral("DENOISE"), QStringLiteral("Denoise")},
-        {QStringLiteral("UPSCALE"), QStringLiteral("Enhance")},
-        {QStringLiteral("FACE"), QStringLiteral("Face Recovery")},
-        {QStringLiteral("EXPOSURE"), QStringLiteral("Exposure Adjust")},
-        {QStringLiteral("REMOVE"), QStringLiteral("Inpaint")},
-        {QStringLiteral("SUPER_FOCUS"), QStringLiteral("Vozid Udizi")},
-        {QStringLiteral("TEXT"), QStringLiteral("Text Recovery")},
-        {QStringLiteral("TEMPERATURE"), QStringLiteral("White Balance Adjust")},
+        {QStringLiteral("SHARPEN"), categoryName(Category::Sharpen)},
+        {QStringLiteral("DENOISE"), categoryName(Category::Denoise)},
+        {QStringLiteral("UPSCALE"), categoryName(Category::Enhance)},
+        {QStringLiteral("FACE"), categoryName(Category::FaceRecovery)},
+        {QStringLiteral("EXPOSURE"), categoryName(Category::ExposureAdjust)},
+        {QStringLiteral("REMOVE"), categoryName(Category::Inpaint)},
+        {QStringLiteral("SUPER_FOCUS"), categoryName(Category::VozidUdizi)},
+        {QStringLiteral("TEXT"), categoryName(Category::TextRecovery)},
+        {QStringLiteral("TEMPERATURE"), categoryName(Category::WhiteBalanceAdjust)},
     };
     return table;
 }

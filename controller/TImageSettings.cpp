@@ -1,10 +1,15 @@
 #include "TImageSettings.h"
 
+#include "CategoryFacts.h"
+
 #include <QRectF>
 #include <QSet>
 #include <QSettings>
 
 namespace {
+
+using pixfacts::Category;
+using pixfacts::categoryName;
 
 const QString kEnabled = QStringLiteral("enabled");
 const QString kParams = QStringLiteral("params");
@@ -43,53 +48,42 @@ QString enhanceSizeText(const QVariantMap &params)
 // The word (with size text) one enabled filter contributes to an export name.
 QString exportToken(const TCategorySettings &filter)
 {
-    static const QMap<QString, QString> plainWords{
-        {QStringLiteral("Denoise"), QStringLiteral("denoise")},
-        {QStringLiteral("RAW"), QStringLiteral("rawdenoise")},
-        {QStringLiteral("Sharpen"), QStringLiteral("sharpen")},
-        {QStringLiteral("Text Recovery"), QStringLiteral("text")},
-        {QStringLiteral("White Balance Adjust"), QStringLiteral("color")},
-        {QStringLiteral("Exposure Adjust"), QStringLiteral("lighting")},
-        {QStringLiteral("Dust Removal"), QStringLiteral("dust")},
-        {QStringLiteral("GAN Removal"), QStringLiteral("healing")},
-        {QStringLiteral("Vozid Udizi"), QStringLiteral("focus")},
+    // A cloud render is named after what it does here.
+    static const QMap<QString, Category> cloudModels{
+        {QStringLiteral("SuperFocusDec"), Category::VozidUdizi},
+        {QStringLiteral("SuperFocusV1"), Category::VozidUdizi},
+        {QStringLiteral("SuperFocusV2"), Category::VozidUdizi},
+        {QStringLiteral("DustScratch"), Category::DustRemoval},
+        {QStringLiteral("StandardMax"), Category::Enhance},
     };
-    static const QMap<QString, QString> cloudWords{
-        {QStringLiteral("SuperFocusDec"), QStringLiteral("focus")},
-        {QStringLiteral("SuperFocusV1"), QStringLiteral("focus")},
-        {QStringLiteral("SuperFocusV2"), QStringLiteral("focus")},
-        {QStringLiteral("DustScratch"), QStringLiteral("dust")},
-        {QStringLiteral("StandardMax"), QStringLiteral("upscale")},
-        {QStringLiteral("Brisa"), QStringLiteral("brisa")},
-    };
+    const QString brisa = QStringLiteral("-brisa");
 
-    const QString category = filter.category();
+    const pixfacts::CategoryFacts *facts = pixfacts::findCategory(filter.category());
+    if (!facts)
+        return {};
     const QVariantMap params = filter.params();
+    const QString word = QLatin1Char('-') + facts->exportWord;
 
-    if (plainWords.contains(category))
-        return QLatin1Char('-') + plainWords.value(category);
-    if (category == QLatin1String("Face Recovery")) {
-        if (params.value(QStringLiteral("selectedFaces")).toList().isEmpty())
-            return {};
-        return QStringLiteral("-face");
-    }
-    if (category == QLatin1String("Enhance")) {
-        const QString word = filter.model() == QLatin1String("irwn") ? QStringLiteral("-brisa")
-                                                                      : QStringLiteral("-upscale");
-        return word + enhanceSizeText(params);
-    }
-    if (category == QLatin1String("Inpaint")) {
+    switch (facts->id) {
+    case Category::FaceRecovery:
+        return params.value(QStringLiteral("selectedFaces")).toList().isEmpty() ? QString() : word;
+    case Category::Enhance:
+        return (filter.model() == QLatin1String("irwn") ? brisa : word) + enhanceSizeText(params);
+    case Category::Inpaint:
         for (auto it = params.cbegin(); it != params.cend(); ++it) {
             if (it.key().startsWith(QLatin1String("apply"), Qt::CaseSensitive))
-                return QStringLiteral("-remove");
+                return word;
         }
         return {};
+    case Category::Cloud: {
+        if (filter.model() == QLatin1String("Brisa"))
+            return brisa;
+        const auto it = cloudModels.constFind(filter.model());
+        return it == cloudModels.cend() ? QString() : QLatin1Char('-') + pixfacts::facts(it.value()).exportWord;
     }
-    if (category == QLatin1String("Cloud")) {
-        const QString word = cloudWords.value(filter.model());
-        return word.isEmpty() ? QString() : QLatin1Char('-') + word;
+    default:
+        return word;
     }
-    return {};
 }
 
 } // namespace
@@ -119,7 +113,7 @@ QVariantMap TImageSettings::getSubjectSettings(const QString &filterName) const
 
 QVariant TImageSettings::getSelectedFaces() const
 {
-    return filter(QStringLiteral("Face Recovery")).params().value(QStringLiteral("selectedFaces"));
+    return filter(categoryName(Category::FaceRecovery)).params().value(QStringLiteral("selectedFaces"));
 }
 
 void TImageSettings::initializeCategory(const QString &filterName, const QString &category, const QString &model,
@@ -370,7 +364,7 @@ QVariantMap TImageSettings::forCategory(const QString &filterName, const QMap<in
 {
     QVariantMap result = filter(filterName).toMap();
 
-    const bool noiseFilter = filterName == QLatin1String("Denoise") || filterName == QLatin1String("RAW");
+    const bool noiseFilter = filterName == categoryName(Category::Denoise) || filterName == categoryName(Category::Raw);
     for (auto it = conversionStrategy.cbegin(); it != conversionStrategy.cend(); ++it) {
         if (it.key() != 0 && it.key() != 1)
             continue;
@@ -381,7 +375,7 @@ QVariantMap TImageSettings::forCategory(const QString &filterName, const QMap<in
         }
     }
 
-    if (filterName == QLatin1String("Face Recovery")) {
+    if (filterName == categoryName(Category::FaceRecovery)) {
         QVariantMap params = result.value(kParams).toMap();
         if (params.value(QStringLiteral("faceOption")) == QVariant(QStringLiteral("custom"))) {
             const QSettings settings(QStringLiteral("VorneLabs"), QStringLiteral("Vorne Didiv Zidi"));
@@ -395,7 +389,7 @@ QVariantMap TImageSettings::forCategory(const QString &filterName, const QMap<in
 
 bool TImageSettings::isCategoryVisible(const QString &category) const
 {
-    if (category == QLatin1String("RAW") || category == QLatin1String("Denoise"))
+    if (category == categoryName(Category::Raw) || category == categoryName(Category::Denoise))
         return filter(category).isAuto();
     return true;
 }

@@ -422,19 +422,17 @@ private slots:
         r.filterOrder = {"Enhance"};
         r.roi = QRect(0, 0, in.cols, in.rows);
         r.exporting = true;
+        const Pipeline::RenderCacheCounts before = pipeline.renderCacheCounts();
         const cv::Mat exported = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels();
+        QCOMPARE(pipeline.renderCacheCounts().kept, before.kept);
 
-        static QStringList messages;
-        messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            messages << m;
-        });
         r.requestUid = ++requests;
         r.exporting = false;
         r.roi = QRect(20, 10, 100, 80);
         const cv::Mat part = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels();
-        qInstallMessageHandler(previous);
-        QVERIFY2(!messages.join('\n').contains("cached render"), qPrintable(messages.join('\n')));
+        // Rendered anew, and this render (not an export) is kept.
+        QCOMPARE(pipeline.renderCacheCounts().reused, before.reused);
+        QCOMPARE(pipeline.renderCacheCounts().kept, before.kept + 1);
         QCOMPARE(QSize(exported.cols, exported.rows), QSize(600, 400));
         QCOMPARE(QSize(part.cols, part.rows), QSize(200, 160));
     }

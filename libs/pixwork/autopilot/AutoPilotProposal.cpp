@@ -1,5 +1,7 @@
 #include "AutoPilotProposal.h"
 
+#include "CategoryFacts.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -35,16 +37,18 @@ double round2(double v)
 constexpr double kNoiseMedium = 0.09, kNoiseHigh = 0.33, kNoiseSevere = 0.5;
 constexpr double kBlurMedium = 0.22, kBlurHigh = 0.37;
 
-const QString kDenoise = QStringLiteral("Denoise");
-const QString kRaw = QStringLiteral("RAW");
-const QString kSharpen = QStringLiteral("Sharpen");
-const QString kFace = QStringLiteral("Face Recovery");
-const QString kText = QStringLiteral("Text Recovery");
-const QString kEnhance = QStringLiteral("Enhance");
-const QString kExposure = QStringLiteral("Exposure Adjust");
-const QString kBalance = QStringLiteral("White Balance Adjust");
-const QString kDust = QStringLiteral("Dust Removal");
-const QString kGan = QStringLiteral("GAN Removal");
+using pixfacts::Category;
+using pixfacts::categoryName;
+const QString kDenoise = categoryName(Category::Denoise);
+const QString kRaw = categoryName(Category::Raw);
+const QString kSharpen = categoryName(Category::Sharpen);
+const QString kFace = categoryName(Category::FaceRecovery);
+const QString kText = categoryName(Category::TextRecovery);
+const QString kEnhance = categoryName(Category::Enhance);
+const QString kExposure = categoryName(Category::ExposureAdjust);
+const QString kBalance = categoryName(Category::WhiteBalanceAdjust);
+const QString kDust = categoryName(Category::DustRemoval);
+const QString kGan = categoryName(Category::GanRemoval);
 const QString kBrisa = QStringLiteral("Brisa");
 
 class ProposalBuilder

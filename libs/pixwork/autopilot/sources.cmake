@@ -13,7 +13,7 @@ set(PIXWORK_AUTOPILOT_SOURCES
 set(_pixwork_autopilot_saved_opencv_libs "${OpenCV_LIBS}")
 find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc objdetect features2d saliency)
 set(OpenCV_LIBS "${_pixwork_autopilot_saved_opencv_libs}")
-set(PIXWORK_AUTOPILOT_LIBS opencv_core opencv_imgproc opencv_objdetect opencv_features2d opencv_saliency)
+set(PIXWORK_AUTOPILOT_LIBS opencv_core opencv_imgproc opencv_objdetect opencv_features2d opencv_saliency pixfacts)
 find_path(PIXWORK_CASCADE_DIR haarcascade_frontalface_default.xml
     PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades /usr/local/share/opencv4/haarcascades
     NO_DEFAULT_PATH)

@@ -1,9 +1,9 @@
 #include "Pipeline.h"
 
+#include "CategoryEngine.h"
 #include "Resample.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -27,9 +27,6 @@ namespace pixwork {
 namespace {
 
 constexpr int kMargin = 48;
-
-const QString kEnhance = QStringLiteral("Enhance");
-const QString kCloud = QStringLiteral("Cloud");
 
 qint64 defaultBudget()
 {
@@ -71,22 +68,6 @@ double estimateNoise(const cv::Mat &rgbFloat)
     cv::filter2D(y, r, CV_32F, k);
     const double sum = cv::sum(cv::abs(r))[0];
     return sum * std::sqrt(CV_PI / 2.0) / (6.0 * (y.cols - 2) * (y.rows - 2));
-}
-
-QString stepStatus(const QString &category)
-{
-    static const QHash<QString, QString> words{
-        {QStringLiteral("Denoise"), QStringLiteral("Reducing noise")},
-        {QStringLiteral("RAW"), QStringLiteral("Reducing RAW noise")},
-        {QStringLiteral("Sharpen"), QStringLiteral("Sharpening")},
-        {QStringLiteral("Exposure Adjust"), QStringLiteral("Adjusting lighting")},
-        {QStringLiteral("White Balance Adjust"), QStringLiteral("Balancing color")},
-        {QStringLiteral("Face Recovery"), QStringLiteral("Recovering faces")},
-        {QStringLiteral("Text Recovery"), QStringLiteral("Preserving text")},
-        {QStringLiteral("Inpaint"), QStringLiteral("Removing objects")},
-        {QStringLiteral("GAN Removal"), QStringLiteral("Removing spots")},
-    };
-    return words.value(category, QStringLiteral("Enhancing"));
 }
 
 // Identity of an image for the caches: uid, size, buffer and a pixel sample,
@@ -163,19 +144,13 @@ QList<Pipeline::Filter> Pipeline::enabledFilters(const QVariantMap &params, cons
     return filters;
 }
 
-static bool isScaling(const QString &category, const QString &model)
-{
-    return category == kEnhance
-        || (category == kCloud && (model == QLatin1String("StandardMax") || model == QLatin1String("Brisa")));
-}
-
 double Pipeline::outputScale(const QVariantMap &params, const QStringList &order)
 {
     for (const QString &name : order) {
         const QVariantMap s = params.value(name).toMap();
         if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
             continue;
-        if (isScaling(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString())) {
+        if (pixfacts::changesSize(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString())) {
             const double scale = paramNumber(s.value(QStringLiteral("params")).toMap(), QStringLiteral("scale"), 1.0);
             return std::max(0.2, scale);
         }
@@ -192,7 +167,7 @@ cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &orde
         const QVariantMap s = params.value(name).toMap();
         if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
             continue;
-        if (!isScaling(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString()))
+        if (!pixfacts::changesSize(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString()))
             continue;
         // A request for the whole crop gets exactly the stored pixel size.
         const QVariantMap p = s.value(QStringLiteral("params")).toMap();
@@ -531,9 +506,83 @@ QString renderKey(const QString &imageKey, const QVariantMap &params, const QStr
 
 } // namespace
 
-PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
+// The state of one request on its way through the pipeline: the region, the
+// enabled filters, where the image being worked on lives, and the tile
+// operations waiting to run as one chain.
+struct Pipeline::Run
 {
-    const cv::Mat &pixels = request.image.pixels();
+    enum class Stage { Source, Work, Scaled };
+
+    Run(Pipeline &pipeline, const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep);
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    int filterCount() const { return int(filters.size()); }
+    void estimateMemory() const;
+    void prepareSource();
+    void runFilter(int i);
+    void finalPixels();
+    void releaseBuffers();
+    PipelineResult result() const;
+
+private:
+    void upscale(int i, const CategoryEngine &row);
+    void recoverFaceAreas(const Filter &f);
+    void passThrough(const Filter &f, const CategoryEngine *row);
+    void cloudPassThrough(const Filter &f);
+
+    const cv::Mat &stageMat() const
+    {
+        return stage == Stage::Source ? source : stage == Stage::Work ? p.m_work : p.m_scaled;
+    }
+    cv::Point stageOrigin() const
+    {
+        return stage == Stage::Source ? cv::Point(0, 0) : stage == Stage::Work ? ext.tl() : scaledOrigin;
+    }
+    static QString stepName(const Filter &f) { return f.name + QLatin1Char('-') + f.category; }
+    void materialize();
+
+    Pipeline &p;
+    const PipelineRequest &request;
+    const ProcessContext &ctx;
+    const StepFn &onStep;
+    const cv::Mat &pixels;
+    cv::Rect roi;
+    cv::Rect ext;
+    cv::Rect core;
+    QList<Filter> filters;
+    cv::Size outSize;
+    double scale = 1.0;
+    int outDepth = CV_8U;
+    int outChannels = 3;
+    int outType = CV_8UC3;
+    int scaleIndex = -1;
+
+    cv::Mat source;
+    const Filter *rawFilter = nullptr;
+    bool rawLinear = false;
+    bool rawFallback = false;
+    bool linearOut = false;
+
+    // Whole-image statistics cost a pass over the image: only filters that
+    // read them ask for them.
+    const ImageStats *statsCache = nullptr;
+    std::function<const ImageStats &()> stats;
+    // The statistics at the scale of the current stage.
+    std::function<const ImageStats &()> stageStats;
+    ImageStats scaledStats;
+
+    // Where the image being worked on currently lives.
+    Stage stage = Stage::Source;
+    double k = 1.0;
+    cv::Point scaledOrigin;
+    std::vector<ChainStep> pending;
+    cv::Mat output;
+};
+
+Pipeline::Run::Run(Pipeline &pipeline, const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
+    : p(pipeline), request(request), ctx(ctx), onStep(onStep), pixels(request.image.pixels())
+{
     if (pixels.empty())
         throw Refused("No input image");
     if (pixels.depth() != CV_8U && pixels.depth() != CV_16U && pixels.depth() != CV_32F)
@@ -541,52 +590,71 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
     if (pixels.channels() != 1 && pixels.channels() != 3 && pixels.channels() != 4)
         throw Refused("Unsupported pixel format");
     const cv::Rect imageRect(0, 0, pixels.cols, pixels.rows);
-    const cv::Rect roi = cv::Rect(request.roi.x(), request.roi.y(), request.roi.width(), request.roi.height()) & imageRect;
+    roi = cv::Rect(request.roi.x(), request.roi.y(), request.roi.width(), request.roi.height()) & imageRect;
     if (roi.width <= 0 || roi.height <= 0)
         throw Refused("Invalid processing region");
 
-    const QList<Filter> filters = enabledFilters(request.params, request.filterOrder);
-    const cv::Size outSize = outputSize(request.params, request.filterOrder, QRect(roi.x, roi.y, roi.width, roi.height));
-    const double scale = outputScale(request.params, request.filterOrder);
-    const int outDepth = pixels.depth();
-    const int outChannels = pixels.channels();
-    const int outType = CV_MAKETYPE(outDepth, 3);
-
-    int scaleIndex = -1;
+    filters = p.enabledFilters(request.params, request.filterOrder);
+    outSize = outputSize(request.params, request.filterOrder, QRect(roi.x, roi.y, roi.width, roi.height));
+    scale = outputScale(request.params, request.filterOrder);
+    outDepth = pixels.depth();
+    outChannels = pixels.channels();
+    outType = CV_MAKETYPE(outDepth, 3);
     for (int i = 0; i < filters.size(); ++i) {
-        if (scaleIndex < 0 && isScaling(filters[i].category, filters[i].model))
+        if (scaleIndex < 0 && pixfacts::changesSize(filters[i].category, filters[i].model))
             scaleIndex = i;
     }
+    ext = expanded(roi, kMargin, imageRect.size());
+    core = cv::Rect(roi.x - ext.x, roi.y - ext.y, roi.width, roi.height);
+    k = double(outSize.width) / roi.width;
+    scaledOrigin = cv::Point(int(std::lround(roi.x * k)), int(std::lround(roi.y * k)));
 
-    // Estimate before allocating anything large.
-    const cv::Rect ext = expanded(roi, kMargin, imageRect.size());
-    {
-        const qint64 threads = std::max(1, cv::getNumThreads());
-        qint64 need = threads * (qint64(48) << 20);
-        need += qint64(outSize.area()) * outChannels * CV_ELEM_SIZE1(outDepth);
-        if (scaleIndex >= 0)
-            need += qint64(ext.area()) * 12 * 2;
-        if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
-            need += qint64(outSize.area()) * 12 * 2;
-        else if (scaleIndex >= 0 && enhanceRecipe(filters[scaleIndex].model, filters[scaleIndex].params).backProjection > 0)
-            need += qint64(outSize.area()) * 12 + qint64(roi.area()) * 12 * 2;
-        if (need > m_budget) {
-            qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
-                       << (m_budget >> 20) << "MB";
-            throw Refused("Out of memory");
-        }
+    stats = [this]() -> const ImageStats & {
+        if (!statsCache)
+            statsCache = &p.statsFor(this->request, source);
+        return *statsCache;
+    };
+    stageStats = [this]() -> const ImageStats & {
+        if (stage != Stage::Scaled)
+            return stats();
+        scaledStats = stats();
+        scaledStats.fullSize = cv::Size(int(scaledStats.fullSize.width * k), int(scaledStats.fullSize.height * k));
+        return scaledStats;
+    };
+}
+
+// Estimate before allocating anything large.
+void Pipeline::Run::estimateMemory() const
+{
+    const qint64 threads = std::max(1, cv::getNumThreads());
+    qint64 need = threads * (qint64(48) << 20);
+    need += qint64(outSize.area()) * outChannels * CV_ELEM_SIZE1(outDepth);
+    if (scaleIndex >= 0)
+        need += qint64(ext.area()) * 12 * 2;
+    if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
+        need += qint64(outSize.area()) * 12 * 2;
+    else if (scaleIndex >= 0 && enhanceRecipe(filters[scaleIndex].model, filters[scaleIndex].params).backProjection > 0)
+        need += qint64(outSize.area()) * 12 + qint64(roi.area()) * 12 * 2;
+    if (need > p.m_budget) {
+        qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
+                   << (p.m_budget >> 20) << "MB";
+        throw Refused("Out of memory");
     }
+}
 
-    // Source pixels: the input, or the RAW conversion when a RAW filter asks for it.
-    cv::Mat source = pixels;
-    bool rawLinear = request.image.isRawLinear();
-    bool rawFallback = false;
+// Source pixels: the input, or the RAW conversion when a RAW filter asks for it.
+void Pipeline::Run::prepareSource()
+{
+    source = pixels;
+    rawLinear = request.image.isRawLinear();
     for (const Filter &f : filters) {
-        if (f.category != QLatin1String("RAW"))
+        const CategoryEngine *row = findEngineRow(f.category);
+        if (!row || row->handling != Handling::RawSource)
             continue;
-        onStep(stepStatus(f.category), f.name + QLatin1Char('-') + f.category);
+        rawFilter = &f;
+        onStep(pixfacts::statusWord(f.category), stepName(f));
         if (request.canOpenRaw && QFileInfo::exists(request.filepath)) {
-            const cv::Mat raw = rawSource(request, f, ctx);
+            const cv::Mat raw = p.rawSource(request, f, ctx);
             if (!raw.empty()) {
                 source = raw;
                 rawLinear = false;
@@ -600,258 +668,244 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         break;
     }
     ctx.checkCancel();
-    const bool linearOut = rawLinear;   // the result keeps the input's encoding
+    linearOut = rawLinear;   // the result keeps the input's encoding
 
-    // Whole-image statistics cost a pass over the image: only filters that
-    // read them ask for them.
-    const ImageStats *statsCache = nullptr;
-    const std::function<const ImageStats &()> stats = [&]() -> const ImageStats & {
-        if (!statsCache)
-            statsCache = &statsFor(request, source);
-        return *statsCache;
-    };
-
-    // Where the image being worked on currently lives.
-    enum class Stage { Source, Work, Scaled } stage = Stage::Source;
-    const cv::Rect core(roi.x - ext.x, roi.y - ext.y, roi.width, roi.height);
-    const double k = double(outSize.width) / roi.width;
-    const cv::Point scaledOrigin(int(std::lround(roi.x * k)), int(std::lround(roi.y * k)));
-    ImageStats scaledStats;
-    std::vector<ChainStep> pending;
-    cv::Mat output;
     if (rawFallback) {
         // The conversion failed: the same strength as an ordinary denoise.
-        for (const Filter &f : filters)
-            if (f.category == QLatin1String("RAW")) {
-                const bool standard = f.model == QLatin1String("RAW Standard");
-                const QVariantMap p {
-                    {QStringLiteral("param1"), paramNumber(f.params, standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native"), 0.01)},
-                    {QStringLiteral("param2"), paramNumber(f.params, standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native"), 0.01)},
-                };
-                const QString model = standard ? QStringLiteral("Severe Noise") : QStringLiteral("Low Light Zidi");
-                const QVariantMap params = standard ? p : QVariantMap {{QStringLiteral("param1_normalv2"), p.value(QStringLiteral("param1"))},
-                                                                       {QStringLiteral("param2_normalv2"), p.value(QStringLiteral("param2"))}};
-                pending.push_back({denoiseOp({model, params, stats, ctx}), stepStatus(f.category),
-                                   f.name + QLatin1Char('-') + f.category});
-                break;
-            }
-    }
-
-    auto stageMat = [&]() -> const cv::Mat & {
-        return stage == Stage::Source ? source : stage == Stage::Work ? m_work : m_scaled;
-    };
-    auto stageOrigin = [&]() {
-        return stage == Stage::Source ? cv::Point(0, 0) : stage == Stage::Work ? ext.tl() : scaledOrigin;
-    };
-    // Brings the image into a float buffer, running the pending operations on the way.
-    auto materialize = [&]() {
-        if (stage == Stage::Source) {
-            m_work.create(ext.size(), CV_32FC3);
-            runChain(source, cv::Point(0, 0), ext, pending, rawLinear, false, m_work, ctx, onStep);
-            stage = Stage::Work;
-        } else if (!pending.empty()) {
-            cv::Mat &cur = stage == Stage::Work ? m_work : m_scaled;
-            m_tmp.create(cur.size(), CV_32FC3);
-            runChain(cur, stageOrigin(), cv::Rect(0, 0, cur.cols, cur.rows), pending, false, false, m_tmp, ctx, onStep);
-            std::swap(cur, m_tmp);
-        }
-        pending.clear();
-    };
-
-    for (int i = 0; i < filters.size(); ++i) {
-        const Filter &f = filters[i];
-        ctx.checkCancel();
-        const QString &c = f.category;
-        if (c == QLatin1String("RAW"))
-            continue;
-        // Statistics of the image at the stage's scale.
-        const std::function<const ImageStats &()> st = [&]() -> const ImageStats & {
-            if (stage != Stage::Scaled)
-                return stats();
-            scaledStats = stats();
-            scaledStats.fullSize = cv::Size(int(scaledStats.fullSize.width * k), int(scaledStats.fullSize.height * k));
-            return scaledStats;
+        const Filter &f = *rawFilter;
+        const bool standard = f.model == QLatin1String("RAW Standard");
+        const QVariantMap strength {
+            {QStringLiteral("param1"), paramNumber(f.params, standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native"), 0.01)},
+            {QStringLiteral("param2"), paramNumber(f.params, standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native"), 0.01)},
         };
-        const QString step = f.name + QLatin1Char('-') + c;
-
-        if (i == scaleIndex) {
-            QString model = f.model;
-            if (c == kCloud) {
-                qInfo() << "[ENGINE] Cloud rendering is not available; rendering" << f.name << "on this computer";
-                model = f.model == QLatin1String("Brisa") ? QStringLiteral("irwn") : f.model;
-            }
-            const bool last = i + 1 == filters.size();
-            const bool longRender = model == QLatin1String("StandardMax") || model == QLatin1String("irwn");
-            const QString computing = model == QLatin1String("StandardMax") ? QStringLiteral("Enhance")
-                                                                             : stepStatus(c);
-            const QString computingStep = model == QLatin1String("StandardMax") ? f.name + QStringLiteral("-stdmax")
-                : model == QLatin1String("irwn") ? QStringLiteral("Brisa-Enhance") : f.name + QLatin1Char('-') + kEnhance;
-            QString cacheKey;
-            const cv::Point cacheOrigin(int(std::lround(roi.x * scale)), int(std::lround(roi.y * scale)));
-            if (longRender) {
-                cacheKey = renderKey(imageKey(request, source), request.params, request.filterOrder, f.name);
-                const cv::Rect want(cacheOrigin - m_render.origin, outSize);
-                if (m_render.key == cacheKey && m_render.scale == scale
-                    && (want & cv::Rect(0, 0, m_render.image.cols, m_render.image.rows)) == want) {
-                    qInfo() << "[ENGINE] Using the cached render of" << f.name;
-                    pending.clear();
-                    onStep(computing, computingStep);
-                    if (last) {
-                        output = outputBuffer(outSize, outType);
-                        m_render.image(want).convertTo(output, outType, outDepth == CV_8U ? 1.0 / 257.0
-                                                                        : outDepth == CV_16U ? 1.0 : 1.0 / 65535.0);
-                    } else {
-                        m_render.image(want).convertTo(m_scaled, CV_32FC3, 1.0 / 65535.0);
-                        stage = Stage::Scaled;
-                    }
-                    ctx.progress(1.0);
-                    continue;
-                }
-            }
-            const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
-            const bool direct = !longRender && recipe.backProjection == 0 && stage == Stage::Source && pending.empty()
-                && last && !rawLinear && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats());
-            if (!direct)
-                materialize();
-            if (model == QLatin1String("StandardMax"))
-                onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-stdmax"));
-            else if (model == QLatin1String("irwn"))
-                onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
-            onStep(computing, computingStep);
-            if (recipe.backProjection > 0) {
-                // Upscale, pull the result back onto the source, then add detail.
-                if (enhancePrepass(m_work, m_tmp, model, f.params, stats(), ctx))
-                    std::swap(m_work, m_tmp);
-                EnhanceRecipe plain = recipe;
-                plain.usmAmount = plain.wideAmount = plain.localContrast = 0;
-                resampleEnhance(m_work, core, outSize, plain, CV_32F, m_scaled, ctx);
-                backProject(m_work, core, m_scaled, recipe, ctx);
-                stage = Stage::Scaled;
-                pending.push_back({enhancePostOp(recipe), computing, computingStep});
-                if (longRender) {
-                    materialize();
-                    if (!request.exporting && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
-                        m_render.key = cacheKey;
-                        m_render.origin = cacheOrigin;
-                        m_render.scale = scale;
-                        m_scaled.convertTo(m_render.image, CV_16UC3, 65535.0);
-                    }
-                }
-                ctx.progress(1.0);
-                continue;
-            }
-            if (direct) {
-                output = outputBuffer(outSize, outType);
-                resampleEnhance(source, roi, outSize, recipe, outDepth, output, ctx);
-            } else {
-                if (enhancePrepass(m_work, m_tmp, model, f.params, stats(), ctx))
-                    std::swap(m_work, m_tmp);
-                if (last && !longRender) {
-                    output = outputBuffer(outSize, outType);
-                    resampleEnhance(m_work, core, outSize, recipe, outDepth, output, ctx);
-                } else {
-                    resampleEnhance(m_work, core, outSize, recipe, CV_32F, m_scaled, ctx);
-                    stage = Stage::Scaled;
-                    if (longRender && !request.exporting && qint64(m_scaled.total()) * 6 <= m_budget / 4) {
-                        m_render.key = cacheKey;
-                        m_render.origin = cacheOrigin;
-                        m_render.scale = scale;
-                        m_scaled.convertTo(m_render.image, CV_16UC3, 65535.0);
-                    }
-                }
-            }
-            ctx.progress(1.0);
-            continue;
-        }
-        if (isScaling(c, f.model)) {
-            qInfo() << "[ENGINE] Only the first upscale filter sets the size; skipping" << f.name;
-            continue;
-        }
-
-        if (c == QLatin1String("Denoise")) {
-            pending.push_back({denoiseOp({f.model, f.params, st, ctx}), stepStatus(c), step});
-        } else if (c == QLatin1String("Sharpen")) {
-            pending.push_back({sharpenOp({f.model, f.params, st, ctx}), stepStatus(c), step});
-        } else if (c == QLatin1String("Exposure Adjust")) {
-            pending.push_back({exposureOp({f.model, f.params, st, ctx}), stepStatus(c), step});
-        } else if (c == QLatin1String("White Balance Adjust")) {
-            pending.push_back({balanceOp({f.model, f.params, st, ctx}), stepStatus(c), step});
-        } else if (c == QLatin1String("Text Recovery")) {
-            pending.push_back({textOp({f.model, f.params, st, ctx}), stepStatus(c), step});
-        } else if (c == QLatin1String("Face Recovery") && stage == Stage::Source) {
-            // Faces are small: render the image up to here on each face's
-            // area only, recover it there and paste the result into the
-            // chain's tiles, instead of holding the whole image in float.
-            const QList<DetectedFace> chosen = chosenFaces(f.params, facesFor(request, source));
-            const ProcessContext quiet(ctx.cancelFlag());
-            const StepFn noSteps = [](const QString &, const QString &) {};
-            auto crops = std::make_shared<std::vector<std::pair<cv::Rect, cv::Mat>>>();
-            for (const DetectedFace &face : chosen) {
-                const cv::Rect area = faceArea(f.params, face.box) & ext;
-                if (area.area() <= 0)
-                    continue;
-                cv::Mat before(area.size(), CV_32FC3), after;
-                runChain(source, cv::Point(0, 0), area, pending, rawLinear, false, before, quiet, noSteps);
-                recoverFaces(before, after, f.params, {face}, area.tl(), quiet);
-                crops->emplace_back(area, after);
-            }
-            TileOp paste;
-            paste.fn = [crops](const cv::Mat &in, cv::Mat &out, cv::Point origin) {
-                in.copyTo(out);
-                const cv::Rect tile(origin, in.size());
-                for (const auto &[area, pixels] : *crops) {
-                    const cv::Rect r = area & tile;
-                    if (r.area() > 0)
-                        pixels(cv::Rect(r.tl() - area.tl(), r.size())).copyTo(out(cv::Rect(r.tl() - origin, r.size())));
-                }
-            };
-            pending.push_back({paste, stepStatus(c), step});
-        } else if (c == QLatin1String("Face Recovery")) {
-            materialize();
-            onStep(stepStatus(c), step);
-            QList<DetectedFace> faces = facesFor(request, source);
-            if (stage == Stage::Scaled)
-                for (auto &face : faces)
-                    face.box = cv::Rect(int(face.box.x * k), int(face.box.y * k), int(face.box.width * k),
-                                        int(face.box.height * k));
-            cv::Mat &cur = stage == Stage::Work ? m_work : m_scaled;
-            recoverFaces(cur, m_tmp, f.params, faces, stageOrigin(), ctx);
-            std::swap(cur, m_tmp);
-        } else if (c == QLatin1String("Dust Removal")) {
-            onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-dustRemoval"));
-            onStep(QStringLiteral("Removing dust"), f.name + QStringLiteral("-Dust Removal"));
-            qInfo() << "[ENGINE] Dust and scratch removal is not available yet; image passed through";
-        } else if (c == QLatin1String("Vozid Udizi")) {
-            onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-SuperFocusDec"));
-            onStep(QStringLiteral("Focusing"), f.name + QStringLiteral("-Vozid Udizi"));
-            qInfo() << "[ENGINE] Vozid Udizi is not available yet; image passed through";
-        } else if (c == kCloud) {
-            const bool dust = f.model == QLatin1String("DustScratch");
-            onStep(dust ? QStringLiteral("Removing dust") : QStringLiteral("Focusing"),
-                   f.name + QLatin1Char('-') + (dust ? QStringLiteral("Dust Removal") : QStringLiteral("Vozid Udizi")));
-            qInfo() << "[ENGINE] Cloud rendering is not available yet; image passed through for" << f.name;
-        } else {
-            onStep(stepStatus(c), step);
-            qInfo() << "[ENGINE]" << c << "is not available yet; image passed through for" << f.name;
-        }
-        ctx.progress(1.0);
+        const QString model = standard ? QStringLiteral("Severe Noise") : QStringLiteral("Low Light Zidi");
+        const QVariantMap params = standard
+            ? strength
+            : QVariantMap {{QStringLiteral("param1_normalv2"), strength.value(QStringLiteral("param1"))},
+                           {QStringLiteral("param2_normalv2"), strength.value(QStringLiteral("param2"))}};
+        pending.push_back({denoiseOp({model, params, stats, ctx}), pixfacts::statusWord(f.category), stepName(f)});
     }
-    ctx.checkCancel();
+}
 
-    // Final pixels.
+// Brings the image into a float buffer, running the pending operations on the way.
+void Pipeline::Run::materialize()
+{
+    if (stage == Stage::Source) {
+        p.m_work.create(ext.size(), CV_32FC3);
+        runChain(source, cv::Point(0, 0), ext, pending, rawLinear, false, p.m_work, ctx, onStep);
+        stage = Stage::Work;
+    } else if (!pending.empty()) {
+        cv::Mat &cur = stage == Stage::Work ? p.m_work : p.m_scaled;
+        p.m_tmp.create(cur.size(), CV_32FC3);
+        runChain(cur, stageOrigin(), cv::Rect(0, 0, cur.cols, cur.rows), pending, false, false, p.m_tmp, ctx, onStep);
+        std::swap(cur, p.m_tmp);
+    }
+    pending.clear();
+}
+
+void Pipeline::Run::runFilter(int i)
+{
+    const Filter &f = filters[i];
+    ctx.checkCancel();
+    const CategoryEngine *row = findEngineRow(f.category);
+    if (row && row->handling == Handling::RawSource)
+        return;   // made the source already
+    if (i == scaleIndex) {
+        upscale(i, *row);
+        ctx.progress(1.0);
+        return;
+    }
+    if (pixfacts::changesSize(f.category, f.model)) {
+        qInfo() << "[ENGINE] Only the first upscale filter sets the size; skipping" << f.name;
+        return;
+    }
+    switch (row ? row->handling : Handling::PassThrough) {
+    case Handling::Tiles:
+        pending.push_back({row->op({f.model, f.params, stageStats, ctx}), pixfacts::facts(row->category).status,
+                           stepName(f)});
+        break;
+    case Handling::FaceAreas:
+        recoverFaceAreas(f);
+        break;
+    case Handling::Cloud:
+        cloudPassThrough(f);
+        break;
+    case Handling::RawSource:
+    case Handling::Upscale:
+    case Handling::PassThrough:
+        passThrough(f, row);
+        break;
+    }
+    ctx.progress(1.0);
+}
+
+// The first size-changing filter: resamples to the output size, straight
+// from the input when nothing else runs, and keeps long renders for later
+// requests.
+void Pipeline::Run::upscale(int i, const CategoryEngine &row)
+{
+    const Filter &f = filters[i];
+    QString model = f.model;
+    if (row.handling == Handling::Cloud) {
+        qInfo() << "[ENGINE] Cloud rendering is not available; rendering" << f.name << "on this computer";
+        model = f.model == QLatin1String("Brisa") ? QStringLiteral("irwn") : f.model;
+    }
+    const bool last = i + 1 == filters.size();
+    const bool longRender = model == QLatin1String("StandardMax") || model == QLatin1String("irwn");
+    const QString computing = model == QLatin1String("StandardMax") ? QStringLiteral("Enhance")
+                                                                     : pixfacts::statusWord(f.category);
+    const QString computingStep = model == QLatin1String("StandardMax") ? f.name + QStringLiteral("-stdmax")
+        : model == QLatin1String("irwn")
+        ? QStringLiteral("Brisa-Enhance")
+        : f.name + QLatin1Char('-') + pixfacts::categoryName(pixfacts::Category::Enhance);
+    QString cacheKey;
+    const cv::Point cacheOrigin(int(std::lround(roi.x * scale)), int(std::lround(roi.y * scale)));
+    if (longRender) {
+        cacheKey = renderKey(imageKey(request, source), request.params, request.filterOrder, f.name);
+        const Render &render = p.m_render;
+        const cv::Rect want(cacheOrigin - render.origin, outSize);
+        if (render.key == cacheKey && render.scale == scale
+            && (want & cv::Rect(0, 0, render.image.cols, render.image.rows)) == want) {
+            qInfo() << "[ENGINE] Using the cached render of" << f.name;
+            ++p.m_renderCounts.reused;
+            pending.clear();
+            onStep(computing, computingStep);
+            if (last) {
+                output = p.outputBuffer(outSize, outType);
+                render.image(want).convertTo(output, outType, outDepth == CV_8U ? 1.0 / 257.0
+                                                              : outDepth == CV_16U ? 1.0 : 1.0 / 65535.0);
+            } else {
+                render.image(want).convertTo(p.m_scaled, CV_32FC3, 1.0 / 65535.0);
+                stage = Stage::Scaled;
+            }
+            return;
+        }
+    }
+    const EnhanceRecipe recipe = enhanceRecipe(model, f.params);
+    const bool direct = !longRender && recipe.backProjection == 0 && stage == Stage::Source && pending.empty()
+        && last && !rawLinear && source.channels() == 3 && !enhancePrepassNeeded(model, f.params, stats());
+    if (!direct)
+        materialize();
+    if (model == QLatin1String("StandardMax"))
+        onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-stdmax"));
+    else if (model == QLatin1String("irwn"))
+        onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
+    onStep(computing, computingStep);
+    if (recipe.backProjection > 0) {
+        // Upscale, pull the result back onto the source, then add detail.
+        if (enhancePrepass(p.m_work, p.m_tmp, model, f.params, stats(), ctx))
+            std::swap(p.m_work, p.m_tmp);
+        EnhanceRecipe plain = recipe;
+        plain.usmAmount = plain.wideAmount = plain.localContrast = 0;
+        resampleEnhance(p.m_work, core, outSize, plain, CV_32F, p.m_scaled, ctx);
+        backProject(p.m_work, core, p.m_scaled, recipe, ctx);
+        stage = Stage::Scaled;
+        pending.push_back({enhancePostOp(recipe), computing, computingStep});
+        if (longRender) {
+            materialize();
+            p.keepRender(cacheKey, cacheOrigin, scale, request.exporting);
+        }
+        return;
+    }
+    if (direct) {
+        output = p.outputBuffer(outSize, outType);
+        resampleEnhance(source, roi, outSize, recipe, outDepth, output, ctx);
+        return;
+    }
+    if (enhancePrepass(p.m_work, p.m_tmp, model, f.params, stats(), ctx))
+        std::swap(p.m_work, p.m_tmp);
+    if (last && !longRender) {
+        output = p.outputBuffer(outSize, outType);
+        resampleEnhance(p.m_work, core, outSize, recipe, outDepth, output, ctx);
+    } else {
+        resampleEnhance(p.m_work, core, outSize, recipe, CV_32F, p.m_scaled, ctx);
+        stage = Stage::Scaled;
+        if (longRender)
+            p.keepRender(cacheKey, cacheOrigin, scale, request.exporting);
+    }
+}
+
+void Pipeline::Run::recoverFaceAreas(const Filter &f)
+{
+    const QString status = pixfacts::statusWord(f.category);
+    if (stage == Stage::Source) {
+        // Faces are small: render the image up to here on each face's
+        // area only, recover it there and paste the result into the
+        // chain's tiles, instead of holding the whole image in float.
+        const QList<DetectedFace> chosen = chosenFaces(f.params, p.facesFor(request, source));
+        const ProcessContext quiet(ctx.cancelFlag());
+        const StepFn noSteps = [](const QString &, const QString &) {};
+        auto crops = std::make_shared<std::vector<std::pair<cv::Rect, cv::Mat>>>();
+        for (const DetectedFace &face : chosen) {
+            const cv::Rect area = faceArea(f.params, face.box) & ext;
+            if (area.area() <= 0)
+                continue;
+            cv::Mat before(area.size(), CV_32FC3), after;
+            runChain(source, cv::Point(0, 0), area, pending, rawLinear, false, before, quiet, noSteps);
+            recoverFaces(before, after, f.params, {face}, area.tl(), quiet);
+            crops->emplace_back(area, after);
+        }
+        TileOp paste;
+        paste.fn = [crops](const cv::Mat &in, cv::Mat &out, cv::Point origin) {
+            in.copyTo(out);
+            const cv::Rect tile(origin, in.size());
+            for (const auto &[area, pixels] : *crops) {
+                const cv::Rect r = area & tile;
+                if (r.area() > 0)
+                    pixels(cv::Rect(r.tl() - area.tl(), r.size())).copyTo(out(cv::Rect(r.tl() - origin, r.size())));
+            }
+        };
+        pending.push_back({paste, status, stepName(f)});
+        return;
+    }
+    materialize();
+    onStep(status, stepName(f));
+    QList<DetectedFace> faces = p.facesFor(request, source);
+    if (stage == Stage::Scaled)
+        for (auto &face : faces)
+            face.box = cv::Rect(int(face.box.x * k), int(face.box.y * k), int(face.box.width * k),
+                                int(face.box.height * k));
+    cv::Mat &cur = stage == Stage::Work ? p.m_work : p.m_scaled;
+    recoverFaces(cur, p.m_tmp, f.params, faces, stageOrigin(), ctx);
+    std::swap(cur, p.m_tmp);
+}
+
+void Pipeline::Run::passThrough(const Filter &f, const CategoryEngine *row)
+{
+    if (row && row->initStep)
+        onStep(QStringLiteral("Initializing"), f.name + QLatin1Char('-') + QLatin1String(row->initStep));
+    onStep(pixfacts::statusWord(f.category), stepName(f));
+    if (row && row->unavailable)
+        qInfo() << "[ENGINE]" << row->unavailable;
+    else
+        qInfo() << "[ENGINE]" << f.category << "is not available yet; image passed through for" << f.name;
+}
+
+// A cloud render that does not upscale: reported as the category it stands for.
+void Pipeline::Run::cloudPassThrough(const Filter &f)
+{
+    const pixfacts::CategoryFacts &as = pixfacts::facts(f.model == QLatin1String("DustScratch")
+                                                            ? pixfacts::Category::DustRemoval
+                                                            : pixfacts::Category::VozidUdizi);
+    onStep(as.status, f.name + QLatin1Char('-') + as.name);
+    qInfo() << "[ENGINE] Cloud rendering is not available yet; image passed through for" << f.name;
+}
+
+void Pipeline::Run::finalPixels()
+{
     if (output.empty()) {
         if (stage == Stage::Source && pending.empty()) {
             // No filter changed anything: the input's own pixels.
-            output = outputBuffer(roi.size(), source.type());
+            output = p.outputBuffer(roi.size(), source.type());
             source(roi).copyTo(output);
         } else {
             const cv::Rect region = stage == Stage::Source ? roi
-                : stage == Stage::Work ? core : cv::Rect(0, 0, m_scaled.cols, m_scaled.rows);
+                : stage == Stage::Work ? core : cv::Rect(0, 0, p.m_scaled.cols, p.m_scaled.rows);
             const bool lin = stage == Stage::Source && rawLinear;
             // At the input's scale the chain writes the input's channel layout itself.
             const bool layoutInChain = stage != Stage::Scaled && region.size() == roi.size()
                 && (outChannels == 1 || (outChannels == 4 && pixels.channels() == 4));
-            output = outputBuffer(region.size(), layoutInChain ? CV_MAKETYPE(outDepth, outChannels) : outType);
+            output = p.outputBuffer(region.size(), layoutInChain ? CV_MAKETYPE(outDepth, outChannels) : outType);
             runChain(stageMat(), stageOrigin(), region, pending, lin, linearOut, output, ctx, onStep,
                      layoutInChain && outChannels == 4 ? pixels(roi) : cv::Mat());
             pending.clear();
@@ -881,30 +935,60 @@ PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContex
         cv::merge(planes, rgba);
         output = rgba;
     }
+}
 
-    // Upscaled working copies are large and rarely reused at the same size;
-    // after an export the working copies and the RAW conversion serve nothing.
-    if (request.exporting || m_scaled.total() * m_scaled.elemSize() > (size_t(256) << 20))
-        m_scaled.release();
+// Upscaled working copies are large and rarely reused at the same size;
+// after an export the working copies and the RAW conversion serve nothing.
+void Pipeline::Run::releaseBuffers()
+{
+    if (request.exporting || p.m_scaled.total() * p.m_scaled.elemSize() > (size_t(256) << 20))
+        p.m_scaled.release();
     if (request.exporting) {
-        m_work.release();
-        m_tmp.release();
-        m_raw.release();
-        m_rawKey.clear();
+        p.m_work.release();
+        p.m_tmp.release();
+        p.m_raw.release();
+        p.m_rawKey.clear();
     }
+}
 
+PipelineResult Pipeline::Run::result() const
+{
     PipelineResult result;
     ImageData image = request.image.withPixels(output).withRawLinear(linearOut);
     if (scaleIndex >= 0) {
-        const QVariantMap &p = filters[scaleIndex].params;
-        const int unit = int(paramNumber(p, QStringLiteral("resolutionUnit"), 1));
-        const double res = paramNumber(p, QStringLiteral("resolution"), 72);
+        const QVariantMap &params = filters[scaleIndex].params;
+        const int unit = int(paramNumber(params, QStringLiteral("resolutionUnit"), 1));
+        const double res = paramNumber(params, QStringLiteral("resolution"), 72);
         if ((unit == ImageData::Inches || unit == ImageData::Centimeters) && res > 0)
             image = image.withResolution(QPointF(res, res), ImageData::ResolutionUnit(unit));
     }
     result.image = image;
     result.scale = scale;
     return result;
+}
+
+void Pipeline::keepRender(const QString &key, cv::Point origin, double scale, bool exporting)
+{
+    if (exporting || qint64(m_scaled.total()) * 6 > m_budget / 4)
+        return;
+    m_render.key = key;
+    m_render.origin = origin;
+    m_render.scale = scale;
+    m_scaled.convertTo(m_render.image, CV_16UC3, 65535.0);
+    ++m_renderCounts.kept;
+}
+
+PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
+{
+    Run run(*this, request, ctx, onStep);   // refuses a request it cannot serve
+    run.estimateMemory();
+    run.prepareSource();
+    for (int i = 0; i < run.filterCount(); ++i)
+        run.runFilter(i);
+    ctx.checkCancel();
+    run.finalPixels();
+    run.releaseBuffers();
+    return run.result();
 }
 
 } // namespace pixwork

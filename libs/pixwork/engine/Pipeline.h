@@ -64,7 +64,17 @@ public:
     // Output size of a region at that scale, honouring an exact width/height.
     static cv::Size outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi);
 
+    // Long renders kept for later requests, and requests served from one.
+    struct RenderCacheCounts
+    {
+        quint64 kept = 0;
+        quint64 reused = 0;
+    };
+    RenderCacheCounts renderCacheCounts() const { return m_renderCounts; }
+
 private:
+    struct Run;
+
     struct Filter
     {
         QString name;
@@ -75,11 +85,15 @@ private:
     QList<Filter> enabledFilters(const QVariantMap &params, const QStringList &order) const;
     const ImageStats &statsFor(const PipelineRequest &request, const cv::Mat &source);
     const QList<DetectedFace> &facesFor(const PipelineRequest &request, const cv::Mat &source);
-    cv::Mat rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx);
+    // The RAW conversion of the request's file; empty when it failed.
+    [[nodiscard]] cv::Mat rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx);
 
     // A result buffer of the size and type, reusing one whose last result
     // has been released: fresh pages are expensive to touch.
     cv::Mat outputBuffer(cv::Size size, int type);
+    // Keeps the upscaled working copy as the last long render, unless it goes
+    // to a file or takes more than a quarter of the budget.
+    void keepRender(const QString &key, cv::Point origin, double scale, bool exporting);
 
     qint64 m_budget;
     cv::Mat m_work, m_tmp, m_scaled;
@@ -101,6 +115,7 @@ private:
         double scale = 0;
         cv::Mat image;      // CV_16UC3
     } m_render;
+    RenderCacheCounts m_renderCounts;
 };
 
 // Small float RGB copy (longest side <= maxSide) of an image of any depth

@@ -1,0 +1,33 @@
+#pragma once
+
+// The engine's part of the category table: how the pipeline makes each
+// category's work. One row per category, in the order of the categories.
+
+#include "CategoryFacts.h"
+#include "Ops.h"
+
+namespace pixwork {
+
+enum class Handling {
+    RawSource,    // the RAW conversion becomes the source before any filter runs
+    Tiles,        // a tile operation from the row's factory, chained with its neighbours
+    Upscale,      // the size-changing resample
+    FaceAreas,    // face recovery on the areas of the faces
+    Cloud,        // a cloud render: its upscale models render here, the others pass through
+    PassThrough,  // not available yet: the image passes through unchanged
+};
+
+struct CategoryEngine
+{
+    pixfacts::Category category;
+    Handling handling;
+    OpFactory op = nullptr;              // Tiles
+    const char *initStep = nullptr;      // PassThrough: suffix of its "Initializing" step, if any
+    const char *unavailable = nullptr;   // PassThrough: its own log text, if any
+};
+
+const CategoryEngine &engineRow(pixfacts::Category category);
+// The row of a category name; nullptr for an unknown category.
+const CategoryEngine *findEngineRow(const QString &category);
+
+} // namespace pixwork
