@@ -31,6 +31,7 @@ ParamDecl ranged(const char *key, double value, const char *label, double min, d
     return d;
 }
 
+// A number kept within 0..1.
 ParamDecl unit(const char *key, double value, const char *label, ReadBy readBy = ReadBy::Operation)
 {
     return ranged(key, value, label, 0.0, 1.0, readBy);
@@ -42,6 +43,8 @@ ParamDecl unpublished(ParamDecl d)
     return d;
 }
 
+// The noise strength takes any value; the sharpening of the result and the
+// detail recovery are kept within 0..1.
 ModelDecl denoise(const char *model, const char *noise, const char *sharpen, double value)
 {
     return {QStringLiteral("Denoise"), QString::fromLatin1(model), QStringLiteral("Denoise"),
@@ -90,7 +93,7 @@ ModelDecl text(const char *model, const char *key, double value)
 ModelDecl upscale(const QString &category, const char *model)
 {
     const bool opacity = std::strcmp(model, "StandardMax") == 0;
-    ParamDecl scale = ranged("scale", 2.0, "Scale", 0.2, std::numeric_limits<double>::infinity(), ReadBy::Pipeline);
+    ParamDecl scale = ranged("scale", 2.0, "Scale", 0.2, ParamDecl::kUnbounded, ReadBy::Pipeline);
     scale.absent = 1.0;   // without a scale the size stays
     return {category, QString::fromLatin1(model), QStringLiteral("Enhance"),
             {scale,
@@ -348,9 +351,9 @@ QVariantMap buildModelParamInfo()
                 continue;
             QVariantMap description {{QStringLiteral("default"), d.value},
                                      {QStringLiteral("label"), QString::fromUtf8(d.label)}};
-            if (d.min > -std::numeric_limits<double>::infinity())
+            if (d.min > -ParamDecl::kUnbounded)
                 description.insert(QStringLiteral("min"), d.min);
-            if (d.max < std::numeric_limits<double>::infinity())
+            if (d.max < ParamDecl::kUnbounded)
                 description.insert(QStringLiteral("max"), d.max);
             parameters.insert(QString::fromLatin1(d.key), description);
         }

@@ -24,11 +24,16 @@ enum class ReadBy {
 
 struct ParamDecl
 {
+    static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
     const char *key;
-    QVariant value;        // the default: what the controls start at and what a reader gets when the key is absent
+    // The default: what the controls start at, and what a reader gets when
+    // the key is absent.
+    QVariant value;
     const char *label;     // what the filter controls show
-    double min = -std::numeric_limits<double>::infinity();
-    double max = std::numeric_limits<double>::infinity();
+    // The range the reader keeps numbers in (where the operation limits them).
+    double min = -kUnbounded;
+    double max = kUnbounded;
     ReadBy readBy = ReadBy::Operation;
     // Published in buildModelParamInfo(); keys written by other layers
     // (the analysis' face parts, the stored output size) are not.
@@ -37,7 +42,7 @@ struct ParamDecl
     // from the controls' starting value (invalid: the default).
     QVariant absent = QVariant();
 
-    bool hasRange() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
+    bool hasRange() const { return min > -kUnbounded || max < kUnbounded; }
 };
 
 struct ModelDecl
@@ -66,7 +71,8 @@ const ModelDecl &modelDecl(const QString &category, const QString &model, const 
 // A filter's parameters as its model declares them: a key that is absent
 // (or not of the asked kind) gives the declared default, numbers are kept
 // inside the declared range. Asking for an undeclared key throws
-// std::logic_error. Read once per request, never per tile or pixel.
+// std::logic_error. Read once per request, never per tile or pixel. Keeps
+// references to the declaration and the map: read while the map lives.
 class ModelParams
 {
 public:

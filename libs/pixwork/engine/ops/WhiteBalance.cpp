@@ -13,8 +13,9 @@ using namespace kernels;
 
 TileOp balanceOp(const OpContext &filter)
 {
-    const ModelParams params(
-        modelDecl(QStringLiteral("White Balance Adjust"), filter.model, QStringLiteral("White Balance")), filter.params);
+    const ModelDecl &decl =
+        modelDecl(QStringLiteral("White Balance Adjust"), filter.model, QStringLiteral("White Balance"));
+    const ModelParams params(decl, filter.params);
     const ImageStats &stats = filter.stats();
     const double t = params.number("temperature");
     const double strength = params.number("strength");
