@@ -1,147 +1,369 @@
 #include "ModelInfo.h"
 
-#include <QStringList>
+#include "Ops.h"
 
-#include <initializer_list>
-#include <utility>
+#include <QMutex>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace pixwork {
 
 namespace {
 
-using Param = std::pair<const char *, QVariant>;
-
-QVariantMap model(const QString &category, std::initializer_list<Param> params)
+ParamDecl param(const char *key, const QVariant &value, const char *label, ReadBy readBy = ReadBy::Operation)
 {
-    QVariantMap parameters;
-    for (const auto &p : params)
-        parameters.insert(QString::fromLatin1(p.first), QVariantMap {{QStringLiteral("default"), p.second}});
-    return QVariantMap {
-        {QStringLiteral("category"), category},
-        {QStringLiteral("gui"), QVariantMap {{QStringLiteral("parameters"), parameters}}},
-    };
+    ParamDecl d {key, value, label};
+    d.readBy = readBy;
+    return d;
 }
 
-QVariantMap sharpenModel(std::initializer_list<const char *> copies, bool isLens, double strength)
+// A number the reader keeps within min..max.
+ParamDecl ranged(const char *key, double value, const char *label, double min, double max,
+                 ReadBy readBy = ReadBy::Operation)
 {
-    QVariantMap m = model(QStringLiteral("Sharpen"), {{"param1", 0.01}, {"param2", 0.01}, {"isLens", isLens},
-                                                      {"strength", strength}});
-    QVariantMap gui = m.value(QStringLiteral("gui")).toMap();
-    QVariantMap parameters = gui.value(QStringLiteral("parameters")).toMap();
+    ParamDecl d = param(key, value, label, readBy);
+    d.min = min;
+    d.max = max;
+    return d;
+}
+
+// A number kept within 0..1.
+ParamDecl unit(const char *key, double value, const char *label, ReadBy readBy = ReadBy::Operation)
+{
+    return ranged(key, value, label, 0.0, 1.0, readBy);
+}
+
+ParamDecl unpublished(ParamDecl d)
+{
+    d.published = false;
+    return d;
+}
+
+// The noise strength takes any value; the sharpening of the result and the
+// detail recovery are kept within 0..1.
+ModelDecl denoise(const char *model, const char *noise, const char *sharpen, double value)
+{
+    return {QStringLiteral("Denoise"), QString::fromLatin1(model), QStringLiteral("Denoise"),
+            {param(noise, value, "Reduce noise"), unit(sharpen, value, "Sharpen"),
+             unit("recover_detail", 0.0, "Recover detail")}};
+}
+
+// The RAW conversion clamps its three strengths.
+ModelDecl raw(const char *model, const char *noise, const char *sharpen, const char *grain, double grainValue)
+{
+    return {QStringLiteral("RAW"), QString::fromLatin1(model), QStringLiteral("RAW"),
+            {unit(noise, 0.01, "Reduce noise", ReadBy::Pipeline), unit(sharpen, 0.01, "Sharpen", ReadBy::Pipeline),
+             unit(grain, grainValue, "Reduce grain", ReadBy::Pipeline)}};
+}
+
+// Every sharpen model reads the same four keys; the "_blur"/"_noise" copies
+// hold the model's own sharpen and noise values for the controls.
+ModelDecl sharpen(const char *model, std::initializer_list<const char *> copies, bool isLens, double strength)
+{
+    QList<ParamDecl> params {unit("param1", 0.01, "Reduce noise"), unit("param2", 0.01, "Sharpen"),
+                             param("isLens", isLens, "Lens blur"), unit("strength", strength, "Strength")};
     for (const char *key : copies)
-        parameters.insert(QString::fromLatin1(key), QVariantMap {{QStringLiteral("default"), 0.01}});
-    gui.insert(QStringLiteral("parameters"), parameters);
-    m.insert(QStringLiteral("gui"), gui);
+        params.append(param(key, 0.01, std::strstr(key, "_blur") ? "Sharpen" : "Reduce noise", ReadBy::Interface));
+    return {QStringLiteral("Sharpen"), QString::fromLatin1(model), QStringLiteral("Sharpen"), params};
+}
+
+ModelDecl exposure(const char *model, QList<ParamDecl> params)
+{
+    return {QStringLiteral("Exposure Adjust"), QString::fromLatin1(model), QStringLiteral("Exposure Adjust"), params};
+}
+
+ModelDecl colorLight(const char *model)
+{
+    return exposure(model, {param("lighting", 1.0, "Lighting"), param("highlight", 1.0, "Highlights"),
+                            param("shadow", 1.0, "Shadows"), param("adjustColor", false, "Adjust color")});
+}
+
+ModelDecl text(const char *model, const char *key, double value)
+{
+    return {QStringLiteral("Text Recovery"), QString::fromLatin1(model), QStringLiteral("Text Recovery"),
+            {unit(key, value, "Strength")}};
+}
+
+// The upscale models share their keys; only "StandardMax" reads "strength"
+// (its opacity). The pipeline reads the output size and resolution.
+ModelDecl upscale(const QString &category, const char *model)
+{
+    const bool opacity = std::strcmp(model, "StandardMax") == 0;
+    ParamDecl scale = ranged("scale", 2.0, "Scale", 0.2, ParamDecl::kUnbounded, ReadBy::Pipeline);
+    scale.absent = 1.0;   // without a scale the size stays
+    return {category, QString::fromLatin1(model), QStringLiteral("Enhance"),
+            {scale,
+             param("mode", QStringLiteral("scale"), "Resize by", ReadBy::Interface),
+             unit("param1", 0.01, "Reduce noise"),
+             unit("param2", 0.01, "Sharpen"),
+             unit("param3", 0.01, "Fix compression"),
+             unit("strength", 1.0, "Strength", opacity ? ReadBy::Operation : ReadBy::Interface),
+             param("resolution", 72.0, "Resolution", ReadBy::Pipeline),
+             param("resolutionUnit", 1, "Resolution unit", ReadBy::Pipeline),
+             unpublished(param("width", -1.0, "Width", ReadBy::Pipeline)),
+             unpublished(param("height", -1.0, "Height", ReadBy::Pipeline))}};
+}
+
+// Rendered by the cloud service: the keys steer the interface and the service.
+ModelDecl dust(const QString &category, const char *model)
+{
+    return {category, QString::fromLatin1(model), category,
+            {param("hasRendered", false, "Rendered", ReadBy::Interface),
+             param("process_id", QString(), "Process", ReadBy::Interface)}};
+}
+
+ModelDecl focus(const QString &category, const char *model)
+{
+    return {category, QString::fromLatin1(model), category,
+            {param("superFocusStrength", 0.5, "Focus strength", ReadBy::Interface),
+             param("downscaling", 1.0, "Downscaling", ReadBy::Interface),
+             param("focusBoost", QStringLiteral("None"), "Focus boost", ReadBy::Interface),
+             param("detail", 0.5, "Detail", ReadBy::Interface),
+             param("strength", 1.0, "Strength", ReadBy::Interface),
+             param("seed", 0, "Seed", ReadBy::Interface)}};
+}
+
+QList<ModelDecl> declare()
+{
+    QList<ModelDecl> m;
+    m << denoise("Low Light Zidi", "param1_normalv2", "param2_normalv2", 0.0)
+      << denoise("Severe Noise Zidi", "param1_strongv2", "param2_strongv2", 0.0)
+      << denoise("Severe Noise", "param1", "param2", 0.01);
+
+    m << raw("RAW Native", "param1_native", "param2_native", "param3_native", 0.0)
+      << raw("RAW Standard", "param1_standard", "param2_standard", "param3_standard", 0.01)
+      << raw("Linear RAW", "param1_native", "param2_native", "param3_native", 0.0);
+
+    m << sharpen("Sharpen Standard v2", {"std_blur", "std_noise"}, false, 1.0)
+      << sharpen("Sharpen Strong", {"stg_blur", "stg_noise"}, false, 1.0)
+      << sharpen("Sharpen Standard", {"slens_blur", "slens_noise", "smot_blur", "smot_noise"}, false, 1.0)
+      << sharpen("Lens Blur v2", {"slens2_blur", "slens2_noise"}, true, 1.0)
+      << sharpen("Sharpen Natural", {"snat_blur", "snat_noise"}, false, 1.0)
+      << sharpen("Sharpen Refocus", {"srf_blur", "srf_noise"}, false, 1.0)
+      << sharpen("Sharpen Standard v2 Animals", {"animal_blur", "animal_noise"}, false, 1.0)
+      << sharpen("Sharpen Standard v2 Portrait", {"portrait_blur", "portrait_noise"}, false, 0.8);
+
+    m << exposure("Exposure G", {param("param1", 0.5, "Exposure")}) << colorLight("Color Light General")
+      << colorLight("Color Light Underexposed");
+
+    m << ModelDecl {QStringLiteral("White Balance Adjust"), QStringLiteral("White Balance"),
+                    QStringLiteral("White Balance Adjust"),
+                    {unit("temperature", 0.5, "Temperature"), unit("strength", 1.0, "Strength")}};
+
+    m << ModelDecl {QStringLiteral("Face Recovery"), QStringLiteral("Face Recovery"), QStringLiteral("Face Recovery"),
+                    {unit("param1", 0.01, "Strength"), param("version", 1, "Version"),
+                     param("creativity", 0, "Creativity"), param("faceOption", QStringLiteral("none"), "Faces"),
+                     param("selectedFaces", QVariantList(), "Selected faces"),
+                     // Set by the analysis' preferences, not by a control.
+                     unpublished(param("faceParts", QStringList {QStringLiteral("hair"), QStringLiteral("necks")},
+                                       "Face parts"))}};
+
+    m << text("Text Refine", "param2_normal", 0.5) << text("Text Refine Noisy", "param2_noisy", 0.25)
+      << text("Text Refine Blurry", "param2_blurry", 0.25);
+
+    const QString enhance = QStringLiteral("Enhance");
+    for (const char *name : {"StandardMax", "Standard V2", "Low Resolution", "High Fidelity V2", "CGI", "Standard",
+                             "High Fidelity", "irwn"})
+        m << upscale(enhance, name);
+
+    const QString dustRemoval = QStringLiteral("Dust Removal");
+    m << dust(dustRemoval, "dswn") << dust(dustRemoval, "DustScratch");
+
+    const QString vozid = QStringLiteral("Vozid Udizi");
+    m << focus(vozid, "SuperFocusDec") << focus(vozid, "SuperFocusV1") << focus(vozid, "SuperFocusV2");
+
+    m << ModelDecl {QStringLiteral("Inpaint"), QStringLiteral("Remove"), QStringLiteral("Inpaint"), {}};
+    m << ModelDecl {QStringLiteral("GAN Removal"), QStringLiteral("Spot Healing"), QStringLiteral("GAN Removal"), {}};
+
+    // The cloud's upscales run as upscale models when rendered here.
+    const QString cloud = QStringLiteral("Cloud");
+    m << upscale(cloud, "StandardMax") << upscale(cloud, "Brisa") << dust(cloud, "DustScratch")
+      << focus(cloud, "SuperFocusV1") << focus(cloud, "SuperFocusV2");
     return m;
 }
 
-QVariantMap upscaleModel()
-{
-    return model(QStringLiteral("Enhance"),
-                 {{"scale", 2.0}, {"mode", QStringLiteral("scale")}, {"param1", 0.01}, {"param2", 0.01},
-                  {"param3", 0.01}, {"strength", 1.0}, {"resolution", 72.0}, {"resolutionUnit", 1}});
-}
+// ---------------------------------------------------------------- read log
 
-QVariantMap focusModel(const QString &category)
+struct ReadLog
 {
-    return model(category, {{"superFocusStrength", 0.5}, {"downscaling", 1.0}, {"focusBoost", QStringLiteral("None")},
-                            {"detail", 0.5}, {"strength", 1.0}, {"seed", 0}});
+    QMutex mutex;
+    QStringList keys;
+};
+std::atomic<ReadLog *> readLog {nullptr};
+
+void noteRead(const ModelDecl &decl, const char *key)
+{
+    ReadLog *log = readLog.load(std::memory_order_acquire);
+    if (!log)
+        return;
+    QMutexLocker lock(&log->mutex);
+    log->keys.append(decl.category + QLatin1Char('/') + decl.model + QLatin1Char('/') + QLatin1String(key));
 }
 
 } // namespace
 
+const ParamDecl *ModelDecl::find(QLatin1String key) const
+{
+    for (const ParamDecl &d : params)
+        if (key == QLatin1String(d.key))
+            return &d;
+    return nullptr;
+}
+
+const QList<ModelDecl> &modelDeclarations()
+{
+    static const QList<ModelDecl> models = declare();
+    return models;
+}
+
+const ModelDecl *findModelDecl(const QString &category, const QString &model)
+{
+    for (const ModelDecl &m : modelDeclarations())
+        if (m.category == category && m.model == model)
+            return &m;
+    return nullptr;
+}
+
+const ModelDecl &modelDecl(const QString &category, const QString &model, const QString &fallback)
+{
+    if (const ModelDecl *m = findModelDecl(category, model))
+        return *m;
+    if (const ModelDecl *m = findModelDecl(category, fallback))
+        return *m;
+    throw std::logic_error("no declaration of " + category.toStdString() + "/" + fallback.toStdString());
+}
+
+// ---------------------------------------------------------------- reading
+
+const ParamDecl &ModelParams::decl(const char *key) const
+{
+    noteRead(m_decl, key);
+    if (const ParamDecl *d = m_decl.find(QLatin1String(key)))
+        return *d;
+    throw std::logic_error("undeclared parameter " + m_decl.category.toStdString() + "/" + m_decl.model.toStdString()
+                           + "/" + key);
+}
+
+QVariant ModelParams::fallback(const ParamDecl &d) const
+{
+    return d.absent.isValid() ? d.absent : d.value;
+}
+
+double ModelParams::unclamped(const char *key) const
+{
+    const ParamDecl &d = decl(key);
+    return paramNumber(m_params, QLatin1String(key), fallback(d).toDouble());
+}
+
+double ModelParams::number(const char *key) const
+{
+    const ParamDecl &d = decl(key);
+    const double v = paramNumber(m_params, QLatin1String(key), fallback(d).toDouble());
+    return d.hasRange() ? std::clamp(v, d.min, d.max) : v;
+}
+
+bool ModelParams::flag(const char *key) const
+{
+    const ParamDecl &d = decl(key);
+    return paramBool(m_params, QLatin1String(key), fallback(d).toBool());
+}
+
+QString ModelParams::text(const char *key) const
+{
+    const ParamDecl &d = decl(key);
+    return paramString(m_params, QLatin1String(key), fallback(d).toString());
+}
+
+QStringList ModelParams::list(const char *key) const
+{
+    const ParamDecl &d = decl(key);
+    const QVariant v = m_params.value(QLatin1String(key));
+    return v.isValid() ? v.toStringList() : fallback(d).toStringList();
+}
+
+ParamReadRecorder::ParamReadRecorder()
+{
+    ReadLog *previous = readLog.exchange(new ReadLog, std::memory_order_acq_rel);
+    Q_ASSERT(!previous);
+    delete previous;
+}
+
+ParamReadRecorder::~ParamReadRecorder()
+{
+    delete readLog.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+QStringList ParamReadRecorder::keys() const
+{
+    ReadLog *log = readLog.load(std::memory_order_acquire);
+    QMutexLocker lock(&log->mutex);
+    return log->keys;
+}
+
+void ParamReadRecorder::clear()
+{
+    ReadLog *log = readLog.load(std::memory_order_acquire);
+    QMutexLocker lock(&log->mutex);
+    log->keys.clear();
+}
+
+// ---------------------------------------------------------------- values
+
+double paramNumber(const QVariantMap &params, const QString &key, double fallback)
+{
+    const QVariant v = params.value(key);
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : fallback;
+}
+
+bool paramBool(const QVariantMap &params, const QString &key, bool fallback)
+{
+    const QVariant v = params.value(key);
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1");
+    return v.toBool();
+}
+
+QString paramString(const QVariantMap &params, const QString &key, const QString &fallback)
+{
+    const QVariant v = params.value(key);
+    return v.isValid() && !v.isNull() ? v.toString() : fallback;
+}
+
+// ---------------------------------------------------------------- published
+
 QVariantMap buildModelParamInfo()
 {
     QVariantMap info;
-    const QString denoise = QStringLiteral("Denoise");
-    info.insert(denoise, QVariantMap {
-        {QStringLiteral("Low Light Zidi"),
-         model(denoise, {{"param1_normalv2", 0.0}, {"param2_normalv2", 0.0}, {"recover_detail", 0.0}})},
-        {QStringLiteral("Severe Noise Zidi"),
-         model(denoise, {{"param1_strongv2", 0.0}, {"param2_strongv2", 0.0}, {"recover_detail", 0.0}})},
-        {QStringLiteral("Severe Noise"), model(denoise, {{"param1", 0.01}, {"param2", 0.01}, {"recover_detail", 0.0}})},
-    });
-
-    const QString raw = QStringLiteral("RAW");
-    info.insert(raw, QVariantMap {
-        {QStringLiteral("RAW Native"), model(raw, {{"param1_native", 0.01}, {"param2_native", 0.01}, {"param3_native", 0.0}})},
-        {QStringLiteral("RAW Standard"),
-         model(raw, {{"param1_standard", 0.01}, {"param2_standard", 0.01}, {"param3_standard", 0.01}})},
-        {QStringLiteral("Linear RAW"), model(raw, {{"param1_native", 0.01}, {"param2_native", 0.01}, {"param3_native", 0.0}})},
-    });
-
-    info.insert(QStringLiteral("Sharpen"), QVariantMap {
-        {QStringLiteral("Sharpen Standard v2"), sharpenModel({"std_blur", "std_noise"}, false, 1.0)},
-        {QStringLiteral("Sharpen Strong"), sharpenModel({"stg_blur", "stg_noise"}, false, 1.0)},
-        {QStringLiteral("Sharpen Standard"), sharpenModel({"slens_blur", "slens_noise", "smot_blur", "smot_noise"}, false, 1.0)},
-        {QStringLiteral("Lens Blur v2"), sharpenModel({"slens2_blur", "slens2_noise"}, true, 1.0)},
-        {QStringLiteral("Sharpen Natural"), sharpenModel({"snat_blur", "snat_noise"}, false, 1.0)},
-        {QStringLiteral("Sharpen Refocus"), sharpenModel({"srf_blur", "srf_noise"}, false, 1.0)},
-        {QStringLiteral("Sharpen Standard v2 Animals"), sharpenModel({"animal_blur", "animal_noise"}, false, 1.0)},
-        {QStringLiteral("Sharpen Standard v2 Portrait"), sharpenModel({"portrait_blur", "portrait_noise"}, false, 0.8)},
-    });
-
-    const QString exposure = QStringLiteral("Exposure Adjust");
-    const auto lightParams = {Param {"lighting", 1.0}, Param {"highlight", 1.0}, Param {"shadow", 1.0},
-                              Param {"adjustColor", false}};
-    info.insert(exposure, QVariantMap {
-        {QStringLiteral("Exposure G"), model(exposure, {{"param1", 0.5}})},
-        {QStringLiteral("Color Light General"), model(exposure, lightParams)},
-        {QStringLiteral("Color Light Underexposed"), model(exposure, lightParams)},
-    });
-
-    const QString wb = QStringLiteral("White Balance Adjust");
-    info.insert(wb, QVariantMap {
-        {QStringLiteral("White Balance"), model(wb, {{"temperature", 0.5}, {"strength", 1.0}})},
-    });
-
-    const QString face = QStringLiteral("Face Recovery");
-    info.insert(face, QVariantMap {
-        {QStringLiteral("Face Recovery"),
-         model(face, {{"param1", 0.01}, {"version", 1}, {"creativity", 0}, {"faceOption", QStringLiteral("none")},
-                      {"selectedFaces", QVariantList()}})},
-    });
-
-    const QString text = QStringLiteral("Text Recovery");
-    info.insert(text, QVariantMap {
-        {QStringLiteral("Text Refine"), model(text, {{"param2_normal", 0.5}})},
-        {QStringLiteral("Text Refine Noisy"), model(text, {{"param2_noisy", 0.25}})},
-        {QStringLiteral("Text Refine Blurry"), model(text, {{"param2_blurry", 0.25}})},
-    });
-
-    QVariantMap enhance;
-    for (const char *name : {"StandardMax", "Standard V2", "Low Resolution", "High Fidelity V2", "CGI", "Standard",
-                             "High Fidelity"})
-        enhance.insert(QString::fromLatin1(name), upscaleModel());
-    enhance.insert(QStringLiteral("irwn"), upscaleModel());
-    info.insert(QStringLiteral("Enhance"), enhance);
-
-    const QString dust = QStringLiteral("Dust Removal");
-    info.insert(dust, QVariantMap {
-        {QStringLiteral("dswn"), model(dust, {{"hasRendered", false}, {"process_id", QString()}})},
-        {QStringLiteral("DustScratch"), model(dust, {{"hasRendered", false}, {"process_id", QString()}})},
-    });
-
-    const QString focus = QStringLiteral("Vozid Udizi");
-    info.insert(focus, QVariantMap {
-        {QStringLiteral("SuperFocusDec"), focusModel(focus)},
-        {QStringLiteral("SuperFocusV1"), focusModel(focus)},
-        {QStringLiteral("SuperFocusV2"), focusModel(focus)},
-    });
-
-    info.insert(QStringLiteral("Inpaint"), QVariantMap {{QStringLiteral("Remove"), model(QStringLiteral("Inpaint"), {})}});
-    info.insert(QStringLiteral("GAN Removal"),
-                QVariantMap {{QStringLiteral("Spot Healing"), model(QStringLiteral("GAN Removal"), {})}});
-
-    const QString cloud = QStringLiteral("Cloud");
-    info.insert(cloud, QVariantMap {
-        {QStringLiteral("StandardMax"), upscaleModel()},
-        {QStringLiteral("Brisa"), upscaleModel()},
-        {QStringLiteral("DustScratch"), model(cloud, {{"hasRendered", false}, {"process_id", QString()}})},
-        {QStringLiteral("SuperFocusV1"), focusModel(cloud)},
-        {QStringLiteral("SuperFocusV2"), focusModel(cloud)},
-    });
-
+    for (const ModelDecl &m : modelDeclarations()) {
+        QVariantMap parameters;
+        for (const ParamDecl &d : m.params) {
+            if (!d.published)
+                continue;
+            QVariantMap description {{QStringLiteral("default"), d.value},
+                                     {QStringLiteral("label"), QString::fromUtf8(d.label)}};
+            if (d.min > -ParamDecl::kUnbounded)
+                description.insert(QStringLiteral("min"), d.min);
+            if (d.max < ParamDecl::kUnbounded)
+                description.insert(QStringLiteral("max"), d.max);
+            parameters.insert(QString::fromLatin1(d.key), description);
+        }
+        QVariantMap models = info.value(m.category).toMap();
+        models.insert(m.model, QVariantMap {
+            {QStringLiteral("category"), m.runsAs},
+            {QStringLiteral("gui"), QVariantMap {{QStringLiteral("parameters"), parameters}}},
+        });
+        info.insert(m.category, models);
+    }
     info.insert(QStringLiteral("Auto Param"), QVariantMap {{QStringLiteral("Analysis"), QVariantMap()}});
     return info;
 }

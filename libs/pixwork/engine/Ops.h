@@ -2,9 +2,12 @@
 
 // Building blocks of the processing engine: the per-request context (cancel
 // flag and progress), tiled parallel execution, parameter reading and the
-// classical operations behind each enhancement.
+// classical operations behind each enhancement (one source file per
+// category under ops/, the shared kernels in Kernels.cpp and Bilateral.cpp).
 //
 // Working images are CV_32FC3, RGB, gamma-encoded values in 0..1.
+
+#include "ModelInfo.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -93,7 +96,9 @@ private:
 // `r` grown by `margin` on every side and clipped to `bounds`.
 cv::Rect expanded(const cv::Rect &r, int margin, cv::Size bounds);
 
-// Parameter access with the defaults the filter controls read.
+// A value of a map, or `fallback` where it is absent or not of the kind
+// asked. Model parameters are read through ModelParams (ModelInfo.h), which
+// takes the fallback and the range from the model's declaration.
 double paramNumber(const QVariantMap &params, const QString &key, double fallback);
 bool paramBool(const QVariantMap &params, const QString &key, bool fallback);
 QString paramString(const QVariantMap &params, const QString &key, const QString &fallback);

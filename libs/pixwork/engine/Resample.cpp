@@ -174,11 +174,19 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
     });
 }
 
+// The parameters of an upscale model; any other model reads those of
+// "Standard V2", whose recipe it gets.
+ModelParams upscaleParams(const QString &model, const QVariantMap &params)
+{
+    return ModelParams(modelDecl(QStringLiteral("Enhance"), model, QStringLiteral("Standard V2")), params);
+}
+
 } // namespace
 
 EnhanceRecipe enhanceRecipe(const QString &model, const QVariantMap &params)
 {
-    const double p2 = std::clamp(paramNumber(params, QStringLiteral("param2"), 0.01), 0.0, 1.0);
+    const ModelParams p = upscaleParams(model, params);
+    const double p2 = p.number("param2");
     EnhanceRecipe r;
     if (model == QLatin1String("Standard")) {
         r.lobes = 2;
@@ -201,7 +209,7 @@ EnhanceRecipe enhanceRecipe(const QString &model, const QVariantMap &params)
         r.usmAmount = 0.3 + p2;
     } else if (model == QLatin1String("StandardMax")) {
         // Opacity blends against the plain resample: scale the added detail.
-        const double opacity = std::clamp(paramNumber(params, QStringLiteral("strength"), 1.0), 0.0, 1.0);
+        const double opacity = p.number("strength");
         r.lobes = 4;
         r.usmSigma = 1.2;
         r.usmAmount = 0.9 * opacity;
@@ -234,8 +242,9 @@ struct Prepass
 
 Prepass prepassFor(const QString &model, const QVariantMap &params, const ImageStats &stats)
 {
-    const double p1 = std::clamp(paramNumber(params, QStringLiteral("param1"), 0.01), 0.0, 1.0);
-    const double p3 = std::clamp(paramNumber(params, QStringLiteral("param3"), 0.01), 0.0, 1.0);
+    const ModelParams read = upscaleParams(model, params);
+    const double p1 = read.number("param1");
+    const double p3 = read.number("param3");
     const bool fixesCompression = model == QLatin1String("Standard") || model == QLatin1String("High Fidelity")
         || model == QLatin1String("Standard V2") || model == QLatin1String("High Fidelity V2")
         || model == QLatin1String("Low Resolution");

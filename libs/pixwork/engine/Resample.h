@@ -27,8 +27,8 @@ EnhanceRecipe enhanceRecipe(const QString &model, const QVariantMap &params);
 // Float pre-pass before resampling (minor denoise, compression fix, flat
 // colour smoothing, Brisa's automatic denoise). Returns false when the
 // model and parameters ask for none (dst untouched).
-bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
-                    const ImageStats &stats, const ProcessContext &ctx);
+[[nodiscard]] bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, const QVariantMap &params,
+                                  const ImageStats &stats, const ProcessContext &ctx);
 
 bool enhancePrepassNeeded(const QString &model, const QVariantMap &params, const ImageStats &stats);
 

@@ -1,0 +1,513 @@
+// Shared kernels: vector-kernel switch, tiling, luma helpers, guided filter,
+// unsharp masks, Richardson-Lucy and the whole-image statistics.
+
+#include "Kernels.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+// Qt's "emit" keyword would clash with a function of the same name in TBB.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#pragma pop_macro("emit")
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pixwork {
+
+using namespace kernels;
+
+namespace {
+
+constexpr int kTile = 512;
+
+#if defined(__x86_64__)
+std::atomic<bool> vectorKernels {true};
+
+// The vector kernels use AVX2 and FMA.
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return avx2 && vectorKernels.load(std::memory_order_relaxed);
+}
+
+// One row of sharpenLumaOver for the pixels that fill whole vectors; returns
+// the first pixel left to the scalar loop. The same float operations in the
+// same order as the scalar loop.
+__attribute__((target("avx2"))) int sharpenRowAvx2(const float *pb, const float *pu, const float *py, const float *pk,
+                                                   float *po, int cols, float a, float t, float u, bool full)
+{
+    const __m256i spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+    const __m256 va = _mm256_set1_ps(a), vt = _mm256_set1_ps(t), vu = _mm256_set1_ps(u);
+    int c = 0;
+    for (; c + 8 <= cols; c += 8) {
+        const __m256 d = _mm256_mul_ps(va, _mm256_sub_ps(_mm256_loadu_ps(py + c), _mm256_loadu_ps(pk + c)));
+        for (int k = 0; k < 3; ++k) {
+            const int i = 3 * c + 8 * k;
+            const __m256 v = _mm256_add_ps(_mm256_loadu_ps(pb + i), _mm256_permutevar8x32_ps(d, spread[k]));
+            _mm256_storeu_ps(po + i, full ? v : _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(pu + i), vu),
+                                                               _mm256_mul_ps(v, vt)));
+        }
+    }
+    return c;
+}
+#endif
+
+} // namespace
+
+void setVectorKernelsEnabled(bool enabled)
+{
+#if defined(__x86_64__)
+    vectorKernels = enabled;
+#else
+    Q_UNUSED(enabled)
+#endif
+}
+
+namespace kernels {
+
+// True where the vector kernels may run: x86-64 with AVX2 and FMA, unless
+// switched off (tests compare them with the portable paths).
+bool useVectorKernels()
+{
+#if defined(__x86_64__)
+    return hasAvx2();
+#else
+    return false;
+#endif
+}
+
+// Origin aligned to even pixels so that half-resolution work inside a tile
+// lands on the same grid in every tile.
+cv::Rect evenExpanded(const cv::Rect &core, int margin, cv::Size bounds)
+{
+    cv::Rect r = expanded(core, margin, bounds);
+    const int x = r.x & ~1, y = r.y & ~1;
+    r.width += r.x - x;
+    r.height += r.y - y;
+    r.x = x;
+    r.y = y;
+    return r;
+}
+
+void gaussian(const cv::Mat &src, cv::Mat &dst, double sigma)
+{
+    cv::GaussianBlur(src, dst, cv::Size(), sigma, sigma, cv::BORDER_REFLECT);
+}
+
+void boxMean(const cv::Mat &src, cv::Mat &dst, int r)
+{
+    cv::boxFilter(src, dst, CV_32F, cv::Size(2 * r + 1, 2 * r + 1), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+}
+
+// Guided filter of p with guide I (both single channel float). q may be p or I.
+void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps)
+{
+    thread_local TileBuffer buffers[5];
+    cv::Mat &mI = buffers[0].get(I.size(), CV_32F), &mp = buffers[1].get(I.size(), CV_32F);
+    cv::Mat &mIp = buffers[2].get(I.size(), CV_32F), &mII = buffers[3].get(I.size(), CV_32F);
+    cv::Mat &prod = buffers[4].get(I.size(), CV_32F);
+    boxMean(I, mI, r);
+    boxMean(p, mp, r);
+    cv::multiply(I, p, prod);
+    boxMean(prod, mIp, r);
+    cv::multiply(I, I, prod);
+    boxMean(prod, mII, r);
+    // Coefficients a (into mIp) and b (into mII) in one pass.
+    const float e = float(eps);
+    for (int y = 0; y < I.rows; ++y) {
+        const float *pI = mI.ptr<float>(y), *pp = mp.ptr<float>(y);
+        float *pa = mIp.ptr<float>(y), *pb = mII.ptr<float>(y);
+        for (int x = 0; x < I.cols; ++x) {
+            const float cov = pa[x] - pI[x] * pp[x];
+            const float var = pb[x] - pI[x] * pI[x];
+            const float a = cov / (var + e);
+            pa[x] = a;
+            pb[x] = pp[x] - a * pI[x];
+        }
+    }
+    boxMean(mIp, mI, r);
+    boxMean(mII, mp, r);
+    q.create(I.size(), CV_32F);
+    for (int y = 0; y < I.rows; ++y) {
+        const float *pa = mI.ptr<float>(y), *pb = mp.ptr<float>(y), *pI = I.ptr<float>(y);
+        float *pq = q.ptr<float>(y);
+        for (int x = 0; x < I.cols; ++x)
+            pq[x] = pa[x] * pI[x] + pb[x];
+    }
+}
+
+void splitOpponent(const cv::Mat &rgb, cv::Mat &y, cv::Mat &cb, cv::Mat &cr)
+{
+    y.create(rgb.size(), CV_32F);
+    cb.create(rgb.size(), CV_32F);
+    cr.create(rgb.size(), CV_32F);
+    for (int r = 0; r < rgb.rows; ++r) {
+        const float *p = rgb.ptr<float>(r);
+        float *py = y.ptr<float>(r), *pb = cb.ptr<float>(r), *pr = cr.ptr<float>(r);
+        for (int c = 0; c < rgb.cols; ++c, p += 3) {
+            const float l = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+            py[c] = l;
+            pb[c] = p[2] - l;
+            pr[c] = p[0] - l;
+        }
+    }
+}
+
+void mergeOpponent(const cv::Mat &y, const cv::Mat &cb, const cv::Mat &cr, cv::Mat &rgb)
+{
+    rgb.create(y.size(), CV_32FC3);
+    for (int r = 0; r < y.rows; ++r) {
+        const float *py = y.ptr<float>(r), *pb = cb.ptr<float>(r), *pr = cr.ptr<float>(r);
+        float *p = rgb.ptr<float>(r);
+        for (int c = 0; c < y.cols; ++c, p += 3) {
+            const float red = py[c] + pr[c], blue = py[c] + pb[c];
+            p[0] = red;
+            p[1] = (py[c] - 0.299f * red - 0.114f * blue) * (1.0f / 0.587f);
+            p[2] = blue;
+        }
+    }
+}
+
+// dst += k * (a - b), single channel float; dst may be a.
+void addScaledDifference(cv::Mat &dst, const cv::Mat &a, const cv::Mat &b, double k)
+{
+    const float kf = float(k);
+    for (int y = 0; y < dst.rows; ++y) {
+        const float *pa = a.ptr<float>(y), *pb = b.ptr<float>(y);
+        float *pd = dst.ptr<float>(y);
+        for (int x = 0; x < dst.cols; ++x)
+            pd[x] += kf * (pa[x] - pb[x]);
+    }
+}
+
+// Half resolution on the 2x2 grid of the tile, for odd sizes too (the last
+// row or column is repeated), so every tile of an image shares one grid.
+void halfSize(const cv::Mat &src, cv::Mat &dst)
+{
+    if (((src.cols | src.rows) & 1) == 0) {
+        cv::resize(src, dst, cv::Size(src.cols / 2, src.rows / 2), 0, 0, cv::INTER_AREA);
+        return;
+    }
+    thread_local TileBuffer paddedBuffer;
+    cv::Mat &padded = paddedBuffer.get(cv::Size(src.cols + (src.cols & 1), src.rows + (src.rows & 1)), src.type());
+    cv::copyMakeBorder(src, padded, 0, src.rows & 1, 0, src.cols & 1, cv::BORDER_REPLICATE);
+    cv::resize(padded, dst, cv::Size(padded.cols / 2, padded.rows / 2), 0, 0, cv::INTER_AREA);
+}
+
+// Back to full resolution from a grid made by halfSize: exactly twice the
+// size, cut to `size`.
+void upTo(const cv::Mat &src, cv::Mat &dst, cv::Size size)
+{
+    const cv::Size twice(src.cols * 2, src.rows * 2);
+    if (twice == size) {
+        cv::resize(src, dst, size, 0, 0, cv::INTER_LINEAR);
+        return;
+    }
+    thread_local TileBuffer upBuffer;
+    cv::Mat &up = upBuffer.get(twice, src.type());
+    cv::resize(src, up, twice, 0, 0, cv::INTER_LINEAR);
+    up(cv::Rect(0, 0, size.width, size.height)).copyTo(dst);
+}
+
+TileOp makeOp(int margin, std::function<void(const cv::Mat &, cv::Mat &, cv::Point)> fn)
+{
+    TileOp op;
+    op.margin = margin;
+    op.fn = std::move(fn);
+    return op;
+}
+
+} // namespace kernels
+
+// ---------------------------------------------------------------- tiling
+
+namespace {
+
+// Runs fn(0) ... fn(total - 1) on the pixel threads. The image library's own
+// parallel loop is not used here: it runs a loop whole on the calling thread
+// whenever any other thread of the process is inside one of its loops at
+// that moment (an analysis or a reader beside the engine), which left whole
+// requests on one core in a batch. Work stealing shares the cores between
+// the engine and whatever else runs.
+void runParallel(int total, const std::function<void(int)> &fn)
+{
+    const auto loop = [&] { tbb::parallel_for(0, total, [&](int i) { fn(i); }); };
+    const int budget = cv::getNumThreads();
+    if (budget > 0 && budget < tbb::this_task_arena::max_concurrency()) {
+        tbb::task_arena arena(budget);
+        arena.execute(loop);
+    } else {
+        loop();
+    }
+}
+
+} // namespace
+
+void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
+                 const std::function<void(const cv::Rect &core)> &fn)
+{
+    ctx.checkCancel();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    const int nx = (size.width + tile - 1) / tile;
+    const int ny = (size.height + tile - 1) / tile;
+    const int total = nx * ny;
+    std::atomic<int> done {0};
+    runParallel(total, [&](int i) {
+        if (ctx.cancelled())
+            return;
+        const int tx = i % nx, ty = i / nx;
+        const cv::Rect core(tx * tile, ty * tile, std::min(tile, size.width - tx * tile),
+                            std::min(tile, size.height - ty * tile));
+        fn(core);
+        ctx.progress(double(++done) / total);
+    });
+    ctx.checkCancel();
+}
+
+void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::function<void(int, int)> &fn)
+{
+    ctx.checkCancel();
+    if (height <= 0)
+        return;
+    const int total = (height + rows - 1) / rows;
+    std::atomic<int> done {0};
+    runParallel(total, [&](int i) {
+        if (ctx.cancelled())
+            return;
+        fn(i * rows, std::min(height, (i + 1) * rows));
+        ctx.progress(double(++done) / total);
+    });
+    ctx.checkCancel();
+}
+
+void applyOp(const cv::Mat &src, cv::Mat &dst, const TileOp &op, cv::Point origin, const ProcessContext &ctx)
+{
+    dst.create(src.size(), CV_32FC3);
+    forEachTile(src.size(), kTile, ctx, [&](const cv::Rect &core) {
+        const cv::Rect ext = evenExpanded(core, op.margin, src.size());
+        cv::Mat out;
+        op.fn(src(ext), out, origin + ext.tl());
+        clamp01(out);
+        out(cv::Rect(core.x - ext.x, core.y - ext.y, core.width, core.height)).copyTo(dst(core));
+    });
+}
+
+cv::Rect expanded(const cv::Rect &r, int margin, cv::Size bounds)
+{
+    cv::Rect e(r.x - margin, r.y - margin, r.width + 2 * margin, r.height + 2 * margin);
+    return e & cv::Rect(0, 0, bounds.width, bounds.height);
+}
+
+// ---------------------------------------------------------------- helpers
+
+void lumaOf(const cv::Mat &rgb, cv::Mat &y)
+{
+    cv::transform(rgb, y, cv::Matx13f(0.299f, 0.587f, 0.114f));
+}
+
+void addLumaDelta(cv::Mat &rgb, const cv::Mat &yOld, const cv::Mat &yNew)
+{
+    cv::Mat delta = yNew - yOld;
+    cv::Mat d3;
+    cv::Mat ch[3] = {delta, delta, delta};
+    cv::merge(ch, 3, d3);
+    rgb += d3;
+}
+
+void clamp01(cv::Mat &m)
+{
+    cv::max(m, 0.0, m);
+    cv::min(m, 1.0, m);
+}
+
+void blendInto(const cv::Mat &a, const cv::Mat &b, double t, cv::Mat &dst)
+{
+    if (t >= 1.0) {
+        if (dst.data != b.data)
+            b.copyTo(dst);
+        return;
+    }
+    cv::addWeighted(a, 1.0 - t, b, t, 0.0, dst);
+}
+
+void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
+{
+    guidedJoint(src, src, dst, radius, eps);
+}
+
+void unsharpLuma(cv::Mat &rgb, double sigma, double amount)
+{
+    if (amount <= 0.0)
+        return;
+    cv::Mat y, blur;
+    lumaOf(rgb, y);
+    gaussian(y, blur, sigma);
+    cv::Mat ySharp = y + amount * (y - blur);
+    addLumaDelta(rgb, y, ySharp);
+}
+
+namespace kernels {
+
+// out = blend of `under` toward (base + amount * (Y - blur(Y))), Y the luma
+// of base, by opacity: unsharpLuma and blendInto in one pass over the tile.
+void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, double amount, double opacity,
+                     cv::Mat &out)
+{
+    if (amount <= 0.0) {
+        blendInto(under, base, opacity, out);
+        return;
+    }
+    thread_local TileBuffer yBuffer, blurBuffer;
+    cv::Mat &y = yBuffer.get(base.size(), CV_32F), &blur = blurBuffer.get(base.size(), CV_32F);
+    lumaOf(base, y);
+    gaussian(y, blur, sigma);
+    out.create(base.size(), CV_32FC3);
+    const float a = float(amount), t = float(opacity), u = float(1.0 - opacity);
+    const bool full = opacity >= 1.0;
+    for (int r = 0; r < base.rows; ++r) {
+        const float *pb = base.ptr<float>(r), *pu = under.ptr<float>(r);
+        const float *py = y.ptr<float>(r), *pk = blur.ptr<float>(r);
+        float *po = out.ptr<float>(r);
+        int c = 0;
+#if defined(__x86_64__)
+        if (hasAvx2())
+            c = sharpenRowAvx2(pb, pu, py, pk, po, base.cols, a, t, u, full);
+#endif
+        for (; c < base.cols; ++c) {
+            const float d = a * (py[c] - pk[c]);
+            for (int k = 0; k < 3; ++k) {
+                const float v = pb[3 * c + k] + d;
+                po[3 * c + k] = full ? v : pu[3 * c + k] * u + v * t;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Richardson-Lucy on a single channel with a caller-supplied blur (the PSF).
+void richardsonLucy(const cv::Mat &observed, cv::Mat &estimate, int iterations, double damping,
+                    const std::function<void(const cv::Mat &, cv::Mat &)> &blur,
+                    const std::function<void(const cv::Mat &, cv::Mat &)> &blurFlipped, const ProcessContext *ctx)
+{
+    const cv::Mat obs = cv::max(observed, 1e-4);
+    estimate = obs.clone();
+    cv::Mat conv, ratio, corr;
+    for (int i = 0; i < iterations; ++i) {
+        // The result of a cancelled request is thrown away: stop early.
+        if (ctx && ctx->cancelled())
+            return;
+        blur(estimate, conv);
+        cv::divide(obs, cv::max(conv, 1e-4), ratio);
+        blurFlipped(ratio, corr);
+        if (damping > 0.0) {
+            corr = 1.0 + (corr - 1.0) * (1.0 - damping);
+        }
+        cv::min(cv::max(corr, 0.5), 2.0, corr);
+        estimate = estimate.mul(corr);
+    }
+}
+
+} // namespace
+
+void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
+                    const ProcessContext *ctx)
+{
+    cv::Mat y, est;
+    lumaOf(rgb, y);
+    auto g = [sigma](const cv::Mat &s, cv::Mat &d) { gaussian(s, d, sigma); };
+    richardsonLucy(y, est, iterations, damping, g, g, ctx);
+    cv::Mat yNew = y + amount * (est - y);
+    addLumaDelta(rgb, y, yNew);
+}
+
+} // namespace kernels
+
+void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double damping, const ProcessContext *ctx)
+{
+    cv::Mat flipped;
+    cv::flip(psf, flipped, -1);
+    cv::Mat y, est;
+    lumaOf(rgb, y);
+    richardsonLucy(
+        y, est, iterations, damping,
+        [&](const cv::Mat &s, cv::Mat &d) { cv::filter2D(s, d, CV_32F, psf, cv::Point(-1, -1), 0, cv::BORDER_REFLECT); },
+        [&](const cv::Mat &s, cv::Mat &d) { cv::filter2D(s, d, CV_32F, flipped, cv::Point(-1, -1), 0, cv::BORDER_REFLECT); },
+        ctx);
+    addLumaDelta(rgb, y, est);
+}
+
+// ---------------------------------------------------------------- statistics
+
+ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
+{
+    ImageStats st;
+    st.thumb = thumb;
+    st.fullSize = fullSize;
+    if (thumb.empty())
+        return st;
+
+    cv::Mat y;
+    lumaOf(thumb, y);
+    st.meanLuma = cv::mean(y)[0];
+
+    // Median from a 1024-bin histogram.
+    {
+        std::vector<int> hist(1024, 0);
+        for (int r = 0; r < y.rows; ++r) {
+            const float *p = y.ptr<float>(r);
+            for (int c = 0; c < y.cols; ++c)
+                ++hist[std::clamp(int(p[c] * 1023.0f + 0.5f), 0, 1023)];
+        }
+        const long half = long(y.total()) / 2;
+        long acc = 0;
+        for (int i = 0; i < 1024; ++i) {
+            acc += hist[i];
+            if (acc > half) {
+                st.medianLuma = i / 1023.0;
+                break;
+            }
+        }
+    }
+
+    // Gray world over well-exposed pixels; gains keep the mean luma.
+    {
+        cv::Mat mx, mn;
+        cv::Mat ch[3];
+        cv::split(thumb, ch);
+        cv::max(ch[0], ch[1], mx);
+        cv::max(mx, ch[2], mx);
+        cv::min(ch[0], ch[1], mn);
+        cv::min(mn, ch[2], mn);
+        cv::Mat mask = (mx < 0.96) & (mn > 0.02);
+        if (cv::countNonZero(mask) < int(thumb.total() / 20))
+            mask = cv::Mat();
+        const cv::Scalar m = cv::mean(thumb, mask);
+        const double lum = 0.299 * m[0] + 0.587 * m[1] + 0.114 * m[2];
+        for (int c = 0; c < 3; ++c)
+            st.grayWorldGains[c] = m[c] > 1e-4 ? std::clamp(lum / m[c], 0.25, 4.0) : 1.0;
+    }
+
+    // Dominant gradient direction; motion blur runs across it.
+    {
+        cv::Mat gx, gy;
+        cv::Sobel(y, gx, CV_32F, 1, 0);
+        cv::Sobel(y, gy, CV_32F, 0, 1);
+        const double jxx = cv::sum(gx.mul(gx))[0], jyy = cv::sum(gy.mul(gy))[0], jxy = cv::sum(gx.mul(gy))[0];
+        st.motionAngle = 0.5 * std::atan2(2 * jxy, jxx - jyy) + CV_PI / 2;
+    }
+    return st;
+}
+
+} // namespace pixwork

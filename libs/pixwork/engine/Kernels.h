@@ -1,0 +1,53 @@
+#pragma once
+
+// Kernels the engine's operations share beyond those Ops.h publishes: tile
+// geometry, opponent colour planes, half-resolution grids, the guided
+// filter, fused sharpening and Richardson-Lucy deconvolution. Float images
+// unless said otherwise.
+
+#include "Ops.h"
+
+namespace pixwork::kernels {
+
+// True where the vector kernels may run: x86-64 with AVX2 and FMA, unless
+// switched off (tests compare them with the portable paths).
+bool useVectorKernels();
+
+// Origin aligned to even pixels so that half-resolution work inside a tile
+// lands on the same grid in every tile.
+cv::Rect evenExpanded(const cv::Rect &core, int margin, cv::Size bounds);
+
+TileOp makeOp(int margin, std::function<void(const cv::Mat &, cv::Mat &, cv::Point)> fn);
+
+void gaussian(const cv::Mat &src, cv::Mat &dst, double sigma);
+void boxMean(const cv::Mat &src, cv::Mat &dst, int r);
+
+// Guided filter of p with guide I (both single channel float). q may be p or I.
+void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps);
+
+// Luma and the blue and red differences, and back.
+void splitOpponent(const cv::Mat &rgb, cv::Mat &y, cv::Mat &cb, cv::Mat &cr);
+void mergeOpponent(const cv::Mat &y, const cv::Mat &cb, const cv::Mat &cr, cv::Mat &rgb);
+
+// dst += k * (a - b), single channel float; dst may be a.
+void addScaledDifference(cv::Mat &dst, const cv::Mat &a, const cv::Mat &b, double k);
+
+// Half resolution on the 2x2 grid of the tile, for odd sizes too (the last
+// row or column is repeated), so every tile of an image shares one grid.
+void halfSize(const cv::Mat &src, cv::Mat &dst);
+
+// Back to full resolution from a grid made by halfSize: exactly twice the
+// size, cut to `size`.
+void upTo(const cv::Mat &src, cv::Mat &dst, cv::Size size);
+
+// out = blend of `under` toward (base + amount * (Y - blur(Y))), Y the luma
+// of base, by opacity: unsharpLuma and blendInto in one pass over the tile.
+void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, double amount, double opacity,
+                     cv::Mat &out);
+
+// Richardson-Lucy on the luma with a Gaussian blur of `sigma` as the PSF;
+// the result moves the luma by `amount` toward the estimate.
+void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
+                    const ProcessContext *ctx);
+
+} // namespace pixwork::kernels

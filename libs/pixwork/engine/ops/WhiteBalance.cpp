@@ -1,0 +1,33 @@
+// White balance: grey-world gains with a temperature shift.
+
+#include "engine/Kernels.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pixwork {
+
+using namespace kernels;
+
+TileOp balanceOp(const OpContext &filter)
+{
+    const ModelDecl &decl =
+        modelDecl(QStringLiteral("White Balance Adjust"), filter.model, QStringLiteral("White Balance"));
+    const ModelParams params(decl, filter.params);
+    const ImageStats &stats = filter.stats();
+    const double t = params.number("temperature");
+    const double strength = params.number("strength");
+    // Temperature acts in linear light; for a power-law encoding a linear
+    // gain g is the encoded gain g^(1/2.2).
+    const double warmR = std::pow(1.0 + 0.4 * (t - 0.5), 1.0 / 2.2);
+    const double warmB = std::pow(1.0 - 0.4 * (t - 0.5), 1.0 / 2.2);
+    cv::Vec3d g = stats.grayWorldGains;
+    g[0] *= warmR;
+    g[2] *= warmB;
+    const cv::Scalar gains(1 + strength * (g[0] - 1), 1 + strength * (g[1] - 1), 1 + strength * (g[2] - 1));
+    return makeOp(0, [=](const cv::Mat &in, cv::Mat &out, cv::Point) { cv::multiply(in, gains, out); });
+}
+
+} // namespace pixwork
