@@ -26,6 +26,37 @@ namespace pixwork {
 
 namespace {
 
+// The declared parameters of a size-changing filter; an upscale model the
+// declaration does not know reads as the one whose recipe it gets.
+ModelParams sizeParams(const QString &category, const QString &model, const QVariantMap &params)
+{
+    return ModelParams(modelDecl(category, model, QStringLiteral("Standard V2")), params);
+}
+
+// The declared parameters of a RAW filter; another model reads as "RAW Native".
+ModelParams rawParams(const QString &model, const QVariantMap &params)
+{
+    return ModelParams(modelDecl(pixfacts::categoryName(pixfacts::Category::Raw), model, QStringLiteral("RAW Native")),
+                       params);
+}
+
+// The keys of a RAW model's three strengths: "RAW Standard" has its own,
+// every other model reads the native ones.
+struct RawStrengths
+{
+    explicit RawStrengths(const QString &model)
+        : standard(model == QLatin1String("RAW Standard")),
+          param1(standard ? "param1_standard" : "param1_native"),
+          param2(standard ? "param2_standard" : "param2_native"),
+          param3(standard ? "param3_standard" : "param3_native")
+    {
+    }
+    bool standard;
+    const char *param1;
+    const char *param2;
+    const char *param3;
+};
+
 constexpr int kMargin = 48;
 
 qint64 defaultBudget()
@@ -150,9 +181,11 @@ double Pipeline::outputScale(const QVariantMap &params, const QStringList &order
         const QVariantMap s = params.value(name).toMap();
         if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
             continue;
-        if (pixfacts::changesSize(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString())) {
-            const double scale = paramNumber(s.value(QStringLiteral("params")).toMap(), QStringLiteral("scale"), 1.0);
-            return std::max(0.2, scale);
+        const QString category = s.value(QStringLiteral("category")).toString();
+        const QString model = s.value(QStringLiteral("model")).toString();
+        if (pixfacts::changesSize(category, model)) {
+            const QVariantMap p = s.value(QStringLiteral("params")).toMap();
+            return sizeParams(category, model, p).number("scale");
         }
     }
     return 1.0;
@@ -167,11 +200,14 @@ cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &orde
         const QVariantMap s = params.value(name).toMap();
         if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
             continue;
-        if (!pixfacts::changesSize(s.value(QStringLiteral("category")).toString(), s.value(QStringLiteral("model")).toString()))
+        const QString category = s.value(QStringLiteral("category")).toString();
+        const QString model = s.value(QStringLiteral("model")).toString();
+        if (!pixfacts::changesSize(category, model))
             continue;
         // A request for the whole crop gets exactly the stored pixel size.
         const QVariantMap p = s.value(QStringLiteral("params")).toMap();
-        const double pw = paramNumber(p, QStringLiteral("width"), -1), ph = paramNumber(p, QStringLiteral("height"), -1);
+        const ModelParams declared = sizeParams(category, model, p);
+        const double pw = declared.number("width"), ph = declared.number("height");
         if (pw > 0 && ph > 0 && std::abs(pw - roi.width() * scale) <= 1.0 && std::abs(ph - roi.height() * scale) <= 1.0) {
             w = std::max(1, int(std::lround(pw)));
             h = std::max(1, int(std::lround(ph)));
@@ -242,13 +278,11 @@ int rawProgressHandler(void *data, enum LibRaw_progress stage, int iteration, in
 
 cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx)
 {
-    const bool standard = raw.model == QLatin1String("RAW Standard");
-    const QString k1 = standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native");
-    const QString k2 = standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native");
-    const QString k3 = standard ? QStringLiteral("param3_standard") : QStringLiteral("param3_native");
-    const double p1 = std::clamp(paramNumber(raw.params, k1, 0.01), 0.0, 1.0);
-    const double p2 = std::clamp(paramNumber(raw.params, k2, 0.01), 0.0, 1.0);
-    const double p3 = std::clamp(paramNumber(raw.params, k3, standard ? 0.01 : 0.0), 0.0, 1.0);
+    const RawStrengths keys(raw.model);
+    const ModelParams declared = rawParams(raw.model, raw.params);
+    const double p1 = declared.number(keys.param1);
+    const double p2 = declared.number(keys.param2);
+    const double p3 = declared.number(keys.param3);
     const QString key = request.filepath + QLatin1Char('|') + raw.model + QLatin1Char('|') + QString::number(p1)
         + QLatin1Char('|') + QString::number(p2) + QLatin1Char('|') + QString::number(p3);
     if (key == m_rawKey && !m_raw.empty())
@@ -263,7 +297,7 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
     prm.output_bps = 16;
     prm.user_qual = 3;
     prm.use_camera_wb = 1;
-    prm.threshold = float(standard ? 100 + 900 * p1 : 50 + 450 * p1);
+    prm.threshold = float(keys.standard ? 100 + 900 * p1 : 50 + 450 * p1);
     prm.fbdd_noiserd = p1 < 0.34 ? 0 : p1 < 0.67 ? 1 : 2;
     prm.med_passes = p3 <= 0.01 ? 0 : 1 + int(p3 * 2.0 + 0.5);
     RawProgress progress {&ctx};
@@ -673,10 +707,12 @@ void Pipeline::Run::prepareSource()
     if (rawFallback) {
         // The conversion failed: the same strength as an ordinary denoise.
         const Filter &f = *rawFilter;
-        const bool standard = f.model == QLatin1String("RAW Standard");
+        const RawStrengths keys(f.model);
+        const bool standard = keys.standard;
+        const ModelParams declared = rawParams(f.model, f.params);
         const QVariantMap strength {
-            {QStringLiteral("param1"), paramNumber(f.params, standard ? QStringLiteral("param1_standard") : QStringLiteral("param1_native"), 0.01)},
-            {QStringLiteral("param2"), paramNumber(f.params, standard ? QStringLiteral("param2_standard") : QStringLiteral("param2_native"), 0.01)},
+            {QStringLiteral("param1"), declared.unclamped(keys.param1)},
+            {QStringLiteral("param2"), declared.unclamped(keys.param2)},
         };
         const QString model = standard ? QStringLiteral("Severe Noise") : QStringLiteral("Low Light Zidi");
         const QVariantMap params = standard
@@ -956,9 +992,10 @@ PipelineResult Pipeline::Run::result() const
     PipelineResult result;
     ImageData image = request.image.withPixels(output).withRawLinear(linearOut);
     if (scaleIndex >= 0) {
-        const QVariantMap &params = filters[scaleIndex].params;
-        const int unit = int(paramNumber(params, QStringLiteral("resolutionUnit"), 1));
-        const double res = paramNumber(params, QStringLiteral("resolution"), 72);
+        const Filter &f = filters[scaleIndex];
+        const ModelParams declared = sizeParams(f.category, f.model, f.params);
+        const int unit = int(declared.number("resolutionUnit"));
+        const double res = declared.number("resolution");
         if ((unit == ImageData::Inches || unit == ImageData::Centimeters) && res > 0)
             image = image.withResolution(QPointF(res, res), ImageData::ResolutionUnit(unit));
     }

@@ -1,5 +1,7 @@
 #include "Resample.h"
 
+#include "CategoryFacts.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -178,7 +180,7 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
 // "Standard V2", whose recipe it gets.
 ModelParams upscaleParams(const QString &model, const QVariantMap &params)
 {
-    return ModelParams(modelDecl(QStringLiteral("Enhance"), model, QStringLiteral("Standard V2")), params);
+    return ModelParams(modelDecl(pixfacts::categoryName(pixfacts::Category::Enhance), model, QStringLiteral("Standard V2")), params);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/Kernels.h"
 
+#include "CategoryFacts.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -15,7 +17,7 @@ TileOp denoiseOp(const OpContext &filter)
 {
     const QString &model = filter.model;
     // Any other model denoises as "Low Light Zidi".
-    const ModelParams params(modelDecl(QStringLiteral("Denoise"), model, QStringLiteral("Low Light Zidi")),
+    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::Denoise), model, QStringLiteral("Low Light Zidi")),
                              filter.params);
     double s, d, h;
     int radius;

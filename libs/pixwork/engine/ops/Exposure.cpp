@@ -2,6 +2,8 @@
 
 #include "engine/Kernels.h"
 
+#include "CategoryFacts.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -58,7 +60,7 @@ TileOp exposureOp(const OpContext &filter)
 {
     const QString &model = filter.model;
     // Any other model adjusts as "Exposure G".
-    const ModelParams params(modelDecl(QStringLiteral("Exposure Adjust"), model, QStringLiteral("Exposure G")),
+    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::ExposureAdjust), model, QStringLiteral("Exposure G")),
                              filter.params);
     const ImageStats &stats = filter.stats();
     if (model == QLatin1String("Color Light General") || model == QLatin1String("Color Light Underexposed")) {

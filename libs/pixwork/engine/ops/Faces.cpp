@@ -2,6 +2,8 @@
 
 #include "engine/Kernels.h"
 
+#include "CategoryFacts.h"
+
 #include <QStringList>
 
 #include <opencv2/imgproc.hpp>
@@ -26,7 +28,7 @@ cv::Mat to8u(const cv::Mat &rgb)
 ModelParams faceParams(const QVariantMap &params)
 {
     static const ModelDecl &decl =
-        modelDecl(QStringLiteral("Face Recovery"), QStringLiteral("Face Recovery"), QStringLiteral("Face Recovery"));
+        modelDecl(pixfacts::categoryName(pixfacts::Category::FaceRecovery), QStringLiteral("Face Recovery"), QStringLiteral("Face Recovery"));
     return ModelParams(decl, params);
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/Kernels.h"
 
+#include "CategoryFacts.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ TileOp sharpenOp(const OpContext &filter)
     static const ImageStats kNoStats;
     const QString &model = filter.model;
     // Any other model sharpens as "Sharpen Standard v2".
-    const ModelParams params(modelDecl(QStringLiteral("Sharpen"), model, QStringLiteral("Sharpen Standard v2")),
+    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::Sharpen), model, QStringLiteral("Sharpen Standard v2")),
                              filter.params);
     const bool isLens = params.flag("isLens");
     // Only motion blur reads the statistics.

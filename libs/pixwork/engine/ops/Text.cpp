@@ -2,6 +2,8 @@
 
 #include "engine/Kernels.h"
 
+#include "CategoryFacts.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -15,7 +17,7 @@ TileOp textOp(const OpContext &filter)
 {
     const QString &model = filter.model;
     // Any other model refines as "Text Refine Noisy".
-    const ModelParams params(modelDecl(QStringLiteral("Text Recovery"), model, QStringLiteral("Text Refine Noisy")),
+    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::TextRecovery), model, QStringLiteral("Text Refine Noisy")),
                              filter.params);
     const ProcessContext &ctx = filter.process;
     if (model == QLatin1String("Text Refine")) {

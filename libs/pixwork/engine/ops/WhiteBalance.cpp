@@ -2,6 +2,8 @@
 
 #include "engine/Kernels.h"
 
+#include "CategoryFacts.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ using namespace kernels;
 TileOp balanceOp(const OpContext &filter)
 {
     const ModelDecl &decl =
-        modelDecl(QStringLiteral("White Balance Adjust"), filter.model, QStringLiteral("White Balance"));
+        modelDecl(pixfacts::categoryName(pixfacts::Category::WhiteBalanceAdjust), filter.model, QStringLiteral("White Balance"));
     const ModelParams params(decl, filter.params);
     const ImageStats &stats = filter.stats();
     const double t = params.number("temperature");
