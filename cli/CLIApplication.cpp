@@ -252,15 +252,15 @@ void CLIApplication::sendStartEvent(const AppContext &appContext)
                   {
                       {QStringLiteral("app"), appContext.property("appName").toString()},
                       {QStringLiteral("app_version"), appContext.property("appVersion").toString()},
-                      {QStringLiteral("overwrite"), overwrite},
-                      {QStringLiteral("recursive"), recursive},
+                      {QStringLiteral("overwrite"), options.overwrite},
+                      {QStringLiteral("recursive"), options.recursive},
                       {QStringLiteral("files_total"), qint64(controls.loadedImages().size())},
-                      {QStringLiteral("custom_output_folder"), !outputFolder.isEmpty()},
-                      {QStringLiteral("output_format"), outputFormatToString(outputFormat)},
-                      {QStringLiteral("jpeg_quality"), jpegQuality},
-                      {QStringLiteral("png_compression"), pngCompression},
+                      {QStringLiteral("custom_output_folder"), !options.outputFolder.isEmpty()},
+                      {QStringLiteral("output_format"), outputFormatToString(options.outputFormat)},
+                      {QStringLiteral("jpeg_quality"), options.jpegQuality},
+                      {QStringLiteral("png_compression"), options.pngCompression},
                       {QStringLiteral("tiff_compression"), getTiffCompressionValue()},
-                      {QStringLiteral("tiff_bitdepth"), tiffBitDepth},
+                      {QStringLiteral("tiff_bitdepth"), options.tiffBitDepth},
                   });
 }
 
@@ -268,21 +268,21 @@ void CLIApplication::printSummary() const
 {
     QString text;
     QTextStream out(&text);
-    const bool preserve = outputFormat == OutputFileFormat::Preserve;
+    const bool preserve = options.outputFormat == OutputFileFormat::Preserve;
     out << "Change the following settings within the preferences panel in the app\n";
     out << "Application settings: \n";
-    out << "  Overwrite Files: " << overwrite << '\n';
-    out << "  Recurse Directories: " << recursive << '\n';
+    out << "  Overwrite Files: " << options.overwrite << '\n';
+    out << "  Recurse Directories: " << options.recursive << '\n';
     out << "  Input File Count: " << controls.loadedImages().size() << '\n';
-    out << "  Output Folder: " << (outputFolder.isEmpty() ? QStringLiteral("Source folder") : outputFolder) << '\n';
-    out << "  Output Format: " << outputFormatToString(outputFormat) << '\n';
-    if (preserve || outputFormat == OutputFileFormat::JPEG)
-        out << "  Jpeg quality: " << jpegQuality << '\n';
-    if (preserve || outputFormat == OutputFileFormat::PNG)
-        out << "  Png compression level: " << pngCompression << '\n';
-    if (preserve || outputFormat == OutputFileFormat::TIFF) {
+    out << "  Output Folder: " << (options.outputFolder.isEmpty() ? QStringLiteral("Source folder") : options.outputFolder) << '\n';
+    out << "  Output Format: " << outputFormatToString(options.outputFormat) << '\n';
+    if (preserve || options.outputFormat == OutputFileFormat::JPEG)
+        out << "  Jpeg quality: " << options.jpegQuality << '\n';
+    if (preserve || options.outputFormat == OutputFileFormat::PNG)
+        out << "  Png compression level: " << options.pngCompression << '\n';
+    if (preserve || options.outputFormat == OutputFileFormat::TIFF) {
         out << "  Tiff compression: " << getTiffCompressionValue() << '\n';
-        out << "  Tiff bit depth: " << tiffBitDepth << '\n';
+        out << "  Tiff bit depth: " << options.tiffBitDepth << '\n';
     }
     out << "Vureruviz settings:\n";
     for (const AutoPilotPreferences::Row &row : AutoPilotPreferences::table()) {
@@ -329,7 +329,7 @@ void CLIApplication::processFiles()
     qInfo() << "[CLI] Processing file" << i + 2 << "/" << n;
     controls.setCurrentIndex(i + 1, false);
     engine.setExporting(true);
-    engine.setExportIsDng(outputFormat == OutputFileFormat::Preserve || outputFormat == OutputFileFormat::DNG);
+    engine.setExportIsDng(options.outputFormat == OutputFileFormat::Preserve || options.outputFormat == OutputFileFormat::DNG);
     const QString path = controls.currentImage();
 
     if (slot->state == Slot::State::Failed) {
@@ -377,7 +377,7 @@ void CLIApplication::fillSlots()
             return;
         slot.index = nextToRead++;
         const QString path = images.at(slot.index);
-        if (outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
+        if (options.outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
             slot.state = Slot::State::Failed;   // no output name can be made
             continue;
         }
@@ -505,11 +505,11 @@ void CLIApplication::startImage(const QVariantMap &imageData, const QVariantMap 
     engine.setParams(controls.currentControls());
 
     controls.setAutopilotSettings(settings);
-    if (overrideAutopilot)
+    if (options.overrideAutopilot)
         printLine(QStringLiteral("Overwriting Vureruviz values"));
 
     applyAutopilot(settings);
-    if (!categoryParams.isEmpty())
+    if (!options.categoryParams.isEmpty())
         applyCommandLineSettings(settings);
 
     const QVariantMap currentControls = controls.currentControls();
@@ -521,13 +521,13 @@ void CLIApplication::startImage(const QVariantMap &imageData, const QVariantMap 
     controls.setFilterOrder(order, QString());
     qInfo() << "[CLI] Current filter order:" << controls.filterOrder();
 
-    if (showSettings) {
+    if (options.showSettings) {
         printLine(QStringLiteral("Final Settings for ") + controls.currentImage() + QLatin1Char(':'));
         const QJsonDocument json(QJsonObject::fromVariantMap(controls.currentControls()));
         printLine(QString::fromUtf8(json.toJson(QJsonDocument::Indented)));
     }
 
-    if (skipProcessing) {
+    if (options.skipProcessing) {
         currentImageData.clear();
         nextImage();
         continueWithNext(true);
@@ -562,14 +562,14 @@ void CLIApplication::applyAutopilot(const QVariantMap &settings)
 void CLIApplication::applyCommandLineSettings(const QVariantMap &settings)
 {
     for (const QString &category : categoryWords) {
-        const QStringList values = categoryParams.values(category);
+        const QStringList values = options.categoryParams.values(category);
         if (values.isEmpty())
             continue;
         controls.initializeFilter(category, category);
         controls.setParams(category, settings.value(category).toMap());
         if (startsWithSubject(category))
             controls.initializeSubject(category);
-        if (overrideAutopilot)
+        if (options.overrideAutopilot)
             controls.setParam(category, QStringLiteral("enabled"), true);
         for (const QString &text : values)
             parseParam(category, text);
@@ -590,7 +590,7 @@ void CLIApplication::engineFinished()
     }
 
     const QString inputPath = currentPath;
-    const ResolvedOutput resolved = resolveOutput(outputFormat, OutputNaming::fileSuffix(inputPath));
+    const ResolvedOutput resolved = resolveOutput(options.outputFormat, OutputNaming::fileSuffix(inputPath));
     const QString outputPath = takeOutputPath(inputPath, resolved.extension);
     qInfo() << "[CLI] Input image:" << inputPath;
     qInfo() << "[CLI] Output image:" << outputPath;
@@ -614,7 +614,7 @@ void CLIApplication::engineFinished()
 
 QString CLIApplication::takeOutputPath(const QString &inputPath, const QString &extension)
 {
-    const QString path = OutputNaming::outputPathFor(inputPath, extension, outputFolder, inputFolders.values());
+    const QString path = OutputNaming::outputPathFor(inputPath, extension, options.outputFolder, inputFolders.values());
     const QString ownInput = OutputNaming::normalized(inputPath);
     const auto isTaken = [&](const QString &candidate) {
         const QString normalized = OutputNaming::normalized(candidate);
@@ -622,7 +622,7 @@ QString CLIApplication::takeOutputPath(const QString &inputPath, const QString &
             return true;
         if (normalized != ownInput && runInputs.contains(normalized))
             return true;
-        return !overwrite && QFileInfo::exists(candidate);
+        return !options.overwrite && QFileInfo::exists(candidate);
     };
     const QString free = OutputNaming::freePath(path, extension, isTaken);
     runOutputs.insert(OutputNaming::normalized(free));
@@ -764,19 +764,7 @@ QStringList CLIApplication::parseArgs(const QStringList &args)
         argsValid = false;
         return {};
     }
-    const CliRun &run = parse.run;
-    outputFolder = run.outputFolder;
-    overwrite = run.overwrite;
-    recursive = run.recursive;
-    showSettings = run.showSettings;
-    skipProcessing = run.skipProcessing;
-    overrideAutopilot = run.overrideAutopilot;
-    outputFormat = run.outputFormat;
-    jpegQuality = run.jpegQuality;
-    pngCompression = run.pngCompression;
-    tiffCompression = run.tiffCompression;
-    tiffBitDepth = run.tiffBitDepth;
-    categoryParams = run.categoryParams;
+    options = parse.run;
     inputFolders = inputs.folders;
     return inputs.files;
 }
@@ -802,7 +790,7 @@ void CLIApplication::parseParam(const QString &category, const QString &text)
 
 QString CLIApplication::getTiffCompressionValue() const
 {
-    return tiffCompressionToString(tiffCompression);
+    return tiffCompressionToString(options.tiffCompression);
 }
 
 QVariantMap CLIApplication::getOiioOptions(OutputFileFormat format)
@@ -810,18 +798,18 @@ QVariantMap CLIApplication::getOiioOptions(OutputFileFormat format)
     switch (format) {
     case OutputFileFormat::TIFF:
     case OutputFileFormat::DNG:
-        if (tiffCompression == TiffCompression::lzw && tiffBitDepth == 16) {
+        if (options.tiffCompression == TiffCompression::lzw && options.tiffBitDepth == 16) {
             errorLine(QStringLiteral("16-bit TIFF is not supported with LZW compression. Using Zip compression instead."));
-            tiffCompression = TiffCompression::zip;
+            options.tiffCompression = TiffCompression::zip;
         }
         return {{QStringLiteral("compression"), getTiffCompressionValue()},
-                {QStringLiteral("oiio:BitsPerSample"), tiffBitDepth},
+                {QStringLiteral("oiio:BitsPerSample"), options.tiffBitDepth},
                 {QStringLiteral("tiff:RowsPerStrip"), 1},
                 {QStringLiteral("tiff:zipquality"), 4}};
     case OutputFileFormat::PNG:
-        return {{QStringLiteral("png:compressionLevel"), pngCompression}};
+        return {{QStringLiteral("png:compressionLevel"), options.pngCompression}};
     case OutputFileFormat::JPEG:
-        return {{QStringLiteral("Compression"), QStringLiteral("jpeg:%1").arg(jpegQuality)}};
+        return {{QStringLiteral("Compression"), QStringLiteral("jpeg:%1").arg(options.jpegQuality)}};
     case OutputFileFormat::Preserve:
         break;
     }

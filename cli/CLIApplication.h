@@ -137,22 +137,11 @@ private:
     TControls controls;
     TEventTracker tracker;
     bool argsValid = true;
-    bool recursive = false;
-    bool overwrite = false;
-    bool showSettings = false;
-    bool skipProcessing = false;
+    CliRun options;   // what the command line asks for
     QSet<QString> inputFolders;
-    QString outputFolder;
-    OutputFileFormat outputFormat = OutputFileFormat::Preserve;
-    int jpegQuality = 95;
-    int pngCompression = 2;
-    TiffCompression tiffCompression = TiffCompression::none;
-    int tiffBitDepth = 16;
     // The categories of the enhancement settings, in the order of the words
     // that switch them on.
     const QStringList categoryWords = cliSettingCategories();
-    QMultiMap<QString, QString> categoryParams;
-    bool overrideAutopilot = false;
     std::atomic<int> savedCount{0};
     bool writerReady = true;
     bool startPending = false;

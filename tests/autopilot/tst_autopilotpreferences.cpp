@@ -1,5 +1,6 @@
 // The table of the Vureruviz preferences against the fields it names.
 #include "autopilot/AutoPilotPreferences.h"
+#include "PreferenceValues.h"
 
 #include <QSet>
 #include <QTest>
@@ -7,28 +8,6 @@
 namespace {
 
 using Row = AutoPilotPreferences::Row;
-
-// A value other than the default, different for every row.
-QVariant otherValue(const Row &row, int index)
-{
-    const QString text = QStringLiteral("%1-%2").arg(QLatin1String(row.name)).arg(index);
-    switch (row.type.id()) {
-    case QMetaType::Bool:
-        return !row.defaultValue.toBool();
-    case QMetaType::Int:
-        return row.defaultValue.toInt() + 11 + index;
-    case QMetaType::Double:
-        return row.defaultValue.toDouble() + 0.25 + index;
-    case QMetaType::QString:
-        return text;
-    case QMetaType::QStringList:
-        return QStringList{text, QStringLiteral("second")};
-    case QMetaType::QVariantMap:
-        return QVariantMap{{text, index}};
-    default:
-        return {};   // a type this test does not know yet
-    }
-}
 
 } // namespace
 
@@ -48,7 +27,7 @@ private slots:
             QCOMPARE(row.defaultValue.metaType(), row.type);
             QCOMPARE(defaults.get(QLatin1String(row.name)), row.defaultValue);
 
-            const QVariant value = otherValue(row, i);
+            const QVariant value = otherPreferenceValue(row, i);
             QVERIFY2(value.isValid(), row.name);
             AutoPilotPreferences p;
             QVERIFY2(p.set(QLatin1String(row.name), value), row.name);

@@ -2,6 +2,7 @@
 // table: every property reaches the analysis before it notifies, notifies once
 // per change, and the engine, the preferences and the table name the same set.
 #include "TEngineController.h"
+#include "PreferenceValues.h"
 #include "autopilot/AutoPilotAnalyzer.h"
 
 #include <QMetaProperty>
@@ -13,27 +14,6 @@ namespace {
 
 using Row = AutoPilotPreferences::Row;
 
-// A value other than the default, different for every row.
-QVariant otherValue(const Row &row, int index)
-{
-    const QString text = QStringLiteral("%1-%2").arg(QLatin1String(row.name)).arg(index);
-    switch (row.type.id()) {
-    case QMetaType::Bool:
-        return !row.defaultValue.toBool();
-    case QMetaType::Int:
-        return row.defaultValue.toInt() + 11 + index;
-    case QMetaType::Double:
-        return row.defaultValue.toDouble() + 0.25 + index;
-    case QMetaType::QString:
-        return text;
-    case QMetaType::QStringList:
-        return QStringList{text, QStringLiteral("second")};
-    case QMetaType::QVariantMap:
-        return QVariantMap{{text, index}};
-    default:
-        return {};   // a type this test does not know yet
-    }
-}
 
 QMetaProperty engineProperty(const char *name)
 {
@@ -142,7 +122,7 @@ private slots:
 
         QVariantList written;
         for (const Row &row : table) {
-            const QVariant value = otherValue(row, int(written.size()));
+            const QVariant value = otherPreferenceValue(row, int(written.size()));
             QVERIFY2(value.isValid(), row.name);
             QVERIFY2(value != row.defaultValue, row.name);
             QVERIFY2(engineProperty(row.name).write(&engine, value), row.name);
