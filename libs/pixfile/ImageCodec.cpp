@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtMath>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -171,6 +172,85 @@ void setAttribute(OIIO::ImageSpec &spec, const QString &name, const QVariant &va
         if (value.canConvert<QString>())
             spec.attribute(key, value.toString().toStdString());
         break;
+    }
+}
+
+// Whether an encoder can be given `value`: some encoders (IPTC among them)
+// cannot store an entry without a value, and a number that is not finite
+// has no rational form.
+bool hasEncodableValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return true;
+    case QMetaType::Double:
+    case QMetaType::Float: return std::isfinite(value.toDouble());
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        return !list.isEmpty() && std::all_of(list.cbegin(), list.cend(), hasEncodableValue);
+    }
+    default: break;
+    }
+    if (!value.canConvert<QString>())
+        return false;
+    // Text ends at its first NUL character once it is written.
+    const QString text = value.toString();
+    const qsizetype end = text.indexOf(QChar(0));
+    return (end < 0 ? text.size() : end) > 0;
+}
+
+// The metadata entries every writer may be given: those without a value are
+// left out, with a warning.
+QVariantMap encodableMetadata(const QVariantMap &metadata)
+{
+    QVariantMap kept = metadata;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (hasEncodableValue(it.value())) {
+            ++it;
+            continue;
+        }
+        qWarning() << "Leaving out the metadata entry" << it.key() << "of the saved image: it has no value";
+        it = kept.erase(it);
+    }
+    return kept;
+}
+
+// A JPEG keeps its EXIF, XMP and IPTC blocks in marker segments of at most
+// 64 KiB each; the encoder gives up the whole process on a longer one. The
+// longest texts are left out until every block fits.
+void fitJpegMetadata(OIIO::ImageSpec &spec, const QVariantMap &metadata)
+{
+    constexpr size_t segmentLimit = 65000; // below 65533, for the blocks' own headers
+    for (;;) {
+        std::vector<char> exif;
+        std::vector<char> iptc;
+        OIIO::encode_exif(spec, exif);
+        OIIO::encode_iptc_iim(spec, iptc);
+        const std::string xmp = OIIO::encode_xmp(spec, true);
+        if (exif.size() <= segmentLimit && iptc.size() <= segmentLimit && xmp.size() <= segmentLimit)
+            return;
+        const OIIO::ParamValue *longest = nullptr;
+        size_t longestSize = 0;
+        for (const OIIO::ParamValue &p : spec.extra_attribs) {
+            if (p.type() != OIIO::TypeString || !metadata.contains(canonicalMetadataName(QString::fromUtf8(p.name().c_str()))))
+                continue;
+            const size_t size = p.get_ustring().size();
+            if (size > longestSize) {
+                longest = &p;
+                longestSize = size;
+            }
+        }
+        if (!longest)
+            return;
+        const std::string name = longest->name().string();
+        qWarning() << "Leaving out the metadata entry" << canonicalMetadataName(QString::fromStdString(name))
+                   << "of the saved image: it is too long for the format";
+        spec.erase_attribute(name);
     }
 }
 
@@ -629,11 +709,12 @@ namespace {
         return QStringLiteral("There is no image to save.");
     if (image.width() > MaxSide || image.height() > MaxSide)
         return tooLargeText(image.width(), image.height());
+    const QVariantMap metadata = encodableMetadata(settings.metadata);
 
     if (settings.format == QLatin1String("dng")) {
         DngWriter::Settings dng;
         dng.compressed = settings.options.value(QStringLiteral("compressed")).toString() == QLatin1String("1");
-        dng.metadata = settings.metadata;
+        dng.metadata = metadata;
         dng.resolution = settings.resolution;
         dng.resolutionUnit = settings.resolutionUnit;
         return DngWriter::write(image, path, dng, progress, wasCancelled);
@@ -672,7 +753,7 @@ namespace {
     }
 
     static const QStringList plainTags{"Make", "Model", "ExposureTime", "FNumber", "DateTime", "Artist", "Copyright", "ImageDescription"};
-    for (auto it = settings.metadata.cbegin(); it != settings.metadata.cend(); ++it) {
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it) {
         const QString name = oiioName(it.key());
         if (isFileStructureAttribute(name))
             continue;
@@ -683,6 +764,8 @@ namespace {
         if (name.contains(QLatin1Char(':')) || plainTags.contains(name))
             setAttribute(spec, name, it.value());
     }
+    if (oiioFormat == QLatin1String("jpeg"))
+        fitJpegMetadata(spec, metadata);
     spec.attribute("Orientation", 1);
     if (oiioFormat != QLatin1String("tiff")) {
         spec.attribute("Exif:PixelXDimension", pixels.cols);
@@ -803,7 +886,7 @@ namespace {
             return CheckedFile::describe(errno ? errno : EIO);
         bool complete = false;
         if (oiioFormat == QLatin1String("tiff")) {
-            const QString exifError = TiffFile::addExifDirectory(path, settings.metadata, pixels.cols, pixels.rows);
+            const QString exifError = TiffFile::addExifDirectory(path, metadata, pixels.cols, pixels.rows);
             if (!exifError.isEmpty())
                 return exifError;
             complete = checkWrittenFile(path, settings.format).isEmpty();
