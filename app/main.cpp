@@ -98,6 +98,9 @@ int main(int argc, char **argv)
     // A console that went away (a closed terminal, the pipe of a launcher
     // that ended) must not end the program on its next log line.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit fails the export that crosses it instead of ending
+    // the program.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const QString logDirectory = initializeLogging(false, 0);
 

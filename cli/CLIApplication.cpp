@@ -13,6 +13,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -83,6 +84,10 @@ bool startsWithSubject(const QString &category)
 
 CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
 {
+    // A file-size limit must fail the write that crosses it (EFBIG, reported
+    // for that image) instead of ending the whole batch.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Enough images read and analysed ahead to keep the engine fed, few
     // enough to bound the memory they hold.
     readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() * 3 / 4, 2, 6)));
