@@ -356,6 +356,31 @@ bool jpegComplete(const QString &path)
     return lastScan >= 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), lastScan) > lastScan;
 }
 
+// The image library reads no chunk of a WebP beside the pixels, so the
+// orientation is taken from the file's EXIF chunk; 1 without one.
+int webpOrientation(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const uchar *data = file.map(0, file.size());
+    if (!data)
+        return 1;
+    const WebPData bytes{data, size_t(file.size())};
+    WebPMux *mux = WebPMuxCreate(&bytes, 0);
+    if (!mux)
+        return 1;
+    int orientation = 1;
+    WebPData exif{nullptr, 0};
+    if (WebPMuxGetChunk(mux, "EXIF", &exif) == WEBP_MUX_OK && exif.size > 0) {
+        OIIO::ImageSpec tags;
+        if (OIIO::decode_exif(OIIO::string_view(reinterpret_cast<const char *>(exif.bytes), exif.size), tags))
+            orientation = tags.get_int_attribute("Orientation", 1);
+    }
+    WebPMuxDelete(mux);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
@@ -452,7 +477,7 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     }
 
     pixels = normaliseChannels(pixels);
-    const int orientation = spec.get_int_attribute("Orientation", 1);
+    const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
     if (!alreadyUpright)
         pixels = applyOrientation(pixels, orientation);
 
