@@ -2,9 +2,9 @@
 #
 # vorne_add_type_module(URI <uri> TYPE <class> HEADER <file> LIBRARY <target> [GADGET])
 #
-# Makes the static module <uri> 1.0 (target <uri>_qmltype, plug-in target
-# <uri>_qmltypeplugin) whose only element is <class>, declared by <file> (a
-# header of LIBRARY, relative to its source folder). The library keeps the
+# Makes the static module <uri> 1.0 (target <uri>_qmltype) whose only element
+# is <class>, declared by <file> (a header of LIBRARY, relative to its source
+# folder). The library keeps the
 # class; the module holds a foreign declaration of it, so a library with
 # several types can give each its own module. The element takes over the
 # declarations the class makes in its own header (QML_UNCREATABLE with its
@@ -15,8 +15,11 @@
 # folder), so that the module's type description, which tools such as qmllint
 # read, gives the class's properties and methods.
 #
-# Programs link the plug-in target; its initializer imports the plug-in, so
-# `import <uri>` works without an import path.
+# The module has no plug-in: its type registration (generated into the target)
+# registers it with the QML engine when the program starts, so `import <uri>`
+# works without an import path or a qmldir. Programs link the target whole
+# (vorne_link_type_modules), or the linker drops that registration. The qmldir
+# written beside the type description is for the tools (qmllint) only.
 function(vorne_add_type_module)
     cmake_parse_arguments(M "GADGET" "URI;TYPE;HEADER;LIBRARY" "" ${ARGN})
     foreach(arg IN ITEMS URI TYPE HEADER LIBRARY)
@@ -58,11 +61,24 @@ function(vorne_add_type_module)
         VERSION 1.0
         RESOURCE_PREFIX /
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${M_URI}
-        PLUGIN_TARGET ${target}plugin
-        CLASS_NAME ${M_URI}Plugin
+        NO_PLUGIN
+        NO_GENERATE_QMLDIR
+        NO_CACHEGEN
+        NO_LINT
+        NO_IMPORT_SCAN
         DEPENDENCIES QtQuick
         SOURCES ${element_header}
     )
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qml/${M_URI}/qmldir
+        CONTENT "module ${M_URI}\ntypeinfo ${target}.qmltypes\ndepends QtQuick\n")
     target_include_directories(${target} PRIVATE ${generated_dir})
     target_link_libraries(${target} PUBLIC Qt6::Qml ${M_LIBRARY})
+endfunction()
+
+# Links the modules' targets <uri>_qmltype into <target> whole, so that each
+# module's registration stays in the program.
+function(vorne_link_type_modules target scope)
+    foreach(uri IN LISTS ARGN)
+        target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${uri}_qmltype>")
+    endforeach()
 endfunction()
