@@ -720,7 +720,9 @@ void TestImageWriter::estimatesFileSize()
     QElapsedTimer timer;
     timer.start();
     writer.estimateFileSize(imageData, extension, options);
-    QVERIFY(estimated.wait(20000));
+    // HEIC encodes slowly on a loaded machine: the waits are generous, and
+    // only the sizes are checked.
+    QVERIFY(estimated.wait(120000));
     const qint64 estimateMs = timer.elapsed();
     QCOMPARE(estimated.first().at(0).toString(), QString("/photos/a.tif"));
     QCOMPARE(estimated.first().at(1).toString(), extension);
@@ -729,7 +731,7 @@ void TestImageWriter::estimatesFileSize()
 
     const QString path = out("estimate." + extension);
     timer.restart();
-    const Reports r = save(writer, image, path, {}, options);
+    const Reports r = save(writer, image, path, {}, options, 120000);
     QCOMPARE(r.saved, 1);
     const double ratio = double(estimate) / double(r.size);
     qInfo() << extension << "estimate" << estimate << "actual" << r.size << "in" << estimateMs << "ms";
