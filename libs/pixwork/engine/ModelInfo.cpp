@@ -2,6 +2,7 @@
 
 #include "Ops.h"
 
+#include <QHash>
 #include <QMutex>
 
 #include <algorithm>
@@ -235,6 +236,23 @@ const ModelDecl &modelDecl(const QString &category, const QString &model, const 
     if (const ModelDecl *m = findModelDecl(category, fallback))
         return *m;
     throw std::logic_error("no declaration of " + category.toStdString() + "/" + fallback.toStdString());
+}
+
+ModelParams filterParams(pixfacts::Category category, const QString &model, const QVariantMap &params)
+{
+    using pixfacts::Category;
+    static const QHash<Category, QString> standIns {
+        {Category::Raw, QStringLiteral("RAW Native")},
+        {Category::Denoise, QStringLiteral("Low Light Zidi")},
+        {Category::Sharpen, QStringLiteral("Sharpen Standard v2")},
+        {Category::ExposureAdjust, QStringLiteral("Exposure G")},
+        {Category::WhiteBalanceAdjust, QStringLiteral("White Balance")},
+        {Category::FaceRecovery, QStringLiteral("Face Recovery")},
+        {Category::TextRecovery, QStringLiteral("Text Refine Noisy")},
+        {Category::Enhance, QStringLiteral("Standard V2")},
+        {Category::Cloud, QStringLiteral("StandardMax")},
+    };
+    return ModelParams(modelDecl(pixfacts::categoryName(category), model, standIns.value(category)), params);
 }
 
 // ---------------------------------------------------------------- reading

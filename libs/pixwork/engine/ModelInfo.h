@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "CategoryFacts.h"
+
 #include <limits>
 
 namespace pixwork {
@@ -95,6 +97,12 @@ private:
     const ModelDecl &m_decl;
     const QVariantMap &m_params;
 };
+
+// The parameters of a filter of the category as its model declares them. A
+// model the declaration does not know reads as the category's stand-in, the
+// model whose operation it runs ("Low Light Zidi" for a denoise, "Standard
+// V2" for an upscale, "RAW Native" for a RAW conversion, ...).
+ModelParams filterParams(pixfacts::Category category, const QString &model, const QVariantMap &params);
 
 // Records the parameter keys every ModelParams is asked for while it
 // exists (tests compare them with the declaration).

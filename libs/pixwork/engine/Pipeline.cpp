@@ -26,18 +26,16 @@ namespace pixwork {
 
 namespace {
 
-// The declared parameters of a size-changing filter; an upscale model the
-// declaration does not know reads as the one whose recipe it gets.
+// The declared parameters of a size-changing filter (an upscale or a cloud render).
 ModelParams sizeParams(const QString &category, const QString &model, const QVariantMap &params)
 {
-    return ModelParams(modelDecl(category, model, QStringLiteral("Standard V2")), params);
+    const pixfacts::CategoryFacts *row = pixfacts::findCategory(category);
+    return filterParams(row ? row->id : pixfacts::Category::Enhance, model, params);
 }
 
-// The declared parameters of a RAW filter; another model reads as "RAW Native".
 ModelParams rawParams(const QString &model, const QVariantMap &params)
 {
-    return ModelParams(modelDecl(pixfacts::categoryName(pixfacts::Category::Raw), model, QStringLiteral("RAW Native")),
-                       params);
+    return filterParams(pixfacts::Category::Raw, model, params);
 }
 
 // The keys of a RAW model's three strengths: "RAW Standard" has its own,

@@ -176,11 +176,11 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
     });
 }
 
-// The parameters of an upscale model; any other model reads those of
-// "Standard V2", whose recipe it gets.
+// The parameters of an upscale model (another model gets the recipe of the
+// category's stand-in).
 ModelParams upscaleParams(const QString &model, const QVariantMap &params)
 {
-    return ModelParams(modelDecl(pixfacts::categoryName(pixfacts::Category::Enhance), model, QStringLiteral("Standard V2")), params);
+    return filterParams(pixfacts::Category::Enhance, model, params);
 }
 
 } // namespace

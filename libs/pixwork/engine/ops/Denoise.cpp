@@ -17,8 +17,7 @@ TileOp denoiseOp(const OpContext &filter)
 {
     const QString &model = filter.model;
     // Any other model denoises as "Low Light Zidi".
-    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::Denoise), model, QStringLiteral("Low Light Zidi")),
-                             filter.params);
+    const ModelParams params = filterParams(pixfacts::Category::Denoise, model, filter.params);
     double s, d, h;
     int radius;
     bool halfLuma = false, chromaMedian = false;

@@ -60,8 +60,7 @@ TileOp exposureOp(const OpContext &filter)
 {
     const QString &model = filter.model;
     // Any other model adjusts as "Exposure G".
-    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::ExposureAdjust), model, QStringLiteral("Exposure G")),
-                             filter.params);
+    const ModelParams params = filterParams(pixfacts::Category::ExposureAdjust, model, filter.params);
     const ImageStats &stats = filter.stats();
     if (model == QLatin1String("Color Light General") || model == QLatin1String("Color Light Underexposed")) {
         const bool under = model == QLatin1String("Color Light Underexposed");

@@ -27,9 +27,7 @@ cv::Mat to8u(const cv::Mat &rgb)
 
 ModelParams faceParams(const QVariantMap &params)
 {
-    static const ModelDecl &decl =
-        modelDecl(pixfacts::categoryName(pixfacts::Category::FaceRecovery), QStringLiteral("Face Recovery"), QStringLiteral("Face Recovery"));
-    return ModelParams(decl, params);
+    return filterParams(pixfacts::Category::FaceRecovery, QStringLiteral("Face Recovery"), params);
 }
 
 cv::Rect areaAround(const QStringList &parts, const cv::Rect &face)

@@ -52,8 +52,7 @@ TileOp sharpenOp(const OpContext &filter)
     static const ImageStats kNoStats;
     const QString &model = filter.model;
     // Any other model sharpens as "Sharpen Standard v2".
-    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::Sharpen), model, QStringLiteral("Sharpen Standard v2")),
-                             filter.params);
+    const ModelParams params = filterParams(pixfacts::Category::Sharpen, model, filter.params);
     const bool isLens = params.flag("isLens");
     // Only motion blur reads the statistics.
     const ImageStats &stats = model == QLatin1String("Sharpen Standard") && !isLens ? filter.stats() : kNoStats;

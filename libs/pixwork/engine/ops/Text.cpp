@@ -17,8 +17,7 @@ TileOp textOp(const OpContext &filter)
 {
     const QString &model = filter.model;
     // Any other model refines as "Text Refine Noisy".
-    const ModelParams params(modelDecl(pixfacts::categoryName(pixfacts::Category::TextRecovery), model, QStringLiteral("Text Refine Noisy")),
-                             filter.params);
+    const ModelParams params = filterParams(pixfacts::Category::TextRecovery, model, filter.params);
     const ProcessContext &ctx = filter.process;
     if (model == QLatin1String("Text Refine")) {
         const double s = params.number("param2_normal");

@@ -15,9 +15,7 @@ using namespace kernels;
 
 TileOp balanceOp(const OpContext &filter)
 {
-    const ModelDecl &decl =
-        modelDecl(pixfacts::categoryName(pixfacts::Category::WhiteBalanceAdjust), filter.model, QStringLiteral("White Balance"));
-    const ModelParams params(decl, filter.params);
+    const ModelParams params = filterParams(pixfacts::Category::WhiteBalanceAdjust, filter.model, filter.params);
     const ImageStats &stats = filter.stats();
     const double t = params.number("temperature");
     const double strength = params.number("strength");
