@@ -13,6 +13,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -186,6 +187,31 @@ int CLIApplication::run(const AppContext &appContext)
 
 namespace {
 
+// A stored number that is no number, or lies outside the row's range, gives
+// way to the default, with a warning.
+QVariant storedNumber(const QSettings &settings, const AutoPilotPreferences::Row &row)
+{
+    const QLatin1String key(row.settingsKey);
+    const QVariant stored = settings.value(key);
+    if (!stored.isValid())
+        return row.defaultValue;
+    const bool whole = row.type.id() == QMetaType::Int;
+    bool ok = false;
+    // Numbers with a fraction are stored at single precision.
+    const QVariant value = whole ? QVariant(stored.toInt(&ok)) : QVariant(double(stored.toFloat(&ok)));
+    const double number = value.toDouble();
+    if (ok && std::isfinite(number) && ((number >= row.min && number <= row.max) || value == row.defaultValue))
+        return value;
+    QString expected = whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
+    if (row.hasRange()) {
+        expected += QStringLiteral(" from %1 to %2")
+                        .arg(QString::number(row.min, 'g', 10), QString::number(row.max, 'g', 10));
+    }
+    qWarning().noquote() << QStringLiteral("[CLI] Ignoring the stored setting %1 = %2: expected %3; using the default %4")
+                                .arg(key, stored.toString(), expected, row.defaultValue.toString());
+    return row.defaultValue;
+}
+
 // A Vureruviz preference as the window's preferences store it: numbers with a
 // fraction at single precision, flags as text.
 QVariant storedPreference(const QSettings &settings, const AutoPilotPreferences::Row &row)
@@ -195,9 +221,8 @@ QVariant storedPreference(const QSettings &settings, const AutoPilotPreferences:
     case QMetaType::Bool:
         return settings.value(key, row.defaultValue.toString()).toBool();
     case QMetaType::Int:
-        return settings.value(key, row.defaultValue).toInt();
     case QMetaType::Double:
-        return double(settings.value(key, row.defaultValue.toFloat()).toFloat());
+        return storedNumber(settings, row);
     case QMetaType::QString:
         return settings.value(key, row.defaultValue).toString();
     case QMetaType::QStringList:

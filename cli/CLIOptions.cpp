@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <cmath>
 #include <span>
 #include <utility>
 
 #include "TImageUtils.h"
+#include "engine/ModelInfo.h"
 
 namespace {
 
@@ -292,6 +294,81 @@ QString helpLine(const Option &option)
     return line;
 }
 
+// ---------------------------------------------------------------- settings
+
+// "a, b, or c"
+QString oneOf(QStringList words)
+{
+    if (words.size() < 2)
+        return words.join(QString());
+    const QString last = words.takeLast();
+    return words.join(QLatin1String(", ")) + QLatin1String(", or ") + last;
+}
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// What the models of `category` take for `key`, when `value` is not among
+// it; empty when it is, or when no model of the category declares the key.
+// A key several models declare takes what any of them takes.
+QString settingRefusal(const QString &category, const QString &key, const QString &value)
+{
+    QList<const pixwork::ModelDecl *> models;
+    for (const pixwork::ModelDecl &m : pixwork::modelDeclarations()) {
+        if (m.category == category)
+            models.append(&m);
+    }
+    if (key == QLatin1String("model")) {
+        QStringList names;
+        for (const pixwork::ModelDecl *m : std::as_const(models))
+            names.append(m->model);
+        if (names.isEmpty() || names.contains(value))
+            return {};
+        return QStringLiteral("model to be one of: ") + oneOf(names);
+    }
+
+    const QByteArray name = key.toLatin1();
+    const pixwork::ParamDecl *first = nullptr;
+    double low = pixwork::ParamDecl::kUnbounded;
+    double high = -pixwork::ParamDecl::kUnbounded;
+    for (const pixwork::ModelDecl *m : std::as_const(models)) {
+        if (const pixwork::ParamDecl *d = m->find(QLatin1String(name))) {
+            first = first ? first : d;
+            low = std::min(low, d->lowestGiven());
+            high = std::max(high, d->highestGiven());
+        }
+    }
+    if (!first)
+        return {};
+
+    switch (first->value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Double: {
+        const bool whole = first->value.typeId() == QMetaType::Int;
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (ok && std::isfinite(v) && (!whole || v == std::trunc(v)) && v >= low && v <= high)
+            return {};
+        QString expected = key + (whole ? QStringLiteral(" to be a whole number") : QStringLiteral(" to be a number"));
+        if (low > -pixwork::ParamDecl::kUnbounded && high < pixwork::ParamDecl::kUnbounded)
+            expected += QStringLiteral(" from %1 to %2").arg(shortNumber(low), shortNumber(high));
+        else if (low > -pixwork::ParamDecl::kUnbounded)
+            expected += QStringLiteral(" of at least %1").arg(shortNumber(low));
+        else if (high < pixwork::ParamDecl::kUnbounded)
+            expected += QStringLiteral(" of at most %1").arg(shortNumber(high));
+        return expected;
+    }
+    case QMetaType::QString:
+        if (first->words.isEmpty() || first->words.contains(value))
+            return {};
+        return key + QStringLiteral(" to be one of: ") + oneOf(first->words);
+    default:
+        return {};
+    }
+}
+
 // ---------------------------------------------------------------- reading
 
 bool isNamed(const QString &name, const char *candidate)
@@ -366,10 +443,8 @@ private:
             }
         }
         for (const EnhancementWord &word : enhancementWords) {
-            if (name.contains(latin(word.word))) {
-                readSettings(latin(word.category));
-                return true;
-            }
+            if (name.contains(latin(word.word)))
+                return readSettings(arg, latin(word.category));
         }
         return refuse(QStringLiteral("Unknown argument: ") + arg + QLatin1Char('\n'));
     }
@@ -430,20 +505,28 @@ private:
 
     // Takes the key=value settings that follow (an argument with exactly one
     // "=" is a setting, even when a file of that name exists), then switches
-    // the enhancement on.
-    void readSettings(const QString &category)
+    // the enhancement on. A value the category's models do not take refuses
+    // the option.
+    [[nodiscard]] bool readSettings(const QString &arg, const QString &category)
     {
         m_parse.steps.append({CliStep::Kind::Enhancement, category});
         while (m_next < m_args.size() && m_args.at(m_next).count(QLatin1Char('=')) == 1) {
             const QString setting = m_args.at(m_next++);
-            if (setting.split(QLatin1Char('='), Qt::SkipEmptyParts).size() < 2) {
+            const QStringList parts = setting.split(QLatin1Char('='), Qt::SkipEmptyParts);
+            if (parts.size() < 2) {
                 m_parse.steps.append(
                     {CliStep::Kind::Warning, QStringLiteral("Ignoring setting without value: ") + setting});
                 continue;
             }
+            const QString expected = settingRefusal(category, parts.at(0), parts.at(1));
+            if (!expected.isEmpty()) {
+                return refuse(QStringLiteral("[CLI] Invalid setting given for %1: %2\nExpected %3\n")
+                                  .arg(arg, setting, expected));
+            }
             m_parse.run.categoryParams.insert(category, setting);
         }
         m_parse.run.categoryParams.insert(category, QStringLiteral("enabled=true"));
+        return true;
     }
 
     const QStringList &m_args;

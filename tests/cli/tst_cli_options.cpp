@@ -123,6 +123,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void settingValues_data();
+    void settingValues();
     void inputs_data();
     void inputs();
     void help_data();
@@ -383,6 +385,9 @@ void tst_CliOptions::refused_data()
         {"input: tiny.jpg"});
     row("format without value", {"tiny.jpg", "-f"}, "Missing value for option: -f\n", {"input: tiny.jpg"});
     row("tiff compression without value", {"-tc"}, "Missing value for option: -tc\n");
+    row("setting out of range after others", {"-o", "out", "--Upscale", "scale=2", "scale=0", "-q", "7", "tiny.jpg"},
+        "[CLI] Invalid setting given for --Upscale: scale=0\nExpected scale to be a number from 0.2 to 6\n",
+        {"output folder: out", "enhancement: Enhance"});
 }
 
 void tst_CliOptions::refused()
@@ -395,6 +400,96 @@ void tst_CliOptions::refused()
     QCOMPARE(parse.exitCode, -3);
     QCOMPARE(parse.error, error);
     QCOMPARE(describe(parse.steps), steps);
+}
+
+void tst_CliOptions::settingValues_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Empty: the setting is taken; otherwise the line after the one that
+    // names the option and the setting.
+    QTest::addColumn<QString>("expected");
+
+    const QString scale = QStringLiteral("scale to be a number from 0.2 to 6");
+    const QString width = QStringLiteral("width to be a number from 1 to 32000");
+    const QString unit = QStringLiteral("strength to be a number from 0 to 1");
+    const auto row = [](const char *tag, const QString &option, const QString &setting, const QString &expected = {}) {
+        QTest::newRow(tag) << QStringList{option, setting} << expected;
+    };
+
+    // The upscale's scale: from the smallest scale up to 6x.
+    row("scale at its minimum", "--upscale", "scale=0.2");
+    row("scale at its maximum", "--upscale", "scale=6");
+    row("scale 1", "--upscale", "scale=1");
+    row("scale just below", "--upscale", "scale=0.19", scale);
+    row("scale just above", "--upscale", "scale=6.01", scale);
+    row("scale -3", "--upscale", "scale=-3", scale);
+    row("scale 0", "--upscale", "scale=0", scale);
+    row("scale 1e9", "--upscale", "scale=1e9", scale);
+    row("scale nan", "--upscale", "scale=nan", scale);
+    row("scale inf", "--upscale", "scale=inf", scale);
+    row("scale -inf", "--upscale", "scale=-inf", scale);
+    row("scale text", "--upscale", "scale=big", scale);
+    row("scale with a unit", "--upscale", "scale=2x", scale);
+    // The output size is in pixels, whatever the mode.
+    row("width at its minimum", "--upscaling", "width=1");
+    row("height at its maximum", "--upscale", "height=32000");
+    row("width 0", "--upscale", "width=0", width);
+    row("width just above", "--upscale", "width=32001", width);
+    row("width 1e9", "--upscale", "width=1e9", width);
+    row("height -3", "--upscale", "height=-3", QStringLiteral("height to be a number from 1 to 32000"));
+    row("mode width", "--upscale", "mode=width");
+    row("mode unknown", "--upscale", "mode=diagonal", QStringLiteral("mode to be one of: scale, width, or height"));
+    row("resolution unit 3", "--upscale", "resolutionUnit=3");
+    row("resolution unit 0", "--upscale", "resolutionUnit=0",
+        QStringLiteral("resolutionUnit to be a whole number from 1 to 3"));
+    row("resolution unit with a fraction", "--upscale", "resolutionUnit=2.5",
+        QStringLiteral("resolutionUnit to be a whole number from 1 to 3"));
+    row("resolution below 1", "--upscale", "resolution=0.5",
+        QStringLiteral("resolution to be a number from 1 to 3.402823466e+38"));
+    // Strengths from 0 to 1.
+    row("strength 0", "--sharpen", "strength=0");
+    row("strength 1", "--sharpen", "strength=1");
+    row("strength just above", "--sharpen", "strength=1.01", unit);
+    row("strength just below", "--sharpen", "strength=-0.01", unit);
+    row("strength nan", "--sharpen", "strength=nan", unit);
+    row("colour temperature 1e9", "--color", "temperature=1e9",
+        QStringLiteral("temperature to be a number from 0 to 1"));
+    // A strength without a range still has to be a number.
+    row("noise strength 1e9", "--noise", "param1_normalv2=1e9");
+    row("noise strength -3", "--noise", "param1_normalv2=-3");
+    row("noise strength text", "--noise", "param1_normalv2=high",
+        QStringLiteral("param1_normalv2 to be a number"));
+    row("noise strength inf", "--noise", "param1_normalv2=inf", QStringLiteral("param1_normalv2 to be a number"));
+    // Models by their names.
+    row("known model", "--upscale", "model=CGI");
+    row("unknown model", "--raw", "model=Bogus",
+        QStringLiteral("model to be one of: RAW Native, RAW Standard, or Linear RAW"));
+    row("model in another letter case", "--RAW", "model=raw native",
+        QStringLiteral("model to be one of: RAW Native, RAW Standard, or Linear RAW"));
+    // Keys no model declares are left to the filter.
+    row("undeclared key", "--lighting", "anything=1e9");
+}
+
+void tst_CliOptions::settingValues()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    const CliParse parse = parseCommandLine(arguments + QStringList{QStringLiteral("tiny.jpg")});
+    if (expected.isEmpty()) {
+        QCOMPARE(parse.error, QString());
+        QCOMPARE(parse.exitCode, 0);
+        QVERIFY2(parse.run.categoryParams.values().contains(arguments.at(1)),
+                 qPrintable(describe(parse.run).join(u'\n')));
+        QCOMPARE(parse.run.inputs, QStringList{QStringLiteral("tiny.jpg")});
+        return;
+    }
+    // Refused, named with the option as given; the arguments after it are not read.
+    QCOMPARE(parse.exitCode, -3);
+    QCOMPARE(parse.error, QStringLiteral("[CLI] Invalid setting given for %1: %2\nExpected %3\n")
+                              .arg(arguments.at(0), arguments.at(1), expected));
+    QCOMPARE(parse.run.categoryParams.size(), 0);
+    QCOMPARE(parse.run.inputs, QStringList());
 }
 
 void tst_CliOptions::inputs_data()

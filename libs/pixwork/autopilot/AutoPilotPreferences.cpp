@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -31,40 +32,60 @@ Entry entry(const char *name, T P::*member, const char *settingsKey, const char 
     return e;
 }
 
+// A number whose stored value lies within min..max.
+Entry ranged(Entry e, double min, double max)
+{
+    e.row.min = min;
+    e.row.max = max;
+    return e;
+}
+
 // field, settings key of the command-line mode, summary label[, forced in the command-line mode]
 #define PREFERENCE(field, ...) entry(#field, &P::field, __VA_ARGS__)
+
+// The ranges the preference pages give: a strength of the strength selector
+// from very weak (0) to strong (4); a resolution unit of pixels (1), inches
+// (2) or centimetres (3); a lighting strength from -25 to 75; an upscaling
+// factor a scale from 0.2 or, for the size types, a size up to 32000; a
+// resolution at least 1 (its default -1: none chosen).
+constexpr double strengthMin = 0, strengthMax = 4;
 
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> table = {
         PREFERENCE(recommendFilters, nullptr, "Auto apply filters", true),
         PREFERENCE(faceDetection, "autopilotFaceDetectOption", "Face Detection"),
-        PREFERENCE(faceStrength, "autopilotManualFaceStrength", "Face Strength"),
+        ranged(PREFERENCE(faceStrength, "autopilotManualFaceStrength", "Face Strength"), 1, 100),
         PREFERENCE(faceParts, "faceParts", "Face Parts"),
         PREFERENCE(sharpeningModel, "autopilotSharpeningModel", "Sharpen Model"),
         PREFERENCE(sharpenBlurs, "autopilotSharpenBlurs", "Sharpen Levels"),
         PREFERENCE(upscalingModel, "autopilotUpscalingModel", "Upscaling Model"),
         PREFERENCE(upscalingType, "autopilotUpscalingType", "Auto Upscaling Type"),
-        PREFERENCE(upscalingFactor, "autopilotUpscalingFactor", "Auto Upscaling Factor"),
-        PREFERENCE(upscalingParam1Strength, "autopilotUpscalingParam1Strength", "Upscaling Denoise Strength"),
-        PREFERENCE(upscalingParam2Strength, "autopilotUpscalingParam2Strength", "Upscaling Deblur Strength"),
-        PREFERENCE(resolutionUnit, "autopilotResolutionUnit", "Resolution Unit"),
-        PREFERENCE(resolution, "autopilotDefaultResolution", "Resolution"),
+        ranged(PREFERENCE(upscalingFactor, "autopilotUpscalingFactor", "Auto Upscaling Factor"), 0.2, 32000),
+        ranged(PREFERENCE(upscalingParam1Strength, "autopilotUpscalingParam1Strength", "Upscaling Denoise Strength"),
+               strengthMin, strengthMax),
+        ranged(PREFERENCE(upscalingParam2Strength, "autopilotUpscalingParam2Strength", "Upscaling Deblur Strength"),
+               strengthMin, strengthMax),
+        ranged(PREFERENCE(resolutionUnit, "autopilotResolutionUnit", "Resolution Unit"), 1, 3),
+        ranged(PREFERENCE(resolution, "autopilotDefaultResolution", "Resolution"), 1,
+               double(std::numeric_limits<float>::max())),
         PREFERENCE(denoisingModel, "autopilotDenoisingModel", "Denoise (non-RAW) Model"),
         PREFERENCE(denoiseLevels, "autopilotDenoiseLevels", "Denoise (non-RAW) Levels"),
         PREFERENCE(denoisingRawModel, "autopilotDenoisingRawModel", "Denoise (RAW) Model"),
         PREFERENCE(denoiseRawLevels, "autopilotDenoiseRawLevels", "Denoise (RAW) Levels"),
-        PREFERENCE(denoiseRawStrength, "autopilotDenoiseRawStrength", "Denoise (RAW) Strength"),
+        ranged(PREFERENCE(denoiseRawStrength, "autopilotDenoiseRawStrength", "Denoise (RAW) Strength"), strengthMin,
+               strengthMax),
         PREFERENCE(conflictResolutionPref, "autopilotConflictResolutionPref", "Denoise vs Sharpen"),
         PREFERENCE(adjustColor, "autopilotAdjustColor", nullptr),
-        PREFERENCE(exposureStrength, "autopilotNonRAWExposureStrength", "Adjust Lighting Strength"),
-        PREFERENCE(exposureRAWStrength, "autopilotRAWExposureStrength", "Adjust Lighting RAW Strength"),
-        PREFERENCE(temperatureValue, "autopilotTemperatureValue", "Balance Color Temperature"),
-        PREFERENCE(opacityValue, "autopilotOpacityValue", "Balance Color Opacity"),
+        ranged(PREFERENCE(exposureStrength, "autopilotNonRAWExposureStrength", "Adjust Lighting Strength"), -25, 75),
+        ranged(PREFERENCE(exposureRAWStrength, "autopilotRAWExposureStrength", "Adjust Lighting RAW Strength"), -25,
+               75),
+        ranged(PREFERENCE(temperatureValue, "autopilotTemperatureValue", "Balance Color Temperature"), 1, 100),
+        ranged(PREFERENCE(opacityValue, "autopilotOpacityValue", "Balance Color Opacity"), 1, 100),
         PREFERENCE(resizingSupported, nullptr, nullptr, true),
         PREFERENCE(enableDownscaling, nullptr, nullptr),
         PREFERENCE(textModel, nullptr, nullptr),
-        PREFERENCE(textStrength, nullptr, nullptr),
+        ranged(PREFERENCE(textStrength, nullptr, nullptr), strengthMin, strengthMax),
         PREFERENCE(personalizations, nullptr, nullptr),
     };
     return table;

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <limits>
 #include <vector>
 
 // The Vureruviz preferences the engine is bound to. Field names follow the
@@ -53,6 +54,13 @@ struct AutoPilotPreferences
         const char *settingsKey;    // where the command-line mode reads it from; nullptr: not read
         const char *summaryLabel;   // its line in the command-line summary; nullptr: none
         bool commandLineForced;     // the command-line mode always takes the default
+        // The range of a stored number: a value read from the settings that
+        // lies outside it (other than the default) is not taken.
+        double min = -std::numeric_limits<double>::infinity();
+        double max = std::numeric_limits<double>::infinity();
+
+        bool hasRange() const { return min > -std::numeric_limits<double>::infinity()
+                                       || max < std::numeric_limits<double>::infinity(); }
     };
 
     // Every preference once, in the order of the command-line summary.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace pixwork {
@@ -41,6 +42,20 @@ ParamDecl unit(const char *key, double value, const char *label, ReadBy readBy =
 ParamDecl unpublished(ParamDecl d)
 {
     d.published = false;
+    return d;
+}
+
+// A value given by hand lies within min..max.
+ParamDecl given(ParamDecl d, double min, double max)
+{
+    d.givenMin = min;
+    d.givenMax = max;
+    return d;
+}
+
+ParamDecl oneOf(ParamDecl d, const QStringList &words)
+{
+    d.words = words;
     return d;
 }
 
@@ -90,23 +105,31 @@ ModelDecl text(const char *model, const char *key, double value)
 }
 
 // The upscale models share their keys; only "StandardMax" reads "strength"
-// (its opacity). The pipeline reads the output size and resolution.
+// (its opacity). The pipeline reads the output size and resolution. By hand
+// an upscale goes up to 6x, an output side up to 32000 px, a resolution is
+// at least 1 pixel per unit (at most the largest float) and its unit is
+// pixels (1), inches (2) or centimetres (3); which of the scale and the size
+// was set last is the mode.
 ModelDecl upscale(const QString &category, const char *model)
 {
     const bool opacity = std::strcmp(model, "StandardMax") == 0;
-    ParamDecl scale = ranged("scale", 2.0, "Scale", 0.2, ParamDecl::kUnbounded, ReadBy::Pipeline);
+    ParamDecl scale = given(ranged("scale", 2.0, "Scale", 0.2, ParamDecl::kUnbounded, ReadBy::Pipeline),
+                            -ParamDecl::kUnbounded, 6.0);
     scale.absent = 1.0;   // without a scale the size stays
+    const double pixelMax = 32000;
     return {category, QString::fromLatin1(model), QStringLiteral("Enhance"),
             {scale,
-             param("mode", QStringLiteral("scale"), "Resize by", ReadBy::Interface),
+             oneOf(param("mode", QStringLiteral("scale"), "Resize by", ReadBy::Interface),
+                   {QStringLiteral("scale"), QStringLiteral("width"), QStringLiteral("height")}),
              unit("param1", 0.01, "Reduce noise"),
              unit("param2", 0.01, "Sharpen"),
              unit("param3", 0.01, "Fix compression"),
              unit("strength", 1.0, "Strength", opacity ? ReadBy::Operation : ReadBy::Interface),
-             param("resolution", 72.0, "Resolution", ReadBy::Pipeline),
-             param("resolutionUnit", 1, "Resolution unit", ReadBy::Pipeline),
-             unpublished(param("width", -1.0, "Width", ReadBy::Pipeline)),
-             unpublished(param("height", -1.0, "Height", ReadBy::Pipeline))}};
+             given(param("resolution", 72.0, "Resolution", ReadBy::Pipeline), 1.0,
+                   double(std::numeric_limits<float>::max())),
+             given(param("resolutionUnit", 1, "Resolution unit", ReadBy::Pipeline), 1, 3),
+             given(unpublished(param("width", -1.0, "Width", ReadBy::Pipeline)), 1, pixelMax),
+             given(unpublished(param("height", -1.0, "Height", ReadBy::Pipeline)), 1, pixelMax)}};
 }
 
 // Rendered by the cloud service: the keys steer the interface and the service.

@@ -43,8 +43,17 @@ struct ParamDecl
     // What the engine assumes when the key is absent, where that differs
     // from the controls' starting value (invalid: the default).
     QVariant absent = QVariant();
+    // The range a value given by hand (a control, the command line) must lie
+    // in, within min..max: the upscale's scale and output size keep the
+    // limits of its controls, which the reader leaves to the engine.
+    double givenMin = -kUnbounded;
+    double givenMax = kUnbounded;
+    // The words a text value is one of; empty: any text.
+    QStringList words = QStringList();
 
     bool hasRange() const { return min > -kUnbounded || max < kUnbounded; }
+    double lowestGiven() const { return min > givenMin ? min : givenMin; }
+    double highestGiven() const { return max < givenMax ? max : givenMax; }
 };
 
 struct ModelDecl
