@@ -100,11 +100,16 @@ bool writeBytes(const QByteArray &path, const QByteArray &bytes)
     return std::fclose(file) == 0 && ok;
 }
 
-bool writePhotoAt(const QByteArray &path, int seed)
+// The folders above `path`, each in turn: QDir would not make a name that
+// is not UTF-8.
+void makeFoldersFor(const QByteArray &path)
 {
-    // each folder in turn: QDir would not make a name that is not UTF-8
     for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
         ::mkdir(path.left(slash).constData(), 0777);
+}
+
+bool writePhotoAt(const QByteArray &path, int seed)
+{
     std::vector<uchar> encoded;
     const std::string extension = path.mid(path.lastIndexOf('.')).toStdString();
     return cv::imencode(extension, CliTest::photo(64, 48, seed, CV_8U), encoded)
@@ -211,6 +216,7 @@ void tst_CliPaths::initTestCase()
         const QByteArray tag(c.tag);
         for (const QByteArray &input : c.inputs) {
             const QByteArray file = path(tag + '/' + input);
+            makeFoldersFor(file);
             if (input.endsWith("pipe.jpg")) {
                 QCOMPARE(::mkfifo(file.constData(), 0644), 0);
             } else if (input.endsWith("gone.jpg")) {
