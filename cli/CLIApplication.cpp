@@ -21,6 +21,7 @@
 #include "AppContext.h"
 #include "AppIdentity.h"
 #include "BuildConfig.h"
+#include "FileNames.h"
 #include "ImageData.h"
 #include "PixelMemory.h"
 #include "Startup.h"
@@ -30,10 +31,11 @@
 namespace {
 
 // Messages for the user go straight to the standard streams, flushed at
-// once so that they keep their order with the logger's console lines.
+// once so that they keep their order with the logger's console lines. The
+// bytes of a file name that are not UTF-8 show as "\xHH".
 void writeText(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = FileNames::readable(text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -83,7 +85,7 @@ bool startsWithSubject(const QString &category)
 
 } // namespace
 
-CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv)
+CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv), commandLine(FileNames::arguments(argc, argv))
 {
     // A file-size limit must fail the write that crosses it (EFBIG, reported
     // for that image) instead of ending the whole batch.
@@ -133,7 +135,7 @@ CLIApplication::~CLIApplication() = default;
 
 int CLIApplication::run(const AppContext &appContext)
 {
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QStringList arguments = commandLine.mid(1);
     if (wantsHelp(arguments)) {
         showHelp();
         return 0;
@@ -365,12 +367,16 @@ void CLIApplication::processFiles()
     if (slot->state == Slot::State::Failed) {
         const QString error = slot->error;
         releaseSlot(*slot);
-        if (error.isEmpty()) {
+        if (error.isEmpty() && OutputNaming::fileSuffix(path).isEmpty()) {
             errorLine(QStringLiteral("Skipping image without a file extension: %1 (choose an output format with --format)")
                           .arg(path));
+        } else if (error.isEmpty()) {
+            errorLine(QStringLiteral("Skipping image in a format that cannot be written: %1 (choose an output format "
+                                     "with --format)")
+                          .arg(path));
         } else {
-            qCritical() << "[CLI] Image Reader returned error:" << error;
-            writeText(stdout, QStringLiteral("Skipping image due to error: ") + path);
+            qCritical() << "[CLI] Image Reader returned error:" << error << "for" << path;
+            printLine(QStringLiteral("Skipping image due to error: ") + path);
         }
         failImage();
         return;
@@ -407,8 +413,8 @@ void CLIApplication::fillSlots()
             return;
         slot.index = nextToRead++;
         const QString path = images.at(slot.index);
-        if (options.outputFormat == OutputFileFormat::Preserve && OutputNaming::fileSuffix(path).isEmpty()) {
-            slot.state = Slot::State::Failed;   // no output name can be made
+        if (options.outputFormat == OutputFileFormat::Preserve && !canPreserve(OutputNaming::fileSuffix(path))) {
+            slot.state = Slot::State::Failed;   // no output name can be made, or not in that format
             continue;
         }
         qInfo() << "[CLI] Loading file:" << path;
@@ -614,7 +620,7 @@ void CLIApplication::engineFinished()
     qInfo() << "[CLI] Engine finished processing";
     const QVariant result = engine.procResult().value(QStringLiteral("image"));
     if (ImageData::fromVariant(result).isNull()) {
-        qCritical() << "Engine returned null image pointer";
+        qCritical() << "Engine returned null image pointer for" << currentPath;
         failImage();
         return;
     }
@@ -652,12 +658,12 @@ QString CLIApplication::takeOutputPath(const QString &inputPath, const QString &
             return true;
         if (normalized != ownInput && runInputs.contains(normalized))
             return true;
-        return !options.overwrite && QFileInfo::exists(candidate);
+        return !options.overwrite && FileNames::Info(candidate).exists();
     };
     const QString free = OutputNaming::freePath(path, extension, isTaken);
     runOutputs.insert(OutputNaming::normalized(free));
-    const QString folder = QFileInfo(free).absolutePath();
-    if (!QDir().mkpath(folder))
+    const QString folder = QFileInfo(FileNames::absolute(free)).path();
+    if (!FileNames::mkpath(folder))
         qCritical() << "[CLI] Could not create output folder" << folder;
     return free;
 }
@@ -666,7 +672,7 @@ void CLIApplication::engineCanceled()
 {
     if (stage != Stage::Processing)
         return;
-    qCritical() << "[CLI] Engine canceled processing";
+    qCritical() << "[CLI] Engine canceled processing of" << currentPath;
     stopRun();
 }
 
@@ -674,7 +680,7 @@ void CLIApplication::engineError(const QString &msg)
 {
     if (stage != Stage::Processing)
         return;
-    qCritical() << "[CLI] Engine returned error:" << msg;
+    qCritical() << "[CLI] Engine returned error for" << currentPath << ":" << msg;
     stopRun();
 }
 

@@ -128,6 +128,9 @@ private:
 
     QStringList categoryOrder = pixfacts::commandLineOrder();
     QCoreApplication coreApp;
+    // The arguments with the file system's bytes of each path kept
+    // (QCoreApplication::arguments() replaces those that are not UTF-8).
+    const QStringList commandLine;
     std::vector<Slot> readAhead;
     // Two writers, so that encoding and syncing one result to disk overlaps
     // with the next; each holds a queue of its own.

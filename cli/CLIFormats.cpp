@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "FileNames.h"
+#include "ImageCodec.h"
 #include "TImageUtils.h"
 
 QString outputFormatToString(OutputFileFormat format)
@@ -60,6 +62,12 @@ ResolvedOutput resolveOutput(OutputFileFormat requested, const QString &inputSuf
     return {OutputFileFormat::Preserve, inputSuffix};
 }
 
+bool canPreserve(const QString &inputSuffix)
+{
+    return !inputSuffix.isEmpty()
+        && ImageCodec::canWriteFormat(resolveOutput(OutputFileFormat::Preserve, inputSuffix).extension.toLower());
+}
+
 namespace OutputNaming {
 
 namespace {
@@ -86,7 +94,7 @@ QString replaceSuffix(const QString &path, const QString &extension)
 
 QString normalized(const QString &path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return FileNames::absolute(path);
 }
 
 QString outputPathFor(const QString &input, const QString &extension, const QString &outputFolder,

@@ -21,6 +21,10 @@ struct ResolvedOutput
     QString extension;
 };
 ResolvedOutput resolveOutput(OutputFileFormat requested, const QString &inputSuffix);
+// Whether the writer can write an input of this suffix under "preserve"
+// (a camera-raw one as DNG); not when it has none, nor for a format it
+// only reads (GIF).
+bool canPreserve(const QString &inputSuffix);
 
 namespace OutputNaming {
 

@@ -1,14 +1,13 @@
 #include "CLIOptions.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QtDebug>
 
 #include <cmath>
 #include <span>
 #include <utility>
 
+#include "FileNames.h"
 #include "TImageUtils.h"
 #include "engine/ModelInfo.h"
 
@@ -552,15 +551,17 @@ CliInputs gatherInputs(const CliParse &parse, const std::function<void(const QSt
     for (const CliStep &step : parse.steps) {
         switch (step.kind) {
         case CliStep::Kind::Input:
-            if (!QFileInfo::exists(step.text)) {
-                writeError(QStringLiteral("[CLI] Invalid file or directory path:") + step.text + QLatin1Char('\n'));
+            // A link that leads nowhere is named like a file: the reader reports it.
+            if (!FileNames::Info(step.text).exists() && !FileNames::isLink(step.text)) {
+                writeError(QStringLiteral("[CLI] Invalid file or directory path:") + FileNames::readable(step.text)
+                           + QLatin1Char('\n'));
                 return inputs;
             }
             paths.append(step.text);
             break;
         case CliStep::Kind::OutputFolder:
-            if (!QFileInfo(step.text).isDir() && !QDir().mkpath(step.text)) {
-                writeError(QStringLiteral("Invalid output path: ") + step.text + QLatin1Char('\n'));
+            if (!FileNames::Info(step.text).isDir() && !FileNames::mkpath(step.text)) {
+                writeError(QStringLiteral("Invalid output path: ") + FileNames::readable(step.text) + QLatin1Char('\n'));
                 inputs.exitCode = -3;
                 return inputs;
             }
@@ -579,24 +580,19 @@ CliInputs gatherInputs(const CliParse &parse, const std::function<void(const QSt
         return inputs;
     }
 
-    QStringList nameFilters;
-    for (const QString &extension : TImageUtils::supportedFileFormats())
-        nameFilters.append(QStringLiteral("*.") + extension);
-
     QSet<QString> files;
     for (const QString &path : std::as_const(paths)) {
-        const QFileInfo info(path);
-        if (info.isFile()) {
-            files.insert(path);
-        } else if (info.isDir()) {
+        if (FileNames::Info(path).isDir()) {
             inputs.folders.insert(QDir::cleanPath(path));
-            QDirIterator it(path, nameFilters, QDir::Files,
-                            parse.run.recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-            while (it.hasNext()) {
-                const QString file = it.next();
+            for (const QString &file :
+                 FileNames::listFiles(path, TImageUtils::supportedFileFormats(), parse.run.recursive)) {
                 qInfo() << "[CLI] Adding file to parse:" << file;
                 files.insert(file);
             }
+        } else {
+            // Whatever else is named (a file, a pipe, a link that leads
+            // nowhere) is the reader's to take or to refuse with its name.
+            files.insert(path);
         }
     }
     // Sorted, so that a run processes its images in a predictable order.

@@ -75,10 +75,12 @@ struct CliInputs
 };
 
 // Takes the steps in order: every output folder is found or made, every
-// path must exist (the first missing one ends the steps), the warnings are
-// written; then the reading's refusal, if any, is written. Files come
-// from the paths given and from the folders given (their subfolders too
-// when recursive). Standard-error text goes to `writeError`.
+// path must exist, as a link at least (the first missing one ends the
+// steps), the warnings are written; then the reading's refusal, if any, is
+// written. Files come from the paths given that are not folders (a pipe or
+// a link that leads nowhere too, for the reader to refuse by name) and from
+// the folders given (their subfolders too when recursive). Paths keep the
+// file system's bytes (FileNames). Standard-error text goes to `writeError`.
 [[nodiscard]] CliInputs gatherInputs(const CliParse &parse, const std::function<void(const QString &)> &writeError);
 
 // "--help" or "-h" among the arguments, in any letter case.

@@ -1,5 +1,7 @@
 #include "CheckedFile.h"
 
+#include "FileNames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ bool CheckedFile::open(const QString &path)
     m_errno = 0;
     m_size = 0;
     m_pos = 0;
-    m_filename = QFile::encodeName(path).toStdString();
+    m_filename = FileNames::encode(path).toStdString();
     m_fd = ::open(m_filename.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0) {
         m_errno = errno;
@@ -88,7 +90,7 @@ QString CheckedFile::errorText() const
 
 bool CheckedFile::syncFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNames::encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;

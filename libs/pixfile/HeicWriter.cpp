@@ -1,6 +1,7 @@
 #include "HeicWriter.h"
 
 #include "CheckedFile.h"
+#include "FileNames.h"
 
 #include <libheif/heif.h>
 
@@ -95,7 +96,7 @@ QString write(const cv::Mat &pixels, const QString &path, int quality, const QBy
 QByteArray readProfile(const QString &path)
 {
     std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    if (heif_context_read_from_file(context.get(), FileNames::encode(path).constData(), nullptr).code != heif_error_Ok)
         return {};
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)

@@ -2,6 +2,7 @@
 
 #include "CheckedFile.h"
 #include "DngWriter.h"
+#include "FileNames.h"
 #include "HeicWriter.h"
 #include "JpegDecoder.h"
 #include "RawDecoder.h"
@@ -39,7 +40,7 @@ std::atomic<qint64> pixelLimit{qint64(MaxSide) * MaxSide};
 
 std::string nativePath(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return FileNames::encode(path).toStdString();
 }
 
 QString fromStd(const std::string &text)
@@ -345,8 +346,8 @@ QString tooLargeText(int width, int height)
 // a restart marker.)
 bool jpegComplete(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!FileNames::openForReading(file, path))
         return false;
     const uchar *data = file.map(0, file.size());
     if (!data)
@@ -360,8 +361,8 @@ bool jpegComplete(const QString &path)
 // orientation is taken from the file's EXIF chunk; 1 without one.
 int webpOrientation(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!FileNames::openForReading(file, path))
         return 1;
     const uchar *data = file.map(0, file.size());
     if (!data)
@@ -598,8 +599,8 @@ struct ProgressBridge {
 // data are added as chunks of the finished file.
 [[nodiscard]] QString addWebpChunks(const QString &path, const QByteArray &icc, const OIIO::ImageSpec &spec)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!FileNames::openForReading(in, path))
         return QStringLiteral("The file could not be written completely.");
     QByteArray bytes = in.readAll();
     in.close();
@@ -656,7 +657,7 @@ qint64 maxPixels()
 ReadResult readFile(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
-    const QFileInfo info(path);
+    const FileNames::Info info(path);
     if (path.isEmpty() || !info.exists()) {
         result.error = QStringLiteral("The file does not exist.");
         return result;
@@ -997,7 +998,7 @@ QString checkWrittenFile(const QString &path, const QString &format, qint64 expe
 {
     const QString incomplete = QStringLiteral("The file could not be written completely.");
     const QString oiioFormat = format == QLatin1String("dng") ? QStringLiteral("tiff") : oiioFormatName(format);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNames::encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return incomplete;
     struct stat info {};
@@ -1033,7 +1034,7 @@ QString checkWrittenFile(const QString &path, const QString &format, qint64 expe
             complete = tiff.open(path, "r");
         }
         if (complete && head[2 + int(big)] == 42) { // classic TIFF
-            const int again = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            const int again = ::open(FileNames::encode(path).constData(), O_RDONLY | O_CLOEXEC);
             complete = again >= 0 && tiffEntriesInside(again, size, little);
             if (again >= 0)
                 ::close(again);

@@ -1,5 +1,7 @@
 #include "JpegDecoder.h"
 
+#include "FileNames.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
 
@@ -150,7 +152,7 @@ Result decode(const QString &path, int expectedWidth, int expectedHeight, const 
               int orientation)
 {
     Result result;
-    FileCloser file{std::fopen(QFile::encodeName(path).constData(), "rb")};
+    FileCloser file{std::fopen(FileNames::encode(path).constData(), "rb")};
     if (!file.file) {
         result.status = Result::Damaged;
         result.detail = QStringLiteral("cannot open the file");

@@ -1,5 +1,6 @@
 #include "RawDecoder.h"
 
+#include "FileNames.h"
 #include "TiffFile.h"
 
 #include <libraw/libraw.h>
@@ -107,7 +108,7 @@ Result decode(const QString &path, const Options &options)
         p.gamm[1] = 12.92;
     }
 
-    int rc = raw->open_file(QFile::encodeName(path).constData());
+    int rc = raw->open_file(FileNames::encode(path).constData());
     if (rc != LIBRAW_SUCCESS) {
         result.error = errorText(rc);
         return result;
@@ -175,7 +176,7 @@ Result decode(const QString &path, const Options &options)
 cv::Mat embeddedPreview(const QString &path)
 {
     auto raw = std::make_unique<LibRaw>();
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_file(FileNames::encode(path).constData()) != LIBRAW_SUCCESS)
         return {};
     if (raw->unpack_thumb() != LIBRAW_SUCCESS)
         return {};

@@ -1,6 +1,7 @@
 #include "TImageWriter.h"
 
 #include "CheckedFile.h"
+#include "FileNames.h"
 #include "ImageCodec.h"
 #include "TImageUtils.h"
 
@@ -190,16 +191,16 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         return outcome;
     }
     const QFileInfo targetInfo(target);
-    const QDir folder = targetInfo.absoluteDir();
-    if (!folder.exists()) {
+    const QDir folder = QFileInfo(FileNames::absolute(target)).dir();
+    if (!FileNames::Info(folder.path()).isDir()) {
         outcome.error = QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder.path()));
         return outcome;
     }
-    if (targetInfo.isDir()) {
+    if (FileNames::Info(target).isDir()) {
         outcome.error = QStringLiteral("A folder of that name already exists.");
         return outcome;
     }
-    if (targetInfo.exists() && !targetInfo.isWritable()) {
+    if (const FileNames::Info present(target); present.exists() && !present.isWritable()) {
         outcome.error = QStringLiteral("The existing file is read-only.");
         return outcome;
     }
@@ -216,17 +217,17 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
 
     // The temporary file lies beside the target, so the final rename
     // replaces the target in one step.
-    QByteArray pattern = QFile::encodeName(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(targetInfo.fileName())));
+    QByteArray pattern = FileNames::encode(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(targetInfo.fileName())));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         outcome.error = CheckedFile::describe(errno);
         return outcome;
     }
     struct stat existing {};
-    const bool replacing = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
+    const bool replacing = ::stat(FileNames::encode(target).constData(), &existing) == 0;
     ::fchmod(fd, replacing ? (existing.st_mode & 07777) : defaultFileMode());
     ::close(fd);
-    const QString temp = QFile::decodeName(pattern);
+    const QString temp = FileNames::decode(pattern);
     auto discard = [&] { ::unlink(pattern.constData()); };
 
     bool cancelled = false;
@@ -248,7 +249,7 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         outcome.error = error;
         return outcome;
     }
-    if (::rename(pattern.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (::rename(pattern.constData(), FileNames::encode(target).constData()) != 0) {
         const int err = errno;
         discard();
         outcome.error = CheckedFile::describe(err);
@@ -256,9 +257,9 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
     }
     // The file itself is on the disk already; some file systems cannot sync
     // a folder, and the export has succeeded either way.
-    (void)CheckedFile::syncFile(folder.absolutePath());
+    (void)CheckedFile::syncFile(folder.path());
     progress(1.0);
-    outcome.size = QFileInfo(target).size();
+    outcome.size = FileNames::Info(target).size();
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "TiffFile.h"
 
 #include "CheckedFile.h"
+#include "FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ bool TiffFile::open(const QString &path, const char *mode)
     // A damaged header must not make libtiff allocate gigabytes.
     TIFFOpenOptionsSetMaxSingleMemAlloc(m_options, tmsize_t(512) * 1024 * 1024);
     m_writing = mode[0] == 'w';
-    m_tiff = TIFFOpenExt(QFile::encodeName(path).constData(), mode, m_options);
+    m_tiff = TIFFOpenExt(FileNames::encode(path).constData(), mode, m_options);
     return m_tiff != nullptr;
 }
 
@@ -113,7 +114,7 @@ bool directoryTruncated(TIFF *tiff, uint64_t fileSize)
 
 bool TiffFile::isTruncated(const QString &path)
 {
-    const uint64_t fileSize = uint64_t(QFileInfo(path).size());
+    const uint64_t fileSize = uint64_t(FileNames::Info(path).size());
     TiffFile file;
     if (!file.open(path, "r"))
         return false;

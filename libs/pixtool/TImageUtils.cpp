@@ -1,5 +1,7 @@
 #include "TImageUtils.h"
 
+#include "FileNames.h"
+
 #include <OpenImageIO/imageio.h>
 #include <libraw/libraw.h>
 
@@ -37,7 +39,7 @@ bool swapsSides(int orientation)
 QSize rawHeaderSize(const QString &path)
 {
     auto raw = std::make_unique<LibRaw>();
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_file(FileNames::encode(path).constData()) != LIBRAW_SUCCESS)
         return {};
     const auto &s = raw->imgdata.sizes;
     // flip bit 4 means the sides are exchanged when shown
@@ -107,12 +109,12 @@ QString TImageUtils::getPath(const QString &path)
 QSize TImageUtils::imageSize(const QString &path)
 {
     const QString local = toLocalPath(path);
-    if (local.isEmpty() || !QFileInfo(local).isFile())
+    if (local.isEmpty() || !FileNames::Info(local).isFile())
         return {};
     if (isRawFile(local))
         return rawHeaderSize(local);
 
-    auto input = OIIO::ImageInput::open(QFile::encodeName(local).toStdString());
+    auto input = OIIO::ImageInput::open(FileNames::encode(local).toStdString());
     if (!input) {
         OIIO::geterror(); // clear the library's pending message
         return {};
