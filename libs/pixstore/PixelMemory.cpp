@@ -224,7 +224,7 @@ std::int64_t usableBytes()
         std::string value;
         if (!(file >> value))
             continue;
-        if (value != "max" && !value.empty() && std::all_of(value.begin(), value.end(), ::isdigit)) {
+        if (value != "max" && !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
             try {
                 usable = std::min(usable, std::int64_t(std::stoll(value)));
             } catch (const std::exception &) {

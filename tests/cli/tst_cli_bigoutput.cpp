@@ -63,10 +63,13 @@ void tst_CliBigOutput::refusedImageFailsAlone_data()
     QTest::newRow("side below one pixel")
         << QSize(1000, 2) << QSize(64, 48) << QStringLiteral("0.2") << 0
         << QStringLiteral("The output of 200 x 0 pixels has a side shorter than one pixel");
-    // 30000 x 30000 x 3 samples (beyond 2^31) within the side limit, with a
-    // budget of three fifths of 3 GiB: refused before anything is allocated.
-    QTest::newRow("beyond the memory budget")
-        << QSize(150, 150) << QSize(16, 12) << QStringLiteral("200") << 3072 << QStringLiteral("Out of memory");
+    // 30000 x 30000 x 3 samples (beyond 2^31) within the side limit, under a
+    // data-size limit whose budget (three fifths of it) holds the workers'
+    // share and 1.35 GB besides: refused before anything is allocated, while
+    // the 3200 x 2400 output of the next image fits.
+    const int workersMiB = 48 * QThread::idealThreadCount();
+    QTest::newRow("beyond the memory budget") << QSize(150, 150) << QSize(16, 12) << QStringLiteral("200")
+                                              << (workersMiB + 1290) * 10 / 6 << QStringLiteral("Out of memory");
 }
 
 void tst_CliBigOutput::refusedImageFailsAlone()
