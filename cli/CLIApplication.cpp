@@ -681,6 +681,14 @@ void CLIApplication::engineError(const QString &msg)
     if (stage != Stage::Processing)
         return;
     qCritical() << "[CLI] Engine returned error for" << currentPath << ":" << msg;
+    if (engine.errorRefusedImage()) {
+        // This image alone is beyond what the engine takes (its size, the
+        // memory budget): it fails and the batch goes on.
+        errorLine(QStringLiteral("Could not process image '%1' Error: %2").arg(currentPath, msg));
+        currentImageData.clear();
+        failImage();
+        return;
+    }
     stopRun();
 }
 

@@ -3,9 +3,15 @@
 #include <opencv2/core.hpp>
 #include <opencv2/core/mat.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -189,6 +195,50 @@ bool isConfiguredForBatch()
 std::size_t reservedBytes()
 {
     return reserve().total();
+}
+
+std::int64_t usableBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    std::int64_t usable = pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : std::int64_t(8) << 30;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit {};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            usable = std::min(usable, std::int64_t(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+    }
+    // The memory limit of the control group: version 2 ("max" when none),
+    // else version 1 (a huge number when none).
+    std::string group;
+    {
+        std::ifstream groups("/proc/self/cgroup");
+        std::string line;
+        while (std::getline(groups, line)) {
+            if (line.rfind("0::", 0) == 0)
+                group = line.substr(3);
+        }
+    }
+    for (const std::string &path : {"/sys/fs/cgroup" + group + "/memory.max",
+                                    std::string("/sys/fs/cgroup/memory/memory.limit_in_bytes")}) {
+        std::ifstream file(path);
+        std::string value;
+        if (!(file >> value))
+            continue;
+        if (value != "max" && !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
+            try {
+                usable = std::min(usable, std::int64_t(std::stoll(value)));
+            } catch (const std::exception &) {
+                // beyond 64 bits: no limit
+            }
+        }
+        break;
+    }
+    return usable;
+}
+
+std::int64_t requestBudget()
+{
+    return usableBytes() / 10 * 6;
 }
 
 } // namespace PixelMemory

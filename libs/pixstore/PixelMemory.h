@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Memory of the large pixel buffers.
 //
@@ -29,5 +30,16 @@ constexpr std::size_t LargeBufferBytes = std::size_t(4) << 20;
 constexpr std::size_t ReserveBytes = std::size_t(256) << 20;
 // Freed memory kept for reuse now.
 std::size_t reservedBytes();
+
+// Memory this process can have: the physical memory, lowered by the
+// process's address-space and data-size limits and by the memory limit of
+// its control group where one is set.
+std::int64_t usableBytes();
+
+// What one processing request may hold at its peak: three fifths of
+// usableBytes(), leaving the rest to the images read ahead, the analyses,
+// the writers and the program itself. The engine refuses a request whose
+// estimate is larger before allocating anything for it.
+std::int64_t requestBudget();
 
 } // namespace PixelMemory

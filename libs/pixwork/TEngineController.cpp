@@ -177,13 +177,15 @@ private:
             post([owner, uid] { owner->workerCancelled(uid); });
         } catch (const Refused &e) {
             const QString message = QString::fromUtf8(e.what());
-            post([owner, uid, message] { owner->workerFailed(uid, message); });
+            post([owner, uid, message] { owner->workerFailed(uid, message, true); });
         } catch (const cv::Exception &e) {
             qCritical() << "[ENGINE] Processing failed:" << e.what();
+            // An allocation the system refused is this image's size, not a fault of the engine.
+            const bool noMemory = e.code == cv::Error::StsNoMem;
             const QString message = QStringLiteral("Processing failed: ") + QString::fromStdString(e.err);
-            post([owner, uid, message] { owner->workerFailed(uid, message); });
+            post([owner, uid, message, noMemory] { owner->workerFailed(uid, message, noMemory); });
         } catch (const std::bad_alloc &) {
-            post([owner, uid] { owner->workerFailed(uid, QStringLiteral("Out of memory")); });
+            post([owner, uid] { owner->workerFailed(uid, QStringLiteral("Out of memory"), true); });
         } catch (const std::exception &e) {
             qCritical() << "[ENGINE] Processing failed:" << e.what();
             const QString message = QStringLiteral("Processing failed: ") + QString::fromUtf8(e.what());
@@ -388,7 +390,7 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
         problem = QStringLiteral("Invalid processing region");
     if (!problem.isEmpty()) {
         qWarning() << "[ENGINE] Request refused:" << problem;
-        QMetaObject::invokeMethod(this, [this, uid, problem] { workerFailed(uid, problem); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, uid, problem] { workerFailed(uid, problem, true); }, Qt::QueuedConnection);
         return;
     }
     const QRect clamped = rect & QRect(QPoint(0, 0), image.size());
@@ -485,11 +487,12 @@ void TEngineController::workerFinished(quint64 uid, const QVariantMap &result)
     emit procResultChanged();
 }
 
-void TEngineController::workerFailed(quint64 uid, const QString &message)
+void TEngineController::workerFailed(quint64 uid, const QString &message, bool refusedImage)
 {
     if (uid != m_activeUid || !m_processing)
         return;
     qWarning() << "[ENGINE] Processing error:" << message;
+    m_errorRefusedImage = refusedImage;
     setErrorText(message);
     setStatusText(QString());
     setProgressValues(0.0, 0.0);

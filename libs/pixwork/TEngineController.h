@@ -186,8 +186,15 @@ public:
     Q_INVOKABLE void clearImageCache();
 
     // Bytes one request may use; larger requests fail with "Out of memory".
+    // Without a budget set, PixelMemory::requestBudget().
     void setMemoryBudget(qint64 bytes);
     qint64 memoryBudget() const;
+
+    // Whether the last procError refused the request's image before
+    // processing it (its size, its pixel format, its region, or more memory
+    // than the budget allows) rather than reporting a failure of the engine:
+    // a batch can go on with its next image.
+    bool errorRefusedImage() const { return m_errorRefusedImage; }
 
 signals:
     void inputImageChanged();
@@ -286,7 +293,7 @@ private:
     void workerStep(quint64 uid, const QString &status, const QString &finishedFilter, double totalProgress);
     void workerProgress(quint64 uid, double progress, double totalProgress);
     void workerFinished(quint64 uid, const QVariantMap &result);
-    void workerFailed(quint64 uid, const QString &message);
+    void workerFailed(quint64 uid, const QString &message, bool refusedImage = false);
     void workerCancelled(quint64 uid);
 
     void setProcessing(bool value);
@@ -314,6 +321,7 @@ private:
     double m_totalProgress = 0.0;
     QString m_status;
     QString m_error;
+    bool m_errorRefusedImage = false;
     QString m_finishedFilter;
     QVariantMap m_modelParamInfo;
     QVariantMap m_procResult;

@@ -169,6 +169,8 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("message");
         QTest::newRow("oversize") << true << QRectF(0, 0, 1500, 1000) << 6.0 << "Out of memory";
+        QTest::newRow("beyond the largest side") << true << QRectF(0, 0, 1500, 1000) << 40.0
+                                                 << "The output of 60000 x 40000 pixels is larger than the largest output of 32000 pixels a side";
         QTest::newRow("no image") << false << QRectF(0, 0, 10, 10) << 1.0 << "No input image";
         QTest::newRow("region outside") << true << QRectF(5000, 5000, 10, 10) << 1.0 << "Invalid processing region";
         QTest::newRow("empty region") << true << QRectF() << 1.0 << "Invalid processing region";
@@ -193,6 +195,8 @@ private slots:
         QVERIFY(errors.wait(5000));
         QCOMPARE(errors.at(0).at(0).toString(), message);
         QCOMPARE(engine.error(), message);
+        // Each is about this image alone: a batch goes on with the next one.
+        QVERIFY(engine.errorRefusedImage());
         QVERIFY(!engine.processing());
         QCOMPARE(results.count(), 0);
     }

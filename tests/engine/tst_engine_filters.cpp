@@ -10,6 +10,8 @@
 
 #include <tiffio.h>
 
+#include <sys/mman.h>
+
 using namespace pixwork;
 
 namespace {
@@ -347,7 +349,7 @@ private slots:
                                     << whole << QSize(451, 301) << 451.0 / 300;
         QTest::newRow("height mode") << QVariantMap {{"scale", 333.0 / 200}, {"width", 499.5}, {"height", 333.0}, {"mode", "height"}}
                                      << whole << QSize(500, 333) << 333.0 / 200;
-        QTest::newRow("pixel maximum") << QVariantMap {{"scale", 200.0}} << QRect(0, 0, 300, 2) << QSize(32000, 213) << 200.0;
+        QTest::newRow("largest side") << QVariantMap {{"scale", 200.0}} << QRect(0, 0, 160, 2) << QSize(32000, 400) << 200.0;
     }
     void enhanceOutputSizes()
     {
@@ -361,6 +363,102 @@ private slots:
                                 {{"Enhance", fixtures::filter("Enhance", "Standard V2", params)}}, {"Enhance"}, roi, &gotScale);
         QCOMPARE(QSize(out.cols, out.rows), expected);
         QCOMPARE(gotScale, scale);
+    }
+
+    // Sides are worked out in floating point: a size over 2^31 samples, or a
+    // wild scale, comes out whole instead of wrapped around in an int.
+    void outputSizeOfLargeOutputs_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("roi");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("2.7e9 samples") << 200.0 << QRect(0, 0, 150, 150) << QSize(30000, 30000);
+        QTest::newRow("largest square") << 6.4 << QRect(0, 0, 5000, 5000) << QSize(32000, 32000);
+        QTest::newRow("input beyond an int of pixels") << 0.5 << QRect(0, 0, 50000, 50000) << QSize(25000, 25000);
+    }
+    void outputSizeOfLargeOutputs()
+    {
+        QFETCH(double, scale);
+        QFETCH(QRect, roi);
+        QFETCH(QSize, expected);
+        const QVariantMap params {{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", scale}})}};
+        const cv::Size size = Pipeline::outputSize(params, {"Enhance"}, roi);
+        QCOMPARE(QSize(size.width, size.height), expected);
+        QCOMPARE(Pipeline::outputScale(params, {"Enhance"}), scale);
+    }
+
+    // An upscale whose output would break the size limits is refused for the
+    // image, never squeezed into a degenerate one.
+    void outputBeyondTheLimitsIsRefused_data()
+    {
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QRect>("roi");
+        QTest::addColumn<QString>("message");
+        const QString larger = QStringLiteral("The output of %1 pixels is larger than the largest output of 32000 pixels a side");
+        const QString shorter = QStringLiteral("The output of %1 pixels has a side shorter than one pixel");
+        QTest::newRow("one side beyond") << QVariantMap {{"scale", 200.0}} << QRect(0, 0, 300, 2) << larger.arg("60000 x 400");
+        QTest::newRow("one pixel beyond") << QVariantMap {{"scale", 100.0}} << QRect(0, 0, 300, 321) << larger.arg("30000 x 32100");
+        QTest::newRow("wild scale") << QVariantMap {{"scale", 1e9}} << QRect(0, 0, 100, 80)
+                                    << larger.arg("100000000000 x 80000000000");
+        QTest::newRow("side below one pixel") << QVariantMap {{"scale", 0.2}} << QRect(0, 0, 300, 2) << shorter.arg("60 x 0");
+        QTest::newRow("exact size with a zero side")
+            << QVariantMap {{"scale", 0.2}, {"width", 60.0}, {"height", 0.4}, {"mode", "width"}} << QRect(0, 0, 300, 2)
+            << shorter.arg("60 x 0");
+    }
+    void outputBeyondTheLimitsIsRefused()
+    {
+        QFETCH(QVariantMap, params);
+        QFETCH(QRect, roi);
+        QFETCH(QString, message);
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        const cv::Mat in = fixtures::to8u(fixtures::scene(300, 400));
+        QString refusal;
+        try {
+            run(in, {{"Enhance", fixtures::filter("Enhance", "Standard V2", params)}}, {"Enhance"}, roi);
+        } catch (const Refused &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(refusal, message);
+    }
+
+    // The budget is checked on sizes alone, in 64 bits, before any pixel is
+    // touched or any buffer allocated: the inputs here are address space
+    // that faults on every access.
+    void beyondTheBudgetIsRefusedBeforeTouchingPixels_data()
+    {
+        QTest::addColumn<QSize>("inputSize");
+        QTest::addColumn<int>("inputType");
+        QTest::addColumn<double>("scale");   // 0: no upscale
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("input beyond an int of pixels") << QSize(50000, 50000) << int(CV_8UC3) << 0.0 << (qint64(4) << 30);
+        QTest::newRow("2.7e9 output samples") << QSize(150, 150) << int(CV_8UC3) << 200.0 << (qint64(2) << 30);
+        QTest::newRow("8 GB of 16-bit RGBA output") << QSize(160, 160) << int(CV_16UC4) << 200.0 << (qint64(6) << 30);
+        QTest::newRow("27000 px RGB") << QSize(27000, 27000) << int(CV_8UC3) << 0.0 << (qint64(2) << 30);
+    }
+    void beyondTheBudgetIsRefusedBeforeTouchingPixels()
+    {
+        QFETCH(QSize, inputSize);
+        QFETCH(int, inputType);
+        QFETCH(double, scale);
+        QFETCH(qint64, budget);
+        const size_t bytes = size_t(inputSize.width()) * size_t(inputSize.height()) * CV_ELEM_SIZE(inputType);
+        void *untouchable = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY(untouchable != MAP_FAILED);
+        const auto unmap = qScopeGuard([&] { ::munmap(untouchable, bytes); });
+        const cv::Mat in(inputSize.height(), inputSize.width(), inputType, untouchable);
+        const QVariantMap filters = scale > 0
+            ? QVariantMap {{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", scale}})}}
+            : QVariantMap {};
+        const QStringList order = scale > 0 ? QStringList {"Enhance"} : QStringList {};
+        pipeline.setMemoryBudget(budget);
+        QString refusal;
+        try {
+            run(in, filters, order);
+        } catch (const Refused &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        QCOMPARE(refusal, QStringLiteral("Out of memory"));
     }
 
     void everyUpscaleModelScales_data()

@@ -1,6 +1,7 @@
 #include "Pipeline.h"
 
 #include "CategoryEngine.h"
+#include "PixelMemory.h"
 #include "Resample.h"
 
 #include <QDebug>
@@ -13,10 +14,9 @@
 
 #include "autopilot/ImageMeasurements.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #ifndef PIXWORK_ENGINE_CASCADE_DIR
 #define PIXWORK_ENGINE_CASCADE_DIR "/usr/share/opencv4"
@@ -56,14 +56,6 @@ struct RawStrengths
 };
 
 constexpr int kMargin = 48;
-
-qint64 defaultBudget()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long size = sysconf(_SC_PAGESIZE);
-    const qint64 phys = pages > 0 && size > 0 ? qint64(pages) * size : qint64(8) << 30;
-    return phys * 6 / 10;
-}
 
 double normOf(int depth)
 {
@@ -139,7 +131,7 @@ cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide)
 
 // ---------------------------------------------------------------- pipeline
 
-Pipeline::Pipeline() : m_budget(defaultBudget()) {}
+Pipeline::Pipeline() : m_budget(PixelMemory::requestBudget()) {}
 
 void Pipeline::clearCaches()
 {
@@ -192,8 +184,10 @@ double Pipeline::outputScale(const QVariantMap &params, const QStringList &order
 cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi)
 {
     const double scale = outputScale(params, order);
-    int w = std::max(1, int(std::lround(roi.width() * scale)));
-    int h = std::max(1, int(std::lround(roi.height() * scale)));
+    // Sides in floating point: a wild scale must not wrap around in an int.
+    double w = std::round(roi.width() * scale);
+    double h = std::round(roi.height() * scale);
+    bool resized = false;
     for (const QString &name : order) {
         const QVariantMap s = params.value(name).toMap();
         if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
@@ -202,24 +196,33 @@ cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &orde
         const QString model = s.value(QStringLiteral("model")).toString();
         if (!pixfacts::changesSize(category, model))
             continue;
+        resized = true;
         // A request for the whole crop gets exactly the stored pixel size.
         const QVariantMap p = s.value(QStringLiteral("params")).toMap();
         const ModelParams declared = sizeParams(category, model, p);
         const double pw = declared.number("width"), ph = declared.number("height");
         if (pw > 0 && ph > 0 && std::abs(pw - roi.width() * scale) <= 1.0 && std::abs(ph - roi.height() * scale) <= 1.0) {
-            w = std::max(1, int(std::lround(pw)));
-            h = std::max(1, int(std::lround(ph)));
+            w = std::round(pw);
+            h = std::round(ph);
         }
         break;
     }
-    // No side beyond the largest output the engine writes.
-    constexpr int kPixelMax = 32000;
-    if (w > kPixelMax || h > kPixelMax) {
-        const double k = double(kPixelMax) / std::max(w, h);
-        w = std::max(1, int(w * k));
-        h = std::max(1, int(h * k));
+    if (!resized)
+        return {roi.width(), roi.height()};
+    if (!(w <= kOutputSideMax && h <= kOutputSideMax)) {
+        throw Refused(QStringLiteral("The output of %1 x %2 pixels is larger than the largest output of %3 pixels a side")
+                          .arg(w, 0, 'f', 0)
+                          .arg(h, 0, 'f', 0)
+                          .arg(kOutputSideMax)
+                          .toStdString());
     }
-    return {w, h};
+    if (!(w >= 1 && h >= 1)) {
+        throw Refused(QStringLiteral("The output of %1 x %2 pixels has a side shorter than one pixel")
+                          .arg(w, 0, 'f', 0)
+                          .arg(h, 0, 'f', 0)
+                          .toStdString());
+    }
+    return {int(w), int(h)};
 }
 
 const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::Mat &source)
@@ -287,7 +290,7 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
         return m_raw;
 
     const cv::Size expected(request.image.width(), request.image.height());
-    if (qint64(expected.area()) * 6 * 3 > m_budget)
+    if (qint64(expected.width) * expected.height * 6 * 3 > m_budget)
         throw Refused("Out of memory");
 
     auto proc = std::make_unique<LibRaw>();
@@ -380,7 +383,10 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
 cv::Mat Pipeline::outputBuffer(cv::Size size, int type)
 {
     const int depth = CV_MAT_DEPTH(type), cn = CV_MAT_CN(type);
-    const size_t count = size_t(size.area()) * cn;
+    const size_t count = size_t(size.width) * size_t(size.height) * size_t(cn);
+    // A pool buffer is one row of samples; a matrix row holds at most INT_MAX.
+    if (count > size_t(std::numeric_limits<int>::max()))
+        return cv::Mat(size, type);
     auto isFree = [](const cv::Mat &m) { return m.u && CV_XADD(&m.u->refcount, 0) == 1; };
     for (const cv::Mat &b : m_pool)
         if (b.depth() == depth && isFree(b) && b.total() >= count)
@@ -658,15 +664,17 @@ Pipeline::Run::Run(Pipeline &pipeline, const PipelineRequest &request, const Pro
 // Estimate before allocating anything large.
 void Pipeline::Run::estimateMemory() const
 {
+    // Pixel counts in 64 bits: a side of 46341 pixels squared is beyond an int.
+    const auto pixels = [](cv::Size s) { return qint64(s.width) * s.height; };
     const qint64 threads = std::max(1, cv::getNumThreads());
     qint64 need = threads * (qint64(48) << 20);
-    need += qint64(outSize.area()) * outChannels * CV_ELEM_SIZE1(outDepth);
+    need += pixels(outSize) * outChannels * CV_ELEM_SIZE1(outDepth);
     if (scaleIndex >= 0)
-        need += qint64(ext.area()) * 12 * 2;
+        need += pixels(ext.size()) * 12 * 2;
     if (scaleIndex >= 0 && scaleIndex + 1 < filters.size())
-        need += qint64(outSize.area()) * 12 * 2;
+        need += pixels(outSize) * 12 * 2;
     else if (scaleIndex >= 0 && enhanceRecipe(filters[scaleIndex].model, filters[scaleIndex].params).backProjection > 0)
-        need += qint64(outSize.area()) * 12 + qint64(roi.area()) * 12 * 2;
+        need += pixels(outSize) * 12 + pixels(roi.size()) * 12 * 2;
     if (need > p.m_budget) {
         qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
                    << (p.m_budget >> 20) << "MB";

@@ -59,9 +59,16 @@ public:
     // Drops cached statistics, faces and raw conversions, and the working buffers.
     void clearCaches();
 
+    // The largest side of an upscaled output: the same limit the session
+    // controller publishes to the window.
+    static constexpr int kOutputSideMax = 32000;
+
     // Output scale the parameters ask for (1 without an upscale filter).
     static double outputScale(const QVariantMap &params, const QStringList &order);
     // Output size of a region at that scale, honouring an exact width/height.
+    // With a size-changing filter, throws Refused when a side would be longer
+    // than kOutputSideMax or shorter than one pixel: such an output is never
+    // squeezed into shape.
     static cv::Size outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi);
 
     // Long renders kept for later requests, and requests served from one.
@@ -89,7 +96,8 @@ private:
     [[nodiscard]] cv::Mat rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx);
 
     // A result buffer of the size and type, reusing one whose last result
-    // has been released: fresh pages are expensive to touch.
+    // has been released: fresh pages are expensive to touch. Buffers of more
+    // samples than one matrix row holds are allocated on their own.
     cv::Mat outputBuffer(cv::Size size, int type);
     // Keeps the upscaled working copy as the last long render, unless it goes
     // to a file or takes more than a quarter of the budget.
