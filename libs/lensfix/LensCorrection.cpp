@@ -7,6 +7,7 @@
 // Qt's "emit" keyword would clash with a function of the same name in TBB.
 #pragma push_macro("emit")
 #undef emit
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #pragma pop_macro("emit")
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <mutex>
 
 namespace LensCorrection {
@@ -26,8 +26,6 @@ namespace {
 
 // Square tiles of the output image, each remapped on its own.
 constexpr int Tile = 256;
-// Rows of the vignetting gain computed at once.
-constexpr int Band = 32;
 // Gamma with which the gain of linear light is carried over to gamma-encoded
 // values (close to the sRGB curve above its short linear toe).
 constexpr double EncodingGamma = 2.2;
@@ -119,8 +117,8 @@ bool lookUp(const QVariantMap &metadata, Match *match)
 
 constexpr int CorrectionFlags = LF_MODIFY_DISTORTION | LF_MODIFY_TCA | LF_MODIFY_VIGNETTING;
 
-// A modifier for an image of `size` set up for every correction the lens'
-// data allows; returns the corrections in effect.
+// Sets `modifier` up for every correction the lens' data allows at the
+// image's focal length and aperture; returns the corrections in effect.
 int initialize(lfModifier &modifier, const Match &match, bool autoScale)
 {
     int flags = LF_MODIFY_DISTORTION | LF_MODIFY_TCA;
@@ -150,128 +148,176 @@ void runParallel(int total, const std::function<void(int)> &fn)
     }
 }
 
-template<typename T>
-T scaled(T value, float gain)
+// The vignetting gain (brightening factor) on a grid of every GainStep-th
+// pixel of the image as the lens drew it; it changes slowly enough to be
+// interpolated in between. Gamma-encoded values take the gain of linear light
+// through the encoding's gamma.
+constexpr int GainStep = 8;
+
+cv::Mat vignettingGain(const lfModifier &modifier, cv::Size size, bool linear)
 {
-    if constexpr (std::is_floating_point_v<T>)
-        return std::clamp(value * gain, T(0), T(1));
-    else
-        return cv::saturate_cast<T>(float(value) * gain);
+    const int nx = (size.width - 1) / GainStep + 2;
+    const int ny = (size.height - 1) / GainStep + 2;
+    cv::Mat grid(ny, nx, CV_32F);
+    cv::Mat row(1, nx * GainStep, CV_32F);
+    for (int j = 0; j < ny; ++j) {
+        row.setTo(1.0);
+        modifier.ApplyColorModification(row.data, 0.f, float(j * GainStep), row.cols, 1, LF_CR_1(INTENSITY),
+                                        int(row.step));
+        for (int i = 0; i < nx; ++i)
+            grid.at<float>(j, i) = row.at<float>(i * GainStep);
+    }
+    if (!linear)
+        cv::pow(grid, 1.0 / EncodingGamma, grid);
+    return grid;
 }
 
 template<typename T>
-void applyGain(const cv::Mat &src, cv::Mat &dst, const cv::Mat &gain, int colourChannels)
+void applyGainTo(cv::Mat &tile, const cv::Mat &gain)
 {
-    const int cn = src.channels();
-    for (int y = 0; y < src.rows; ++y) {
-        const T *in = src.ptr<T>(y);
-        T *out = dst.ptr<T>(y);
+    const int cn = tile.channels();
+    const int colours = cn == 4 ? 3 : cn; // alpha is not light
+    for (int y = 0; y < tile.rows; ++y) {
+        T *p = tile.ptr<T>(y);
         const float *g = gain.ptr<float>(y);
-        for (int x = 0; x < src.cols; ++x) {
-            for (int c = 0; c < cn; ++c)
-                out[x * cn + c] = c < colourChannels ? scaled(in[x * cn + c], g[x]) : in[x * cn + c];
+        for (int x = 0; x < tile.cols; ++x, p += cn) {
+            for (int c = 0; c < colours; ++c) {
+                if constexpr (std::is_floating_point_v<T>)
+                    p[c] = std::clamp(p[c] * g[x], 0.f, 1.f);
+                else
+                    p[c] = cv::saturate_cast<T>(float(p[c]) * g[x]);
+            }
         }
     }
 }
 
-// Brightens the vignetted edges, on the image as the lens drew it.
-bool devignette(const cv::Mat &src, cv::Mat &dst, const lfModifier &modifier, bool linear,
-                const std::function<bool()> &cancelled)
+// Brightens `tile` by `gain` (one value per pixel); alpha is left as it is.
+void applyGain(cv::Mat &tile, const cv::Mat &gain)
 {
-    dst.create(src.size(), src.type());
-    const int colourChannels = src.channels() == 4 ? 3 : src.channels();
-    std::atomic<bool> stop {false};
-    runParallel((src.rows + Band - 1) / Band, [&](int band) {
-        if (stop.load(std::memory_order_relaxed) || (cancelled && cancelled())) {
-            stop = true;
-            return;
-        }
-        const int y0 = band * Band;
-        const int rows = std::min(Band, src.rows - y0);
-        cv::Mat gain(rows, src.cols, CV_32F, cv::Scalar(1.0));
-        modifier.ApplyColorModification(gain.data, 0.f, float(y0), src.cols, rows, LF_CR_1(INTENSITY),
-                                        int(gain.step));
-        if (!linear)
-            cv::pow(gain, 1.0 / EncodingGamma, gain);
-        const cv::Rect strip(0, y0, src.cols, rows);
-        cv::Mat out = dst(strip);
-        switch (src.depth()) {
-        case CV_8U: applyGain<uchar>(src(strip), out, gain, colourChannels); break;
-        case CV_16U: applyGain<ushort>(src(strip), out, gain, colourChannels); break;
-        default: applyGain<float>(src(strip), out, gain, colourChannels); break;
-        }
-    });
-    return !stop;
+    switch (tile.depth()) {
+    case CV_8U: applyGainTo<uchar>(tile, gain); break;
+    case CV_16U: applyGainTo<ushort>(tile, gain); break;
+    default: applyGainTo<float>(tile, gain); break;
+    }
 }
 
-// Moves every pixel to where the lens should have drawn it. With chromatic
-// aberration each colour has its own source position; alpha follows green.
-bool undistort(const cv::Mat &src, cv::Mat &dst, const lfModifier &modifier, bool perColour,
-               const std::function<bool()> &cancelled)
+// Buffers of one worker, kept from tile to tile.
+struct Scratch {
+    cv::Mat coords, at, gain;
+    std::vector<cv::Mat> maps, planeStores, planes, results;
+};
+
+// The top-left `size` of `store`, which grows when it is too small.
+cv::Mat view(cv::Mat &store, cv::Size size, int type)
+{
+    if (store.type() != type || store.rows < size.height || store.cols < size.width)
+        store.create(std::max(store.rows, size.height), std::max(store.cols, size.width), type);
+    return store(cv::Rect(cv::Point(), size));
+}
+
+// Builds the output tile by tile: every pixel is taken from where the lens
+// drew it (with chromatic aberration each colour from its own place, alpha
+// with green), then brightened by the vignetting gain there.
+bool correctPixels(const cv::Mat &src, cv::Mat &dst, const lfModifier &modifier, int flags, bool linear,
+                   const std::function<bool()> &cancelled)
 {
     dst.create(src.size(), src.type());
     const int cn = src.channels();
+    const bool perColour = (flags & LF_MODIFY_TCA) && cn >= 3;
+    const bool moves = flags & (LF_MODIFY_DISTORTION | LF_MODIFY_TCA | LF_MODIFY_SCALE);
+    const cv::Mat gainGrid = (flags & LF_MODIFY_VIGNETTING) ? vignettingGain(modifier, src.size(), linear) : cv::Mat();
     const int nx = (src.cols + Tile - 1) / Tile;
     const int ny = (src.rows + Tile - 1) / Tile;
     std::atomic<bool> stop {false};
+    tbb::enumerable_thread_specific<Scratch> scratches;
     runParallel(nx * ny, [&](int index) {
         if (stop.load(std::memory_order_relaxed) || (cancelled && cancelled())) {
             stop = true;
             return;
         }
         const cv::Rect tile = cv::Rect((index % nx) * Tile, (index / nx) * Tile, Tile, Tile) & cv::Rect(0, 0, src.cols, src.rows);
-        // Source positions: x, y for the whole pixel, or for red, green, blue.
-        const int pairs = perColour ? 3 : 1;
-        cv::Mat coords(tile.height, tile.width, CV_32FC(2 * pairs));
-        const bool moved = perColour
-            ? modifier.ApplySubpixelGeometryDistortion(float(tile.x), float(tile.y), tile.width, tile.height,
-                                                       coords.ptr<float>())
-            : modifier.ApplyGeometryDistortion(float(tile.x), float(tile.y), tile.width, tile.height,
-                                               coords.ptr<float>());
         cv::Mat out = dst(tile);
-        if (!moved) {
-            src(tile).copyTo(out);
-            return;
+        Scratch &scratch = scratches.local();
+
+        // Source positions: x, y for the whole pixel, or for red, green and blue.
+        const int pairs = perColour ? 3 : 1;
+        cv::Mat &coords = scratch.coords;
+        coords.create(tile.height, tile.width, CV_32FC(2 * pairs));
+        bool moved = false;
+        if (moves) {
+            moved = perColour ? modifier.ApplySubpixelGeometryDistortion(float(tile.x), float(tile.y), tile.width,
+                                                                         tile.height, coords.ptr<float>())
+                              : modifier.ApplyGeometryDistortion(float(tile.x), float(tile.y), tile.width,
+                                                                 tile.height, coords.ptr<float>());
         }
-        const int groups = perColour ? cn : 1;
-        cv::Mat map(tile.height, tile.width, CV_32FC2);
-        cv::Mat plane;
-        for (int g = 0; g < groups; ++g) {
-            const int pair = !perColour ? 0 : g < 3 ? g : 1;
-            // The positions of this group and the part of the source they read.
+        std::vector<cv::Mat> &maps = scratch.maps;
+        maps.resize(static_cast<size_t>(pairs));
+        if (moved) {
+            // The part of the source the positions read, clamped into the
+            // image, with a margin for the bicubic kernel.
             float minX = std::numeric_limits<float>::max(), minY = minX;
             float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
-            for (int y = 0; y < tile.height; ++y) {
-                const float *in = coords.ptr<float>(y) + 2 * pair;
-                cv::Vec2f *m = map.ptr<cv::Vec2f>(y);
-                for (int x = 0; x < tile.width; ++x, in += 2 * pairs) {
-                    float sx = in[0], sy = in[1];
-                    if (!std::isfinite(sx) || !std::isfinite(sy))
-                        sx = sy = -1e6f; // far outside: takes the edge's value
-                    m[x] = {sx, sy};
-                    minX = std::min(minX, sx), maxX = std::max(maxX, sx);
-                    minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+            for (int k = 0; k < pairs; ++k) {
+                maps[size_t(k)].create(tile.height, tile.width, CV_32FC2);
+                for (int y = 0; y < tile.height; ++y) {
+                    const float *in = coords.ptr<float>(y) + 2 * k;
+                    cv::Vec2f *m = maps[size_t(k)].ptr<cv::Vec2f>(y);
+                    for (int x = 0; x < tile.width; ++x, in += 2 * pairs) {
+                        float sx = in[0], sy = in[1];
+                        if (!std::isfinite(sx) || !std::isfinite(sy))
+                            sx = sy = -1e6f; // far outside: takes the edge's value
+                        m[x] = {sx, sy};
+                        minX = std::min(minX, sx), maxX = std::max(maxX, sx);
+                        minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+                    }
                 }
             }
-            // Clamped into the image; the margin covers the bicubic kernel.
             const auto clampTo = [](float v, int hi) { return std::clamp(v, 0.f, float(hi)); };
             const int x0 = std::max(0, int(std::floor(clampTo(minX, src.cols - 1))) - 2);
             const int y0 = std::max(0, int(std::floor(clampTo(minY, src.rows - 1))) - 2);
             const int x1 = std::min(src.cols, int(std::ceil(clampTo(maxX, src.cols - 1))) + 3);
             const int y1 = std::min(src.rows, int(std::ceil(clampTo(maxY, src.rows - 1))) + 3);
-            const cv::Rect roi(x0, y0, x1 - x0, y1 - y0);
-            map -= cv::Scalar(x0, y0);
-            if (perColour)
-                cv::extractChannel(src(roi), plane, g);
-            cv::Mat result;
-            cv::remap(perColour ? plane : src(roi), result, map, cv::noArray(), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+            const cv::Mat part = src(cv::Rect(x0, y0, x1 - x0, y1 - y0));
+            for (cv::Mat &m : maps)
+                m -= cv::Scalar(x0, y0);
+
+            if (perColour) {
+                std::vector<cv::Mat> &planes = scratch.planes, &results = scratch.results;
+                results.resize(static_cast<size_t>(cn));
+                scratch.planeStores.resize(size_t(cn));
+                planes.resize(size_t(cn));
+                for (int c = 0; c < cn; ++c)
+                    planes[size_t(c)] = view(scratch.planeStores[size_t(c)], part.size(), src.depth());
+                cv::split(part, planes);
+                for (int c = 0; c < cn; ++c)
+                    cv::remap(planes[size_t(c)], results[size_t(c)], maps[size_t(c < 3 ? c : 1)], cv::noArray(),
+                              cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+                cv::merge(results, out);
+            } else {
+                cv::remap(part, out, maps[0], cv::noArray(), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+            }
             // The cubic kernel overshoots at sharp edges; keep float data in range.
-            if (result.depth() == CV_32F)
-                cv::min(cv::max(result, 0.0), 1.0, result);
-            if (perColour)
-                cv::insertChannel(result, out, g);
-            else
-                result.copyTo(out);
+            if (out.depth() == CV_32F)
+                cv::min(cv::max(out, 0.0), 1.0, out);
+            // Back to image coordinates, for the gain below.
+            maps[perColour ? 1 : 0] += cv::Scalar(x0, y0);
+        } else {
+            src(tile).copyTo(out);
+        }
+
+        if (!gainGrid.empty()) {
+            cv::Mat &at = scratch.at; // where each output pixel came from, in grid units
+            if (moved) {
+                maps[perColour ? 1 : 0].convertTo(at, CV_32FC2, 1.0 / GainStep);
+            } else {
+                at.create(tile.height, tile.width, CV_32FC2);
+                for (int y = 0; y < tile.height; ++y)
+                    for (int x = 0; x < tile.width; ++x)
+                        at.at<cv::Vec2f>(y, x) = {float(tile.x + x) / GainStep, float(tile.y + y) / GainStep};
+            }
+            cv::Mat &gain = scratch.gain;
+            cv::remap(gainGrid, gain, at, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+            applyGain(out, gain);
         }
     });
     return !stop;
@@ -294,7 +340,7 @@ Outcome correct(const ImageData &image, const std::function<bool()> &cancelled)
     Outcome outcome;
     outcome.image = image;
     Match match;
-    if (image.isNull() || !lookUp(image.metadata(), &match))
+    if (image.width() < 2 || image.height() < 2 || !lookUp(image.metadata(), &match))
         return outcome;
     const cv::Mat &src = image.pixels();
     lfModifier modifier(match.lens, match.camera->CropFactor, src.cols, src.rows);
@@ -302,23 +348,10 @@ Outcome correct(const ImageData &image, const std::function<bool()> &cancelled)
     if ((flags & CorrectionFlags) == 0)
         return outcome;
 
-    cv::Mat pixels = src;
-    if (flags & LF_MODIFY_VIGNETTING) {
-        cv::Mat brightened;
-        if (!devignette(pixels, brightened, modifier, image.isRawLinear(), cancelled)) {
-            outcome.cancelled = true;
-            return outcome;
-        }
-        pixels = brightened;
-    }
-    if (flags & (LF_MODIFY_DISTORTION | LF_MODIFY_TCA)) {
-        const bool perColour = (flags & LF_MODIFY_TCA) && pixels.channels() >= 3;
-        cv::Mat moved;
-        if (!undistort(pixels, moved, modifier, perColour, cancelled)) {
-            outcome.cancelled = true;
-            return outcome;
-        }
-        pixels = moved;
+    cv::Mat pixels;
+    if (!correctPixels(src, pixels, modifier, flags, image.isRawLinear(), cancelled)) {
+        outcome.cancelled = true;
+        return outcome;
     }
     outcome.image = image.withPixels(pixels);
     outcome.corrected = true;
