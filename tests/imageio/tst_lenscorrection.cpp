@@ -176,7 +176,7 @@ Straightness straightness(const cv::Mat &img)
     Straightness s;
     const int from = p.rows / 20, to = p.rows - p.rows / 20;
     for (double start : linesInMiddle(p)) {
-        std::vector<cv::Point2d> points;
+        std::vector<cv::Point2f> points; // (y, x) along the line
         for (int dir : {-1, 1}) {
             double x = start;
             for (int y = p.rows / 2; y >= from && y < to; y += 2 * dir) {
@@ -184,18 +184,14 @@ Straightness straightness(const cv::Mat &img)
                 if (!c)
                     break;
                 x = *c;
-                points.push_back({double(y), x});
+                points.emplace_back(float(y), float(x));
             }
         }
         if (int(points.size()) < (to - from) * 9 / 20)
             continue; // leaves the picture at the top or bottom
-        cv::Vec4d fit;
-        std::vector<cv::Point2d> pts(points.begin(), points.end());
-        cv::Mat m(int(pts.size()), 1, CV_64FC2, pts.data());
-        cv::Mat mf;
-        m.convertTo(mf, CV_32FC2);
-        cv::fitLine(mf, fit, cv::DIST_L2, 0, 0.001, 0.001);
-        for (const auto &pt : pts) {
+        cv::Vec4f fit;
+        cv::fitLine(points, fit, cv::DIST_L2, 0, 0.001, 0.001);
+        for (const auto &pt : points) {
             const double d = std::abs((pt.x - fit[2]) * fit[1] - (pt.y - fit[3]) * fit[0]);
             s.worst = std::max(s.worst, d);
         }
