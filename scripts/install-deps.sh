@@ -20,6 +20,8 @@ packages=(
   # imaging and processing
   libopencv-dev libopencv-contrib-dev libopenimageio-dev openimageio-tools
   libtbb-dev libraw-dev libtiff-dev libjpeg-dev libheif-dev libwebp-dev libboost-dev liblcms2-dev
+  # lens database and its data (lens correction)
+  liblensfun-dev liblensfun-data-v1
   # Haar/LBP cascades for face detection; peers for the engine benchmark;
   # sample photographs (faces, text) for calibrating the analysis
   opencv-doc

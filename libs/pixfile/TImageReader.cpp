@@ -1,6 +1,7 @@
 #include "TImageReader.h"
 
 #include "ImageCodec.h"
+#include "LensCorrection.h"
 #include "ThumbnailCache.h"
 #include "TImageUtils.h"
 
@@ -12,6 +13,7 @@
 struct TImageReader::Outcome {
     ImageCodec::ReadResult read;
     QString thumbnail;
+    bool lensCorrected = false;
 };
 
 TImageReader::TImageReader(QObject *parent)
@@ -107,13 +109,21 @@ void TImageReader::startLoad()
     options.cancelled = [counter, serial] { return counter->load() != serial; };
 
     const bool writeThumbnail = m_writeThumbnail;
+    const bool correctLens = m_applyLensCorrection;
 
     QThreadPool *pool = &m_pool;
-    pool->start([this, serial, localPath, options, writeThumbnail] {
+    pool->start([this, serial, localPath, options, writeThumbnail, correctLens] {
         QElapsedTimer timer;
         timer.start();
         auto outcome = std::make_shared<Outcome>();
         outcome->read = ImageCodec::readFile(localPath, options);
+        // Lens correction applies to camera-raw files only, before anything else sees the pixels.
+        if (correctLens && outcome->read.isRaw && outcome->read.error.isEmpty() && !outcome->read.cancelled) {
+            const LensCorrection::Outcome lens = LensCorrection::correct(outcome->read.image, options.cancelled);
+            outcome->read.image = lens.image;
+            outcome->read.cancelled = lens.cancelled;
+            outcome->lensCorrected = lens.corrected;
+        }
         if (outcome->read.error.isEmpty() && !outcome->read.cancelled && !options.cancelled()) {
             outcome->thumbnail = ThumbnailCache::pathFor(localPath);
             if (!QFileInfo::exists(outcome->thumbnail))
@@ -149,6 +159,7 @@ void TImageReader::finishLoad(quint64 serial, const std::shared_ptr<Outcome> &ou
     map.insert(QStringLiteral("imageSize"), image.size());
     map.insert(QStringLiteral("fullSize"), image.size());
     map.insert(QStringLiteral("canOpenInRAWPipeline"), read.canOpenInRawPipeline);
+    map.insert(QStringLiteral("lensCorrected"), outcome->lensCorrected);
     map.insert(QStringLiteral("thumbnail"), outcome->thumbnail);
     const bool hasResolution = image.resolution().x() > 0 && image.resolutionUnit() != ImageData::Pixels;
     map.insert(QStringLiteral("resolution"), hasResolution ? image.resolution().x() : 72.0);

@@ -11,9 +11,10 @@
 
 // Loads one image at a time, by path, on a worker thread, into the reader
 // image-data map: "uid", "image", "filepath", "metadata", "imageSize",
-// "fullSize", "canOpenInRAWPipeline", "thumbnail", "resolution" and
-// "resolutionUnit". Setting a new path supersedes a load still running: its
-// result is dropped. A failure leaves a text for the user in `error`.
+// "fullSize", "canOpenInRAWPipeline", "lensCorrected", "thumbnail",
+// "resolution" and "resolutionUnit". Setting a new path supersedes a load
+// still running: its result is dropped. A failure leaves a text for the user
+// in `error`.
 class TImageReader : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ class TImageReader : public QObject
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(QVariantMap imagedata READ imagedata NOTIFY imagedataChanged)
+    // Camera-raw files are corrected for their lens' distortion, chromatic
+    // aberration and vignetting when the lens database knows the lens.
     Q_PROPERTY(bool applyLensCorrection READ applyLensCorrection WRITE setApplyLensCorrection NOTIFY applyLensCorrectionChanged)
     // Camera-raw files are decoded to linear data (no tone curve).
     Q_PROPERTY(bool linearRaw READ linearRaw WRITE setLinearRaw NOTIFY linearRawChanged)

@@ -1,6 +1,7 @@
 #include "ImageDataUtils.h"
 
 #include "ImageData.h"
+#include "LensCorrection.h"
 #include "TImageUtils.h"
 
 ImageDataUtils::ImageDataUtils(QObject *parent) : QObject(parent) {}
@@ -83,6 +84,5 @@ QString ImageDataUtils::getCameraProfileApplied(const QVariantMap &metadata, boo
 
 bool ImageDataUtils::isLensCorrectable(const QVariantMap &metadata)
 {
-    Q_UNUSED(metadata)
-    return false;
+    return LensCorrection::canCorrect(metadata);
 }

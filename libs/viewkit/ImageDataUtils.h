@@ -32,7 +32,7 @@ public:
     // Name of the camera profile the raw decode applied; empty for images
     // that did not come from a camera-raw file or from a host.
     Q_INVOKABLE static QString getCameraProfileApplied(const QVariantMap &metadata, bool fromLightroom = false);
-    // Whether lens correction is available for this image. No lens profiles
-    // ship with the application, so it never is.
+    // Whether the lens database can correct an image with this metadata
+    // (camera make and model, lens, focal length).
     Q_INVOKABLE static bool isLensCorrectable(const QVariantMap &metadata);
 };
