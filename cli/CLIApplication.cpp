@@ -265,7 +265,8 @@ void CLIApplication::removeStaleTemporaries(const QStringList &images) const
     QSet<QString> folders;
     for (const QString &path : images) {
         const ResolvedOutput resolved = resolveOutput(options.outputFormat, OutputNaming::fileSuffix(path));
-        const QString output = OutputNaming::outputPathFor(path, resolved.extension, options.outputFolder, inputFolders.values());
+        const QString output =
+            OutputNaming::outputPathFor(path, resolved.extension, options.outputFolder, inputFolders.values());
         folders.insert(QFileInfo(output).absolutePath());
     }
     for (const QString &folder : std::as_const(folders)) {
@@ -290,7 +291,8 @@ void CLIApplication::interrupt(int signal)
         stopSignal = signal;
         qInfo() << "[CLI] Received" << name << "- stopping";
         if (pendingWrites > 0)
-            errorLine(QStringLiteral("%1 received: stopping once the %2 images being saved are written (%1 again stops at once)")
+            errorLine(QStringLiteral("%1 received: stopping once the %2 images being saved are written "
+                                     "(%1 again stops at once)")
                           .arg(name)
                           .arg(pendingWrites));
         else
@@ -323,7 +325,10 @@ void CLIApplication::interrupt(int signal)
 
 int CLIApplication::stoppedBySignal(qsizetype imageCount) const
 {
-    errorLine(QStringLiteral("Stopped by %1: %2 of %3 images saved.").arg(signalName(stopSignal)).arg(writtenCount).arg(imageCount));
+    errorLine(QStringLiteral("Stopped by %1: %2 of %3 images saved.")
+                  .arg(signalName(stopSignal))
+                  .arg(writtenCount)
+                  .arg(imageCount));
     return 128 + stopSignal;
 }
 

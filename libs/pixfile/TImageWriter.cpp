@@ -284,7 +284,8 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
     }
     // Whether the file now at the target is one the save may replace; any
     // other file stays and the image takes a free name beside it.
-    const bool mayReplace = job.existing == ExistingFile::Replace || (job.existing == ExistingFile::ReplaceFound && job.found);
+    const bool mayReplace =
+        job.existing == ExistingFile::Replace || (job.existing == ExistingFile::ReplaceFound && job.found);
     if (mayReplace && targetInfo.isDir()) {
         outcome.error = QStringLiteral("A folder of that name already exists.");
         return outcome;

@@ -65,7 +65,8 @@ void tst_CliClaim::writerClaimsItsName_data()
 
     using E = TImageWriter::ExistingFile;
     QTest::newRow("keep: appears") << E::Keep << false << Meanwhile::Appears << false << "target-1.png" << true;
-    QTest::newRow("keep: appears, next taken") << E::Keep << false << Meanwhile::Appears << true << "target-2.png" << true;
+    QTest::newRow("keep: appears, next taken") << E::Keep << false << Meanwhile::Appears << true << "target-2.png"
+                                               << true;
     QTest::newRow("keep: free") << E::Keep << false << Meanwhile::Nothing << false << "target.png" << true;
     QTest::newRow("found: unchanged") << E::ReplaceFound << true << Meanwhile::Nothing << false << "target.png" << true;
     QTest::newRow("found: replaced meanwhile") << E::ReplaceFound << true << Meanwhile::Replaced << false << "target-1.png"
@@ -183,7 +184,8 @@ void tst_CliClaim::concurrentRunsKeepEveryResult()
         for (const QString &file : present) {
             QVERIFY2(!file.startsWith(QLatin1Char('.')), qPrintable(file));
             expected.insert(out + QLatin1Char('/') + file);
-            const cv::Mat image = cv::imread(QFile::encodeName(dir.filePath(out + QLatin1Char('/') + file)).toStdString());
+            const QString path = dir.filePath(out + QLatin1Char('/') + file);
+            const cv::Mat image = cv::imread(QFile::encodeName(path).toStdString());
             QVERIFY2(!image.empty(), qPrintable(file));
         }
         QCOMPARE(reported, expected);

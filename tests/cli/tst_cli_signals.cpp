@@ -97,7 +97,7 @@ void tst_CliSignals::initTestCase()
     QVERIFY(m_dir.isValid());
     // Enough images that a signal after the first result finds the batch
     // running: no more than four results wait for the writers.
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         const QString path = m_dir.filePath(QStringLiteral("in/p%1.jpg").arg(i));
         QVERIFY(CliTest::writePhoto(path, 480, 320, i + 1));
         m_inputs.append(path);
@@ -207,9 +207,10 @@ void tst_CliSignals::lostOutputDoesNotStopRun()
                 });
     const CliTest::Result run = finish(process);
 
-    QVERIFY2(!run.crashed, qPrintable(QStringLiteral("exit status %1, code %2").arg(process.exitStatus()).arg(run.exitCode)));
+    QVERIFY2(!run.crashed, qPrintable(QStringLiteral("ended by signal %1").arg(run.exitCode)));
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(CliTest::filesBelow(out), (QStringList{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")}));
+    QCOMPARE(CliTest::filesBelow(out),
+             (QStringList{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")}));
     for (const QString &file : CliTest::filesBelow(out)) {
         const cv::Mat image = cv::imread(QFile::encodeName(out + QLatin1Char('/') + file).toStdString());
         QVERIFY2(!image.empty() && image.cols * 320 == image.rows * 480, qPrintable(file));
@@ -253,7 +254,8 @@ void tst_CliSignals::removesStaleTemporaries()
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out/.dir.jpg.Ab12Cd"))));
     QVERIFY(age(dir.filePath(QStringLiteral("out/.dir.jpg.Ab12Cd")), 120));
 
-    const CliTest::Result run = CliTest::run({QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/a.jpg")}, dir.path());
+    const CliTest::Result run =
+        CliTest::run({QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/a.jpg")}, dir.path());
     QVERIFY2(!run.crashed, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out/a.jpg"))).isFile());
