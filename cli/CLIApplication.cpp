@@ -7,15 +7,20 @@
 #include <QJsonObject>
 #include <QRectF>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 #include "AppContext.h"
@@ -76,6 +81,27 @@ void cliHandler(QtMsgType type, const QMessageLogContext &context, const QString
         writeConsoleLine(type, message);
 }
 
+// SIGINT and SIGTERM reach the event loop through this pipe: the handler
+// only writes the signal's number.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const auto written = ::write(stopPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+QString signalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    default: return QStringLiteral("signal %1").arg(signal);
+    }
+}
+
 // Whether a filter of the category starts with a subject selection.
 bool startsWithSubject(const QString &category)
 {
@@ -85,11 +111,44 @@ bool startsWithSubject(const QString &category)
 
 } // namespace
 
-CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv), commandLine(FileNames::arguments(argc, argv))
+int &CLIApplication::prepareProcess(int &argc)
 {
+    // A standard stream the caller closed is opened on /dev/null, so that no
+    // file of ours gets its number and the user's messages in its content.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
     // A file-size limit must fail the write that crosses it (EFBIG, reported
     // for that image) instead of ending the whole batch.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of our output that went away (`| head -1`) must not end the
+    // batch: the messages are lost, the images are still written.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    return argc;
+}
+
+CLIApplication::CLIApplication(int &argc, char **argv)
+    : coreApp(prepareProcess(argc), argv), commandLine(FileNames::arguments(argc, argv))
+{
+    if (stopPipe[0] >= 0) {
+        signalNotifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
+        connect(signalNotifier, &QSocketNotifier::activated, this, &CLIApplication::stopSignalReceived);
+    }
 
     // Enough images read and analysed ahead to keep the engine fed, few
     // enough to bound the memory they hold.
@@ -129,7 +188,17 @@ CLIApplication::CLIApplication(int &argc, char **argv) : coreApp(argc, argv), co
     PixelMemory::configureForBatch();
 }
 
-CLIApplication::~CLIApplication() = default;
+CLIApplication::~CLIApplication()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    delete signalNotifier;
+    for (int &fd : stopPipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
 
 // ---------------------------------------------------------------- the run
 
@@ -157,6 +226,8 @@ int CLIApplication::run(const AppContext &appContext)
         connect(&engine, &TEngineController::modelParamInfoChanged, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    if (stopSignal != 0)
+        return stoppedBySignal(files.size());
 
     configureEngine();
 
@@ -171,6 +242,7 @@ int CLIApplication::run(const AppContext &appContext)
     }
     for (const QString &path : loaded)
         runInputs.insert(OutputNaming::normalized(path));
+    removeStaleTemporaries(loaded);
 
     sendStartEvent(appContext);
 
@@ -180,11 +252,88 @@ int CLIApplication::run(const AppContext &appContext)
 
     printSummary();
 
-    QCoreApplication::exec();
+    if (stopSignal == 0)
+        QCoreApplication::exec();
 
     qInfo() << "[CLI] Images in flight at most:" << peakInFlight;
     qInfo() << "[CLI] CLI finished";
+    if (stopSignal != 0)
+        return stoppedBySignal(loaded.size());
     return failedCount > 0 ? 1 : 0;
+}
+
+void CLIApplication::removeStaleTemporaries(const QStringList &images) const
+{
+    // Only the folders this run writes into; a write of another program
+    // still running there touches its file within the minute.
+    QSet<QString> folders;
+    for (const QString &path : images) {
+        const ResolvedOutput resolved = resolveOutput(options.outputFormat, OutputNaming::fileSuffix(path));
+        const QString output =
+            OutputNaming::outputPathFor(path, resolved.extension, options.outputFolder, inputFolders.values());
+        folders.insert(QFileInfo(FileNames::absolute(output)).path());
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &removed : TImageWriter::removeStaleTemporaries(folder, std::chrono::seconds(60)))
+            qInfo() << "[CLI] Removed a temporary file left by an earlier run:" << removed;
+    }
+}
+
+void CLIApplication::stopSignalReceived()
+{
+    char byte = 0;
+    while (::read(stopPipe[0], &byte, 1) == 1)
+        interrupt(int(byte));
+}
+
+void CLIApplication::interrupt(int signal)
+{
+    const QString name = signalName(signal);
+    if (stopSignal == 0) {
+        // No new image starts and the one in the engine is dropped; the
+        // results handed to the writers are finished.
+        stopSignal = signal;
+        qInfo() << "[CLI] Received" << name << "- stopping";
+        if (pendingWrites > 0)
+            errorLine(QStringLiteral("%1 received: stopping once the %2 images being saved are written "
+                                     "(%1 again stops at once)")
+                          .arg(name)
+                          .arg(pendingWrites));
+        else
+            errorLine(QStringLiteral("%1 received: stopping").arg(name));
+        stopping = true;
+        if (stage == Stage::Processing) {
+            stage = Stage::Idle;
+            emit engine.cancelProc();
+        }
+        for (Slot &slot : readAhead) {
+            if (slot.state != Slot::State::Free)
+                releaseSlot(slot);
+        }
+        if (pendingWrites == 0)
+            finishOnce();
+        return;
+    }
+    // Again: the writes still running are abandoned, their temporary files
+    // removed, and a further signal ends the process at once.
+    qInfo() << "[CLI] Received" << name << "again - abandoning" << pendingWrites << "saves";
+    errorLine(QStringLiteral("%1 received again: stopping at once").arg(name));
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    for (size_t w = 0; w < writers.size(); ++w) {
+        for (const QString &path : std::as_const(writerPaths[w]))
+            writers[w].cancelExport(path);
+    }
+    finishOnce();
+}
+
+int CLIApplication::stoppedBySignal(qsizetype imageCount) const
+{
+    errorLine(QStringLiteral("Stopped by %1: %2 of %3 images saved.")
+                  .arg(signalName(stopSignal))
+                  .arg(writtenCount)
+                  .arg(imageCount));
+    return 128 + stopSignal;
 }
 
 namespace {
@@ -644,7 +793,13 @@ void CLIApplication::engineFinished()
             target = w;
     }
     ++writerLoad[target];
-    writers[target].saveImage(result, inputPath, outputPath, readerData, getOiioOptions(resolved.format));
+    writerPaths[target].push_back(outputPath);
+    // A file that appears at the chosen path meanwhile (another program
+    // writing into the same folder) is never replaced: the writer takes the
+    // next free name then. With --overwrite only the file found now may go.
+    writers[target].saveImage(result, inputPath, outputPath, readerData, getOiioOptions(resolved.format),
+                              options.overwrite ? TImageWriter::ExistingFile::ReplaceFound
+                                                : TImageWriter::ExistingFile::Keep);
     continueWithNext(false);
 }
 
@@ -709,19 +864,31 @@ void CLIApplication::stopRun()
         qInfo() << "[CLI] Waiting for" << pendingWrites << "pending saves before finishing";
 }
 
-void CLIApplication::writerDone()
+QString CLIApplication::writerDone()
 {
+    QString requested;
     for (size_t w = 0; w < writers.size(); ++w) {
-        if (&writers[w] == sender())
+        if (&writers[w] == sender()) {
             --writerLoad[w];
+            if (!writerPaths[w].empty()) {
+                requested = writerPaths[w].front();
+                writerPaths[w].pop_front();
+            }
+        }
     }
     --pendingWrites;
+    return requested;
 }
 
 void CLIApplication::imageSaved(const QString &outputPath, qint64 fileSize)
 {
     Q_UNUSED(fileSize)
-    writerDone();
+    const QString requested = writerDone();
+    ++writtenCount;
+    // Saved under another name than the one chosen: no later image of the
+    // run may take that one either.
+    if (outputPath != requested)
+        runOutputs.insert(OutputNaming::normalized(outputPath));
     qInfo() << "[CLI] Saved file:" << outputPath;
     nextImage();
     if (stopping && pendingWrites == 0)

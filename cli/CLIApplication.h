@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "TImageWriter.h"
 
 class AppContext;
+class QSocketNotifier;
 
 // The command-line mode: enhances the files and folders given after "--cli"
 // without a window. It owns the process's only application object and its
@@ -32,7 +34,9 @@ class AppContext;
 // processed and written. Images are taken in order, one at a time through
 // the engine, while the next images are already read and analysed in
 // read-ahead slots and earlier results are still being written, so that a
-// batch keeps every core busy.
+// batch keeps every core busy. SIGINT and SIGTERM stop a run cleanly: no new
+// image starts, the results being written are finished (a second signal
+// abandons them), and the run ends with 128 + the signal's number.
 class CLIApplication : public QObject
 {
     Q_OBJECT
@@ -44,7 +48,8 @@ public:
 
     // 0: every image written (or skipped by --skipProcessing); 1: some
     // images failed or the engine stopped the run; -3: an option was
-    // refused; -1: no image could be loaded.
+    // refused; -1: no image could be loaded; 130 or 143: stopped by SIGINT
+    // or SIGTERM.
     int run(const AppContext &appContext);
 
     // The arguments without the program path: reads the options, checks the
@@ -83,6 +88,9 @@ public slots:
     void errorSaving(const QString &outputPath, const QString &error);
     void canWrite();
 
+private slots:
+    void stopSignalReceived();
+
 private:
     enum class Stage { Idle, Processing };
 
@@ -111,7 +119,19 @@ private:
     void startImage(const QVariantMap &imageData, const QVariantMap &settings);
     void notePeakInFlight();
     // A writer reported one of its results as written or failed.
-    void writerDone();
+    // Returns the output path the writer had been given for it.
+    QString writerDone();
+
+    // Prepares the process before the application object exists: the
+    // standard streams and the signals. Returns `argc`.
+    static int &prepareProcess(int &argc);
+    // SIGINT or SIGTERM: the first stops the run after the writes in
+    // progress, a second abandons them.
+    void interrupt(int signal);
+    // The report of a run stopped by a signal; returns its exit code.
+    int stoppedBySignal(qsizetype imageCount) const;
+    // Removes the temporary files that killed runs left in the run's output folders.
+    void removeStaleTemporaries(const QStringList &images) const;
 
     void configureEngine();
     void printSummary() const;
@@ -136,6 +156,9 @@ private:
     // with the next; each holds a queue of its own.
     std::array<TImageWriter, 2> writers;
     std::array<int, 2> writerLoad{};   // results handed to each writer and not yet reported
+    // The output paths handed to each writer and not yet reported, in order:
+    // a writer reports its results in the order it took them.
+    std::array<std::deque<QString>, 2> writerPaths;
     TEngineController engine;
     TControls controls;
     TEventTracker tracker;
@@ -162,6 +185,10 @@ private:
     int pendingWrites = 0;
     bool stopping = false;
     bool finishedEmitted = false;
+    // Images written; the signal that stopped the run (0: none).
+    int writtenCount = 0;
+    int stopSignal = 0;
+    QSocketNotifier *signalNotifier = nullptr;
     // Normalised paths of the run's inputs and of the outputs handed to the
     // writer: no two images of a run share an output, and no output lands
     // on another input of the run.

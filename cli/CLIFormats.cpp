@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "ImageCodec.h"
 #include "TImageUtils.h"
+#include "TImageWriter.h"
 
 QString outputFormatToString(OutputFileFormat format)
 {
@@ -120,15 +121,8 @@ QString outputPathFor(const QString &input, const QString &extension, const QStr
 
 QString freePath(const QString &path, const QString &extension, const std::function<bool(const QString &)> &isTaken)
 {
-    if (!isTaken(path))
-        return path;
-    const qsizetype dot = suffixDot(path);
-    const QString stem = dot < 0 ? path : path.left(dot);
-    for (qint64 k = 1;; ++k) {
-        const QString candidate = QStringLiteral("%1-%2.%3").arg(stem).arg(k).arg(extension);
-        if (!isTaken(candidate))
-            return candidate;
-    }
+    // The writer falls back to the same names when a file takes the chosen one.
+    return TImageWriter::freePath(path, extension, isTaken);
 }
 
 } // namespace OutputNaming

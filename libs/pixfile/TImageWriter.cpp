@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,79 @@ QString formatOf(const QString &path)
     return TImageUtils::getExtension(path);
 }
 
+bool unsupportedRename(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool isSameFile(const struct stat &st, quint64 device, quint64 inode)
+{
+    return quint64(st.st_dev) == device && quint64(st.st_ino) == inode;
+}
+
+// Moves `from` to `to` unless something is there already: 0, EEXIST when a
+// file holds the name (nothing changed), or another errno value.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int error = errno;
+    if (!unsupportedRename(error))
+        return error;
+    // A file system without that rename (network shares): a hard link claims
+    // the name just as atomically.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    error = errno;
+    if (error != EPERM && !unsupportedRename(error))
+        return error;
+    // Neither (FAT and the like): a test just before the rename is the best left.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// Moves `from` in place of the file found at `to` earlier, only when that
+// very file is still there: 0, ENOENT when no file is there now, EEXIST when
+// another file is (nothing changed), or another errno value.
+int replaceFound(const QByteArray &from, const QByteArray &to, quint64 device, quint64 inode)
+{
+    struct stat st {};
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        // The file that was at the target now lies under our temporary name.
+        if (::lstat(from.constData(), &st) == 0 && isSameFile(st, device, inode)) {
+            ::unlink(from.constData());
+            return 0;
+        }
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+            return EEXIST;
+        // Someone moved one of the two meanwhile. The image stays at the
+        // target; the other file must not stay under the temporary name,
+        // which is removed, so it takes a free name beside the target.
+        const QString target = FileNames::decode(to);
+        const QString extension = target.mid(target.lastIndexOf(QLatin1Char('.')) + 1);
+        const QString kept = TImageWriter::freePath(target, extension, [](const QString &path) {
+            struct stat taken {};
+            return ::lstat(FileNames::encode(path).constData(), &taken) == 0;
+        });
+        if (renameNoReplace(from, FileNames::encode(kept)) == 0)
+            qWarning() << "A file that appeared at" << target << "was moved to" << kept;
+        return 0;
+    }
+    const int error = errno;
+    if (!unsupportedRename(error))
+        return error;
+    // Without an exchanging rename, the test comes just before the rename.
+    if (::lstat(to.constData(), &st) != 0)
+        return ENOENT;
+    if (!isSameFile(st, device, inode))
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 TImageWriter::TImageWriter(QObject *parent) : QObject(parent)
@@ -97,7 +172,7 @@ TImageWriter::~TImageWriter()
 }
 
 void TImageWriter::saveImage(const QVariant &image, const QString &inputPath, const QString &outputPath,
-                             const QVariantMap &imageData, const QVariantMap &options)
+                             const QVariantMap &imageData, const QVariantMap &options, ExistingFile existing)
 {
     Job job;
     job.image = ImageData::fromVariant(image);
@@ -105,6 +180,16 @@ void TImageWriter::saveImage(const QVariant &image, const QString &inputPath, co
     job.outputPath = outputPath;
     job.imageData = imageData;
     job.options = options;
+    job.existing = existing;
+    if (existing == ExistingFile::ReplaceFound) {
+        struct stat st {};
+        const QString target = TImageUtils::toLocalPath(outputPath);
+        if (!target.isEmpty() && ::lstat(FileNames::encode(target).constData(), &st) == 0) {
+            job.found = true;
+            job.foundDevice = quint64(st.st_dev);
+            job.foundInode = quint64(st.st_ino);
+        }
+    }
     qInfo() << "Saving image" << outputPath << "options" << options;
     m_queue.push_back(std::move(job));
     updateCanWrite();
@@ -158,7 +243,9 @@ void TImageWriter::jobFinished(const Job &job, const Outcome &outcome)
                 emit missingCameraInfo(meta.value(QStringLiteral("EXIF:Make")).toString(),
                                        meta.value(QStringLiteral("EXIF:Model")).toString());
         }
-        emit imageSaved(job.outputPath, outcome.size);
+        if (!outcome.savedPath.isEmpty())
+            qInfo() << "Another file took" << job.outputPath << "meanwhile; saved as" << outcome.savedPath;
+        emit imageSaved(outcome.savedPath.isEmpty() ? job.outputPath : outcome.savedPath, outcome.size);
     }
     updateCanWrite();
     pump();
@@ -196,11 +283,16 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         outcome.error = QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder.path()));
         return outcome;
     }
-    if (FileNames::Info(target).isDir()) {
+    // Whether the file now at the target is one the save may replace; any
+    // other file stays and the image takes a free name beside it.
+    const bool mayReplace =
+        job.existing == ExistingFile::Replace || (job.existing == ExistingFile::ReplaceFound && job.found);
+    const FileNames::Info present(target);
+    if (mayReplace && present.isDir()) {
         outcome.error = QStringLiteral("A folder of that name already exists.");
         return outcome;
     }
-    if (const FileNames::Info present(target); present.exists() && !present.isWritable()) {
+    if (mayReplace && present.exists() && !present.isWritable()) {
         outcome.error = QStringLiteral("The existing file is read-only.");
         return outcome;
     }
@@ -216,7 +308,7 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
     }
 
     // The temporary file lies beside the target, so the final rename
-    // replaces the target in one step.
+    // puts the image in place in one step.
     QByteArray pattern = FileNames::encode(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(targetInfo.fileName())));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
@@ -224,7 +316,7 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         return outcome;
     }
     struct stat existing {};
-    const bool replacing = ::stat(FileNames::encode(target).constData(), &existing) == 0;
+    const bool replacing = mayReplace && ::stat(FileNames::encode(target).constData(), &existing) == 0;
     ::fchmod(fd, replacing ? (existing.st_mode & 07777) : defaultFileMode());
     ::close(fd);
     const QString temp = FileNames::decode(pattern);
@@ -249,18 +341,129 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
         outcome.error = error;
         return outcome;
     }
-    if (::rename(pattern.constData(), FileNames::encode(target).constData()) != 0) {
+    const QString saved = claim(pattern, target, job);
+    if (saved.isEmpty()) {
         const int err = errno;
         discard();
         outcome.error = CheckedFile::describe(err);
         return outcome;
     }
+    if (saved != target)
+        outcome.savedPath = saved;
     // The file itself is on the disk already; some file systems cannot sync
     // a folder, and the export has succeeded either way.
     (void)CheckedFile::syncFile(folder.path());
     progress(1.0);
-    outcome.size = FileNames::Info(target).size();
+    outcome.size = FileNames::Info(saved).size();
     return outcome;
+}
+
+QString TImageWriter::claim(const QByteArray &temp, const QString &target, const Job &job)
+{
+    const QByteArray targetName = FileNames::encode(target);
+    int error = 0;
+    switch (job.existing) {
+    case ExistingFile::Replace:
+        if (::rename(temp.constData(), targetName.constData()) == 0)
+            return target;
+        return {};
+    case ExistingFile::ReplaceFound:
+        if (job.found) {
+            error = replaceFound(temp, targetName, job.foundDevice, job.foundInode);
+            if (error == 0)
+                return target;
+            if (error != ENOENT && error != EEXIST) {
+                errno = error;
+                return {};
+            }
+        }
+        break;
+    case ExistingFile::Keep:
+        break;
+    }
+
+    // The first free name, claimed so that a file that appears meanwhile is
+    // never replaced: another writer (a second program saving into the same
+    // folder) may take the same name at the same moment.
+    // The target's format was checked, so its name has an extension.
+    const QString extension = target.mid(target.lastIndexOf(QLatin1Char('.')) + 1);
+    const auto exists = [](const QString &path) {
+        struct stat st {};
+        return ::lstat(FileNames::encode(path).constData(), &st) == 0;
+    };
+    constexpr int Attempts = 1000;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QString candidate = freePath(target, extension, exists);
+        error = renameNoReplace(temp, FileNames::encode(candidate));
+        if (error == 0)
+            return candidate;
+        if (error != EEXIST)
+            break;
+    }
+    errno = error;
+    return {};
+}
+
+QString TImageWriter::freePath(const QString &path, const QString &extension,
+                               const std::function<bool(const QString &)> &isTaken)
+{
+    if (!isTaken(path))
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? path.left(dot) : path;
+    for (qint64 k = 1;; ++k) {
+        const QString candidate = QStringLiteral("%1-%2.%3").arg(stem).arg(k).arg(extension);
+        if (!isTaken(candidate))
+            return candidate;
+    }
+}
+
+QStringList TImageWriter::removeStaleTemporaries(const QString &folder, std::chrono::seconds age)
+{
+    QStringList removed;
+    const QByteArray folderName = FileNames::encode(folder);
+    DIR *dir = ::opendir(folderName.constData());
+    if (!dir)
+        return removed;
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    // ".<name>.<ext>.XXXXXX": mkstemp's six letters and digits after the
+    // name of the file being written; the names are taken as bytes, so no
+    // decoding can make another file match.
+    const auto isOurs = [](const QByteArray &name) {
+        constexpr qsizetype Random = 6;
+        if (name.size() < 1 + 3 + 1 + Random || !name.startsWith('.'))
+            return false;
+        const qsizetype dot = name.size() - Random - 1;
+        if (name.at(dot) != '.')
+            return false;
+        for (qsizetype i = dot + 1; i < name.size(); ++i) {
+            const char c = name.at(i);
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+                return false;
+        }
+        const QByteArray target = name.mid(1, dot - 1);
+        const qsizetype extensionDot = target.lastIndexOf('.');
+        if (extensionDot <= 0 || extensionDot == target.size() - 1)
+            return false;
+        const QByteArray extension = target.mid(extensionDot + 1).toLower();
+        return ImageCodec::canWriteFormat(QString::fromLatin1(extension));
+    };
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isOurs(name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now - st.st_mtime <= age.count())
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            removed.append(FileNames::decode(folderName + '/' + name));
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 void TImageWriter::estimateFileSize(const QVariantMap &imageData, const QString &extension, const QVariantMap &options)

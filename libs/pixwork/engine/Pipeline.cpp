@@ -3,6 +3,7 @@
 #include "CategoryEngine.h"
 #include "PixelMemory.h"
 #include "Resample.h"
+#include "FileNames.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -304,7 +305,7 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
     RawProgress progress {&ctx};
     proc->set_progress_handler(&rawProgressHandler, &progress);
 
-    const QByteArray path = QFile::encodeName(request.filepath);
+    const QByteArray path = FileNames::encode(request.filepath);
     int rc = proc->open_file(path.constData());
     if (rc == LIBRAW_SUCCESS)
         rc = proc->unpack();
