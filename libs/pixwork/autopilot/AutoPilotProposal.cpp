@@ -445,7 +445,7 @@ QVariantMap ProposalBuilder::exposure()
 
 QVariantMap ProposalBuilder::balance()
 {
-    const bool enabled = f.castStrength > 0.08;
+    const bool enabled = f.castStrength > 0.04;
     return entry(kBalance, firstModel(kBalance, QString()),
                  {{QStringLiteral("temperature"), std::clamp(p.temperatureValue / 100.0, 0.0, 1.0)},
                   {QStringLiteral("strength"), std::clamp(p.opacityValue / 100.0, 0.0, 1.0)}},

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -989,6 +990,7 @@ struct Glyph
     double stroke = 0;
     double intensity = 0;   // mean grey level of the region
     double contrast = 0;    // against the ring around its box
+    double ringSpread = 0;  // standard deviation of the grey levels of the ring
 };
 
 // Stroke width of a region: twice the distance transform along its ridge. A
@@ -1078,6 +1080,64 @@ std::vector<cv::Rect> textAreas(const cv::Mat &gray)
     return areas;
 }
 
+// A page: dark marks on light, colourless paper, set in many small separate
+// marks once the ruling (staves, grids, table lines) is taken away. Letters
+// too soft or smeared for the glyph test still read as such marks.
+bool looksLikePage(const AnalysisImage &image, int *marks)
+{
+    *marks = 0;
+    cv::Mat small;
+    const double s = std::min(1.0, 512.0 / std::max(image.rgb.cols, image.rgb.rows));
+    cv::resize(image.rgb, small, cv::Size(), s, s, cv::INTER_AREA);
+    if (small.cols < 64 || small.rows < 32)
+        return false;
+    // Paper has no colour: the mean spread between channels stays small.
+    double chroma = 0;
+    for (int y = 0; y < small.rows; ++y) {
+        const cv::Vec3f *p = small.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < small.cols; ++x)
+            chroma += std::max({p[x][0], p[x][1], p[x][2]}) - std::min({p[x][0], p[x][1], p[x][2]});
+    }
+    if (chroma / double(small.total()) > 0.08)
+        return false;
+
+    const cv::Mat gray = detectionGray(image);
+    cv::Mat paper, ink;
+    // The paper's own level, marks closed over; lighting may vary across it.
+    const int k = std::max(15, std::max(gray.cols, gray.rows) / 20) | 1;
+    cv::morphologyEx(gray, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+    cv::blur(paper, paper, cv::Size(k, k));
+    cv::Mat depth;
+    cv::subtract(paper, gray, depth);   // how much darker than the paper
+    const double area = double(gray.total());
+    if (cv::mean(paper)[0] < 110.0 || cv::countNonZero(depth < 12) < 0.5 * area)
+        return false;
+    cv::compare(depth, 30, ink, cv::CMP_GT);
+    const int inked = cv::countNonZero(ink);
+    if (inked < 0.01 * area || inked > 0.45 * area)
+        return false;
+    // Ruling: straight runs a sixth of the page long.
+    cv::Mat rows, columns;
+    cv::morphologyEx(ink, rows, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(gray.cols / 6, 1)));
+    cv::morphologyEx(ink, columns, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, gray.rows / 6)));
+    cv::dilate(rows | columns, rows, cv::Mat());
+    ink.setTo(0, rows);
+
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int inMarks = 0, all = 0;
+    for (int i = 1; i < n; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int a = stats.at<int>(i, cv::CC_STAT_AREA);
+        all += a;
+        if (a < 6 || h < 3 || h > std::max(gray.rows, gray.cols) / 8 || w > gray.cols / 3)
+            continue;
+        ++*marks;
+        inMarks += a;
+    }
+    return *marks >= 12 && inMarks >= 0.5 * all;
+}
+
 } // namespace
 
 TextEstimate detectText(const AnalysisImage &image)
@@ -1140,12 +1200,18 @@ TextEstimate detectText(const AnalysisImage &image)
                               & cv::Rect(0, 0, gray.cols, gray.rows);
         const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
         const double contrast = std::abs(intensity - ringMean);
+        cv::Scalar ringMeanAll, ringStd;
+        {
+            cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
+            ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
+            cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
+        }
         if (contrast < 60.0)
             continue;
         double stroke = 0;   // the costly test last
         if (!strokeRegular(regions[i], b, &stroke))
             continue;
-        glyphs.push_back({b, stroke, intensity, contrast});
+        glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
     }
 
     // Characters of a line: similar heights and strokes, centres on one row,
@@ -1177,6 +1243,7 @@ TextEstimate detectText(const AnalysisImage &image)
             parent[root(int(i))] = root(int(j));
         }
     }
+    int plainLine = 0;   // glyphs of the longest line on a plain ground
     std::map<int, std::vector<int>> lines;
     for (size_t i = 0; i < glyphs.size(); ++i)
         lines[root(int(i))].push_back(int(i));
@@ -1194,10 +1261,26 @@ TextEstimate detectText(const AnalysisImage &image)
         h /= members.size();
         if (x1 - x0 < 2.5 * h)
             continue;
+        // Letters stand on a plain ground (a sign, a page); strokes of a
+        // painting or parts of a circuit board stand on more of the same.
+        double spread = 0, contrast = 0;
+        for (int m : members) {
+            spread += glyphs[m].ringSpread;
+            contrast += glyphs[m].contrast;
+        }
+        spread /= members.size();
+        contrast /= members.size();
+        if (spread < 40.0 || spread <= 0.5 * contrast)
+            plainLine = std::max(plainLine, int(members.size()));
         ++result.lines;
         result.characters += int(members.size());
     }
-    result.exists = result.lines >= 1 && result.characters >= 6;
+    result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 5;
+    int marks = 0;
+    if (!result.exists && looksLikePage(image, &marks)) {
+        result.exists = true;
+        result.characters = std::max(result.characters, marks);
+    }
     return result;
 }
 
@@ -1243,10 +1326,31 @@ Lighting measureLighting(const AnalysisImage &image)
 
 double ColorCast::strength() const
 {
-    if (neutralShare <= 0)
+    if (!measured)
         return 0;
     return std::max(std::abs(redGreen - 1.0), std::abs(blueGreen - 1.0));
 }
+
+namespace {
+
+// Chromaticity of a colour as (log R/G, log B/G).
+cv::Vec2d logChroma(double r, double g, double b)
+{
+    if (r <= 1e-9 || g <= 1e-9 || b <= 1e-9)
+        return {0, 0};
+    return {std::log(r / g), std::log(b / g)};
+}
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+} // namespace
 
 ColorCast measureColorCast(const AnalysisImage &image)
 {
@@ -1259,17 +1363,70 @@ ColorCast measureColorCast(const AnalysisImage &image)
     const int n = int(rgb.total());
     const cv::Vec3f *px = rgb.ptr<cv::Vec3f>();
 
-    // Grey-world over the pixels that are near-neutral under the current
-    // illuminant estimate, refined a few times: coloured surfaces (foliage,
-    // sky) do not vote, neutral ones reveal the cast.
-    // Saturation limits of "near-neutral": loose for the first estimate, tight
-    // once the illuminant is known. Tuned on the opencv-doc photographs: with
-    // these, a 12 % red/blue tint is found in four of five images, and four in
-    // five untouched ones stay below the 0.08 that proposes a correction.
-    constexpr double firstLimit = 0.35;
-    constexpr double refineLimit = 0.15;
-    double rg = 1, bg = 1;
+    // A cast multiplies every channel by its own gain, so every reading of
+    // the illuminant moves with it, whereas the colours of the scene move
+    // only some of them: the mean colour (grey world), the mean colour of
+    // the edges (grey edge), the brightest surfaces, and the near-neutral
+    // surfaces. Their median per axis is the cast; a red apple or a green
+    // circuit board pulls one or two of them, not the majority.
+    std::vector<cv::Vec2d> readings;
+    cv::Vec3d sum(0, 0, 0);
+    int usable = 0;
+    std::vector<std::pair<float, int>> bright;
+    bright.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const cv::Vec3f &p = px[i];
+        const float mx = std::max({p[0], p[1], p[2]});
+        // A white clipped in one channel still shows the cast in the others.
+        if (mx >= 0.06f && std::min({p[0], p[1], p[2]}) < 0.98f)
+            bright.emplace_back(0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2], i);
+        if (mx < 0.06f || mx > 0.98f)
+            continue;
+        sum += cv::Vec3d(p[0], p[1], p[2]);
+        ++usable;
+    }
+    if (usable < n / 10)
+        return cast;   // too little of the picture is neither black nor clipped
+    readings.push_back(logChroma(sum[0], sum[1], sum[2]));
+
+    {
+        cv::Mat smooth, gx, gy;
+        cv::GaussianBlur(rgb, smooth, cv::Size(0, 0), 1.0);
+        cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
+        cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
+        cv::Vec3d edges(0, 0, 0);
+        for (int y = 0; y < rgb.rows; ++y) {
+            const cv::Vec3f *p = rgb.ptr<cv::Vec3f>(y);
+            const cv::Vec3f *dx = gx.ptr<cv::Vec3f>(y), *dy = gy.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < rgb.cols; ++x) {
+                const float mx = std::max({p[x][0], p[x][1], p[x][2]});
+                if (mx < 0.06f || mx > 0.98f)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    edges[c] += std::hypot(dx[x][c], dy[x][c]);
+            }
+        }
+        if (edges[1] > 1e-6)
+            readings.push_back(logChroma(edges[0], edges[1], edges[2]));
+    }
+
+    {
+        // The brightest twentieth of the unclipped pixels.
+        const size_t k = std::max<size_t>(1, bright.size() / 20);
+        std::nth_element(bright.begin(), bright.begin() + long(k), bright.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        cv::Vec3d top(0, 0, 0);
+        for (size_t i = 0; i < k; ++i)
+            top += cv::Vec3d(px[bright[i].second][0], px[bright[i].second][1], px[bright[i].second][2]);
+        readings.push_back(logChroma(top[0], top[1], top[2]));
+    }
+
+    // Near-neutral surfaces under the estimate so far, refined a few times.
+    double u = medianOf({readings[0][0], readings[1 % readings.size()][0], readings.back()[0]});
+    double v = medianOf({readings[0][1], readings[1 % readings.size()][1], readings.back()[1]});
+    constexpr double kNeutralLimit = 0.15;   // saturation of "near-neutral" once corrected
     int used = 0;
+    double rg = std::exp(u), bg = std::exp(v);
     for (int iteration = 0; iteration < 4; ++iteration) {
         double sr = 0, sg = 0, sb = 0;
         used = 0;
@@ -1280,25 +1437,40 @@ ColorCast measureColorCast(const AnalysisImage &image)
                 continue;
             const double r = p[0] / rg, g = p[1], b = p[2] / bg;
             const double cmax = std::max({r, g, b}), cmin = std::min({r, g, b});
-            if ((cmax - cmin) / std::max(1e-6, cmax) > (iteration == 0 ? firstLimit : refineLimit))
+            if ((cmax - cmin) / std::max(1e-6, cmax) > kNeutralLimit)
                 continue;
             sr += p[0];
             sg += p[1];
             sb += p[2];
             ++used;
         }
-        if (used < n / 10 || sg <= 1e-9) {   // too few neutral surfaces to judge by
+        if (used < n / 20 || sg <= 1e-9) {
             used = 0;
             break;
         }
         rg = sr / sg;
         bg = sb / sg;
     }
+    if (used > 0)
+        readings.push_back(logChroma(rg, 1.0, bg));
+
+    // Per axis, the reading nearest to neutral when all of them lean the same
+    // way, else none: the scene's own colours lean some readings one way and
+    // others the other way, a cast leans them all.
+    auto agreed = [&](int axis) {
+        double nearest = readings.front()[axis];
+        for (const cv::Vec2d &r : readings) {
+            if ((r[axis] > 0) != (nearest > 0))
+                return 0.0;
+            if (std::abs(r[axis]) < std::abs(nearest))
+                nearest = r[axis];
+        }
+        return nearest;
+    };
+    cast.redGreen = std::exp(agreed(0));
+    cast.blueGreen = std::exp(agreed(1));
     cast.neutralShare = double(used) / std::max(1, n);
-    if (used > 0) {
-        cast.redGreen = rg;
-        cast.blueGreen = bg;
-    }
+    cast.measured = true;
     return cast;
 }
 

@@ -119,10 +119,11 @@ Lighting measureLighting(const AnalysisImage &image);
 
 struct ColorCast
 {
-    double redGreen = 1;         // mean R / mean G over near-neutral pixels
-    double blueGreen = 1;
-    double neutralShare = 0;     // share of pixels used
-    double strength() const;     // max(|R/G - 1|, |B/G - 1|), 0 without neutral pixels
+    double redGreen = 1;         // illuminant R / G
+    double blueGreen = 1;        // illuminant B / G
+    double neutralShare = 0;     // share of pixels near-neutral under that illuminant
+    bool measured = false;       // enough of the picture was neither black nor clipped
+    double strength() const;     // max(|R/G - 1|, |B/G - 1|), 0 when not measured
 };
 
 ColorCast measureColorCast(const AnalysisImage &image);
