@@ -317,9 +317,9 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
             const NoiseEstimate noise = estimateNoise(image, cv::Mat());
             const BlurEstimate blur = estimateBlur(image, cv::Mat(), noise.sigma);
             const Lighting light = measureLighting(image);
-            std::printf("     cast %.3f %.3f (%.2f) text %d/%d noise %.2f blur %.3f median %.2f clip %.3f/%.3f\n",
+            std::printf("     cast %.3f %.3f (%.2f) text %d/%d noise %.2f blur %.3f smear %.3f median %.2f clip %.3f/%.3f\n",
                         cast.redGreen, cast.blueGreen, cast.neutralShare, text.lines, text.characters, noise.sigma,
-                        blur.blur, light.median, light.clippedHighlights, light.clippedShadows);
+                        blur.blur, blur.smear, light.median, light.clippedHighlights, light.clippedShadows);
         }
     }
     std::printf("\n%d cases\n%-10s %10s %10s %16s\n", cases, "category", "agreement", "recall", "false positives");

@@ -244,6 +244,8 @@ QVariantMap ProposalBuilder::sharpen(bool *enabled)
             isLens = model.endsWith(QLatin1String("true"));
             model = QStringLiteral("Sharpen Standard");
         } else {
+            if (model.isEmpty() && f.motionBlur && knownModel(kSharpen, QStringLiteral("Sharpen Standard")))
+                model = QStringLiteral("Sharpen Standard");   // its motion type: isLens stays false
             if (model.isEmpty())
                 model = level >= 2 ? QStringLiteral("Sharpen Strong") : QStringLiteral("Sharpen Standard v2");
             isLens = model == QLatin1String("Lens Blur v2");

@@ -577,10 +577,43 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
 // ---------------------------------------------------------------------------
 // Blur
 
-double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
+namespace {
+
+// Sums of 9 pixels along each diagonal of a block, borders reflected: the
+// low-pass of the re-blur test along 45 and 135 degrees.
+void diagonalBoxes(const cv::Mat &luma, cv::Mat &rising, cv::Mat &falling)
 {
+    thread_local cv::Mat padded;
+    cv::copyMakeBorder(luma, padded, 4, 4, 4, 4, cv::BORDER_REFLECT);
+    rising.create(luma.size(), CV_32F);
+    falling.create(luma.size(), CV_32F);
+    for (int y = 0; y < luma.rows; ++y) {
+        float *r = rising.ptr<float>(y), *f = falling.ptr<float>(y);
+        std::fill(r, r + luma.cols, 0.f);
+        std::fill(f, f + luma.cols, 0.f);
+        for (int k = -4; k <= 4; ++k) {
+            const float *row = padded.ptr<float>(y + 4 + k) + 4;
+            for (int x = 0; x < luma.cols; ++x) {
+                r[x] += row[x - k];   // up and to the right
+                f[x] += row[x + k];   // up and to the left
+            }
+        }
+        for (int x = 0; x < luma.cols; ++x) {
+            r[x] *= 1.f / 9.f;
+            f[x] *= 1.f / 9.f;
+        }
+    }
+}
+
+} // namespace
+
+// The re-blur metric along 0, 45, 90 and 135 degrees (a smear along a
+// direction shows as blur along it only).
+bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
+{
+    std::fill(out, out + 4, 0.0);
     if (lumaIn.cols < 12 || lumaIn.rows < 12)
-        return 0;
+        return false;
     // Working matrices, kept per thread: the tiles measured are alike in size.
     thread_local cv::Mat converted, filtered, smooth, gx, gy, mag, edges, bVer, bHor;
     cv::Mat luma = lumaIn;   // only read, or replaced below
@@ -605,38 +638,55 @@ double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
     cv::compare(mag, edgeThreshold, edges, cv::CMP_GT);
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 9)));
     if (cv::countNonZero(edges) < 64)
-        return 0;   // nothing to judge sharpness by
+        return false;   // nothing to judge sharpness by
 
     cv::blur(luma, bVer, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::blur(luma, bHor, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+    thread_local cv::Mat bRise, bFall;
+    diagonalBoxes(luma, bRise, bFall);
 
     // Over the inner pixels near edges: the neighbour differences of the
     // image (F) and how much of them survives the further low-pass (V).
     const int w = luma.cols, h = luma.rows;
-    double sFv = 0, sVv = 0, sFh = 0, sVh = 0;
+    double sF[4] = {0, 0, 0, 0}, sV[4] = {0, 0, 0, 0};
     for (int y = 1; y < h - 1; ++y) {
         const uchar *m = edges.ptr<uchar>(y);
         const float *l = luma.ptr<float>(y), *lUp = luma.ptr<float>(y - 1);
         const float *v = bVer.ptr<float>(y), *vUp = bVer.ptr<float>(y - 1);
         const float *hz = bHor.ptr<float>(y);
-        float fv = 0, vv = 0, fh = 0, vh = 0;
+        const float *ri = bRise.ptr<float>(y), *riUp = bRise.ptr<float>(y - 1);
+        const float *fa = bFall.ptr<float>(y), *faUp = bFall.ptr<float>(y - 1);
+        float f[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
         for (int x = 1; x < w - 1; ++x) {
             if (!m[x])
                 continue;
-            const float dFv = std::abs(l[x] - lUp[x]), dBv = std::abs(v[x] - vUp[x]);
-            const float dFh = std::abs(l[x] - l[x - 1]), dBh = std::abs(hz[x] - hz[x - 1]);
-            fv += dFv;
-            vv += std::max(dFv - dBv, 0.f);
-            fh += dFh;
-            vh += std::max(dFh - dBh, 0.f);
+            // Neighbour differences of the image and of its low-pass along
+            // each direction; what the low-pass keeps of them is blur.
+            const float d[4] = {std::abs(l[x] - l[x - 1]), std::abs(l[x] - lUp[x + 1]),
+                                std::abs(l[x] - lUp[x]), std::abs(l[x] - lUp[x - 1])};
+            const float b[4] = {std::abs(hz[x] - hz[x - 1]), std::abs(ri[x] - riUp[x + 1]),
+                                std::abs(v[x] - vUp[x]), std::abs(fa[x] - faUp[x - 1])};
+            for (int i = 0; i < 4; ++i) {
+                f[i] += d[i];
+                s[i] += std::max(d[i] - b[i], 0.f);
+            }
         }
-        sFv += fv;
-        sVv += vv;
-        sFh += fh;
-        sVh += vh;
+        for (int i = 0; i < 4; ++i) {
+            sF[i] += f[i];
+            sV[i] += s[i];
+        }
     }
-    auto weighted = [](double sF, double sV) { return sF <= 1e-6 ? 0.0 : (sF - sV) / sF; };
-    return std::clamp(std::max(weighted(sFv, sVv), weighted(sFh, sVh)), 0.0, 1.0);
+    for (int i = 0; i < 4; ++i)
+        out[i] = sF[i] <= 1e-6 ? 0.0 : std::clamp((sF[i] - sV[i]) / sF[i], 0.0, 1.0);
+    return true;
+}
+
+double reblurMetric(const cv::Mat &luma, double noiseSigma)
+{
+    double along[4];
+    if (!reblurDirections(luma, noiseSigma, along))
+        return 0;
+    return std::max(along[0], along[2]);
 }
 
 namespace {
@@ -684,7 +734,7 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
 
     estimate.strongEdgeShare = strongEdgeShare(image.luma, 160.0f);
 
-    struct TileBlur { double structure; double blur; bool salient; };
+    struct TileBlur { double structure; double blur; bool salient; double smear; };
     std::vector<std::pair<cv::Rect, double>> candidates;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 24)) {
         // Judge a tile's detail on a reduced copy; measure blur at full resolution.
@@ -705,11 +755,18 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         thread_local cv::Mat luma;   // kept per thread, as the tiles are alike
         if (!inputPlanes(image.source(tile & cv::Rect(0, 0, image.source.cols, image.source.rows)), image.linear, luma))
             continue;
-        const double m = reblurMetric(luma, noiseSigma);
+        double along[4];
+        if (!reblurDirections(luma, noiseSigma, along))
+            continue;
+        // Blur along the most blurred direction, and how much less the
+        // direction across it is blurred: a smear (motion) against defocus.
+        const int most = int(std::max_element(along, along + 4) - along);
+        const double m = along[most];
         if (m <= 0)
             continue;
         measured.push_back({candidates[i].second, m,
-                            maskAt(salientMask, image, tile.x + tile.width / 2.0, tile.y + tile.height / 2.0)});
+                            maskAt(salientMask, image, tile.x + tile.width / 2.0, tile.y + tile.height / 2.0),
+                            m - along[(most + 2) % 4]});
     }
     auto combine = [&](auto pick) {
         double sw = 0, s = 0;
@@ -721,10 +778,24 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         return sw > 0 ? s / sw : -1.0;
     };
     estimate.blur = std::max(0.0, combine([](const TileBlur &) { return true; }));
+    {
+        double sw = 0, s = 0;
+        for (const TileBlur &t : measured) {
+            sw += t.structure;
+            s += t.structure * t.smear;
+        }
+        estimate.smear = sw > 0 ? s / sw : 0.0;
+    }
+    // A smear spreads an edge further than the low-pass does along the
+    // smear, so the blur along it reads too low: it counts on top.
+    constexpr double kSmear = 0.1;   // clean and defocused photographs stay below 0.03
+    estimate.motion = estimate.smear >= kSmear;
+    const double extra = estimate.motion ? estimate.smear : 0.0;
     const double salient = combine([](const TileBlur &t) { return t.salient; });
     const double background = combine([](const TileBlur &t) { return !t.salient; });
-    estimate.blurSalient = salient >= 0 ? salient : estimate.blur;
-    estimate.blurBackground = background >= 0 ? background : estimate.blur;
+    estimate.blurSalient = std::min(1.0, (salient >= 0 ? salient : estimate.blur) + extra);
+    estimate.blurBackground = std::min(1.0, (background >= 0 ? background : estimate.blur) + extra);
+    estimate.blur = std::min(1.0, estimate.blur + extra);
     return estimate;
 }
 
