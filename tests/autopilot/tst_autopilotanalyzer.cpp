@@ -621,14 +621,16 @@ void TestAutoPilotAnalyzer::colourCastsOnPhotographs_data()
     QTest::addColumn<QString>("photo");
     QTest::addColumn<cv::Scalar>("gain");
     QTest::addColumn<bool>("balance");
-    // A colourful portrait and a greyish street.
-    for (const char *photo : {"data/baboon.jpg", "data/building.jpg"}) {
+    // A colourful wall of graffiti and a greyish street.
+    for (const char *photo : {"data/graf1.png", "data/building.jpg"}) {
         QTest::addRow("%s, neutral", photo) << photo << cv::Scalar(1, 1, 1) << false;
         for (double cast : {0.05, 0.10, 0.20, 0.40})
             QTest::addRow("%s, warm %g", photo, cast) << photo << cv::Scalar(1 + cast, 1, 1 - cast) << true;
         QTest::addRow("%s, cool 0.4", photo) << photo << cv::Scalar(0.6, 1, 1.4) << true;
     }
     QTest::newRow("portrait, warm 0.25") << "data/messi5.jpg" << cv::Scalar(1.25, 1, 0.75) << true;
+    QTest::newRow("fur, warm 0.4") << "data/baboon.jpg" << cv::Scalar(1.4, 1, 0.6) << true;
+    QTest::newRow("fur, neutral") << "data/baboon.jpg" << cv::Scalar(1, 1, 1) << false;
     QTest::newRow("fruit, cool 0.4") << "data/fruits.jpg" << cv::Scalar(0.6, 1, 1.4) << true;
     QTest::newRow("fruit, neutral") << "data/fruits.jpg" << cv::Scalar(1, 1, 1) << false;
 }

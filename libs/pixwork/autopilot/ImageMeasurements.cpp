@@ -1461,20 +1461,21 @@ ColorCast measureColorCast(const AnalysisImage &image)
     readings.push_back(logChroma(sum[0], sum[1], sum[2]));
 
     {
-        cv::Mat smooth, gx, gy;
-        cv::GaussianBlur(rgb, smooth, cv::Size(0, 0), 1.0);
-        cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
-        cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
+        // Edges on a half-size copy: they carry the cast alike, at a quarter of the cost.
+        cv::Mat half, gx, gy;
+        cv::resize(rgb, half, cv::Size(std::max(1, rgb.cols / 2), std::max(1, rgb.rows / 2)), 0, 0, cv::INTER_AREA);
+        cv::Sobel(half, gx, CV_32F, 1, 0, 3);
+        cv::Sobel(half, gy, CV_32F, 0, 1, 3);
         cv::Vec3d edges(0, 0, 0);
-        for (int y = 0; y < rgb.rows; ++y) {
-            const cv::Vec3f *p = rgb.ptr<cv::Vec3f>(y);
+        for (int y = 0; y < half.rows; ++y) {
+            const cv::Vec3f *p = half.ptr<cv::Vec3f>(y);
             const cv::Vec3f *dx = gx.ptr<cv::Vec3f>(y), *dy = gy.ptr<cv::Vec3f>(y);
-            for (int x = 0; x < rgb.cols; ++x) {
+            for (int x = 0; x < half.cols; ++x) {
                 const float mx = std::max({p[x][0], p[x][1], p[x][2]});
                 if (mx < 0.06f || mx > 0.98f)
                     continue;
                 for (int c = 0; c < 3; ++c)
-                    edges[c] += std::hypot(dx[x][c], dy[x][c]);
+                    edges[c] += std::abs(dx[x][c]) + std::abs(dy[x][c]);
             }
         }
         if (edges[1] > 1e-6)
