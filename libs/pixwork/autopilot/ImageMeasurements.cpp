@@ -1181,8 +1181,12 @@ bool looksLikePage(const AnalysisImage &image, int *marks)
     cv::Mat depth;
     cv::subtract(paper, gray, depth);   // how much darker than the paper
     const double area = double(gray.total());
-    if (cv::mean(paper)[0] < 110.0 || cv::countNonZero(depth < 12) < 0.5 * area)
+    const double level = cv::mean(paper)[0], plain = cv::countNonZero(depth < 12) / area;
+    if (level < 110.0 || plain < 0.5)
         return false;
+    // Clean white paper, mostly bare: a page whatever is written on it
+    // (notes on staves break up into marks that stand in no row).
+    const bool whitePage = level >= 230.0 && plain >= 0.8;
     cv::compare(depth, 30, ink, cv::CMP_GT);
     const int inked = cv::countNonZero(ink);
     if (inked < 0.01 * area || inked > 0.45 * area)
@@ -1197,16 +1201,44 @@ bool looksLikePage(const AnalysisImage &image, int *marks)
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
     int inMarks = 0, all = 0;
+    std::vector<cv::Rect> boxes;
     for (int i = 1; i < n; ++i) {
         const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         const int a = stats.at<int>(i, cv::CC_STAT_AREA);
         all += a;
         if (a < 6 || h < 3 || h > std::max(gray.rows, gray.cols) / 8 || w > gray.cols / 3)
             continue;
-        ++*marks;
+        boxes.emplace_back(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
         inMarks += a;
     }
-    return *marks >= 12 && inMarks >= 0.5 * all;
+    *marks = int(boxes.size());
+    if (*marks < 12 || inMarks < 0.5 * all)
+        return false;
+    // Written marks stand in rows: most have a neighbour of about their
+    // height beside them, on about the same line. Blotches of a soft photo
+    // lie anywhere.
+    std::vector<int> heights;
+    for (const cv::Rect &b : boxes)
+        heights.push_back(b.height);
+    std::nth_element(heights.begin(), heights.begin() + long(heights.size() / 2), heights.end());
+    const double typical = heights[heights.size() / 2];
+    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.x < b.x; });
+    int inRows = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        bool found = false;
+        for (size_t j = 0; j < boxes.size() && !found; ++j) {
+            if (j == i)
+                continue;
+            const double gap = std::max(boxes[i].x, boxes[j].x)
+                               - std::min(boxes[i].x + boxes[i].width, boxes[j].x + boxes[j].width);
+            const int overlap = std::min(boxes[i].y + boxes[i].height, boxes[j].y + boxes[j].height)
+                                - std::max(boxes[i].y, boxes[j].y);
+            found = gap < 3.0 * typical && overlap >= 0.5 * std::min(boxes[i].height, boxes[j].height)
+                    && std::max(boxes[i].height, boxes[j].height) <= 3 * std::min(boxes[i].height, boxes[j].height);
+        }
+        inRows += found;
+    }
+    return inRows >= 0.66 * double(boxes.size()) || whitePage;
 }
 
 } // namespace
