@@ -4,6 +4,8 @@
 //   autopilot_bench stages IN [N]   each measurement on its own: wall and CPU ms
 //   autopilot_bench analyse IN [N]  one whole analysis at a time, as the engine runs it
 //   autopilot_bench pair IN [N]     two analyses at once (the command-line mode's pool)
+//   autopilot_bench labels TABLE [DIR] [-v]
+//                                   agreement with a labelled set of photographs
 //
 // IN is any image OpenCV decodes (an 8-bit JPEG from samples/make-photo.sh is
 // the command-line case). CPU time is the process's, all threads included.
@@ -18,6 +20,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
@@ -30,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -144,14 +150,202 @@ int runAnalyses(const cv::Mat &pixels, int runs, int parallel)
     return 0;
 }
 
+cv::Mat readRgb(const QString &path)
+{
+    cv::Mat bgr = cv::imread(path.toStdString(), cv::IMREAD_UNCHANGED);
+    if (bgr.depth() != CV_8U && !bgr.empty())
+        bgr.convertTo(bgr, CV_8U, bgr.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
+    cv::Mat pixels;
+    if (bgr.channels() == 3)
+        cv::cvtColor(bgr, pixels, cv::COLOR_BGR2RGB);
+    else if (bgr.channels() == 4)
+        cv::cvtColor(bgr, pixels, cv::COLOR_BGRA2RGB);
+    else if (bgr.channels() == 1)
+        cv::cvtColor(bgr, pixels, cv::COLOR_GRAY2RGB);
+    return pixels;
+}
+
+// One degradation of the labelled set, made at run time from its text:
+// "none", "cast R G B" (channel gains), "blur SIGMA" (Gaussian), "motion
+// LENGTH ANGLE" (a line kernel), "noise SIGMA" (per channel, 8-bit units) or
+// "exposure FACTOR". An empty result for an unknown text.
+cv::Mat degrade(const cv::Mat &rgb, const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString kind = words.value(0);
+    auto number = [&](int i) { return words.value(i).toDouble(); };
+    cv::Mat f;
+    rgb.convertTo(f, CV_32F);
+    if (kind == QLatin1String("none")) {
+        return rgb.clone();
+    } else if (kind == QLatin1String("cast") && words.size() == 4) {
+        cv::multiply(f, cv::Scalar(number(1), number(2), number(3)), f);
+    } else if (kind == QLatin1String("exposure") && words.size() == 2) {
+        f *= number(1);
+    } else if (kind == QLatin1String("blur") && words.size() == 2) {
+        cv::GaussianBlur(f, f, cv::Size(0, 0), number(1));
+    } else if (kind == QLatin1String("motion") && words.size() == 3) {
+        const int length = std::max(1, int(number(1)));
+        const int side = length | 1;
+        cv::Mat kernel = cv::Mat::zeros(side, side, CV_32F);
+        const double a = number(2) * CV_PI / 180.0, c = (side - 1) / 2.0;
+        cv::line(kernel, cv::Point2d(c - std::cos(a) * (length - 1) / 2.0, c + std::sin(a) * (length - 1) / 2.0),
+                 cv::Point2d(c + std::cos(a) * (length - 1) / 2.0, c - std::sin(a) * (length - 1) / 2.0),
+                 cv::Scalar(1.0), 1, cv::LINE_AA);
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(f, f, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    } else if (kind == QLatin1String("noise") && words.size() == 2) {
+        cv::Mat noise(f.size(), f.type());
+        cv::RNG rng(11);
+        rng.fill(noise, cv::RNG::NORMAL, 0.0, number(1));
+        f += noise;
+    } else {
+        return {};
+    }
+    cv::Mat out;
+    f.convertTo(out, CV_8U);
+    return out;
+}
+
+// The labelled set: per line "photo <TAB> degradation <TAB> expected", where
+// expected lists what a photographer wants proposed ("-" for nothing):
+// exposure, balance, denoise, sharpen, face, text; "denoise:1-3" asks for a
+// level in a range, "sharpen=motion" for the motion model. Prints one line per
+// case that disagrees (every case with -v) and per category the agreement and
+// the false-positive rate.
+int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
+{
+    QFile table(tablePath);
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(tablePath));
+        return 1;
+    }
+    struct Category { const char *word; const char *name; const char *level; };
+    const std::vector<Category> categories = {
+        {"exposure", "Exposure Adjust", nullptr},  {"balance", "White Balance Adjust", nullptr},
+        {"denoise", "Denoise", "noise_level"},     {"sharpen", "Sharpen", "blur_level"},
+        {"face", "Face Recovery", nullptr},        {"text", "Text Recovery", nullptr},
+    };
+    struct Tally { int cases = 0, agree = 0, negatives = 0, falsePositives = 0, positives = 0, found = 0; };
+    std::map<std::string, Tally> tallies;
+
+    AutoPilotAnalyzer analyzer;
+    QVariantMap settings, problems;
+    QEventLoop loop;
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::problemsUpdated, &loop,
+                     [&](const QString &, const QVariantMap &p) { problems = p; });
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, [&](const QString &, const QVariantMap &s) {
+        settings = s;
+        loop.quit();
+    });
+    QHash<QString, cv::Mat> photos;
+    int lineNumber = 0, cases = 0;
+    while (!table.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(table.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (fields.size() != 3) {
+            std::fprintf(stderr, "%s:%d: expected three tab-separated fields\n", qPrintable(tablePath), lineNumber);
+            return 1;
+        }
+        const QString photo = fields.at(0).trimmed();
+        if (!photos.contains(photo))
+            photos.insert(photo, readRgb(photoDir + QLatin1Char('/') + photo));
+        if (photos.value(photo).empty()) {
+            std::fprintf(stderr, "%s:%d: cannot read %s in %s\n", qPrintable(tablePath), lineNumber, qPrintable(photo),
+                         qPrintable(photoDir));
+            return 1;
+        }
+        const cv::Mat pixels = degrade(photos.value(photo), fields.at(1).trimmed());
+        if (pixels.empty()) {
+            std::fprintf(stderr, "%s:%d: unknown degradation %s\n", qPrintable(tablePath), lineNumber, qPrintable(fields.at(1)));
+            return 1;
+        }
+        QMap<QString, QString> expected;   // word -> level range or model, may be empty
+        for (const QString &item : fields.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (item == QLatin1String("-"))
+                continue;
+            const int cut = item.indexOf(QRegularExpression(QStringLiteral("[:=]")));
+            expected.insert(cut < 0 ? item : item.left(cut), cut < 0 ? QString() : item.mid(cut));
+        }
+        settings.clear();
+        problems.clear();
+        analyzer.start({{"uid", photo}, {"image", ImageData(pixels).toVariant()}});
+        loop.exec();
+        ++cases;
+
+        QStringList wrong, got;
+        for (const Category &c : categories) {
+            const QVariantMap entry = settings.value(QLatin1String(c.name)).toMap();
+            const bool on = entry.value("enabled").toBool();
+            const int level = c.level ? problems.value(QLatin1String(c.level)).toInt() : -1;
+            const bool isMotion = entry.value("model").toString() == QLatin1String("Sharpen Standard")
+                                  && !entry.value("params").toMap().value("isLens").toBool();
+            if (on)
+                got << QString::fromLatin1(c.word) + (c.level ? QStringLiteral(":%1").arg(level) : QString())
+                           + (isMotion ? QStringLiteral("=motion") : QString());
+            const bool wanted = expected.contains(QLatin1String(c.word));
+            bool agree = on == wanted;
+            const QString detail = expected.value(QLatin1String(c.word));
+            if (agree && wanted && detail.startsWith(QLatin1Char(':'))) {
+                const QStringList range = detail.mid(1).split(QLatin1Char('-'));
+                agree = level >= range.value(0).toInt() && level <= range.value(range.size() - 1).toInt();
+            } else if (agree && wanted && detail == QLatin1String("=motion")) {
+                agree = isMotion;
+            }
+            Tally &t = tallies[c.word];
+            ++t.cases;
+            t.agree += agree;
+            t.negatives += !wanted;
+            t.falsePositives += !wanted && on;
+            t.positives += wanted;
+            t.found += wanted && agree;
+            if (!agree)
+                wrong << QString::fromLatin1(c.word);
+        }
+        if (verbose || !wrong.isEmpty())
+            std::printf("%-4s %-28s %-22s want [%s] got [%s]%s\n", wrong.isEmpty() ? "ok" : "MISS", qPrintable(photo),
+                        qPrintable(fields.at(1).trimmed()), qPrintable(fields.at(2).trimmed()), qPrintable(got.join(' ')),
+                        wrong.isEmpty() ? "" : qPrintable(QStringLiteral("  <- ") + wrong.join(' ')));
+        if (verbose) {
+            using namespace autopilot;
+            const AnalysisImage image = prepareAnalysisImage(pixels, false);
+            const ColorCast cast = measureColorCast(image);
+            const TextEstimate text = detectText(image);
+            const NoiseEstimate noise = estimateNoise(image, cv::Mat());
+            const BlurEstimate blur = estimateBlur(image, cv::Mat(), noise.sigma);
+            const Lighting light = measureLighting(image);
+            std::printf("     cast %.3f %.3f (%.2f) text %d/%d noise %.2f blur %.3f smear %.3f median %.2f clip %.3f/%.3f\n",
+                        cast.redGreen, cast.blueGreen, cast.neutralShare, text.lines, text.characters, noise.sigma,
+                        blur.blur, blur.smear, light.median, light.clippedHighlights, light.clippedShadows);
+        }
+    }
+    std::printf("\n%d cases\n%-10s %10s %10s %16s\n", cases, "category", "agreement", "recall", "false positives");
+    for (const Category &c : categories) {
+        const Tally &t = tallies[c.word];
+        auto percent = [](int a, int b) { return b > 0 ? 100.0 * a / b : 100.0; };
+        std::printf("%-10s %9.1f%% %9.1f%% %8.1f%% (%d/%d)\n", c.word, percent(t.agree, t.cases), percent(t.found, t.positives),
+                    percent(t.falsePositives, t.negatives), t.falsePositives, t.negatives);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[1], "labels") == 0) {
+        const bool verbose = std::strcmp(argv[argc - 1], "-v") == 0;
+        const int rest = argc - (verbose ? 1 : 0);
+        const QString dir = rest > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/usr/share/doc/opencv-doc/examples");
+        return runLabels(QString::fromLocal8Bit(argv[2]), dir, verbose);
     }
     cv::Mat bgr = cv::imread(argv[2], cv::IMREAD_UNCHANGED);
     if (bgr.empty()) {

@@ -117,6 +117,12 @@ private slots:
     void pixelFormatsMeasureAlike();
     void lightingAndColourCast_data();
     void lightingAndColourCast();
+    void colourCastsOnPhotographs_data();
+    void colourCastsOnPhotographs();
+    void pagesAndPaintings_data();
+    void pagesAndPaintings();
+    void smearedPhotographsGetTheMotionSharpen_data();
+    void smearedPhotographsGetTheMotionSharpen();
     void everyCategoryHasTheSixKeys();
     void imageUnderstanding();
 };
@@ -608,6 +614,110 @@ void TestAutoPilotAnalyzer::lightingAndColourCast()
     QTEST(run.settings.value("White Balance Adjust").toMap().value("enabled").toBool(), "balance");
     const QVariantMap lighting = run.last().value("lighting_estimation").toMap();
     QCOMPARE(lighting.value("underexposure").toDouble() > 0, gain[0] < 0.5);
+}
+
+void TestAutoPilotAnalyzer::colourCastsOnPhotographs_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<cv::Scalar>("gain");
+    QTest::addColumn<bool>("balance");
+    // A colourful wall of graffiti and a greyish street.
+    for (const char *photo : {"data/graf1.png", "data/building.jpg"}) {
+        QTest::addRow("%s, neutral", photo) << photo << cv::Scalar(1, 1, 1) << false;
+        for (double cast : {0.05, 0.10, 0.20, 0.40})
+            QTest::addRow("%s, warm %g", photo, cast) << photo << cv::Scalar(1 + cast, 1, 1 - cast) << true;
+        QTest::addRow("%s, cool 0.4", photo) << photo << cv::Scalar(0.6, 1, 1.4) << true;
+    }
+    QTest::newRow("portrait, warm 0.25") << "data/messi5.jpg" << cv::Scalar(1.25, 1, 0.75) << true;
+    QTest::newRow("fur, warm 0.4") << "data/baboon.jpg" << cv::Scalar(1.4, 1, 0.6) << true;
+    QTest::newRow("fur, neutral") << "data/baboon.jpg" << cv::Scalar(1, 1, 1) << false;
+    QTest::newRow("fruit, cool 0.4") << "data/fruits.jpg" << cv::Scalar(0.6, 1, 1.4) << true;
+    QTest::newRow("fruit, neutral") << "data/fruits.jpg" << cv::Scalar(1, 1, 1) << false;
+}
+
+void TestAutoPilotAnalyzer::colourCastsOnPhotographs()
+{
+    QFETCH(QString, photo);
+    QFETCH(cv::Scalar, gain);
+    cv::Mat pixels = samplePhoto(photo);
+    if (pixels.empty())
+        QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    pixels.convertTo(pixels, CV_32FC3);
+    cv::multiply(pixels, gain, pixels);
+    pixels.convertTo(pixels, CV_8UC3);
+    const Run run = analyse(imageMap("cast.jpg", pixels));
+    QTEST(run.settings.value("White Balance Adjust").toMap().value("enabled").toBool(), "balance");
+}
+
+void TestAutoPilotAnalyzer::pagesAndPaintings_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<bool>("hasText");
+    QTest::newRow("printed page") << "data/imageTextN.png" << true;
+    QTest::newRow("page out of focus") << "data/text_defocus.jpg" << true;
+    QTest::newRow("page smeared by motion") << "data/text_motion.jpg" << true;
+    QTest::newRow("sudoku grid") << "data/sudoku.png" << true;
+    QTest::newRow("sheet music") << "data/notes.png" << true;
+    QTest::newRow("painting") << "data/starry_night.jpg" << false;
+    QTest::newRow("circuit board") << "data/board.jpg" << false;
+    QTest::newRow("chessboard") << "data/chessboard.png" << false;
+}
+
+void TestAutoPilotAnalyzer::pagesAndPaintings()
+{
+    QFETCH(QString, photo);
+    QFETCH(bool, hasText);
+    const cv::Mat pixels = samplePhoto(photo);
+    if (pixels.empty())
+        QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    const Run run = analyse(imageMap(photo, pixels));
+    QCOMPARE(run.last().value("existText").toBool(), hasText);
+    QCOMPARE(run.settings.value("Text Recovery").toMap().value("enabled").toBool(), hasText);
+}
+
+void TestAutoPilotAnalyzer::smearedPhotographsGetTheMotionSharpen_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<int>("length");   // of the smear, 0 for a Gaussian blur of sigma 3
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<bool>("motion");
+    QTest::newRow("page smeared by motion") << "data/text_motion.jpg" << -1 << 0.0 << true;
+    QTest::newRow("street, level smear") << "data/building.jpg" << 15 << 0.0 << true;
+    QTest::newRow("street, diagonal smear") << "data/building.jpg" << 15 << 45.0 << true;
+    QTest::newRow("street, upright smear") << "data/building.jpg" << 15 << 90.0 << true;
+    QTest::newRow("fruit, diagonal smear") << "data/fruits.jpg" << 15 << 135.0 << true;
+    QTest::newRow("street, defocus") << "data/building.jpg" << 0 << 0.0 << false;
+    QTest::newRow("fruit, defocus") << "data/fruits.jpg" << 0 << 0.0 << false;
+}
+
+// A smear in any direction raises the blur level as a defocus does, and
+// Sharpen then takes its motion type ("Sharpen Standard" without the lens flag).
+void TestAutoPilotAnalyzer::smearedPhotographsGetTheMotionSharpen()
+{
+    QFETCH(QString, photo);
+    QFETCH(int, length);
+    QFETCH(double, angle);
+    QFETCH(bool, motion);
+    cv::Mat pixels = samplePhoto(photo);
+    if (pixels.empty())
+        QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    if (length == 0) {
+        pixels = withBlur(pixels, 3);
+    } else if (length > 0) {
+        cv::Mat kernel = cv::Mat::zeros(length, length, CV_32F);
+        const double a = angle * CV_PI / 180.0, c = (length - 1) / 2.0;
+        cv::line(kernel, cv::Point2d(c - std::cos(a) * c, c + std::sin(a) * c),
+                 cv::Point2d(c + std::cos(a) * c, c - std::sin(a) * c), cv::Scalar(1.0), 1, cv::LINE_AA);
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(pixels, pixels, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    }
+    const Run run = analyse(imageMap(photo, pixels));
+    QVERIFY(run.last().value("blur_level").toInt() >= 1);
+    const QVariantMap sharpen = run.settings.value("Sharpen").toMap();
+    QVERIFY(sharpen.value("enabled").toBool());
+    const bool isMotionType = sharpen.value("model").toString() == QLatin1String("Sharpen Standard")
+                              && !sharpen.value("params").toMap().value("isLens").toBool();
+    QCOMPARE(isMotionType, motion);
 }
 
 void TestAutoPilotAnalyzer::everyCategoryHasTheSixKeys()

@@ -56,6 +56,8 @@ private slots:
     void denoiseModelAndStrength();
     void sharpenModelAndStrength_data();
     void sharpenModelAndStrength();
+    void sharpenTakesTheMotionTypeForASmear_data();
+    void sharpenTakesTheMotionTypeForASmear();
     void rawDenoise_data();
     void rawDenoise();
     void upscaling_data();
@@ -244,6 +246,51 @@ void TestAutoPilotProposal::sharpenModelAndStrength()
     p.personalizations = learned;
     const QVariantMap moved = paramsOf(buildProposal(f, p, {}), "Sharpen");
     QCOMPARE(moved.value("param2").toDouble(), params.value("param2").toDouble() - 0.05);
+}
+
+void TestAutoPilotProposal::sharpenTakesTheMotionTypeForASmear_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("motion");
+    QTest::addColumn<QString>("preference");
+    QTest::addColumn<QVariantMap>("personalizations");
+    QTest::addColumn<QVariantMap>("modelInfo");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("isLens");
+    const QVariantMap none;
+    const QVariantMap withoutStandard{{"Sharpen", QVariantMap{{"Sharpen Standard v2", QVariantMap()},
+                                                             {"Sharpen Strong", QVariantMap()}}}};
+    QTest::newRow("soft smear") << 1 << true << "Auto" << none << none << "Sharpen Standard" << false;
+    QTest::newRow("strong smear") << 2 << true << "Auto" << none << none << "Sharpen Standard" << false;
+    QTest::newRow("defocus") << 2 << false << "Auto" << none << none << "Sharpen Strong" << false;
+    QTest::newRow("smear, lens blur chosen") << 1 << true << "lensblur" << none << none << "Sharpen Standard" << true;
+    QTest::newRow("smear, refocus chosen") << 1 << true << "refocus" << none << none << "Sharpen Refocus" << false;
+    QTest::newRow("smear, learned model")
+        << 1 << true << "Auto" << QVariantMap{{"rollingModelSelections", QVariantMap{{"Sharpen-1-Sharpen Natural", 0.7}}}}
+        << none << "Sharpen Natural" << false;
+    QTest::newRow("smear, no motion model installed") << 2 << true << "Auto" << none << withoutStandard << "Sharpen Strong" << false;
+}
+
+// A smear along one direction gets the motion type of "Sharpen Standard"
+// when the model is left to the analysis; a chosen or learned model stays.
+void TestAutoPilotProposal::sharpenTakesTheMotionTypeForASmear()
+{
+    QFETCH(int, level);
+    QFETCH(bool, motion);
+    QFETCH(QString, preference);
+    QFETCH(QVariantMap, personalizations);
+    QFETCH(QVariantMap, modelInfo);
+    AutoPilotPreferences p;
+    p.sharpeningModel = preference;
+    p.personalizations = personalizations;
+    Findings f = findings(0, level);
+    f.motionBlur = motion;
+    const QVariantMap settings = buildProposal(f, p, modelInfo);
+    QTEST(entryOf(settings, "Sharpen").value("model").toString(), "model");
+    QTEST(paramsOf(settings, "Sharpen").value("isLens").toBool(), "isLens");
+    QVERIFY(enabledOf(settings, "Sharpen"));
+    if (entryOf(settings, "Sharpen").value("model") == QLatin1String("Sharpen Standard") && !paramsOf(settings, "Sharpen").value("isLens").toBool())
+        QCOMPARE(paramsOf(settings, "Sharpen").value("smot_blur"), paramsOf(settings, "Sharpen").value("param2"));
 }
 
 void TestAutoPilotProposal::rawDenoise_data()

@@ -260,6 +260,7 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     findings.blurAmount = blurAmountForMetric(blurMetric);
     findings.noiseLevel = noiseLevelForAmount(findings.noiseAmount);
     findings.blurLevel = blurLevelForAmount(findings.blurAmount);
+    findings.motionBlur = blur.motion;
     findings.existSalient = saliency.exists;
     findings.salientRatio = saliency.ratio;
     findings.existText = text.exists;

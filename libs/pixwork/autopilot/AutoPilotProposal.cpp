@@ -244,6 +244,8 @@ QVariantMap ProposalBuilder::sharpen(bool *enabled)
             isLens = model.endsWith(QLatin1String("true"));
             model = QStringLiteral("Sharpen Standard");
         } else {
+            if (model.isEmpty() && f.motionBlur && knownModel(kSharpen, QStringLiteral("Sharpen Standard")))
+                model = QStringLiteral("Sharpen Standard");   // its motion type: isLens stays false
             if (model.isEmpty())
                 model = level >= 2 ? QStringLiteral("Sharpen Strong") : QStringLiteral("Sharpen Standard v2");
             isLens = model == QLatin1String("Lens Blur v2");
@@ -445,7 +447,7 @@ QVariantMap ProposalBuilder::exposure()
 
 QVariantMap ProposalBuilder::balance()
 {
-    const bool enabled = f.castStrength > 0.08;
+    const bool enabled = f.castStrength > 0.04;
     return entry(kBalance, firstModel(kBalance, QString()),
                  {{QStringLiteral("temperature"), std::clamp(p.temperatureValue / 100.0, 0.0, 1.0)},
                   {QStringLiteral("strength"), std::clamp(p.opacityValue / 100.0, 0.0, 1.0)}},

@@ -40,6 +40,7 @@ struct Findings
     double blurAmount = 0;
     int noiseLevel = 0;
     int blurLevel = 0;
+    bool motionBlur = false;          // the blur is a smear along one direction
     bool facesRun = false;
     bool forceFaces = false;
     QList<FoundFace> faces;

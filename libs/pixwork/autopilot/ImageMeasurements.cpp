@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -576,10 +577,43 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
 // ---------------------------------------------------------------------------
 // Blur
 
-double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
+namespace {
+
+// Sums of 9 pixels along each diagonal of a block, borders reflected: the
+// low-pass of the re-blur test along 45 and 135 degrees.
+void diagonalBoxes(const cv::Mat &luma, cv::Mat &rising, cv::Mat &falling)
 {
+    thread_local cv::Mat padded;
+    cv::copyMakeBorder(luma, padded, 4, 4, 4, 4, cv::BORDER_REFLECT);
+    rising.create(luma.size(), CV_32F);
+    falling.create(luma.size(), CV_32F);
+    for (int y = 0; y < luma.rows; ++y) {
+        float *r = rising.ptr<float>(y), *f = falling.ptr<float>(y);
+        std::fill(r, r + luma.cols, 0.f);
+        std::fill(f, f + luma.cols, 0.f);
+        for (int k = -4; k <= 4; ++k) {
+            const float *row = padded.ptr<float>(y + 4 + k) + 4;
+            for (int x = 0; x < luma.cols; ++x) {
+                r[x] += row[x - k];   // up and to the right
+                f[x] += row[x + k];   // up and to the left
+            }
+        }
+        for (int x = 0; x < luma.cols; ++x) {
+            r[x] *= 1.f / 9.f;
+            f[x] *= 1.f / 9.f;
+        }
+    }
+}
+
+} // namespace
+
+// The re-blur metric along 0, 45, 90 and 135 degrees (a smear along a
+// direction shows as blur along it only).
+bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
+{
+    std::fill(out, out + 4, 0.0);
     if (lumaIn.cols < 12 || lumaIn.rows < 12)
-        return 0;
+        return false;
     // Working matrices, kept per thread: the tiles measured are alike in size.
     thread_local cv::Mat converted, filtered, smooth, gx, gy, mag, edges, bVer, bHor;
     cv::Mat luma = lumaIn;   // only read, or replaced below
@@ -604,38 +638,55 @@ double reblurMetric(const cv::Mat &lumaIn, double noiseSigma)
     cv::compare(mag, edgeThreshold, edges, cv::CMP_GT);
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 9)));
     if (cv::countNonZero(edges) < 64)
-        return 0;   // nothing to judge sharpness by
+        return false;   // nothing to judge sharpness by
 
     cv::blur(luma, bVer, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
     cv::blur(luma, bHor, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+    thread_local cv::Mat bRise, bFall;
+    diagonalBoxes(luma, bRise, bFall);
 
     // Over the inner pixels near edges: the neighbour differences of the
     // image (F) and how much of them survives the further low-pass (V).
     const int w = luma.cols, h = luma.rows;
-    double sFv = 0, sVv = 0, sFh = 0, sVh = 0;
+    double sF[4] = {0, 0, 0, 0}, sV[4] = {0, 0, 0, 0};
     for (int y = 1; y < h - 1; ++y) {
         const uchar *m = edges.ptr<uchar>(y);
         const float *l = luma.ptr<float>(y), *lUp = luma.ptr<float>(y - 1);
         const float *v = bVer.ptr<float>(y), *vUp = bVer.ptr<float>(y - 1);
         const float *hz = bHor.ptr<float>(y);
-        float fv = 0, vv = 0, fh = 0, vh = 0;
+        const float *ri = bRise.ptr<float>(y), *riUp = bRise.ptr<float>(y - 1);
+        const float *fa = bFall.ptr<float>(y), *faUp = bFall.ptr<float>(y - 1);
+        float f[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
         for (int x = 1; x < w - 1; ++x) {
             if (!m[x])
                 continue;
-            const float dFv = std::abs(l[x] - lUp[x]), dBv = std::abs(v[x] - vUp[x]);
-            const float dFh = std::abs(l[x] - l[x - 1]), dBh = std::abs(hz[x] - hz[x - 1]);
-            fv += dFv;
-            vv += std::max(dFv - dBv, 0.f);
-            fh += dFh;
-            vh += std::max(dFh - dBh, 0.f);
+            // Neighbour differences of the image and of its low-pass along
+            // each direction; what the low-pass keeps of them is blur.
+            const float d[4] = {std::abs(l[x] - l[x - 1]), std::abs(l[x] - lUp[x + 1]),
+                                std::abs(l[x] - lUp[x]), std::abs(l[x] - lUp[x - 1])};
+            const float b[4] = {std::abs(hz[x] - hz[x - 1]), std::abs(ri[x] - riUp[x + 1]),
+                                std::abs(v[x] - vUp[x]), std::abs(fa[x] - faUp[x - 1])};
+            for (int i = 0; i < 4; ++i) {
+                f[i] += d[i];
+                s[i] += std::max(d[i] - b[i], 0.f);
+            }
         }
-        sFv += fv;
-        sVv += vv;
-        sFh += fh;
-        sVh += vh;
+        for (int i = 0; i < 4; ++i) {
+            sF[i] += f[i];
+            sV[i] += s[i];
+        }
     }
-    auto weighted = [](double sF, double sV) { return sF <= 1e-6 ? 0.0 : (sF - sV) / sF; };
-    return std::clamp(std::max(weighted(sFv, sVv), weighted(sFh, sVh)), 0.0, 1.0);
+    for (int i = 0; i < 4; ++i)
+        out[i] = sF[i] <= 1e-6 ? 0.0 : std::clamp((sF[i] - sV[i]) / sF[i], 0.0, 1.0);
+    return true;
+}
+
+double reblurMetric(const cv::Mat &luma, double noiseSigma)
+{
+    double along[4];
+    if (!reblurDirections(luma, noiseSigma, along))
+        return 0;
+    return std::max(along[0], along[2]);
 }
 
 namespace {
@@ -683,7 +734,7 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
 
     estimate.strongEdgeShare = strongEdgeShare(image.luma, 160.0f);
 
-    struct TileBlur { double structure; double blur; bool salient; };
+    struct TileBlur { double structure; double blur; bool salient; double smear; };
     std::vector<std::pair<cv::Rect, double>> candidates;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 24)) {
         // Judge a tile's detail on a reduced copy; measure blur at full resolution.
@@ -704,11 +755,18 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         thread_local cv::Mat luma;   // kept per thread, as the tiles are alike
         if (!inputPlanes(image.source(tile & cv::Rect(0, 0, image.source.cols, image.source.rows)), image.linear, luma))
             continue;
-        const double m = reblurMetric(luma, noiseSigma);
+        double along[4];
+        if (!reblurDirections(luma, noiseSigma, along))
+            continue;
+        // Blur along the most blurred direction, and how much less the
+        // direction across it is blurred: a smear (motion) against defocus.
+        const int most = int(std::max_element(along, along + 4) - along);
+        const double m = along[most];
         if (m <= 0)
             continue;
         measured.push_back({candidates[i].second, m,
-                            maskAt(salientMask, image, tile.x + tile.width / 2.0, tile.y + tile.height / 2.0)});
+                            maskAt(salientMask, image, tile.x + tile.width / 2.0, tile.y + tile.height / 2.0),
+                            m - along[(most + 2) % 4]});
     }
     auto combine = [&](auto pick) {
         double sw = 0, s = 0;
@@ -720,10 +778,24 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         return sw > 0 ? s / sw : -1.0;
     };
     estimate.blur = std::max(0.0, combine([](const TileBlur &) { return true; }));
+    {
+        double sw = 0, s = 0;
+        for (const TileBlur &t : measured) {
+            sw += t.structure;
+            s += t.structure * t.smear;
+        }
+        estimate.smear = sw > 0 ? s / sw : 0.0;
+    }
+    // A smear spreads an edge further than the low-pass does along the
+    // smear, so the blur along it reads too low: it counts on top.
+    constexpr double kSmear = 0.1;   // clean and defocused photographs stay below 0.03
+    estimate.motion = estimate.smear >= kSmear;
+    const double extra = estimate.motion ? estimate.smear : 0.0;
     const double salient = combine([](const TileBlur &t) { return t.salient; });
     const double background = combine([](const TileBlur &t) { return !t.salient; });
-    estimate.blurSalient = salient >= 0 ? salient : estimate.blur;
-    estimate.blurBackground = background >= 0 ? background : estimate.blur;
+    estimate.blurSalient = std::min(1.0, (salient >= 0 ? salient : estimate.blur) + extra);
+    estimate.blurBackground = std::min(1.0, (background >= 0 ? background : estimate.blur) + extra);
+    estimate.blur = std::min(1.0, estimate.blur + extra);
     return estimate;
 }
 
@@ -989,6 +1061,7 @@ struct Glyph
     double stroke = 0;
     double intensity = 0;   // mean grey level of the region
     double contrast = 0;    // against the ring around its box
+    double ringSpread = 0;  // standard deviation of the grey levels of the ring
 };
 
 // Stroke width of a region: twice the distance transform along its ridge. A
@@ -1078,6 +1151,96 @@ std::vector<cv::Rect> textAreas(const cv::Mat &gray)
     return areas;
 }
 
+// A page: dark marks on light, colourless paper, set in many small separate
+// marks once the ruling (staves, grids, table lines) is taken away. Letters
+// too soft or smeared for the glyph test still read as such marks.
+bool looksLikePage(const AnalysisImage &image, int *marks)
+{
+    *marks = 0;
+    cv::Mat small;
+    const double s = std::min(1.0, 512.0 / std::max(image.rgb.cols, image.rgb.rows));
+    cv::resize(image.rgb, small, cv::Size(), s, s, cv::INTER_AREA);
+    if (small.cols < 64 || small.rows < 32)
+        return false;
+    // Paper has no colour: the mean spread between channels stays small.
+    double chroma = 0;
+    for (int y = 0; y < small.rows; ++y) {
+        const cv::Vec3f *p = small.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < small.cols; ++x)
+            chroma += std::max({p[x][0], p[x][1], p[x][2]}) - std::min({p[x][0], p[x][1], p[x][2]});
+    }
+    if (chroma / double(small.total()) > 0.08)
+        return false;
+
+    const cv::Mat gray = detectionGray(image);
+    cv::Mat paper, ink;
+    // The paper's own level, marks closed over; lighting may vary across it.
+    const int k = std::max(15, std::max(gray.cols, gray.rows) / 20) | 1;
+    cv::morphologyEx(gray, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+    cv::blur(paper, paper, cv::Size(k, k));
+    cv::Mat depth;
+    cv::subtract(paper, gray, depth);   // how much darker than the paper
+    const double area = double(gray.total());
+    const double level = cv::mean(paper)[0], plain = cv::countNonZero(depth < 12) / area;
+    if (level < 110.0 || plain < 0.5)
+        return false;
+    // Clean white paper, mostly bare: a page whatever is written on it
+    // (notes on staves break up into marks that stand in no row).
+    const bool whitePage = level >= 230.0 && plain >= 0.8;
+    cv::compare(depth, 30, ink, cv::CMP_GT);
+    const int inked = cv::countNonZero(ink);
+    if (inked < 0.01 * area || inked > 0.45 * area)
+        return false;
+    // Ruling: straight runs a sixth of the page long.
+    cv::Mat rows, columns;
+    cv::morphologyEx(ink, rows, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(gray.cols / 6, 1)));
+    cv::morphologyEx(ink, columns, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, gray.rows / 6)));
+    cv::dilate(rows | columns, rows, cv::Mat());
+    ink.setTo(0, rows);
+
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int inMarks = 0, all = 0;
+    std::vector<cv::Rect> boxes;
+    for (int i = 1; i < n; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int a = stats.at<int>(i, cv::CC_STAT_AREA);
+        all += a;
+        if (a < 6 || h < 3 || h > std::max(gray.rows, gray.cols) / 8 || w > gray.cols / 3)
+            continue;
+        boxes.emplace_back(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+        inMarks += a;
+    }
+    *marks = int(boxes.size());
+    if (*marks < 12 || inMarks < 0.5 * all)
+        return false;
+    // Written marks stand in rows: most have a neighbour of about their
+    // height beside them, on about the same line. Blotches of a soft photo
+    // lie anywhere.
+    std::vector<int> heights;
+    for (const cv::Rect &b : boxes)
+        heights.push_back(b.height);
+    std::nth_element(heights.begin(), heights.begin() + long(heights.size() / 2), heights.end());
+    const double typical = heights[heights.size() / 2];
+    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.x < b.x; });
+    int inRows = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        bool found = false;
+        for (size_t j = 0; j < boxes.size() && !found; ++j) {
+            if (j == i)
+                continue;
+            const double gap = std::max(boxes[i].x, boxes[j].x)
+                               - std::min(boxes[i].x + boxes[i].width, boxes[j].x + boxes[j].width);
+            const int overlap = std::min(boxes[i].y + boxes[i].height, boxes[j].y + boxes[j].height)
+                                - std::max(boxes[i].y, boxes[j].y);
+            found = gap < 3.0 * typical && overlap >= 0.5 * std::min(boxes[i].height, boxes[j].height)
+                    && std::max(boxes[i].height, boxes[j].height) <= 3 * std::min(boxes[i].height, boxes[j].height);
+        }
+        inRows += found;
+    }
+    return inRows >= 0.66 * double(boxes.size()) || whitePage;
+}
+
 } // namespace
 
 TextEstimate detectText(const AnalysisImage &image)
@@ -1140,12 +1303,18 @@ TextEstimate detectText(const AnalysisImage &image)
                               & cv::Rect(0, 0, gray.cols, gray.rows);
         const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
         const double contrast = std::abs(intensity - ringMean);
+        cv::Scalar ringMeanAll, ringStd;
+        {
+            cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
+            ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
+            cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
+        }
         if (contrast < 60.0)
             continue;
         double stroke = 0;   // the costly test last
         if (!strokeRegular(regions[i], b, &stroke))
             continue;
-        glyphs.push_back({b, stroke, intensity, contrast});
+        glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
     }
 
     // Characters of a line: similar heights and strokes, centres on one row,
@@ -1177,6 +1346,7 @@ TextEstimate detectText(const AnalysisImage &image)
             parent[root(int(i))] = root(int(j));
         }
     }
+    int plainLine = 0;   // glyphs of the longest line on a plain ground
     std::map<int, std::vector<int>> lines;
     for (size_t i = 0; i < glyphs.size(); ++i)
         lines[root(int(i))].push_back(int(i));
@@ -1194,10 +1364,26 @@ TextEstimate detectText(const AnalysisImage &image)
         h /= members.size();
         if (x1 - x0 < 2.5 * h)
             continue;
+        // Letters stand on a plain ground (a sign, a page); strokes of a
+        // painting or parts of a circuit board stand on more of the same.
+        double spread = 0, contrast = 0;
+        for (int m : members) {
+            spread += glyphs[m].ringSpread;
+            contrast += glyphs[m].contrast;
+        }
+        spread /= members.size();
+        contrast /= members.size();
+        if (spread < 40.0 || spread <= 0.5 * contrast)
+            plainLine = std::max(plainLine, int(members.size()));
         ++result.lines;
         result.characters += int(members.size());
     }
-    result.exists = result.lines >= 1 && result.characters >= 6;
+    result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 5;
+    int marks = 0;
+    if (!result.exists && looksLikePage(image, &marks)) {
+        result.exists = true;
+        result.characters = std::max(result.characters, marks);
+    }
     return result;
 }
 
@@ -1243,10 +1429,31 @@ Lighting measureLighting(const AnalysisImage &image)
 
 double ColorCast::strength() const
 {
-    if (neutralShare <= 0)
+    if (!measured)
         return 0;
     return std::max(std::abs(redGreen - 1.0), std::abs(blueGreen - 1.0));
 }
+
+namespace {
+
+// Chromaticity of a colour as (log R/G, log B/G).
+cv::Vec2d logChroma(double r, double g, double b)
+{
+    if (r <= 1e-9 || g <= 1e-9 || b <= 1e-9)
+        return {0, 0};
+    return {std::log(r / g), std::log(b / g)};
+}
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+} // namespace
 
 ColorCast measureColorCast(const AnalysisImage &image)
 {
@@ -1259,17 +1466,71 @@ ColorCast measureColorCast(const AnalysisImage &image)
     const int n = int(rgb.total());
     const cv::Vec3f *px = rgb.ptr<cv::Vec3f>();
 
-    // Grey-world over the pixels that are near-neutral under the current
-    // illuminant estimate, refined a few times: coloured surfaces (foliage,
-    // sky) do not vote, neutral ones reveal the cast.
-    // Saturation limits of "near-neutral": loose for the first estimate, tight
-    // once the illuminant is known. Tuned on the opencv-doc photographs: with
-    // these, a 12 % red/blue tint is found in four of five images, and four in
-    // five untouched ones stay below the 0.08 that proposes a correction.
-    constexpr double firstLimit = 0.35;
-    constexpr double refineLimit = 0.15;
-    double rg = 1, bg = 1;
+    // A cast multiplies every channel by its own gain, so every reading of
+    // the illuminant moves with it, whereas the colours of the scene move
+    // only some of them: the mean colour (grey world), the mean colour of
+    // the edges (grey edge), the brightest surfaces, and the near-neutral
+    // surfaces. Their median per axis is the cast; a red apple or a green
+    // circuit board pulls one or two of them, not the majority.
+    std::vector<cv::Vec2d> readings;
+    cv::Vec3d sum(0, 0, 0);
+    int usable = 0;
+    std::vector<std::pair<float, int>> bright;
+    bright.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const cv::Vec3f &p = px[i];
+        const float mx = std::max({p[0], p[1], p[2]});
+        // A white clipped in one channel still shows the cast in the others.
+        if (mx >= 0.06f && std::min({p[0], p[1], p[2]}) < 0.98f)
+            bright.emplace_back(0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2], i);
+        if (mx < 0.06f || mx > 0.98f)
+            continue;
+        sum += cv::Vec3d(p[0], p[1], p[2]);
+        ++usable;
+    }
+    if (usable < n / 10)
+        return cast;   // too little of the picture is neither black nor clipped
+    readings.push_back(logChroma(sum[0], sum[1], sum[2]));
+
+    {
+        // Edges on a half-size copy: they carry the cast alike, at a quarter of the cost.
+        cv::Mat half, gx, gy;
+        cv::resize(rgb, half, cv::Size(std::max(1, rgb.cols / 2), std::max(1, rgb.rows / 2)), 0, 0, cv::INTER_AREA);
+        cv::Sobel(half, gx, CV_32F, 1, 0, 3);
+        cv::Sobel(half, gy, CV_32F, 0, 1, 3);
+        cv::Vec3d edges(0, 0, 0);
+        for (int y = 0; y < half.rows; ++y) {
+            const cv::Vec3f *p = half.ptr<cv::Vec3f>(y);
+            const cv::Vec3f *dx = gx.ptr<cv::Vec3f>(y), *dy = gy.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < half.cols; ++x) {
+                const float mx = std::max({p[x][0], p[x][1], p[x][2]});
+                if (mx < 0.06f || mx > 0.98f)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    edges[c] += std::abs(dx[x][c]) + std::abs(dy[x][c]);
+            }
+        }
+        if (edges[1] > 1e-6)
+            readings.push_back(logChroma(edges[0], edges[1], edges[2]));
+    }
+
+    {
+        // The brightest twentieth of the unclipped pixels.
+        const size_t k = std::max<size_t>(1, bright.size() / 20);
+        std::nth_element(bright.begin(), bright.begin() + long(k), bright.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        cv::Vec3d top(0, 0, 0);
+        for (size_t i = 0; i < k; ++i)
+            top += cv::Vec3d(px[bright[i].second][0], px[bright[i].second][1], px[bright[i].second][2]);
+        readings.push_back(logChroma(top[0], top[1], top[2]));
+    }
+
+    // Near-neutral surfaces under the estimate so far, refined a few times.
+    double u = medianOf({readings[0][0], readings[1 % readings.size()][0], readings.back()[0]});
+    double v = medianOf({readings[0][1], readings[1 % readings.size()][1], readings.back()[1]});
+    constexpr double kNeutralLimit = 0.15;   // saturation of "near-neutral" once corrected
     int used = 0;
+    double rg = std::exp(u), bg = std::exp(v);
     for (int iteration = 0; iteration < 4; ++iteration) {
         double sr = 0, sg = 0, sb = 0;
         used = 0;
@@ -1280,25 +1541,40 @@ ColorCast measureColorCast(const AnalysisImage &image)
                 continue;
             const double r = p[0] / rg, g = p[1], b = p[2] / bg;
             const double cmax = std::max({r, g, b}), cmin = std::min({r, g, b});
-            if ((cmax - cmin) / std::max(1e-6, cmax) > (iteration == 0 ? firstLimit : refineLimit))
+            if ((cmax - cmin) / std::max(1e-6, cmax) > kNeutralLimit)
                 continue;
             sr += p[0];
             sg += p[1];
             sb += p[2];
             ++used;
         }
-        if (used < n / 10 || sg <= 1e-9) {   // too few neutral surfaces to judge by
+        if (used < n / 20 || sg <= 1e-9) {
             used = 0;
             break;
         }
         rg = sr / sg;
         bg = sb / sg;
     }
+    if (used > 0)
+        readings.push_back(logChroma(rg, 1.0, bg));
+
+    // Per axis, the reading nearest to neutral when all of them lean the same
+    // way, else none: the scene's own colours lean some readings one way and
+    // others the other way, a cast leans them all.
+    auto agreed = [&](int axis) {
+        double nearest = readings.front()[axis];
+        for (const cv::Vec2d &r : readings) {
+            if ((r[axis] > 0) != (nearest > 0))
+                return 0.0;
+            if (std::abs(r[axis]) < std::abs(nearest))
+                nearest = r[axis];
+        }
+        return nearest;
+    };
+    cast.redGreen = std::exp(agreed(0));
+    cast.blueGreen = std::exp(agreed(1));
     cast.neutralShare = double(used) / std::max(1, n);
-    if (used > 0) {
-        cast.redGreen = rg;
-        cast.blueGreen = bg;
-    }
+    cast.measured = true;
     return cast;
 }
 

@@ -64,14 +64,21 @@ struct BlurEstimate
     double blurSalient = 0;
     double blurBackground = 0;
     double strongEdgeShare = 0;  // share of pixels on strong edges (analysis copy)
+    double smear = 0;            // blur along the most blurred direction less the blur across it
+    bool motion = false;         // the blur is a smear along one direction (counted into the blur values)
 };
 
 // Re-blur perceptual blur on the most detailed full-resolution tiles.
 BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask, double noiseSigma);
 
 // Perceptual blur of one luminance image: how little a further low-pass
-// changes its neighbour differences (0 sharp .. 1 featureless).
+// changes its neighbour differences (0 sharp .. 1 featureless), the larger of
+// the horizontal and the vertical reading.
 double reblurMetric(const cv::Mat &luma, double noiseSigma = 0);
+
+// The same along 0, 45, 90 and 135 degrees; false (all 0) when the image has
+// too few edges to judge by.
+bool reblurDirections(const cv::Mat &luma, double noiseSigma, double out[4]);
 
 struct Saliency
 {
@@ -119,10 +126,11 @@ Lighting measureLighting(const AnalysisImage &image);
 
 struct ColorCast
 {
-    double redGreen = 1;         // mean R / mean G over near-neutral pixels
-    double blueGreen = 1;
-    double neutralShare = 0;     // share of pixels used
-    double strength() const;     // max(|R/G - 1|, |B/G - 1|), 0 without neutral pixels
+    double redGreen = 1;         // illuminant R / G
+    double blueGreen = 1;        // illuminant B / G
+    double neutralShare = 0;     // share of pixels near-neutral under that illuminant
+    bool measured = false;       // enough of the picture was neither black nor clipped
+    double strength() const;     // max(|R/G - 1|, |B/G - 1|), 0 when not measured
 };
 
 ColorCast measureColorCast(const AnalysisImage &image);
