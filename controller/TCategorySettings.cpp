@@ -1,5 +1,7 @@
 #include "TCategorySettings.h"
 
+#include "CategoryFacts.h"
+
 #include <QJSValue>
 
 #include <cmath>
@@ -18,10 +20,9 @@ const QString kScale = QStringLiteral("scale");
 const QString kWidth = QStringLiteral("width");
 const QString kHeight = QStringLiteral("height");
 
-// Output limits of an Upscale filter; the controller publishes the same two
-// values as ENHANCE_PIXEL_MAX and ENHANCE_SCALE_MIN.
-constexpr int kEnhancePixelMax = 32000;
-constexpr double kEnhanceScaleMin = 0.2;
+// Output limits of an Upscale filter, as the controller publishes them.
+constexpr int kEnhancePixelMax = pixfacts::enhancePixelMax;
+constexpr double kEnhanceScaleMin = pixfacts::enhanceScaleMin;
 
 // A script array handed over from QML arrives as a QJSValue; keep it as a
 // plain list so that comparisons and JSON see ordinary values.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CategoryFacts.h"
 #include "TImageSettings.h"
 
 #include <QList>
@@ -51,8 +52,8 @@ class TControls : public QObject
                    WRITE setAutoPilotSuggestionOrderProperty NOTIFY autoPilotSuggestionOrderChanged)
 
 public:
-    static constexpr double ENHANCE_SCALE_MIN = 0.2;
-    static constexpr int ENHANCE_PIXEL_MAX = 32000;
+    static constexpr double ENHANCE_SCALE_MIN = pixfacts::enhanceScaleMin;
+    static constexpr int ENHANCE_PIXEL_MAX = pixfacts::enhancePixelMax;
 
     explicit TControls(QObject *parent = nullptr);
     ~TControls() override;

@@ -14,6 +14,13 @@
 
 namespace pixfacts {
 
+// Size limits of an upscale: the smallest and the largest scale a
+// photographer may ask for, and the longest side the application opens,
+// produces or writes.
+inline constexpr double enhanceScaleMin = 0.2;
+inline constexpr double enhanceScaleMax = 6.0;
+inline constexpr int enhancePixelMax = 32000;
+
 enum class Category {
     Raw,
     Denoise,

@@ -1,5 +1,7 @@
 #include "AutoPilotPreferences.h"
 
+#include "CategoryFacts.h"
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -61,7 +63,8 @@ const std::vector<Entry> &entries()
         PREFERENCE(sharpenBlurs, "autopilotSharpenBlurs", "Sharpen Levels"),
         PREFERENCE(upscalingModel, "autopilotUpscalingModel", "Upscaling Model"),
         PREFERENCE(upscalingType, "autopilotUpscalingType", "Auto Upscaling Type"),
-        ranged(PREFERENCE(upscalingFactor, "autopilotUpscalingFactor", "Auto Upscaling Factor"), 0.2, 32000),
+        ranged(PREFERENCE(upscalingFactor, "autopilotUpscalingFactor", "Auto Upscaling Factor"),
+               pixfacts::enhanceScaleMin, pixfacts::enhancePixelMax),
         ranged(PREFERENCE(upscalingParam1Strength, "autopilotUpscalingParam1Strength", "Upscaling Denoise Strength"),
                strengthMin, strengthMax),
         ranged(PREFERENCE(upscalingParam2Strength, "autopilotUpscalingParam2Strength", "Upscaling Deblur Strength"),

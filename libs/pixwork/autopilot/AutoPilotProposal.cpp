@@ -372,7 +372,8 @@ QVariantMap ProposalBuilder::enhance()
         }
     }
 
-    constexpr double kScaleMin = 0.2, kScaleMax = 6.0, kPixelMax = 32000.0, kAutoPixels = 12e6;
+    constexpr double kScaleMin = pixfacts::enhanceScaleMin, kScaleMax = pixfacts::enhanceScaleMax,
+                     kPixelMax = pixfacts::enhancePixelMax, kAutoPixels = 12e6;
     const QString type = p.upscalingType;
     QString mode = QStringLiteral("scale");
     double scale = 1.0;

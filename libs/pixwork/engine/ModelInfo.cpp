@@ -1,5 +1,6 @@
 #include "ModelInfo.h"
 
+#include "CategoryFacts.h"
 #include "Ops.h"
 
 #include <QHash>
@@ -113,10 +114,10 @@ ModelDecl text(const char *model, const char *key, double value)
 ModelDecl upscale(const QString &category, const char *model)
 {
     const bool opacity = std::strcmp(model, "StandardMax") == 0;
-    ParamDecl scale = given(ranged("scale", 2.0, "Scale", 0.2, ParamDecl::kUnbounded, ReadBy::Pipeline),
-                            -ParamDecl::kUnbounded, 6.0);
+    ParamDecl scale = given(ranged("scale", 2.0, "Scale", pixfacts::enhanceScaleMin, ParamDecl::kUnbounded, ReadBy::Pipeline),
+                            -ParamDecl::kUnbounded, pixfacts::enhanceScaleMax);
     scale.absent = 1.0;   // without a scale the size stays
-    const double pixelMax = 32000;
+    const double pixelMax = pixfacts::enhancePixelMax;
     return {category, QString::fromLatin1(model), QStringLiteral("Enhance"),
             {scale,
              oneOf(param("mode", QStringLiteral("scale"), "Resize by", ReadBy::Interface),

@@ -5,6 +5,7 @@
 // Runs on the engine's worker thread; keeps its working buffers and
 // whole-image facts between requests.
 
+#include "CategoryFacts.h"
 #include "ImageData.h"
 #include "Ops.h"
 
@@ -61,7 +62,7 @@ public:
 
     // The largest side of an upscaled output: the same limit the session
     // controller publishes to the window.
-    static constexpr int kOutputSideMax = 32000;
+    static constexpr int kOutputSideMax = pixfacts::enhancePixelMax;
 
     // Output scale the parameters ask for (1 without an upscale filter).
     static double outputScale(const QVariantMap &params, const QStringList &order);
