@@ -27,8 +27,10 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,6 +342,75 @@ QString tooLargeText(int width, int height)
         .arg(MaxSide);
 }
 
+QString tooMuchMemoryText(int width, int height)
+{
+    return QStringLiteral("There is not enough memory to open the image (%1 × %2 pixels).").arg(width).arg(height);
+}
+
+// Why an image of the size and decode memory its header declares is refused;
+// empty when it may be decoded.
+QString refusalOf(int width, int height, qint64 decodeBytes)
+{
+    if (tooLarge(width, height))
+        return tooLargeText(width, height);
+    if (decodeBytes > decodeMemoryLimit())
+        return tooMuchMemoryText(width, height);
+    return {};
+}
+
+bool startsAsJpeg(const QString &path)
+{
+    QFile file;
+    return FileNames::openForReading(file, path) && file.read(3) == QByteArrayView("\xFF\xD8\xFF", 3);
+}
+
+int exifOrientation(const QByteArray &exif)
+{
+    if (exif.isEmpty())
+        return 1;
+    OIIO::ImageSpec tags;
+    if (!OIIO::decode_exif(OIIO::string_view(exif.constData(), size_t(exif.size())), tags))
+        return 1;
+    const int orientation = tags.get_int_attribute("Orientation", 1);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// Peak memory of a JPEG decode: the matrix, the band a turn goes through or
+// the turned copy, the coefficients of a progressive file, and for the files
+// the image library decodes its own copy of the image.
+qint64 jpegDecodeBytes(const JpegDecoder::Header &header, int orientation)
+{
+    const qint64 pixels = qint64(header.width) * header.height * std::min(header.components, 4);
+    qint64 bytes = pixels + header.coefficientBytes;
+    if (!header.direct)
+        bytes += pixels;
+    if (header.direct && (orientation == 3 || orientation == 6 || orientation == 8))
+        bytes += qint64(JpegDecoder::BandRows) * header.width * header.components;
+    else if (orientation != 1)
+        bytes += pixels;
+    return bytes;
+}
+
+// Peak memory of a decode through the image library: the matrix, the
+// library's own copy when it converts or decodes the whole image first, and
+// the copies a turn or a change of channels makes.
+qint64 oiioDecodeBytes(const OIIO::ImageSpec &spec, const std::string &format, int orientation)
+{
+    const qint64 area = qint64(spec.width) * spec.height;
+    const int channels = std::min(spec.nchannels, 4);
+    const int depth = cvDepthFor(spec.format);
+    const qint64 pixels = area * channels * qint64(CV_ELEM_SIZE1(depth));
+    qint64 bytes = pixels;
+    const bool native = oiioTypeFor(depth) == spec.format && spec.channelformats.empty() && channels == spec.nchannels;
+    if (!native || format == "webp" || format == "heif")
+        bytes += area * spec.nchannels * qint64(spec.format.size());
+    if (spec.nchannels == 2 || spec.nchannels > 4)
+        bytes += 2 * area * 4 * qint64(CV_ELEM_SIZE1(depth));
+    if (orientation != 1)
+        bytes += pixels;
+    return bytes;
+}
+
 // The JPEG decoder fills a cut-off file with grey and only warns: a complete
 // file has an end-of-image marker after its last scan. (0xFF 0xD9 cannot
 // occur inside entropy-coded data, where every 0xFF is followed by 0x00 or
@@ -385,6 +456,17 @@ int webpOrientation(const QString &path)
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
+    // The image library starts the JPEG decoder when it opens a file, and for
+    // a progressive one that allocates the whole image's coefficients and
+    // decodes every scan: the size is checked from the markers first.
+    const JpegDecoder::Header jpegHeader = startsAsJpeg(path) ? JpegDecoder::readHeader(path) : JpegDecoder::Header{};
+    const int jpegOrientation = jpegHeader.valid ? exifOrientation(jpegHeader.exif) : 1;
+    const qint64 jpegBytes = jpegHeader.valid ? jpegDecodeBytes(jpegHeader, jpegOrientation) : 0;
+    if (jpegHeader.valid) {
+        result.error = refusalOf(jpegHeader.width, jpegHeader.height, jpegBytes);
+        if (!result.error.isEmpty())
+            return result;
+    }
     // Straight (unassociated) alpha, as the file stores it.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
@@ -413,10 +495,11 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
                                                            : QStringLiteral("The file is damaged or incomplete.");
         return result;
     }
-    if (tooLarge(spec.width, spec.height)) {
-        result.error = tooLargeText(spec.width, spec.height);
+    const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
+    const qint64 decodeBytes = format == "jpeg" && jpegHeader.valid ? jpegBytes : oiioDecodeBytes(spec, format, orientation);
+    result.error = refusalOf(spec.width, spec.height, decodeBytes);
+    if (!result.error.isEmpty())
         return result;
-    }
     if (options.cancelled && options.cancelled()) {
         result.cancelled = true;
         return result;
@@ -430,8 +513,11 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
         // The common case, decoded straight into the matrix.
         input->close();
         input.reset();
+        // The decoder's own buffers get what the check above allowed beside the pixels.
+        const qint64 pixelBytes = qint64(spec.width) * spec.height * channels;
         JpegDecoder::Result jpeg = JpegDecoder::decode(path, spec.width, spec.height, options.cancelled,
-                                                       spec.get_int_attribute("Orientation", 1));
+                                                       spec.get_int_attribute("Orientation", 1),
+                                                       std::max<qint64>(1, decodeMemoryLimit() - pixelBytes));
         switch (jpeg.status) {
         case JpegDecoder::Result::Decoded:
             pixels = jpeg.pixels;
@@ -478,7 +564,6 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     }
 
     pixels = normaliseChannels(pixels);
-    const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
     if (!alreadyUpright)
         pixels = applyOrientation(pixels, orientation);
 
@@ -654,6 +739,63 @@ qint64 maxPixels()
     return pixelLimit;
 }
 
+qint64 decodeMemoryLimit()
+{
+    static const qint64 limit = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : std::numeric_limits<qint64>::max();
+        rlimit addressSpace{};
+        if (::getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
+            memory = std::min(memory, qint64(std::min<rlim_t>(addressSpace.rlim_cur, rlim_t(memory))));
+        return memory / 2;
+    }();
+    return limit;
+}
+
+HeaderInfo readHeader(const QString &path)
+{
+    HeaderInfo header;
+    try {
+        if (TImageUtils::isRawFile(path)) {
+            const RawDecoder::Header raw = RawDecoder::readHeader(path);
+            if (!raw.valid)
+                return header;
+            header.width = raw.width;
+            header.height = raw.height;
+            header.decodeBytes = raw.decodeBytes;
+        } else if (startsAsJpeg(path)) {
+            const JpegDecoder::Header jpeg = JpegDecoder::readHeader(path);
+            if (!jpeg.valid)
+                return header;
+            header.width = jpeg.width;
+            header.height = jpeg.height;
+            header.decodeBytes = jpegDecodeBytes(jpeg, exifOrientation(jpeg.exif));
+        } else {
+            OIIO::ImageSpec config;
+            config.attribute("oiio:UnassociatedAlpha", 1);
+            auto input = OIIO::ImageInput::open(nativePath(path), &config);
+            if (!input) {
+                OIIO::geterror(); // clear the library's pending message
+                return header;
+            }
+            const OIIO::ImageSpec &spec = input->spec();
+            const std::string format = input->format_name();
+            if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0 || spec.nchannels > 64)
+                return header;
+            header.width = spec.width;
+            header.height = spec.height;
+            const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
+            header.decodeBytes = oiioDecodeBytes(spec, format, orientation);
+            input->close();
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    header.error = refusalOf(header.width, header.height, header.decodeBytes);
+    return header;
+}
+
 ReadResult readFile(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
@@ -677,7 +819,8 @@ ReadResult readFile(const QString &path, const ReadOptions &options)
 
     try {
         if (TImageUtils::isRawFile(path)) {
-            RawDecoder::Result raw = RawDecoder::decode(path, {options.linearRaw, options.cancelled, pixelLimit.load(), MaxSide});
+            RawDecoder::Result raw = RawDecoder::decode(
+                path, {options.linearRaw, options.cancelled, pixelLimit.load(), MaxSide, decodeMemoryLimit()});
             result.isRaw = true;
             result.image = raw.image;
             result.error = raw.error;
