@@ -9,6 +9,7 @@
 #include "TImageUtils.h"
 #include "TiffFile.h"
 
+#include <libheif/heif.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/tiffutils.h>
 #include <webp/mux.h>
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <new>
 #include <set>
 #include <sys/resource.h>
@@ -364,6 +366,49 @@ bool startsAsJpeg(const QString &path)
     return FileNames::openForReading(file, path) && file.read(3) == QByteArrayView("\xFF\xD8\xFF", 3);
 }
 
+// The size of a HEIF file's primary image, from its boxes: the image
+// library decodes the image when it opens the file.
+struct HeifHeader {
+    bool valid = false;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int bytesPerSample = 1;
+};
+
+HeifHeader readHeifHeader(const QString &path)
+{
+    HeifHeader header;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return header;
+    const QByteArray start = file.read(64);
+    file.close();
+    if (heif_check_filetype(reinterpret_cast<const uint8_t *>(start.constData()), int(start.size())) == heif_filetype_no)
+        return header;
+    std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
+    if (heif_context_read_from_file(context.get(), nativePath(path).c_str(), nullptr).code != heif_error_Ok)
+        return header;
+    heif_image_handle *handle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok || !handle)
+        return header;
+    header.valid = true;
+    header.width = heif_image_handle_get_width(handle);
+    header.height = heif_image_handle_get_height(handle);
+    header.channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    header.bytesPerSample = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
+    heif_image_handle_release(handle);
+    return header;
+}
+
+// Peak memory of a HEIF decode: the decoder's frame, the library's image
+// and the matrix.
+qint64 heifDecodeBytes(const HeifHeader &header)
+{
+    const qint64 area = qint64(header.width) * header.height;
+    return area * header.bytesPerSample * (2 + 2 * qint64(header.channels));
+}
+
 int exifOrientation(const QByteArray &exif)
 {
     if (exif.isEmpty())
@@ -456,14 +501,19 @@ int webpOrientation(const QString &path)
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
-    // The image library starts the JPEG decoder when it opens a file, and for
-    // a progressive one that allocates the whole image's coefficients and
-    // decodes every scan: the size is checked from the markers first.
+    // The image library starts the JPEG decoder when it opens a file (for a
+    // progressive one that allocates the whole image's coefficients and
+    // decodes every scan) and decodes a HEIF image whole: for these the size
+    // is checked from the file's own header first.
     const JpegDecoder::Header jpegHeader = startsAsJpeg(path) ? JpegDecoder::readHeader(path) : JpegDecoder::Header{};
     const int jpegOrientation = jpegHeader.valid ? exifOrientation(jpegHeader.exif) : 1;
     const qint64 jpegBytes = jpegHeader.valid ? jpegDecodeBytes(jpegHeader, jpegOrientation) : 0;
     if (jpegHeader.valid) {
         result.error = refusalOf(jpegHeader.width, jpegHeader.height, jpegBytes);
+        if (!result.error.isEmpty())
+            return result;
+    } else if (const HeifHeader heif = readHeifHeader(path); heif.valid) {
+        result.error = refusalOf(heif.width, heif.height, heifDecodeBytes(heif));
         if (!result.error.isEmpty())
             return result;
     }
@@ -771,6 +821,10 @@ HeaderInfo readHeader(const QString &path)
             header.width = jpeg.width;
             header.height = jpeg.height;
             header.decodeBytes = jpegDecodeBytes(jpeg, exifOrientation(jpeg.exif));
+        } else if (const HeifHeader heif = readHeifHeader(path); heif.valid) {
+            header.width = heif.width;
+            header.height = heif.height;
+            header.decodeBytes = heifDecodeBytes(heif);
         } else {
             OIIO::ImageSpec config;
             config.attribute("oiio:UnassociatedAlpha", 1);
