@@ -83,7 +83,7 @@ row "command line, the bomb" "$bomb_peak" "$bomb_wall" "$bomb_code" \
 
 read -r six_peak six_wall six_code <<<"$(run_cli "$work/in/six" "$work/in/photo.jpg")"
 row "command line, six bombs and the photo" "$six_peak" "$six_wall" "$six_code" \
-  "$(grep -c 'Skipping image due to error' "$work/run.out" || true) refused, $(ls "$work/out" 2>/dev/null | wc -l) written"
+  "$(grep -o 'Skipping image due to error' "$work/run.out" | wc -l) refused, $(ls "$work/out" 2>/dev/null | wc -l) written"
 
 read -r peer_peak peer_wall peer_code <<<"$(measure convert "$work/in/bomb.jpg" null:)"
 row "ImageMagick convert, the bomb" "$peer_peak" "$peer_wall" "$peer_code" \
