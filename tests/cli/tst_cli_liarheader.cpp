@@ -164,9 +164,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Runs the command-line mode within the address-space limit; `peakKiB` gets
-// the largest resident size any child of this process has reached.
+// its largest resident size when that is above every earlier child's, else 0.
 CliTest::Result runLimited(const QStringList &arguments, const QString &workDir, long *peakKiB)
 {
+    rusage before{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
     QProcess process;
     process.setWorkingDirectory(workDir);
     process.setChildProcessModifier([] {
@@ -180,9 +182,9 @@ CliTest::Result runLimited(const QStringList &arguments, const QString &workDir,
         process.waitForFinished();
         timedOut = true;
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    *peakKiB = usage.ru_maxrss;
+    rusage after{};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    *peakKiB = after.ru_maxrss > before.ru_maxrss ? after.ru_maxrss : 0;
     return CliTest::collect(process, timedOut);
 }
 
