@@ -5,6 +5,7 @@
 #include "FileNames.h"
 #include "HeicWriter.h"
 #include "JpegDecoder.h"
+#include "PixelMemory.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
 #include "TiffFile.h"
@@ -28,11 +29,9 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <new>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,8 +378,8 @@ struct HeifHeader {
 HeifHeader readHeifHeader(const QString &path)
 {
     HeifHeader header;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!FileNames::openForReading(file, path))
         return header;
     const QByteArray start = file.read(64);
     file.close();
@@ -791,16 +790,7 @@ qint64 maxPixels()
 
 qint64 decodeMemoryLimit()
 {
-    static const qint64 limit = [] {
-        const long pages = ::sysconf(_SC_PHYS_PAGES);
-        const long pageSize = ::sysconf(_SC_PAGESIZE);
-        qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : std::numeric_limits<qint64>::max();
-        rlimit addressSpace{};
-        if (::getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
-            memory = std::min(memory, qint64(std::min<rlim_t>(addressSpace.rlim_cur, rlim_t(memory))));
-        return memory / 2;
-    }();
-    return limit;
+    return PixelMemory::usableBytes() / 2;
 }
 
 HeaderInfo readHeader(const QString &path)

@@ -47,9 +47,9 @@ struct HeaderInfo {
 
 [[nodiscard]] HeaderInfo readHeader(const QString &path);
 
-// Most memory one decode may need: half of what the process may use (the
-// physical memory, or the address-space limit when that is lower). readFile
-// refuses an image whose header asks for more before it allocates any of it.
+// Most memory one decode may need: half of the memory this process can have
+// (PixelMemory::usableBytes()). readFile refuses an image whose header asks
+// for more before it allocates any of it.
 qint64 decodeMemoryLimit();
 
 // Upper bound of width × height accepted by readFile (default: MaxSide²).

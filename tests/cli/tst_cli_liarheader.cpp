@@ -255,7 +255,8 @@ void tst_CliLiarHeader::refusedFromHeader()
     QCOMPARE(run.exitCode, 1);
     // Refused for what its header claims, with its name.
     QVERIFY2(run.out.contains(QStringLiteral("Skipping image due to error: in/") + file), qPrintable(run.out));
-    QVERIFY2(run.logHas(QStringLiteral("[CLI] Image Reader returned error: \"%1\"").arg(reason)), qPrintable(run.err));
+    QVERIFY2(run.logHas(QStringLiteral("[CLI] Image Reader returned error: \"%1\" for \"in/%2\"").arg(reason, file)),
+             qPrintable(run.err));
     QVERIFY2(peakKiB < PeakLimitKiB, qPrintable(QStringLiteral("peak resident memory %1 KiB").arg(peakKiB)));
 
     // The photo after it is written; nothing else is left in the output folder.
