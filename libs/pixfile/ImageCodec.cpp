@@ -796,6 +796,9 @@ qint64 decodeMemoryLimit()
 HeaderInfo readHeader(const QString &path)
 {
     HeaderInfo header;
+    // Only a plain file is opened: a pipe would wait for a writer.
+    if (!FileNames::Info(path).isFile())
+        return header;
     try {
         if (TImageUtils::isRawFile(path)) {
             const RawDecoder::Header raw = RawDecoder::readHeader(path);
