@@ -27,6 +27,7 @@
 #include "AppIdentity.h"
 #include "BuildConfig.h"
 #include "FileNames.h"
+#include "ImageCodec.h"
 #include "ImageData.h"
 #include "PixelMemory.h"
 #include "Startup.h"
@@ -540,9 +541,11 @@ void CLIApplication::processFiles()
 
 void CLIApplication::fillSlots()
 {
-    // Large images are read ahead only while the ones held stay within a
-    // budget (a read still running counts as large as the largest image so
-    // far); the next image is always read.
+    // Large images are read ahead only while the ones held and the decodes
+    // running stay within a budget: an image counts with the memory its
+    // header says the decode needs before its read starts (as large as the
+    // largest image so far when the header tells nothing). The next image is
+    // always read.
     constexpr qint64 readAheadBudget = qint64(1) << 30;
     const QStringList images = controls.loadedImages();
     for (Slot &slot : readAhead) {
@@ -555,13 +558,18 @@ void CLIApplication::fillSlots()
         for (const Slot &other : readAhead) {
             busy = busy || other.state != Slot::State::Free;
             held += other.state == Slot::State::Reading
-                ? largestImageBytes
+                ? other.decodeBytes
                 : ImageData::fromVariant(other.imageData.value(QStringLiteral("image"))).byteCount();
         }
         if (busy && held >= readAheadBudget)
             return;
+        const QString path = images.at(nextToRead);
+        const qint64 decodeBytes = ImageCodec::readHeader(path).decodeBytes;
+        const qint64 need = decodeBytes >= 0 ? decodeBytes : largestImageBytes;
+        if (busy && held + need > readAheadBudget)
+            return;
         slot.index = nextToRead++;
-        const QString path = images.at(slot.index);
+        slot.decodeBytes = need;
         if (options.outputFormat == OutputFileFormat::Preserve && !canPreserve(OutputNaming::fileSuffix(path))) {
             slot.state = Slot::State::Failed;   // no output name can be made, or not in that format
             continue;

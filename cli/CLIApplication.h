@@ -105,6 +105,7 @@ private:
         QVariantMap imageData;     // the reader's image-data map
         QVariantMap settings;      // the analysis' proposal
         QString error;             // the reader's error, when it failed
+        qint64 decodeBytes = 0;    // what its header says the decode needs, while reading
     };
 
     // Starts reading the next images of the run in the free read-ahead slots.

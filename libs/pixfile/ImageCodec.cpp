@@ -5,10 +5,12 @@
 #include "FileNames.h"
 #include "HeicWriter.h"
 #include "JpegDecoder.h"
+#include "PixelMemory.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
 #include "TiffFile.h"
 
+#include <libheif/heif.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/tiffutils.h>
 #include <webp/mux.h>
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <set>
 #include <sys/stat.h>
@@ -340,6 +343,118 @@ QString tooLargeText(int width, int height)
         .arg(MaxSide);
 }
 
+QString tooMuchMemoryText(int width, int height)
+{
+    return QStringLiteral("There is not enough memory to open the image (%1 × %2 pixels).").arg(width).arg(height);
+}
+
+// Why an image of the size and decode memory its header declares is refused;
+// empty when it may be decoded.
+QString refusalOf(int width, int height, qint64 decodeBytes)
+{
+    if (tooLarge(width, height))
+        return tooLargeText(width, height);
+    if (decodeBytes > decodeMemoryLimit())
+        return tooMuchMemoryText(width, height);
+    return {};
+}
+
+bool startsAsJpeg(const QString &path)
+{
+    QFile file;
+    return FileNames::openForReading(file, path) && file.read(3) == QByteArrayView("\xFF\xD8\xFF", 3);
+}
+
+// The size of a HEIF file's primary image, from its boxes: the image
+// library decodes the image when it opens the file.
+struct HeifHeader {
+    bool valid = false;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int bytesPerSample = 1;
+};
+
+HeifHeader readHeifHeader(const QString &path)
+{
+    HeifHeader header;
+    QFile file;
+    if (!FileNames::openForReading(file, path))
+        return header;
+    const QByteArray start = file.read(64);
+    file.close();
+    if (heif_check_filetype(reinterpret_cast<const uint8_t *>(start.constData()), int(start.size())) == heif_filetype_no)
+        return header;
+    std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
+    if (heif_context_read_from_file(context.get(), nativePath(path).c_str(), nullptr).code != heif_error_Ok)
+        return header;
+    heif_image_handle *handle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok || !handle)
+        return header;
+    header.valid = true;
+    header.width = heif_image_handle_get_width(handle);
+    header.height = heif_image_handle_get_height(handle);
+    header.channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    header.bytesPerSample = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
+    heif_image_handle_release(handle);
+    return header;
+}
+
+// Peak memory of a HEIF decode: the decoder's frame, the library's image
+// and the matrix.
+qint64 heifDecodeBytes(const HeifHeader &header)
+{
+    const qint64 area = qint64(header.width) * header.height;
+    return area * header.bytesPerSample * (2 + 2 * qint64(header.channels));
+}
+
+int exifOrientation(const QByteArray &exif)
+{
+    if (exif.isEmpty())
+        return 1;
+    OIIO::ImageSpec tags;
+    if (!OIIO::decode_exif(OIIO::string_view(exif.constData(), size_t(exif.size())), tags))
+        return 1;
+    const int orientation = tags.get_int_attribute("Orientation", 1);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// Peak memory of a JPEG decode: the matrix, the band a turn goes through or
+// the turned copy, the coefficients of a progressive file, and for the files
+// the image library decodes its own copy of the image.
+qint64 jpegDecodeBytes(const JpegDecoder::Header &header, int orientation)
+{
+    const qint64 pixels = qint64(header.width) * header.height * std::min(header.components, 4);
+    qint64 bytes = pixels + header.coefficientBytes;
+    if (!header.direct)
+        bytes += pixels;
+    if (header.direct && (orientation == 3 || orientation == 6 || orientation == 8))
+        bytes += qint64(JpegDecoder::BandRows) * header.width * header.components;
+    else if (orientation != 1)
+        bytes += pixels;
+    return bytes;
+}
+
+// Peak memory of a decode through the image library: the matrix, the
+// library's own copy when it converts or decodes the whole image first, and
+// the copies a turn or a change of channels makes.
+qint64 oiioDecodeBytes(const OIIO::ImageSpec &spec, const std::string &format, int orientation)
+{
+    const qint64 area = qint64(spec.width) * spec.height;
+    const int channels = std::min(spec.nchannels, 4);
+    const int depth = cvDepthFor(spec.format);
+    const qint64 pixels = area * channels * qint64(CV_ELEM_SIZE1(depth));
+    qint64 bytes = pixels;
+    const bool native = oiioTypeFor(depth) == spec.format && spec.channelformats.empty() && channels == spec.nchannels;
+    if (!native || format == "webp" || format == "heif")
+        bytes += area * spec.nchannels * qint64(spec.format.size());
+    if (spec.nchannels == 2 || spec.nchannels > 4)
+        bytes += 2 * area * 4 * qint64(CV_ELEM_SIZE1(depth));
+    if (orientation != 1)
+        bytes += pixels;
+    return bytes;
+}
+
 // The JPEG decoder fills a cut-off file with grey and only warns: a complete
 // file has an end-of-image marker after its last scan. (0xFF 0xD9 cannot
 // occur inside entropy-coded data, where every 0xFF is followed by 0x00 or
@@ -385,6 +500,22 @@ int webpOrientation(const QString &path)
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
+    // The image library starts the JPEG decoder when it opens a file (for a
+    // progressive one that allocates the whole image's coefficients and
+    // decodes every scan) and decodes a HEIF image whole: for these the size
+    // is checked from the file's own header first.
+    const JpegDecoder::Header jpegHeader = startsAsJpeg(path) ? JpegDecoder::readHeader(path) : JpegDecoder::Header{};
+    const int jpegOrientation = jpegHeader.valid ? exifOrientation(jpegHeader.exif) : 1;
+    const qint64 jpegBytes = jpegHeader.valid ? jpegDecodeBytes(jpegHeader, jpegOrientation) : 0;
+    if (jpegHeader.valid) {
+        result.error = refusalOf(jpegHeader.width, jpegHeader.height, jpegBytes);
+        if (!result.error.isEmpty())
+            return result;
+    } else if (const HeifHeader heif = readHeifHeader(path); heif.valid) {
+        result.error = refusalOf(heif.width, heif.height, heifDecodeBytes(heif));
+        if (!result.error.isEmpty())
+            return result;
+    }
     // Straight (unassociated) alpha, as the file stores it.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
@@ -413,10 +544,11 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
                                                            : QStringLiteral("The file is damaged or incomplete.");
         return result;
     }
-    if (tooLarge(spec.width, spec.height)) {
-        result.error = tooLargeText(spec.width, spec.height);
+    const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
+    const qint64 decodeBytes = format == "jpeg" && jpegHeader.valid ? jpegBytes : oiioDecodeBytes(spec, format, orientation);
+    result.error = refusalOf(spec.width, spec.height, decodeBytes);
+    if (!result.error.isEmpty())
         return result;
-    }
     if (options.cancelled && options.cancelled()) {
         result.cancelled = true;
         return result;
@@ -430,8 +562,11 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
         // The common case, decoded straight into the matrix.
         input->close();
         input.reset();
+        // The decoder's own buffers get what the check above allowed beside the pixels.
+        const qint64 pixelBytes = qint64(spec.width) * spec.height * channels;
         JpegDecoder::Result jpeg = JpegDecoder::decode(path, spec.width, spec.height, options.cancelled,
-                                                       spec.get_int_attribute("Orientation", 1));
+                                                       spec.get_int_attribute("Orientation", 1),
+                                                       std::max<qint64>(1, decodeMemoryLimit() - pixelBytes));
         switch (jpeg.status) {
         case JpegDecoder::Result::Decoded:
             pixels = jpeg.pixels;
@@ -478,7 +613,6 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
     }
 
     pixels = normaliseChannels(pixels);
-    const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
     if (!alreadyUpright)
         pixels = applyOrientation(pixels, orientation);
 
@@ -654,6 +788,61 @@ qint64 maxPixels()
     return pixelLimit;
 }
 
+qint64 decodeMemoryLimit()
+{
+    return PixelMemory::usableBytes() / 2;
+}
+
+HeaderInfo readHeader(const QString &path)
+{
+    HeaderInfo header;
+    // Only a plain file is opened: a pipe would wait for a writer.
+    if (!FileNames::Info(path).isFile())
+        return header;
+    try {
+        if (TImageUtils::isRawFile(path)) {
+            const RawDecoder::Header raw = RawDecoder::readHeader(path);
+            if (!raw.valid)
+                return header;
+            header.width = raw.width;
+            header.height = raw.height;
+            header.decodeBytes = raw.decodeBytes;
+        } else if (startsAsJpeg(path)) {
+            const JpegDecoder::Header jpeg = JpegDecoder::readHeader(path);
+            if (!jpeg.valid)
+                return header;
+            header.width = jpeg.width;
+            header.height = jpeg.height;
+            header.decodeBytes = jpegDecodeBytes(jpeg, exifOrientation(jpeg.exif));
+        } else if (const HeifHeader heif = readHeifHeader(path); heif.valid) {
+            header.width = heif.width;
+            header.height = heif.height;
+            header.decodeBytes = heifDecodeBytes(heif);
+        } else {
+            OIIO::ImageSpec config;
+            config.attribute("oiio:UnassociatedAlpha", 1);
+            auto input = OIIO::ImageInput::open(nativePath(path), &config);
+            if (!input) {
+                OIIO::geterror(); // clear the library's pending message
+                return header;
+            }
+            const OIIO::ImageSpec &spec = input->spec();
+            const std::string format = input->format_name();
+            if (spec.width <= 0 || spec.height <= 0 || spec.depth != 1 || spec.nchannels <= 0 || spec.nchannels > 64)
+                return header;
+            header.width = spec.width;
+            header.height = spec.height;
+            const int orientation = format == "webp" ? webpOrientation(path) : spec.get_int_attribute("Orientation", 1);
+            header.decodeBytes = oiioDecodeBytes(spec, format, orientation);
+            input->close();
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    header.error = refusalOf(header.width, header.height, header.decodeBytes);
+    return header;
+}
+
 ReadResult readFile(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
@@ -677,7 +866,8 @@ ReadResult readFile(const QString &path, const ReadOptions &options)
 
     try {
         if (TImageUtils::isRawFile(path)) {
-            RawDecoder::Result raw = RawDecoder::decode(path, {options.linearRaw, options.cancelled, pixelLimit.load(), MaxSide});
+            RawDecoder::Result raw = RawDecoder::decode(
+                path, {options.linearRaw, options.cancelled, pixelLimit.load(), MaxSide, decodeMemoryLimit()});
             result.isRaw = true;
             result.image = raw.image;
             result.error = raw.error;

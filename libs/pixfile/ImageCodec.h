@@ -33,6 +33,25 @@ struct ReadResult {
 
 [[nodiscard]] ReadResult readFile(const QString &path, const ReadOptions &options = {});
 
+// What a file's header declares and what its decode needs, read without
+// decoding: the JPEG markers up to the first scan, a camera raw's sizes, the
+// header the image library reads for the other formats.
+struct HeaderInfo {
+    int width = 0;           // as stored, before any turn by orientation
+    int height = 0;
+    // Memory the decode needs at its peak: the image's pixels and the
+    // decoders' own buffers; -1 when the header could not be read.
+    qint64 decodeBytes = -1;
+    QString error;           // why readFile refuses the image; empty if it does not
+};
+
+[[nodiscard]] HeaderInfo readHeader(const QString &path);
+
+// Most memory one decode may need: half of the memory this process can have
+// (PixelMemory::usableBytes()). readFile refuses an image whose header asks
+// for more before it allocates any of it.
+qint64 decodeMemoryLimit();
+
 // Upper bound of width × height accepted by readFile (default: MaxSide²).
 // The fuzz driver lowers it to keep memory in check.
 void setMaxPixels(qint64 pixels);

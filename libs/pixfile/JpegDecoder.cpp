@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <new>
 
 extern "C" {
@@ -27,12 +29,16 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool prematureEnd = false;
+    bool outOfMemory = false;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
 void onError(j_common_ptr info)
 {
     auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    // Beyond the memory the decoder was allowed, the library asks for a
+    // backing store it does not have.
+    errors->outOfMemory = info->err->msg_code == JERR_OUT_OF_MEMORY || info->err->msg_code == JERR_NO_BACKING_STORE;
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
@@ -60,9 +66,6 @@ struct FileCloser {
 
 // Rows between two looks at the cancel flag.
 constexpr int CancelStride = 256;
-// Rows decoded into the band before it is turned into place: tall enough
-// for the turn to write whole cache lines.
-constexpr int BandRows = 128;
 
 // The part that may be left by a jump: it owns no object with a destructor.
 // Where a band of decoded rows [first, first + rows.rows) goes in the turned
@@ -90,21 +93,39 @@ void placeTurned(const cv::Mat &rows, int first, int width, int height, int orie
     }
 }
 
+// Reads the markers up to the first scan. The part that may be left by a
+// jump: it owns no object with a destructor.
+bool readMarkers(jpeg_decompress_struct *info, ErrorManager *errors, FILE *file)
+{
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+    return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool isDirect(const jpeg_decompress_struct &info)
+{
+    return (info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB))
+        || (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE);
+}
+
 Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *file, cv::Mat *pixels, cv::Mat *band,
-                   int expectedWidth, int expectedHeight, const std::function<bool()> *cancelled, int orientation)
+                   int expectedWidth, int expectedHeight, const std::function<bool()> *cancelled, int orientation,
+                   qint64 maxMemory)
 {
     if (setjmp(errors->jump))
         return Result::Damaged;
     jpeg_create_decompress(info);
+    if (maxMemory > 0)
+        info->mem->max_memory_to_use = long(std::min<qint64>(maxMemory, std::numeric_limits<long>::max()));
     jpeg_stdio_src(info, file);
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
         return Result::Damaged;
-    if (info->num_components == 3 && (info->jpeg_color_space == JCS_YCbCr || info->jpeg_color_space == JCS_RGB))
-        info->out_color_space = JCS_RGB;
-    else if (info->num_components == 1 && info->jpeg_color_space == JCS_GRAYSCALE)
-        info->out_color_space = JCS_GRAYSCALE;
-    else
+    if (!isDirect(*info))
         return Result::Unsupported;
+    info->out_color_space = info->num_components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_calc_output_dimensions(info);
     if (int(info->output_width) != expectedWidth || int(info->output_height) != expectedHeight)
         return Result::Damaged;
@@ -148,8 +169,47 @@ Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *fil
 
 } // namespace
 
+Header readHeader(const QString &path)
+{
+    Header header;
+    FileCloser file{std::fopen(FileNames::encode(path).constData(), "rb")};
+    if (!file.file)
+        return header;
+    jpeg_decompress_struct info {};
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = onError;
+    errors.pub.emit_message = onMessage;
+    if (readMarkers(&info, &errors, file.file)) {
+        header.valid = true;
+        header.width = int(info.image_width);
+        header.height = int(info.image_height);
+        header.components = info.num_components;
+        header.direct = isDirect(info);
+        // The decoder gathers every scan of the file in a buffer of the whole
+        // image's coefficients (64 of two bytes per block) when the first
+        // scan does not hold everything.
+        if (info.progressive_mode || info.comps_in_scan < info.num_components) {
+            for (int i = 0; i < info.num_components; ++i) {
+                const jpeg_component_info &c = info.comp_info[i];
+                const auto roundUp = [](qint64 n, qint64 step) { return step > 0 ? (n + step - 1) / step * step : n; };
+                header.coefficientBytes += roundUp(c.width_in_blocks, c.h_samp_factor)
+                                         * roundUp(c.height_in_blocks, c.v_samp_factor) * qint64(sizeof(JBLOCK));
+            }
+        }
+        for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+            if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+                header.exif = QByteArray(reinterpret_cast<const char *>(m->data) + 6, qsizetype(m->data_length) - 6);
+                break;
+            }
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return header;
+}
+
 Result decode(const QString &path, int expectedWidth, int expectedHeight, const std::function<bool()> &cancelled,
-              int orientation)
+              int orientation, qint64 maxMemory)
 {
     Result result;
     FileCloser file{std::fopen(FileNames::encode(path).constData(), "rb")};
@@ -171,13 +231,15 @@ Result decode(const QString &path, int expectedWidth, int expectedHeight, const 
     errors.pub.emit_message = onMessage;
     try {
         result.status = run(&info, &errors, file.file, &pixels, &band, expectedWidth, expectedHeight, &cancelled,
-                            orientation);
+                            orientation, maxMemory);
     } catch (const cv::Exception &) {
         result.status = Result::NoMemory;
     } catch (const std::bad_alloc &) {
         result.status = Result::NoMemory;
     }
     jpeg_destroy_decompress(&info);
+    if (result.status == Result::Damaged && errors.outOfMemory)
+        result.status = Result::NoMemory;
     if (result.status == Result::Decoded) {
         result.pixels = pixels;
         result.upright = orientation == 3 || orientation == 6 || orientation == 8;

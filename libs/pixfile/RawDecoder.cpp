@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace RawDecoder {
@@ -32,7 +33,8 @@ QString errorText(int code)
     case LIBRAW_FILE_UNSUPPORTED:
         return QStringLiteral("The raw file is damaged or incomplete, or its camera is not supported.");
     case LIBRAW_UNSUFFICIENT_MEMORY:
-    case LIBRAW_MEMPOOL_OVERFLOW: return QStringLiteral("There is not enough memory to open the image.");
+    case LIBRAW_MEMPOOL_OVERFLOW:
+    case LIBRAW_TOO_BIG: return QStringLiteral("There is not enough memory to open the image.");
     default: return QStringLiteral("The file is damaged or incomplete.");
     }
 }
@@ -75,6 +77,18 @@ QVariantMap metadataOf(const LibRaw &raw)
     return m;
 }
 
+qint64 decodeBytesOf(const LibRaw &raw)
+{
+    const libraw_data_t &d = raw.imgdata;
+    // Mosaic data holds one sample per photosite, other data four.
+    const qint64 samples = d.idata.filters != 0 || d.idata.colors == 1 ? 1 : 4;
+    const qint64 sensor = qint64(d.sizes.raw_width) * d.sizes.raw_height * samples * 2;
+    const qint64 area = qint64(d.sizes.width) * d.sizes.height;
+    // Four 16-bit samples per pixel while demosaicing, then three in the
+    // processed copy and three in the image handed out.
+    return sensor + area * (8 + 6 + 6);
+}
+
 int orientationFromFlip(int flip)
 {
     switch (flip) {
@@ -108,6 +122,10 @@ Result decode(const QString &path, const Options &options)
         p.gamm[1] = 12.92;
     }
 
+    if (options.maxBytes > 0) {
+        // The library's own bound on the sensor data, never raised.
+        p.max_raw_memory_mb = unsigned(std::clamp<qint64>(options.maxBytes >> 20, 1, p.max_raw_memory_mb));
+    }
     int rc = raw->open_file(FileNames::encode(path).constData());
     if (rc != LIBRAW_SUCCESS) {
         result.error = errorText(rc);
@@ -126,6 +144,10 @@ Result decode(const QString &path, const Options &options)
                            .arg(width)
                            .arg(height)
                            .arg(options.maxSide);
+        return result;
+    }
+    if (options.maxBytes > 0 && decodeBytesOf(*raw) > options.maxBytes) {
+        result.error = QStringLiteral("There is not enough memory to open the image (%1 × %2 pixels).").arg(width).arg(height);
         return result;
     }
     if (TiffFile::isTruncated(path)) {
@@ -171,6 +193,22 @@ Result decode(const QString &path, const Options &options)
                        .withResolution(QPointF(), ImageData::Inches)
                        .withRawLinear(options.linear);
     return result;
+}
+
+Header readHeader(const QString &path)
+{
+    Header header;
+    auto raw = std::make_unique<LibRaw>();
+    if (raw->open_file(FileNames::encode(path).constData()) != LIBRAW_SUCCESS)
+        return header;
+    const auto &sizes = raw->imgdata.sizes;
+    if (sizes.width == 0 || sizes.height == 0)
+        return header;
+    header.valid = true;
+    header.width = sizes.width;
+    header.height = sizes.height;
+    header.decodeBytes = decodeBytesOf(*raw);
+    return header;
 }
 
 cv::Mat embeddedPreview(const QString &path)

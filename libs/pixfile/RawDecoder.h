@@ -17,6 +17,8 @@ struct Options {
     std::function<bool()> cancelled;
     qint64 maxPixels = 0;
     int maxSide = 0;
+    // Most memory the decode may need; 0 for no limit.
+    qint64 maxBytes = 0;
 };
 
 struct Result {
@@ -28,6 +30,18 @@ struct Result {
 };
 
 [[nodiscard]] Result decode(const QString &path, const Options &options);
+
+// The sizes the file declares, read without unpacking its data.
+struct Header {
+    bool valid = false;
+    int width = 0;   // as stored, before the camera's turn
+    int height = 0;
+    // Memory the decode needs at its peak: the sensor data, the demosaiced
+    // image, the processed copy and the image handed out.
+    qint64 decodeBytes = 0;
+};
+
+[[nodiscard]] Header readHeader(const QString &path);
 
 // The preview the camera embedded, upright; empty when there is none.
 cv::Mat embeddedPreview(const QString &path);
