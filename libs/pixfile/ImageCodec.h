@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CategoryFacts.h"
 #include "ImageData.h"
 
 #include <QRectF>
@@ -14,7 +15,7 @@
 namespace ImageCodec {
 
 // Longest side the application opens or writes.
-constexpr int MaxSide = 32000;
+constexpr int MaxSide = pixfacts::enhancePixelMax;
 
 struct ReadOptions {
     // Camera-raw files: keep the decoded data linear (no tone curve).
