@@ -1,5 +1,8 @@
 #include "FuzzInput.h"
 
+#include <libheif/heif.h>
+#include <webp/decode.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -29,8 +32,40 @@ QStringList extensionsFor(const uint8_t *data, size_t size)
     return {QStringLiteral("jpg")};
 }
 
+namespace {
+
+// Width × height the header of a WebP or HEIC claims, -1 for other formats
+// or when the header does not tell. The image library decodes these two
+// whole while opening them, before the reader sees the size and refuses it.
+qint64 claimedPixels(const uint8_t *data, size_t size, const QString &extension)
+{
+    if (extension == QLatin1String("webp")) {
+        int width = 0, height = 0;
+        return WebPGetInfo(data, size, &width, &height) ? qint64(width) * height : -1;
+    }
+    if (extension != QLatin1String("heic"))
+        return -1;
+    qint64 pixels = -1;
+    heif_context *context = heif_context_alloc();
+    heif_image_handle *handle = nullptr;
+    if (heif_context_read_from_memory_without_copy(context, data, size, nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        pixels = qint64(heif_image_handle_get_ispe_width(handle)) * heif_image_handle_get_ispe_height(handle);
+        heif_image_handle_release(handle);
+    }
+    heif_context_free(context);
+    return pixels;
+}
+
+} // namespace
+
 ImageCodec::ReadResult read(const uint8_t *data, size_t size, const QString &extension)
 {
+    if (claimedPixels(data, size, extension) > ImageCodec::maxPixels()) {
+        ImageCodec::ReadResult refused;
+        refused.error = QStringLiteral("The image is too large.");
+        return refused;
+    }
     const QString path = QDir::tempPath() + QStringLiteral("/vorne-fuzz-%1.").arg(::getpid()) + extension;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -18,7 +18,8 @@ namespace FuzzInput {
 QStringList extensionsFor(const uint8_t *data, size_t size);
 
 // Writes the bytes to a file of this process with the extension, reads it
-// with ImageCodec::readFile and removes it. A result with both an image and
+// with ImageCodec::readFile and removes it. WebP and HEIC headers that claim
+// more than ImageCodec::maxPixels() are refused first, without the file. A result with both an image and
 // an error, or neither, is a fault: it traps.
 ImageCodec::ReadResult read(const uint8_t *data, size_t size, const QString &extension);
 
