@@ -51,7 +51,9 @@ seeds=("$root/tests/fuzz/corpus/$entry")
 [ "$entry" = encode ] && seeds+=("$root/tests/fuzz/corpus/reader")
 [ -d "$root/tests/fuzz/findings/$entry" ] && seeds+=("$root/tests/fuzz/findings/$entry")
 
-# Undefined behaviour stops the run like a crash does.
+# Undefined behaviour stops the run like a crash does; no leak check at the
+# exit either (see above).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # With -jobs the fuzzer writes its output to fuzz-0.log in the current folder.
 cd "$logs"

@@ -35,8 +35,9 @@ QStringList extensionsFor(const uint8_t *data, size_t size)
 namespace {
 
 // Width × height the header of a WebP or HEIC claims, -1 for other formats
-// or when the header does not tell. The image library decodes these two
-// whole while opening them, before the reader sees the size and refuses it.
+// or when the header does not tell. The image library decodes a WebP whole
+// (and may a HEIC) while opening it, before the reader sees the size and
+// refuses it; under the sanitizers that takes seconds.
 qint64 claimedPixels(const uint8_t *data, size_t size, const QString &extension)
 {
     if (extension == QLatin1String("webp")) {
