@@ -47,9 +47,12 @@ artifacts="$build/fuzz-artifacts/$entry"
 logs="$build/fuzz-logs/$entry"
 mkdir -p "$corpus" "$artifacts" "$logs"
 seeds=("$root/tests/fuzz/corpus/$entry")
-# The encode entry starts from the reader's layouts too.
-[ "$entry" = encode ] && seeds+=("$root/tests/fuzz/corpus/reader")
 [ -d "$root/tests/fuzz/findings/$entry" ] && seeds+=("$root/tests/fuzz/findings/$entry")
+# The encode entry starts from the reader's layouts and findings too.
+if [ "$entry" = encode ]; then
+    seeds+=("$root/tests/fuzz/corpus/reader")
+    [ -d "$root/tests/fuzz/findings/reader" ] && seeds+=("$root/tests/fuzz/findings/reader")
+fi
 
 # Undefined behaviour stops the run like a crash does; no leak check at the
 # exit either (see above).

@@ -3,6 +3,7 @@
 #include "CheckedFile.h"
 #include "DngWriter.h"
 #include "HeicWriter.h"
+#include "IccCheck.h"
 #include "JpegDecoder.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
@@ -384,6 +385,13 @@ int webpOrientation(const QString &path)
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
+    // The image library reads a colour profile as the profile's own sizes
+    // say, past its end when they lie.
+    if (!IccCheck::profileIsSound(path)) {
+        qInfo() << "Image reader found a damaged colour profile in" << path;
+        result.error = QStringLiteral("The file is damaged or incomplete.");
+        return result;
+    }
     // Straight (unassociated) alpha, as the file stores it.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
