@@ -2,8 +2,8 @@
 
 #include "CheckedFile.h"
 #include "DngWriter.h"
+#include "FileChecks.h"
 #include "HeicWriter.h"
-#include "IccCheck.h"
 #include "JpegDecoder.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
@@ -385,10 +385,10 @@ int webpOrientation(const QString &path)
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
-    // The image library reads a colour profile as the profile's own sizes
-    // say, past its end when they lie.
-    if (!IccCheck::profileIsSound(path)) {
-        qInfo() << "Image reader found a damaged colour profile in" << path;
+    // The image library takes a colour profile's sizes and a BMP's
+    // compression as they are, and reads outside its buffers when they lie.
+    if (!FileChecks::profileIsSound(path) || !FileChecks::bmpCompressionIsSound(path)) {
+        qInfo() << "Image reader found a damaged header in" << path;
         result.error = QStringLiteral("The file is damaged or incomplete.");
         return result;
     }

@@ -1,7 +1,9 @@
-// Command-line runs on JPEG, PNG and TIFF photos whose embedded colour
-// profile is damaged: sizes or offsets inside the profile point past its end.
-// Such a photo is refused with a message naming it, the batch goes on, and
-// photos with a sound profile (in one JPEG segment or several) are still read.
+// Command-line runs on photos with a damaged field the image library would
+// take as it is: a JPEG, PNG or TIFF whose embedded colour profile has sizes
+// or offsets pointing past its end, a BMP whose run-length compression does
+// not go with its bits per pixel. Such a photo is refused with a message
+// naming it, the batch goes on, and photos with a sound profile (in one JPEG
+// segment or several) or a sound BMP are still read.
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,7 +26,7 @@ void put32(QByteArray &bytes, quint32 value)
     put16(bytes, value & 0xFFFF);
 }
 
-enum class Damage { None, TextPastEnd, TagPastEnd, SizeBeyondBytes };
+enum class Damage { None, TextPastEnd, TagPastEnd, SizeBeyondBytes, RunLengthWith24Bits };
 
 // A display profile with one tag: its description, a one-record 'mluc'
 // text. `damage` makes one of its sizes or offsets lie.
@@ -131,14 +133,29 @@ bool writeTiffWithProfile(const QString &path, const QByteArray &icc, int seed)
     return ok;
 }
 
-struct ProfileCase {
+// A 24-bit BMP photo; with `damage` RunLengthWith24Bits its header names
+// run-length 8 compression and its data starts with one run and the end.
+QByteArray bmp(Damage damage, int seed)
+{
+    std::vector<uchar> encoded;
+    if (!cv::imencode(".bmp", CliTest::photo(64, 48, seed, CV_8U), encoded))
+        return {};
+    QByteArray bytes(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
+    if (damage == Damage::RunLengthWith24Bits) {
+        bytes[30] = 1;
+        bytes.replace(54, 4, QByteArray("\x10\x02\x00\x01", 4));
+    }
+    return bytes;
+}
+
+struct HeaderCase {
     const char *name;
     const char *format;
     Damage damage;
     int segments; // JPEG segments
 };
 
-const ProfileCase cases[] = {
+const HeaderCase cases[] = {
     {"sound-jpg", "jpg", Damage::None, 1},
     {"sound-in-two-segments-jpg", "jpg", Damage::None, 2},
     {"sound-png", "png", Damage::None, 1},
@@ -150,6 +167,8 @@ const ProfileCase cases[] = {
     {"tag-past-end-jpg", "jpg", Damage::TagPastEnd, 1},
     {"tag-past-end-tif", "tif", Damage::TagPastEnd, 1},
     {"size-beyond-bytes-jpg", "jpg", Damage::SizeBeyondBytes, 1},
+    {"sound-bmp", "bmp", Damage::None, 1},
+    {"run-length-with-24-bits-bmp", "bmp", Damage::RunLengthWith24Bits, 1},
 };
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -160,14 +179,14 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class tst_CliIccProfile : public QObject
+class tst_CliDamagedHeader : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void damagedProfile_data();
-    void damagedProfile();
+    void damagedHeader_data();
+    void damagedHeader();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -176,12 +195,12 @@ private:
     QHash<QString, CliTest::Result> m_results;
 };
 
-void tst_CliIccProfile::initTestCase()
+void tst_CliDamagedHeader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QList<QPair<QString, QStringList>> runs;
     int seed = 1;
-    for (const ProfileCase &c : cases) {
+    for (const HeaderCase &c : cases) {
         const QString name = QLatin1String(c.name);
         const QString format = QLatin1String(c.format);
         // The photo with the profile between two ordinary ones.
@@ -190,6 +209,8 @@ void tst_CliIccProfile::initTestCase()
         const QByteArray icc = profile(c.damage);
         if (format == QLatin1String("jpg"))
             QVERIFY(writeBytes(b, jpegWithProfile(icc, c.segments, seed++)));
+        else if (format == QLatin1String("bmp"))
+            QVERIFY(writeBytes(b, bmp(c.damage, seed++)));
         else if (format == QLatin1String("png"))
             QVERIFY(writeBytes(b, pngWithProfile(icc, seed++)));
         else
@@ -202,17 +223,17 @@ void tst_CliIccProfile::initTestCase()
     m_results = CliTest::runMany(runs, m_dir.path());
 }
 
-void tst_CliIccProfile::damagedProfile_data()
+void tst_CliDamagedHeader::damagedHeader_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("damaged");
-    for (const ProfileCase &c : cases)
+    for (const HeaderCase &c : cases)
         QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.format)
                               << (c.damage != Damage::None);
 }
 
-void tst_CliIccProfile::damagedProfile()
+void tst_CliDamagedHeader::damagedHeader()
 {
     QFETCH(QString, name);
     QFETCH(QString, format);
@@ -241,5 +262,5 @@ void tst_CliIccProfile::damagedProfile()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_CliIccProfile)
-#include "tst_cli_iccprofile.moc"
+QTEST_GUILESS_MAIN(tst_CliDamagedHeader)
+#include "tst_cli_damagedheader.moc"

@@ -1,4 +1,4 @@
-#include "IccCheck.h"
+#include "FileChecks.h"
 
 #include "TiffFile.h"
 
@@ -9,7 +9,7 @@
 
 #include <map>
 
-namespace IccCheck {
+namespace FileChecks {
 
 namespace {
 
@@ -185,4 +185,27 @@ bool profileIsSound(const QString &path)
     return profile.isEmpty() || isSound(profile);
 }
 
-} // namespace IccCheck
+bool bmpCompressionIsSound(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    // File header (14 bytes), then the information header: its size, width,
+    // height, planes, bits per pixel (at 28) and compression (at 30).
+    const QByteArray head = file.read(34);
+    if (head.size() < 34 || !head.startsWith("BM"))
+        return true;
+    const auto *b = reinterpret_cast<const uchar *>(head.constData());
+    const quint32 infoSize = quint32(b[14]) | quint32(b[15]) << 8 | quint32(b[16]) << 16 | quint32(b[17]) << 24;
+    if (infoSize < 40)
+        return true; // the oldest header has no compression
+    const int bitsPerPixel = b[28] | b[29] << 8;
+    const quint32 compression = quint32(b[30]) | quint32(b[31]) << 8 | quint32(b[32]) << 16 | quint32(b[33]) << 24;
+    if (compression == 1)
+        return bitsPerPixel == 8;
+    if (compression == 2)
+        return bitsPerPixel == 4;
+    return true;
+}
+
+} // namespace FileChecks
