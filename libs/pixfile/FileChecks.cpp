@@ -105,8 +105,8 @@ QByteArray jpegProfile(QFile &file)
     return profile;
 }
 
-// A PNG's profile: its iCCP chunk, inflated. Profiles beyond 16 MiB are
-// left to the image library, which refuses them.
+// A PNG's profile: its iCCP chunk, inflated (at most 16 MiB: the image
+// library refuses larger ones).
 QByteArray pngProfile(QFile &file)
 {
     constexpr qint64 maxProfile = qint64(16) << 20;
@@ -129,11 +129,17 @@ QByteArray pngProfile(QFile &file)
         const qsizetype nameEnd = chunk.indexOf('\0');
         if (chunk.size() < length || nameEnd < 0 || nameEnd + 2 > chunk.size())
             return {};
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK)
+        // The deflate data without the zlib header and checksum: the image
+        // library takes a profile whose checksum is wrong, so its bytes are
+        // checked whatever the checksum says, and as far as they inflate.
+        const qsizetype start = nameEnd + 2 + 2;
+        if (start > chunk.size())
             return {};
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(chunk.constData())) + nameEnd + 2;
-        stream.avail_in = uInt(chunk.size() - nameEnd - 2);
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return {};
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(chunk.constData())) + start;
+        stream.avail_in = uInt(chunk.size() - start);
         QByteArray profile;
         int status = Z_OK;
         while (status == Z_OK && profile.size() < maxProfile) {
@@ -145,8 +151,7 @@ QByteArray pngProfile(QFile &file)
             profile.resize(done + 65536 - stream.avail_out);
         }
         inflateEnd(&stream);
-        // A stream that does not inflate is the image library's to refuse.
-        return status == Z_STREAM_END ? profile : QByteArray();
+        return profile;
     }
 }
 

@@ -26,7 +26,7 @@ void put32(QByteArray &bytes, quint32 value)
     put16(bytes, value & 0xFFFF);
 }
 
-enum class Damage { None, TextPastEnd, TagPastEnd, SizeBeyondBytes, RunLengthWith24Bits };
+enum class Damage { None, TextPastEnd, TextPastEndWrongChecksum, TagPastEnd, SizeBeyondBytes, RunLengthWith24Bits };
 
 // A display profile with one tag: its description, a one-record 'mluc'
 // text. `damage` makes one of its sizes or offsets lie.
@@ -37,7 +37,8 @@ QByteArray profile(Damage damage)
     put32(desc, 1);                          // records
     put32(desc, 12);                         // record size
     desc.append("enUS");
-    put32(desc, damage == Damage::TextPastEnd ? 0x5300 : quint32(text.size() * 2));
+    const bool textPastEnd = damage == Damage::TextPastEnd || damage == Damage::TextPastEndWrongChecksum;
+    put32(desc, textPastEnd ? 0x5300 : quint32(text.size() * 2));
     put32(desc, 28);                         // text offset in the tag
     for (const QChar c : text)
         put16(desc, c.unicode());
@@ -88,14 +89,17 @@ void putChunk(QByteArray &png, const char *type, const QByteArray &data)
     put32(png, quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
 }
 
-// A PNG photo with `icc` in its iCCP chunk.
-QByteArray pngWithProfile(const QByteArray &icc, int seed)
+// A PNG photo with `icc` in its iCCP chunk; with `wrongChecksum` the zlib
+// checksum of the compressed profile is wrong.
+QByteArray pngWithProfile(const QByteArray &icc, bool wrongChecksum, int seed)
 {
     std::vector<uchar> encoded;
     if (!cv::imencode(".png", CliTest::photo(64, 48, seed, CV_8U), encoded))
         return {};
     QByteArray iccp("Seed\0\0", 6);
     iccp.append(qCompress(icc).mid(4)); // a zlib stream, without Qt's length
+    if (wrongChecksum)
+        iccp[iccp.size() - 1] = char(iccp.at(iccp.size() - 1) ^ 0x5A);
     QByteArray chunk;
     putChunk(chunk, "iCCP", iccp);
     QByteArray bytes(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
@@ -163,6 +167,7 @@ const HeaderCase cases[] = {
     {"text-past-end-jpg", "jpg", Damage::TextPastEnd, 1},
     {"text-past-end-in-two-segments-jpg", "jpg", Damage::TextPastEnd, 2},
     {"text-past-end-png", "png", Damage::TextPastEnd, 1},
+    {"text-past-end-wrong-checksum-png", "png", Damage::TextPastEndWrongChecksum, 1},
     {"text-past-end-tif", "tif", Damage::TextPastEnd, 1},
     {"tag-past-end-jpg", "jpg", Damage::TagPastEnd, 1},
     {"tag-past-end-tif", "tif", Damage::TagPastEnd, 1},
@@ -212,7 +217,7 @@ void tst_CliDamagedHeader::initTestCase()
         else if (format == QLatin1String("bmp"))
             QVERIFY(writeBytes(b, bmp(c.damage, seed++)));
         else if (format == QLatin1String("png"))
-            QVERIFY(writeBytes(b, pngWithProfile(icc, seed++)));
+            QVERIFY(writeBytes(b, pngWithProfile(icc, c.damage == Damage::TextPastEndWrongChecksum, seed++)));
         else
             QVERIFY(writeTiffWithProfile(b, icc, seed++));
         QVERIFY(CliTest::writePhoto(path(name + "/in/c.jpg"), 64, 48, seed++));
