@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
+  # the fuzz build (scripts/fuzz.sh): clang with its sanitizer and fuzzer runtimes
+  clang libclang-rt-14-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-5compat-dev qt6-shadertools-dev libqt6opengl6-dev qt6-qpa-plugins
@@ -19,7 +21,7 @@ packages=(
   qtkeychain-qt6-dev libssl-dev
   # imaging and processing
   libopencv-dev libopencv-contrib-dev libopenimageio-dev openimageio-tools
-  libtbb-dev libraw-dev libtiff-dev libjpeg-dev libheif-dev libwebp-dev libboost-dev liblcms2-dev
+  libtbb-dev libraw-dev libtiff-dev libjpeg-dev libheif-dev libwebp-dev libboost-dev liblcms2-dev zlib1g-dev
   # lens database and its data (lens correction)
   liblensfun-dev liblensfun-data-v1
   # Haar/LBP cascades for face detection; peers for the engine benchmark;

@@ -2,6 +2,7 @@
 
 #include "CheckedFile.h"
 #include "DngWriter.h"
+#include "FileChecks.h"
 #include "FileNames.h"
 #include "HeicWriter.h"
 #include "JpegDecoder.h"
@@ -500,6 +501,13 @@ int webpOrientation(const QString &path)
 ReadResult readWithOiio(const QString &path, const ReadOptions &options)
 {
     ReadResult result;
+    // The image library takes a colour profile's sizes and a BMP's
+    // compression as they are, and reads outside its buffers when they lie.
+    if (!FileChecks::profileIsSound(path) || !FileChecks::bmpCompressionIsSound(path)) {
+        qInfo() << "Image reader found a damaged header in" << path;
+        result.error = QStringLiteral("The file is damaged or incomplete.");
+        return result;
+    }
     // The image library starts the JPEG decoder when it opens a file (for a
     // progressive one that allocates the whole image's coefficients and
     // decodes every scan) and decodes a HEIF image whole: for these the size
