@@ -519,6 +519,13 @@ ReadResult readWithOiio(const QString &path, const ReadOptions &options)
         result.error = refusalOf(jpegHeader.width, jpegHeader.height, jpegBytes);
         if (!result.error.isEmpty())
             return result;
+        // A header that claims far more blocks than the file can hold: the
+        // rest is missing, and decoding it would only fill memory with grey.
+        if (FileNames::Info(path).size() < jpegHeader.leastBytes) {
+            qInfo() << "Image reader found a JPEG too short for its size in" << path;
+            result.error = QStringLiteral("The file is damaged or incomplete.");
+            return result;
+        }
     } else if (const HeifHeader heif = readHeifHeader(path); heif.valid) {
         result.error = refusalOf(heif.width, heif.height, heifDecodeBytes(heif));
         if (!result.error.isEmpty())

@@ -197,6 +197,12 @@ Header readHeader(const QString &path)
                                          * roundUp(c.height_in_blocks, c.v_samp_factor) * qint64(sizeof(JBLOCK));
             }
         }
+        if (!info.arith_code) {
+            qint64 blocks = 0;
+            for (int i = 0; i < info.num_components; ++i)
+                blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+            header.leastBytes = blocks / 8;
+        }
         for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
             if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
                 header.exif = QByteArray(reinterpret_cast<const char *>(m->data) + 6, qsizetype(m->data_length) - 6);

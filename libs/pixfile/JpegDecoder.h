@@ -37,6 +37,10 @@ struct Header {
     // a progressive or multi-scan file is gathered there before any row comes
     // out; 0 for a file decoded row by row.
     qint64 coefficientBytes = 0;
+    // The fewest bytes a complete file of this size holds: with Huffman
+    // coding every block of every component takes at least one bit for its
+    // DC coefficient. 0 with arithmetic coding, which has no such floor.
+    qint64 leastBytes = 0;
     QByteArray exif; // the EXIF block, without its "Exif" prefix
 };
 

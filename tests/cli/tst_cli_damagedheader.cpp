@@ -257,7 +257,8 @@ void tst_CliDamagedHeader::damagedHeader()
     QCOMPARE(run.exitCode, 1);
     // The damaged photo is named and why it was refused.
     QVERIFY2(run.out.contains(QStringLiteral("Skipping image due to error: ") + photo), qPrintable(run.out));
-    QVERIFY2(run.log.filter(photo).filter(QStringLiteral("The file is damaged or incomplete.")).size() == 1,
+    QVERIFY2(run.logHas(QStringLiteral("[CLI] Image Reader returned error: \"The file is damaged or incomplete.\" for \"%1\"")
+                            .arg(photo)),
              qPrintable(run.err));
     // The others are written whole; nothing else is left, no temporary file.
     QCOMPARE(CliTest::filesBelow(path(name + "/out")), (QStringList{"a.jpg", "c.jpg"}));

@@ -224,6 +224,10 @@ void tst_CliLiarHeader::refusedFromHeader_data()
         << "bomb.jpg" << progressiveJpeg(32816, 32800) << tooLarge(32816, 32800);
     QTest::newRow("progressive jpeg, too much memory")
         << "bomb.jpg" << progressiveJpeg(20000, 20000) << tooMuchMemory(20000, 20000);
+    // Within both, but far too short to hold the blocks it claims: decoding
+    // it would make a grey 8000 x 8000 image of a 521-byte file.
+    QTest::newRow("progressive jpeg, cut off")
+        << "bomb.jpg" << progressiveJpeg(8000, 8000) << QStringLiteral("The file is damaged or incomplete.");
     // The file's contents decide, not its name.
     QTest::newRow("jpeg named png") << "bomb.png" << progressiveJpeg(32816, 32800) << tooLarge(32816, 32800);
     QTest::newRow("png") << "bomb.png" << png(40000, 40000) << tooLarge(40000, 40000);
