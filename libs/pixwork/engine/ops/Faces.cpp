@@ -1,4 +1,6 @@
-// Face recovery: the chosen faces, their areas and the smoothing inside them.
+// Face recovery: the chosen faces, their areas, and inside them noise removed
+// as far as it is measured and softness sharpened as far as it is measured,
+// so that a clean, sharp face keeps its skin texture.
 
 #include "engine/Kernels.h"
 
@@ -36,6 +38,56 @@ cv::Rect areaAround(const QStringList &parts, const cv::Rect &face)
     const int down = parts.contains(QLatin1String("necks")) ? int(face.height * 0.5) : int(face.height * 0.1);
     const int side = int(face.width * 0.15);
     return cv::Rect(face.x - side, face.y - up, face.width + 2 * side, face.height + up + down);
+}
+
+// Share of the Laplacian a light blur takes from a soft and from a crisp face.
+constexpr double kSoftLoss = 0.45;
+constexpr double kCrispLoss = 0.65;
+
+// Noise of a luma crop (0..1 units): the median absolute response of a kernel
+// that cancels flat areas and straight ramps, scaled so that white noise of
+// sigma s reads s. Edges and texture are few against the crop's pixels and
+// barely move the median.
+double noiseSigma(const cv::Mat &y)
+{
+    if (y.cols < 3 || y.rows < 3)
+        return 0.0;
+    static const cv::Matx33f kernel(1, -2, 1, -2, 4, -2, 1, -2, 1);
+    cv::Mat r;
+    cv::filter2D(y, r, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    r = cv::abs(r);
+    std::vector<float> v(r.begin<float>(), r.end<float>());
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2] / 0.6745 / 6.0;
+}
+
+// Softness of a luma crop, 0 (crisp) to 1 (soft): how little of its
+// Laplacian a light blur takes away. The finest detail of a crisp face (pores,
+// hair, eyelashes) goes under the blur; a blurred face has none left to lose.
+double softness(const cv::Mat &y)
+{
+    auto curvature = [](const cv::Mat &m) {
+        cv::Mat lap;
+        cv::Laplacian(m, lap, CV_32F, 1, 1.0, 0.0, cv::BORDER_REFLECT);
+        return cv::mean(cv::abs(lap))[0];
+    };
+    const double crisp = curvature(y);
+    if (crisp <= 1e-6)
+        return 0.0;
+    cv::Mat blurred;
+    gaussian(y, blurred, 1.0);
+    const double lost = 1.0 - curvature(blurred) / crisp;
+    return std::clamp((kCrispLoss - lost) / (kCrispLoss - kSoftLoss), 0.0, 1.0);
+}
+
+// Keeps the part of d larger than t (soft threshold): the structure above the
+// noise floor.
+cv::Mat cored(const cv::Mat &d, double t)
+{
+    cv::Mat mag = cv::abs(d), out;
+    cv::Mat shrunk = cv::max(mag - cv::Scalar::all(t), 0.0);
+    cv::divide(shrunk, cv::max(mag, 1e-6), out);
+    return d.mul(out);
 }
 
 } // namespace
@@ -78,15 +130,39 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, c
         if (hit.area() <= 0)
             continue;
         const cv::Rect local(hit.tl() - roiOffset, hit.size());
-        cv::Mat face8 = to8u(src(local));
-        cv::Mat clean8;
-        const float h = float(3 + 7 * s + (creative ? 4 : 0));
-        cv::fastNlMeansDenoisingColored(face8, clean8, h, h, 5, 15);
-        if (creative)
-            cv::detailEnhance(clean8, clean8, 10.0f, 0.15f);
+        const cv::Mat orig = src(local);
+        cv::Mat yIn;
+        lumaOf(orig, yIn);
+        const double noise = noiseSigma(yIn);
+
+        // Denoise as strongly as the noise measured, and no more: on a clean
+        // face the filter does not run, so pores and freckles stay.
         cv::Mat clean;
-        clean8.convertTo(clean, CV_32FC3, 1.0 / 255.0);
-        unsharpLuma(clean, std::max(1.0, box.width / 200.0), 0.6 + (version == 2 ? 0.6 : 0.3) * s);
+        const double h = 255.0 * noise * (0.6 + 0.6 * s) + (creative ? 4.0 : 0.0);
+        if (h >= 2.0 || creative) {
+            cv::Mat face8 = to8u(orig), clean8;
+            cv::fastNlMeansDenoisingColored(face8, clean8, float(h), float(h), 5, 15);
+            if (creative)
+                cv::detailEnhance(clean8, clean8, 10.0f, 0.15f);
+            clean8.convertTo(clean, CV_32FC3, 1.0 / 255.0);
+            ctx.checkCancel();
+            // Give back what the filter took above the noise floor: real
+            // detail, not noise. A channel's noise is about 1.5 times the
+            // luma's, so this keeps what stands out by two of its sigmas.
+            clean += cored(orig - clean, 3.0 * noise);
+        } else {
+            clean = orig.clone();
+        }
+
+        // Sharpen by how soft the face is, above the noise left: a soft face
+        // strongly, a crisp one hardly.
+        cv::Mat y, blur;
+        lumaOf(clean, y);
+        const double soft = softness(y);
+        const double amount = s * (0.1 + (version == 2 ? 2.2 : 1.8) * soft);
+        gaussian(y, blur, std::max(1.0, box.width / 200.0));
+        cv::Mat ySharp = y + amount * cored(y - blur, 0.5 * noise);
+        addLumaDelta(clean, y, ySharp);
         clamp01(clean);
 
         // Feathered ellipse over the whole enlarged box, cut to the region.
@@ -98,7 +174,6 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, c
         cv::Mat m3;
         cv::Mat mch[3] = {mask, mask, mask};
         cv::merge(mch, 3, m3);
-        cv::Mat orig = src(local);
         cv::Mat blended = orig + m3.mul(clean - orig);
         blended.copyTo(dst(local));
         ctx.progress(double(++done) / chosen.size());
