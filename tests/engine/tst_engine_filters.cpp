@@ -115,12 +115,24 @@ private slots:
         QVERIFY2(after > before + 3.0, qPrintable(QStringLiteral("%1 dB -> %2 dB").arg(before).arg(after)));
     }
 
+    void denoiseStrengthMatters_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("strengthKey");
+        QTest::addColumn<double>("noise");
+        QTest::newRow("normal") << "Low Light Zidi" << "param1_normalv2" << 0.08;
+        QTest::newRow("strong") << "Severe Noise Zidi" << "param1_strongv2" << 0.15;
+        QTest::newRow("extreme") << "Severe Noise" << "param1" << 0.3;
+    }
     void denoiseStrengthMatters()
     {
+        QFETCH(QString, model);
+        QFETCH(QString, strengthKey);
+        QFETCH(double, noise);
         const cv::Mat clean = fixtures::scene(320, 240);
-        const cv::Mat noisy = fixtures::to8u(fixtures::noisy(clean, 0.08));
-        const double weak = fixtures::psnr(runOne(noisy, "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.0}}), clean);
-        const double strong = fixtures::psnr(runOne(noisy, "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.8}}), clean);
+        const cv::Mat noisy = fixtures::to8u(fixtures::noisy(clean, noise));
+        const double weak = fixtures::psnr(runOne(noisy, "Denoise", model, {{strengthKey, 0.0}}), clean);
+        const double strong = fixtures::psnr(runOne(noisy, "Denoise", model, {{strengthKey, 0.8}}), clean);
         QVERIFY2(strong > weak + 1.0, qPrintable(QStringLiteral("%1 vs %2").arg(weak).arg(strong)));
     }
 
