@@ -136,6 +136,48 @@ private slots:
         QVERIFY2(strong > weak + 1.0, qPrintable(QStringLiteral("%1 vs %2").arg(weak).arg(strong)));
     }
 
+    // When the raw file cannot be converted for a raw denoise, the reader's
+    // pixels are denoised by the matching ordinary model at the raw filter's
+    // strength.
+    void rawFallbackDenoisesAtTheRawStrength_data()
+    {
+        QTest::addColumn<QString>("rawModel");
+        QTest::addColumn<QVariantMap>("rawParams");
+        QTest::addColumn<QString>("denoiseModel");
+        QTest::addColumn<QVariantMap>("denoiseParams");
+        QTest::newRow("native") << "RAW Native" << QVariantMap{{"param1_native", 0.7}, {"param2_native", 0.4}}
+                                << "Low Light Zidi" << QVariantMap{{"param1_normalv2", 0.7}, {"param2_normalv2", 0.4}};
+        QTest::newRow("standard") << "RAW Standard" << QVariantMap{{"param1_standard", 0.7}, {"param2_standard", 0.4}}
+                                  << "Severe Noise" << QVariantMap{{"param1", 0.7}, {"param2", 0.4}};
+    }
+    void rawFallbackDenoisesAtTheRawStrength()
+    {
+        QFETCH(QString, rawModel);
+        QFETCH(QVariantMap, rawParams);
+        QFETCH(QString, denoiseModel);
+        QFETCH(QVariantMap, denoiseParams);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("frame.dng");
+        QVERIFY(writeBayerDng(path, 96, 64));
+        // The reader's decode, turned against the raw data: the conversion is not used.
+        cv::Mat decoded;
+        fixtures::noisy(fixtures::scene(64, 96), 0.1).convertTo(decoded, CV_16UC3, 65535.0);
+        PipelineRequest r;
+        r.requestUid = ++requests;
+        r.image = ImageData(decoded);
+        r.imageUid = path + "#" + rawModel;
+        r.filepath = path;
+        r.canOpenRaw = true;
+        r.params = {{"RAW", fixtures::filter("RAW", rawModel, rawParams)}};
+        r.filterOrder = {"RAW"};
+        r.roi = QRect(0, 0, 64, 96);
+        const cv::Mat fallback = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels().clone();
+        const cv::Mat direct = runOne(decoded, "Denoise", denoiseModel, denoiseParams);
+        QCOMPARE(fallback.type(), direct.type());
+        QCOMPARE(cv::norm(fallback, direct, cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(fallback, runOne(decoded, "Denoise", denoiseModel, {}), cv::NORM_INF) > 0);
+    }
+
     void whiteBalanceRemovesCast()
     {
         const cv::Mat neutral = fixtures::scene(300, 200);
