@@ -450,6 +450,9 @@ void TstImageSettings::exportSuffix_data()
                                        << QStringList{"Enhance"} << kWholeImage << "-upscale-4x";
     QTest::newRow("scale 0.25") << QVariantMap{{"Enhance", upscale({{"mode", "scale"}, {"scale", 0.25}})}}
                                 << QStringList{"Enhance"} << kWholeImage << "-upscale-0.25x";
+    // Two significant digits, rounded: neither "-2.25x" nor a cut "-2.2x".
+    QTest::newRow("scale 2.25") << QVariantMap{{"Enhance", upscale({{"mode", "scale"}, {"scale", 2.25}})}}
+                                << QStringList{"Enhance"} << kWholeImage << "-upscale-2.3x";
     QTest::newRow("no mode") << QVariantMap{{"Enhance", upscale({{"scale", 2}})}} << QStringList{"Enhance"}
                              << kWholeImage << "-upscale";
     QTest::newRow("width mode without width")

@@ -115,13 +115,67 @@ private slots:
         QVERIFY2(after > before + 3.0, qPrintable(QStringLiteral("%1 dB -> %2 dB").arg(before).arg(after)));
     }
 
+    void denoiseStrengthMatters_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("strengthKey");
+        QTest::addColumn<double>("noise");
+        QTest::newRow("normal") << "Low Light Zidi" << "param1_normalv2" << 0.08;
+        QTest::newRow("strong") << "Severe Noise Zidi" << "param1_strongv2" << 0.15;
+        QTest::newRow("extreme") << "Severe Noise" << "param1" << 0.3;
+    }
     void denoiseStrengthMatters()
     {
+        QFETCH(QString, model);
+        QFETCH(QString, strengthKey);
+        QFETCH(double, noise);
         const cv::Mat clean = fixtures::scene(320, 240);
-        const cv::Mat noisy = fixtures::to8u(fixtures::noisy(clean, 0.08));
-        const double weak = fixtures::psnr(runOne(noisy, "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.0}}), clean);
-        const double strong = fixtures::psnr(runOne(noisy, "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.8}}), clean);
+        const cv::Mat noisy = fixtures::to8u(fixtures::noisy(clean, noise));
+        const double weak = fixtures::psnr(runOne(noisy, "Denoise", model, {{strengthKey, 0.0}}), clean);
+        const double strong = fixtures::psnr(runOne(noisy, "Denoise", model, {{strengthKey, 0.8}}), clean);
         QVERIFY2(strong > weak + 1.0, qPrintable(QStringLiteral("%1 vs %2").arg(weak).arg(strong)));
+    }
+
+    // When the raw file cannot be converted for a raw denoise, the reader's
+    // pixels are denoised by the matching ordinary model at the raw filter's
+    // strength.
+    void rawFallbackDenoisesAtTheRawStrength_data()
+    {
+        QTest::addColumn<QString>("rawModel");
+        QTest::addColumn<QVariantMap>("rawParams");
+        QTest::addColumn<QString>("denoiseModel");
+        QTest::addColumn<QVariantMap>("denoiseParams");
+        QTest::newRow("native") << "RAW Native" << QVariantMap{{"param1_native", 0.7}, {"param2_native", 0.4}}
+                                << "Low Light Zidi" << QVariantMap{{"param1_normalv2", 0.7}, {"param2_normalv2", 0.4}};
+        QTest::newRow("standard") << "RAW Standard" << QVariantMap{{"param1_standard", 0.7}, {"param2_standard", 0.4}}
+                                  << "Severe Noise" << QVariantMap{{"param1", 0.7}, {"param2", 0.4}};
+    }
+    void rawFallbackDenoisesAtTheRawStrength()
+    {
+        QFETCH(QString, rawModel);
+        QFETCH(QVariantMap, rawParams);
+        QFETCH(QString, denoiseModel);
+        QFETCH(QVariantMap, denoiseParams);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("frame.dng");
+        QVERIFY(writeBayerDng(path, 96, 64));
+        // The reader's decode, turned against the raw data: the conversion is not used.
+        cv::Mat decoded;
+        fixtures::noisy(fixtures::scene(64, 96), 0.1).convertTo(decoded, CV_16UC3, 65535.0);
+        PipelineRequest r;
+        r.requestUid = ++requests;
+        r.image = ImageData(decoded);
+        r.imageUid = path + "#" + rawModel;
+        r.filepath = path;
+        r.canOpenRaw = true;
+        r.params = {{"RAW", fixtures::filter("RAW", rawModel, rawParams)}};
+        r.filterOrder = {"RAW"};
+        r.roi = QRect(0, 0, 64, 96);
+        const cv::Mat fallback = pipeline.run(r, ProcessContext(), [](const QString &, const QString &) {}).image.pixels().clone();
+        const cv::Mat direct = runOne(decoded, "Denoise", denoiseModel, denoiseParams);
+        QCOMPARE(fallback.type(), direct.type());
+        QCOMPARE(cv::norm(fallback, direct, cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(fallback, runOne(decoded, "Denoise", denoiseModel, {}), cv::NORM_INF) > 0);
     }
 
     void whiteBalanceRemovesCast()

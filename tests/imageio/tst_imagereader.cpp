@@ -10,6 +10,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 extern "C" {
 #include <jpeglib.h>
 }
@@ -50,6 +52,26 @@ bool writeCmykJpeg(const QString &path, const cv::Mat &cmyk)
     return std::fclose(file) == 0;
 }
 
+// Runs an action once, on the first queued call that reaches the watched
+// object, before the object handles it.
+class BeforeFirstQueuedCall : public QObject
+{
+public:
+    explicit BeforeFirstQueuedCall(std::function<void()> action) : m_action(std::move(action)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && m_action) {
+            const std::function<void()> action = std::exchange(m_action, nullptr);
+            action();
+        }
+        return false;
+    }
+    bool done() const { return !m_action; }
+
+private:
+    std::function<void()> m_action;
+};
+
 } // namespace
 
 class TestImageReader : public QObject
@@ -69,6 +91,8 @@ private slots:
     void rejectsBadInput();
     void rejectsFolder();
     void dropsSupersededLoads();
+    void dropsResultFinishedBeforeTheNextLoad_data();
+    void dropsResultFinishedBeforeTheNextLoad();
     void clearAndReload();
     void decodesRawLinearWhenAsked();
     void thumbnailsCurrentImageFirst();
@@ -400,6 +424,53 @@ void TestImageReader::dropsSupersededLoads()
     QTest::qWait(300); // a superseded load that ended late must not show up
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(reader.imagedata().value("filepath").toString(), fixture("grey.png"));
+}
+
+void TestImageReader::dropsResultFinishedBeforeTheNextLoad_data()
+{
+    QTest::addColumn<bool>("clearInstead");
+    QTest::newRow("next image") << false;
+    QTest::newRow("cleared") << true;
+}
+
+// The first load has finished its work and its result waits in the event
+// queue when the next load starts (or the reader is cleared): that result
+// belongs to a file no longer asked for and must never be delivered.
+void TestImageReader::dropsResultFinishedBeforeTheNextLoad()
+{
+    QFETCH(bool, clearInstead);
+    const QString first = fixture("first-of-two.png"), second = fixture("second-of-two.png");
+    QVERIFY(Fixtures::write(first, Fixtures::pattern(40, 30, 3, CV_8U)));
+    QVERIFY(Fixtures::write(second, Fixtures::pattern(64, 48, 3, CV_8U)));
+
+    TImageReader reader;
+    QList<QVariantMap> delivered;
+    connect(&reader, &TImageReader::imagedataChanged, this, [&] { delivered.append(reader.imagedata()); });
+    bool loadingWhenDropped = false;
+    BeforeFirstQueuedCall supersede([&] {
+        if (clearInstead)
+            reader.clear();
+        else
+            reader.setFilepath(second);
+        loadingWhenDropped = reader.loading();
+    });
+    reader.installEventFilter(&supersede);
+
+    reader.setFilepath(first);
+    QTRY_VERIFY_WITH_TIMEOUT(supersede.done(), 15000);
+    if (clearInstead) {
+        QCoreApplication::processEvents();
+        QVERIFY(!reader.loading());
+        QVERIFY2(delivered.isEmpty(), qPrintable(delivered.value(0).value("filepath").toString()));
+        QVERIFY(reader.imagedata().isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.loading(), 15000);
+    QVERIFY(loadingWhenDropped);
+    QCOMPARE(delivered.size(), 1);
+    QCOMPARE(delivered.first().value("imageSize").toSize(), QSize(64, 48));
+    QCOMPARE(delivered.first().value("filepath").toString(), second);
+    QCOMPARE(reader.imagedata().value("imageSize").toSize(), QSize(64, 48));
 }
 
 void TestImageReader::clearAndReload()
