@@ -74,6 +74,11 @@ row() {
   printf "%-44s %9.0f %8s %5s  %s\n" "$name" "$(python3 -c "print($peak / 1024)")" "$wall" "$code" "$message"
 }
 
+# The libraries alone: the help text, no image read. Most of the footprint
+# is the image libraries' dependency chains mapped at start-up.
+read -r help_peak help_wall help_code <<<"$(HOME="$work/home" measure "$app" --cli --help)"
+row "command line, --help (libraries loaded)" "$help_peak" "$help_wall" "$help_code" ""
+
 read -r base_peak base_wall base_code <<<"$(run_cli "$work/in/photo.jpg")"
 row "command line, a 64x48 photo (footprint)" "$base_peak" "$base_wall" "$base_code" ""
 
