@@ -82,8 +82,11 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, c
         cv::Mat clean8;
         const float h = float(3 + 7 * s + (creative ? 4 : 0));
         cv::fastNlMeansDenoisingColored(face8, clean8, h, h, 5, 15);
-        if (creative)
+        ctx.checkCancel();
+        if (creative) {
             cv::detailEnhance(clean8, clean8, 10.0f, 0.15f);
+            ctx.checkCancel();
+        }
         cv::Mat clean;
         clean8.convertTo(clean, CV_32FC3, 1.0 / 255.0);
         unsharpLuma(clean, std::max(1.0, box.width / 200.0), 0.6 + (version == 2 ? 0.6 : 0.3) * s);
