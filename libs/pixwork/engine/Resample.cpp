@@ -336,6 +336,28 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
     return true;
 }
 
+namespace {
+
+// The back-projection's downsample onto the source grid. At a whole-number
+// scale it averages blocks, strip by strip, so that a cancel stops it
+// between strips; the result is the same as in one pass. Any other scale
+// takes one pass.
+void downsampleArea(const cv::Mat &scaled, cv::Size size, cv::Mat &down, const ProcessContext &ctx)
+{
+    const int fx = scaled.cols / size.width, fy = scaled.rows / size.height;
+    if (fx < 1 || fy < 1 || fx * size.width != scaled.cols || fy * size.height != scaled.rows) {
+        cv::resize(scaled, down, size, 0, 0, cv::INTER_AREA);
+        return;
+    }
+    down.create(size, scaled.type());
+    forEachStrip(size.height, 32, ctx, [&](int y0, int y1) {
+        cv::Mat rows = down.rowRange(y0, y1);
+        cv::resize(scaled.rowRange(y0 * fy, y1 * fy), rows, rows.size(), 0, 0, cv::INTER_AREA);
+    });
+}
+
+} // namespace
+
 void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled, const EnhanceRecipe &recipe,
                  const ProcessContext &ctx)
 {
@@ -346,7 +368,7 @@ void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled
     cv::Mat down, err;
     for (int i = 0; i < recipe.backProjection; ++i) {
         ctx.checkCancel();
-        cv::resize(scaled, down, srcRect.size(), 0, 0, cv::INTER_AREA);
+        downsampleArea(scaled, srcRect.size(), down, quiet);
         ctx.checkCancel();
         cv::subtract(source(srcRect), down, err);
         resampleStrips<float>(err, cv::Rect(0, 0, err.cols, err.rows), scaled.size(), plain, CV_32F, scaled, quiet, 1.0f,
