@@ -10,7 +10,8 @@
 //                                          cli-faces): wall and CPU seconds,
 //                                          and the peak memory above the input; OUT gets the first result
 //   engine_bench preview IN [N]            1920x1080 region with Denoise + Sharpen
-//   engine_bench cancel IN [N]             time from cancelProc to `canceled`
+//   engine_bench cancel IN [N]             time from cancelProc to `canceled` (p50, p95 and max; target
+//                                          p95 <= 0.1 s with the machine loaded by a parallel build)
 //   engine_bench exec CMD ARGS...          run a peer command, report its time and peak memory
 //
 // BENCH_THREADS=n runs the engine's pixel work on n threads (default: all);
@@ -18,7 +19,8 @@
 //
 // Every case prints one line: "<case> median_s=<s> peak_mb=<MB>" (request
 // cases add cpu_s=<CPU seconds>, the best wall and CPU seconds of the runs,
-// and extra_mb=<peak MB above the input>).
+// and extra_mb=<peak MB above the input>; the cancel case prints p50_s and p95_s
+// instead of median_s).
 
 #include "ImageData.h"
 #include "PixelMemory.h"
@@ -402,12 +404,30 @@ int main(int argc, char **argv)
 
     if (mode == "cancel") {
         const cv::Mat rgb = readRgb(argv[2]);
-        const int n = args.size() > 3 ? args[3].toInt() : 5;
+        const int n = args.size() > 3 ? args[3].toInt() : 20;
         engine.setInputImage(inputMap(rgb));
-        engine.setParams({{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.8}})},
-                          {"Sharpen", filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})}});
+        // Requests whose long loops a cancel must interrupt, taken in turn:
+        // tiles of a denoise and a deconvolution, and an upscale pulled back
+        // onto its source.
+        struct Kind
+        {
+            QVariantMap params;
+            QStringList order;
+            QRectF roi;
+        };
+        const QRectF whole(0, 0, rgb.cols, rgb.rows);
+        const std::vector<Kind> kinds {
+            {{{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.8}})},
+              {"Sharpen", filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})}},
+             {"Denoise", "Sharpen"},
+             whole},
+            {{{"Enhance", filter("Enhance", "High Fidelity V2", {{"scale", 2.0}, {"param2", 0.3}})}},
+             {"Enhance"},
+             QRectF(rgb.cols / 4, rgb.rows / 4, rgb.cols / 2, rgb.rows / 2)},
+        };
         std::vector<double> times;
         for (int i = 0; i < n; ++i) {
+            const Kind &kind = kinds[i % kinds.size()];
             QEventLoop loop;
             QElapsedTimer t;
             bool cancelled = false;
@@ -417,21 +437,32 @@ int main(int argc, char **argv)
             });
             // A request that finishes before the cancel counts for nothing.
             auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
-            engine.setParams({{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.8}})},
-                              {"Sharpen", filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})},
-                              {"changesCount", i}});
-            engine.procRequest(QRectF(0, 0, rgb.cols, rgb.rows), {"Denoise", "Sharpen"});
-            QTimer::singleShot(200 + 60 * i, &engine, [&] {
+            auto e = QObject::connect(&engine, &TEngineController::procError, &loop, &QEventLoop::quit);
+            QVariantMap params = kind.params;
+            params.insert("changesCount", i);
+            engine.setParams(params);
+            engine.procRequest(kind.roi, kind.order);
+            // Cancels land at different stages of the requests.
+            QString step;
+            QTimer::singleShot(150 + 45 * (i / int(kinds.size()) % 10), &engine, [&] {
+                step = engine.finishedFilter();
                 t.start();
                 emit engine.cancelProc();
             });
             loop.exec();
             if (cancelled)
                 times.push_back(t.nsecsElapsed() / 1e9);
+            if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+                std::fprintf(stderr, "kind %d cancelled %d after %.3f s in %s\n", int(i % kinds.size()), int(cancelled),
+                             cancelled ? t.nsecsElapsed() / 1e9 : 0.0, qPrintable(step));
             QObject::disconnect(c);
             QObject::disconnect(r);
+            QObject::disconnect(e);
         }
-        std::printf("cancel-latency median_s=%.3f peak_mb=%.0f\n", median(times), peakMb());
+        std::sort(times.begin(), times.end());
+        const double p95 = times.empty() ? 0.0 : times[std::max<size_t>(1, size_t(std::ceil(0.95 * times.size()))) - 1];
+        std::printf("cancel-latency p50_s=%.3f p95_s=%.3f max_s=%.3f cancelled=%zu/%d peak_mb=%.0f\n", median(times), p95,
+                    times.empty() ? 0.0 : times.back(), times.size(), n, peakMb());
         return 0;
     }
 

@@ -87,6 +87,12 @@ public:
         m_cv.notify_all();
     }
 
+    void setRequestDoneHook(std::function<void(quint64)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_requestDone = std::move(hook);
+    }
+
     void setBudget(qint64 bytes)
     {
         std::lock_guard lock(m_mutex);
@@ -127,8 +133,14 @@ private:
                     m_pipeline.setMemoryBudget(m_budget);
             }
             run(job);
-            std::lock_guard lock(m_mutex);
-            m_running.reset();
+            std::function<void(quint64)> done;
+            {
+                std::lock_guard lock(m_mutex);
+                m_running.reset();
+                done = m_requestDone;
+            }
+            if (done)
+                done(job.request.requestUid);
         }
     }
 
@@ -201,6 +213,7 @@ private:
     bool m_stop = false;
     bool m_clear = false;
     qint64 m_budget = 0;
+    std::function<void(quint64)> m_requestDone;
     Pipeline m_pipeline;
     std::thread m_thread;
 };
@@ -453,6 +466,11 @@ void TEngineController::setMemoryBudget(qint64 bytes)
 qint64 TEngineController::memoryBudget() const
 {
     return m_worker->budget();
+}
+
+void TEngineController::setRequestDoneHook(std::function<void(quint64 requestUid)> hook)
+{
+    m_worker->setRequestDoneHook(std::move(hook));
 }
 
 void TEngineController::workerStep(quint64 uid, const QString &status, const QString &finishedFilter, double total)

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 
 #include "autopilot/AutoPilotPreferences.h"
@@ -189,6 +190,9 @@ public:
     // Without a budget set, PixelMemory::requestBudget().
     void setMemoryBudget(qint64 bytes);
     qint64 memoryBudget() const;
+    // Called on the worker thread once a request has posted its answer, before
+    // the worker takes the next one (tests hold the worker there).
+    void setRequestDoneHook(std::function<void(quint64 requestUid)> hook);
 
     // Whether the last procError refused the request's image before
     // processing it (its size, its pixel format, its region, or more memory
@@ -324,7 +328,8 @@ private:
     bool m_errorRefusedImage = false;
     QString m_finishedFilter;
     QVariantMap m_modelParamInfo;
-    QVariantMap m_procResult;
+    // Before the first result: no request answered yet.
+    QVariantMap m_procResult {{QStringLiteral("requestUid"), qint64(0)}};
 
     quint64 m_requestCounter = 0;
     quint64 m_activeUid = 0;

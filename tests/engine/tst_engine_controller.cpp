@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -160,6 +161,51 @@ private slots:
         QCOMPARE(errors.count(), 0);
         QCOMPARE(engine.procResult().value("changesCount").toInt(), 2);
         QCOMPARE(engine.procResult().value("requestRoi").toRectF(), QRectF(100, 100, 300, 200));
+    }
+
+    // A request whose answer is already on its way when the next request
+    // starts: the stale answer is never delivered. The worker is held once
+    // the first answer is posted, so the second request always comes after it.
+    void finishedSupersededRequestDeliversNothing()
+    {
+        TEngineController engine;
+        engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(160, 120))));
+        engine.setParams(controls({{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}})}}, 1));
+        QSemaphore answered;
+        engine.setRequestDoneHook([&](quint64) { answered.release(); });
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        QSignalSpy errors(&engine, &TEngineController::procError);
+        QList<qint64> delivered;
+        connect(&engine, &TEngineController::procResultChanged, this,
+                [&] { delivered << engine.procResult().value("requestUid").toLongLong(); });
+
+        engine.procRequest(QRectF(0, 0, 160, 120), {"Enhance"});
+        QVERIFY(answered.tryAcquire(1, 30000));   // its answer waits in the event queue
+        engine.setParams(controls({{"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 0.5}})}}, 2));
+        engine.procRequest(QRectF(20, 10, 100, 80), {"Enhance"});
+        QVERIFY(engine.processing());
+
+        QVERIFY(results.wait(30000));
+        QVERIFY(answered.tryAcquire(1, 30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(errors.count(), 0);
+        const QVariantMap r = engine.procResult();
+        QCOMPARE(delivered.constFirst(), r.value("requestUid").toLongLong());
+        QCOMPARE(r.value("changesCount").toInt(), 2);
+        QCOMPARE(r.value("requestRoi").toRectF(), QRectF(20, 10, 100, 80));
+        QCOMPARE(ImageData::fromVariant(r.value("image")).size(), QSize(50, 40));
+        QVERIFY(!engine.processing());
+    }
+
+    // Before any answer the result says so with request 0, as a caller
+    // comparing "requestUid" with 0 expects.
+    void resultBeforeTheFirstAnswer()
+    {
+        TEngineController engine;
+        const QVariantMap r = engine.procResult();
+        QVERIFY(r.contains("requestUid"));
+        QCOMPARE(r.value("requestUid").toLongLong(), 0);
     }
 
     void refusalsGiveProcError_data()

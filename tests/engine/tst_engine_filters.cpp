@@ -404,6 +404,16 @@ private slots:
         QTest::newRow("height mode") << QVariantMap {{"scale", 333.0 / 200}, {"width", 499.5}, {"height", 333.0}, {"mode", "height"}}
                                      << whole << QSize(500, 333) << 333.0 / 200;
         QTest::newRow("largest side") << QVariantMap {{"scale", 200.0}} << QRect(0, 0, 160, 2) << QSize(32000, 400) << 200.0;
+        // The mode names the quantity that sets the size, whatever the other
+        // keys hold; a region is scaled like the whole image.
+        QTest::newRow("width mode against scale") << QVariantMap {{"scale", 3.0}, {"width", 450.0}, {"height", 10.0}, {"mode", "width"}}
+                                                  << whole << QSize(450, 300) << 1.5;
+        QTest::newRow("height mode region") << QVariantMap {{"scale", 4.0}, {"width", 1.0}, {"height", 100.0}, {"mode", "height"}}
+                                            << QRect(10, 20, 101, 51) << QSize(51, 26) << 0.5;
+        QTest::newRow("width mode below minimum scale") << QVariantMap {{"scale", 2.0}, {"width", 30.0}, {"mode", "width"}}
+                                                        << whole << QSize(60, 40) << 0.2;
+        QTest::newRow("scale mode against size") << QVariantMap {{"scale", 1.5}, {"width", 1000.0}, {"height", 1000.0}, {"mode", "scale"}}
+                                                 << whole << QSize(450, 300) << 1.5;
     }
     void enhanceOutputSizes()
     {

@@ -81,6 +81,27 @@ private slots:
         QCOMPARE(processor->property("procResult").toMap().value("requestUid"), result.value("requestUid"));
     }
 
+    // The window skips a request when a result already covers it, testing
+    // "requestUid" against 0 first: before any answer it must read 0.
+    void noResultYetFromQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            import TImageProcessor
+            QtObject {
+                property var engine: TEngineController {}
+                function noResultYet() { return engine.procResult.requestUid === 0 }
+            }
+        )", QUrl(QStringLiteral("qrc:/test.qml")));
+        QScopedPointer<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QVariant answer;
+        QVERIFY(QMetaObject::invokeMethod(root.data(), "noResultYet", Q_RETURN_ARG(QVariant, answer)));
+        QCOMPARE(answer.toBool(), true);
+    }
+
     void maskBrushFromQml()
     {
         QQmlEngine engine;

@@ -120,7 +120,7 @@ ModelDecl upscale(const QString &category, const char *model)
     const double pixelMax = pixfacts::enhancePixelMax;
     return {category, QString::fromLatin1(model), QStringLiteral("Enhance"),
             {scale,
-             oneOf(param("mode", QStringLiteral("scale"), "Resize by", ReadBy::Interface),
+             oneOf(param("mode", QStringLiteral("scale"), "Resize by", ReadBy::Pipeline),
                    {QStringLiteral("scale"), QStringLiteral("width"), QStringLiteral("height")}),
              unit("param1", 0.01, "Reduce noise"),
              unit("param2", 0.01, "Sharpen"),

@@ -182,13 +182,22 @@ double Pipeline::outputScale(const QVariantMap &params, const QStringList &order
     return 1.0;
 }
 
-cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi)
+namespace {
+
+// What the first size-changing filter asks for: the scale and the output
+// sides of the region, still in floating point so that a wild scale cannot
+// wrap around in an int.
+struct OutputPlan
 {
-    const double scale = outputScale(params, order);
-    // Sides in floating point: a wild scale must not wrap around in an int.
-    double w = std::round(roi.width() * scale);
-    double h = std::round(roi.height() * scale);
     bool resized = false;
+    double scale = 1.0;
+    double width = 0;
+    double height = 0;
+};
+
+OutputPlan planOutput(const QVariantMap &params, const QStringList &order, const QRect &roi, const QSize &image)
+{
+    OutputPlan plan {false, 1.0, double(roi.width()), double(roi.height())};
     for (const QString &name : order) {
         const QVariantMap s = params.value(name).toMap();
         if (s.isEmpty() || !paramBool(s, QStringLiteral("enabled"), true))
@@ -197,24 +206,42 @@ cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &orde
         const QString model = s.value(QStringLiteral("model")).toString();
         if (!pixfacts::changesSize(category, model))
             continue;
-        resized = true;
-        // A request for the whole crop gets exactly the stored pixel size.
         const QVariantMap p = s.value(QStringLiteral("params")).toMap();
         const ModelParams declared = sizeParams(category, model, p);
+        const QString mode = declared.text("mode");
         const double pw = declared.number("width"), ph = declared.number("height");
-        if (pw > 0 && ph > 0 && std::abs(pw - roi.width() * scale) <= 1.0 && std::abs(ph - roi.height() * scale) <= 1.0) {
-            w = std::round(pw);
-            h = std::round(ph);
-        }
+        double scale = declared.number("scale");
+        // A request for the whole crop whose stored size agrees with the
+        // scale gets exactly the stored pixel size.
+        const bool agrees = pw > 0 && ph > 0 && std::abs(pw - roi.width() * scale) <= 1.0
+            && std::abs(ph - roi.height() * scale) <= 1.0;
+        // Sized by width or height: that side of the whole image sets the
+        // scale, whatever the other keys hold, so a region of it is scaled
+        // like the whole.
+        const bool byWidth = mode == QLatin1String("width") && pw > 0 && image.width() > 0;
+        const bool byHeight = mode == QLatin1String("height") && ph > 0 && image.height() > 0;
+        if (!agrees && (byWidth || byHeight))
+            scale = std::max(pixfacts::enhanceScaleMin, byWidth ? pw / image.width() : ph / image.height());
+        plan.resized = true;
+        plan.scale = scale;
+        plan.width = agrees ? std::round(pw) : std::round(roi.width() * scale);
+        plan.height = agrees ? std::round(ph) : std::round(roi.height() * scale);
         break;
     }
-    if (!resized)
+    return plan;
+}
+
+// The output size of a plan, or Refused when it breaks the size limits.
+cv::Size checkedSize(const OutputPlan &plan, const QRect &roi)
+{
+    if (!plan.resized)
         return {roi.width(), roi.height()};
-    if (!(w <= kOutputSideMax && h <= kOutputSideMax)) {
+    const double w = plan.width, h = plan.height;
+    if (!(w <= Pipeline::kOutputSideMax && h <= Pipeline::kOutputSideMax)) {
         throw Refused(QStringLiteral("The output of %1 x %2 pixels is larger than the largest output of %3 pixels a side")
                           .arg(w, 0, 'f', 0)
                           .arg(h, 0, 'f', 0)
-                          .arg(kOutputSideMax)
+                          .arg(Pipeline::kOutputSideMax)
                           .toStdString());
     }
     if (!(w >= 1 && h >= 1)) {
@@ -224,6 +251,15 @@ cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &orde
                           .toStdString());
     }
     return {int(w), int(h)};
+}
+
+} // namespace
+
+cv::Size Pipeline::outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi, QSize image)
+{
+    if (image.isEmpty())
+        image = QSize(roi.x() + roi.width(), roi.y() + roi.height());
+    return checkedSize(planOutput(params, order, roi, image), roi);
 }
 
 const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::Mat &source)
@@ -634,8 +670,10 @@ Pipeline::Run::Run(Pipeline &pipeline, const PipelineRequest &request, const Pro
         throw Refused("Invalid processing region");
 
     filters = p.enabledFilters(request.params, request.filterOrder);
-    outSize = outputSize(request.params, request.filterOrder, QRect(roi.x, roi.y, roi.width, roi.height));
-    scale = outputScale(request.params, request.filterOrder);
+    const QRect region(roi.x, roi.y, roi.width, roi.height);
+    const OutputPlan plan = planOutput(request.params, request.filterOrder, region, QSize(pixels.cols, pixels.rows));
+    outSize = checkedSize(plan, region);
+    scale = plan.scale;
     outDepth = pixels.depth();
     outChannels = pixels.channels();
     outType = CV_MAKETYPE(outDepth, 3);

@@ -64,13 +64,17 @@ public:
     // controller publishes to the window.
     static constexpr int kOutputSideMax = pixfacts::enhancePixelMax;
 
-    // Output scale the parameters ask for (1 without an upscale filter).
+    // Stored output scale of the parameters (1 without an upscale filter).
     static double outputScale(const QVariantMap &params, const QStringList &order);
-    // Output size of a region at that scale, honouring an exact width/height.
-    // With a size-changing filter, throws Refused when a side would be longer
-    // than kOutputSideMax or shorter than one pixel: such an output is never
-    // squeezed into shape.
-    static cv::Size outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi);
+    // Output size of a region of an image of size `image` (without one, the
+    // image ends at the region's far corner). "mode" names the quantity that
+    // sets the size: "scale", or "width" or "height" over the image's side,
+    // whatever the other keys hold; a whole-crop request whose stored size
+    // agrees with the scale gets exactly that size. With a size-changing
+    // filter, throws Refused when a side would be longer than kOutputSideMax
+    // or shorter than one pixel: such an output is never squeezed into shape.
+    static cv::Size outputSize(const QVariantMap &params, const QStringList &order, const QRect &roi,
+                               QSize image = {});
 
     // Long renders kept for later requests, and requests served from one.
     struct RenderCacheCounts

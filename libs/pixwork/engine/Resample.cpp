@@ -143,13 +143,20 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
                 s0 = std::min(s0, s);
                 s1 = std::max(s1, s);
             }
+        // A strip of a wide output takes long: the cancel flag is looked at
+        // on every row (forEachStrip reports the cancellation).
         cv::Mat horiz(s1 - s0 + 1, outSize.width, CV_32FC3);
-        for (int r = s0; r <= s1; ++r)
+        for (int r = s0; r <= s1; ++r) {
+            if (ctx.cancelled())
+                return;
             horizontalRow(src.ptr<T>(r), norm, ax, outSize.width, horiz.ptr<float>(r - s0));
+        }
 
         cv::Mat strip(e1 - e0, outSize.width, CV_32FC3, cv::Scalar::all(0));
         const int n = outSize.width * 3;
         for (int i = e0; i < e1; ++i) {
+            if (ctx.cancelled())
+                return;
             float *out = strip.ptr<float>(i - e0);
             for (int k = 0; k < ay.taps; ++k) {
                 const float w = ay.weight[size_t(i) * ay.taps + k];
@@ -161,6 +168,8 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
             }
         }
 
+        if (ctx.cancelled())
+            return;
         applyDetail(strip, recipe);
         cv::Mat core = strip.rowRange(y0 - e0, y1 - e0);
         if (accumulate != 0.0) {
@@ -283,10 +292,15 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
         cv::Mat in = src(ext), out = in.clone();
         cv::Mat ch[3];
         cv::split(out, ch);
+        // Each pass over a large tile takes a while: look at the cancel
+        // flag between them (forEachTile reports the cancellation).
         if (noise > 0) {
             const double eps = (1.6 * noise) * (1.6 * noise);
-            for (auto &c : ch)
+            for (auto &c : ch) {
+                if (ctx.cancelled())
+                    return;
                 guidedSmooth(c, c, 2, eps);
+            }
         }
         if (deblock > 0) {
             // Smooth across the 8x8 block grid of the source, weighted by the strength.
@@ -301,14 +315,19 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
                 }
             }
             for (auto &c : ch) {
+                if (ctx.cancelled())
+                    return;
                 cv::Mat smooth;
                 guidedSmooth(c, smooth, 3, 0.02 * 0.02);
                 c = c + w.mul(smooth - c);
             }
         }
         if (flat) {
-            for (auto &c : ch)
+            for (auto &c : ch) {
+                if (ctx.cancelled())
+                    return;
                 guidedSmooth(c, c, 2, 0.03 * 0.03);
+            }
         }
         cv::merge(ch, 3, out);
         clamp01(out);
@@ -316,6 +335,28 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
     });
     return true;
 }
+
+namespace {
+
+// The back-projection's downsample onto the source grid. At a whole-number
+// scale it averages blocks, strip by strip, so that a cancel stops it
+// between strips; the result is the same as in one pass. Any other scale
+// takes one pass.
+void downsampleArea(const cv::Mat &scaled, cv::Size size, cv::Mat &down, const ProcessContext &ctx)
+{
+    const int fx = scaled.cols / size.width, fy = scaled.rows / size.height;
+    if (fx < 1 || fy < 1 || fx * size.width != scaled.cols || fy * size.height != scaled.rows) {
+        cv::resize(scaled, down, size, 0, 0, cv::INTER_AREA);
+        return;
+    }
+    down.create(size, scaled.type());
+    forEachStrip(size.height, 32, ctx, [&](int y0, int y1) {
+        cv::Mat rows = down.rowRange(y0, y1);
+        cv::resize(scaled.rowRange(y0 * fy, y1 * fy), rows, rows.size(), 0, 0, cv::INTER_AREA);
+    });
+}
+
+} // namespace
 
 void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled, const EnhanceRecipe &recipe,
                  const ProcessContext &ctx)
@@ -327,7 +368,8 @@ void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled
     cv::Mat down, err;
     for (int i = 0; i < recipe.backProjection; ++i) {
         ctx.checkCancel();
-        cv::resize(scaled, down, srcRect.size(), 0, 0, cv::INTER_AREA);
+        downsampleArea(scaled, srcRect.size(), down, quiet);
+        ctx.checkCancel();
         cv::subtract(source(srcRect), down, err);
         resampleStrips<float>(err, cv::Rect(0, 0, err.cols, err.rows), scaled.size(), plain, CV_32F, scaled, quiet, 1.0f,
                               recipe.backProjectionGain);

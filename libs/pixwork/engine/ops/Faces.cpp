@@ -142,6 +142,7 @@ void recoverFaces(const cv::Mat &src, cv::Mat &dst, const QVariantMap &params, c
         if (h >= 2.0 || creative) {
             cv::Mat face8 = to8u(orig), clean8;
             cv::fastNlMeansDenoisingColored(face8, clean8, float(h), float(h), 5, 15);
+            ctx.checkCancel();
             if (creative)
                 cv::detailEnhance(clean8, clean8, 10.0f, 0.15f);
             clean8.convertTo(clean, CV_32FC3, 1.0 / 255.0);
