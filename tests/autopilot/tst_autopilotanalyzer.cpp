@@ -117,6 +117,8 @@ private slots:
     void pixelFormatsMeasureAlike();
     void lightingAndColourCast_data();
     void lightingAndColourCast();
+    void exposureIsProposedForLightingFaults_data();
+    void exposureIsProposedForLightingFaults();
     void colourCastsOnPhotographs_data();
     void colourCastsOnPhotographs();
     void pagesAndPaintings_data();
@@ -614,6 +616,45 @@ void TestAutoPilotAnalyzer::lightingAndColourCast()
     QTEST(run.settings.value("White Balance Adjust").toMap().value("enabled").toBool(), "balance");
     const QVariantMap lighting = run.last().value("lighting_estimation").toMap();
     QCOMPARE(lighting.value("underexposure").toDouble() > 0, gain[0] < 0.5);
+}
+
+void TestAutoPilotAnalyzer::exposureIsProposedForLightingFaults_data()
+{
+    QTest::addColumn<int>("low");    // the scene's grey levels span low..high
+    QTest::addColumn<int>("high");
+    QTest::addColumn<double>("lights");   // share of the picture taken by bright lit signs
+    QTest::addColumn<double>("black");    // share of the picture that is pure black
+    QTest::addColumn<bool>("exposure");
+    QTest::newRow("well exposed") << 40 << 210 << 0.0 << 0.0 << false;
+    QTest::newRow("underexposed") << 5 << 70 << 0.0 << 0.0 << true;
+    QTest::newRow("night scene with lamps") << 5 << 70 << 0.03 << 0.0 << false;
+    QTest::newRow("burnt out") << 90 << 400 << 0.0 << 0.0 << true;
+    QTest::newRow("high key, nothing burnt") << 140 << 250 << 0.0 << 0.0 << false;
+    QTest::newRow("deep black shadows") << 40 << 210 << 0.0 << 0.06 << false;
+}
+
+// Grey ramps and discs between two levels (above 255 they clip), lit signs
+// and pure black areas on top.
+void TestAutoPilotAnalyzer::exposureIsProposedForLightingFaults()
+{
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(double, lights);
+    QFETCH(double, black);
+    cv::Mat scene(600, 800, CV_32FC3);
+    for (int x = 0; x < scene.cols; ++x)
+        scene.col(x).setTo(cv::Scalar::all(low + (high - low) * double(x) / scene.cols));
+    cv::RNG rng(5);
+    for (int i = 0; i < 25; ++i)
+        cv::circle(scene, cv::Point(rng.uniform(0, 800), rng.uniform(0, 600)), rng.uniform(10, 60),
+                   cv::Scalar(rng.uniform(low, high), rng.uniform(low, high), rng.uniform(low, high)), cv::FILLED);
+    const int band = int(std::lround(scene.rows * lights)), shade = int(std::lround(scene.rows * black));
+    scene.rowRange(0, band).setTo(cv::Scalar::all(235));
+    scene.rowRange(scene.rows - shade, scene.rows).setTo(cv::Scalar::all(0));
+    cv::Mat pixels;
+    scene.convertTo(pixels, CV_8UC3);
+    const Run run = analyse(imageMap("light.png", pixels));
+    QTEST(run.settings.value("Exposure Adjust").toMap().value("enabled").toBool(), "exposure");
 }
 
 void TestAutoPilotAnalyzer::colourCastsOnPhotographs_data()

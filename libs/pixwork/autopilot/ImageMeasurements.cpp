@@ -1403,10 +1403,15 @@ Lighting measureLighting(const AnalysisImage &image)
     cv::calcHist(&gray, 1, nullptr, cv::Mat(), hist, 1, &histSize, ranges);
     const double total = double(gray.total());
     double acc = 0;
+    bool medianFound = false;
     for (int i = 0; i < 256; ++i) {
         acc += hist.at<float>(i);
-        if (acc >= total / 2) {
+        if (!medianFound && acc >= total / 2) {
             l.median = i / 255.0;
+            medianFound = true;
+        }
+        if (acc >= total * 0.99) {
+            l.highlight = i / 255.0;
             break;
         }
     }
