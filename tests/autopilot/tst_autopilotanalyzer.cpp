@@ -674,6 +674,9 @@ void TestAutoPilotAnalyzer::colourCastsOnPhotographs_data()
     QTest::newRow("fur, neutral") << "data/baboon.jpg" << cv::Scalar(1, 1, 1) << false;
     QTest::newRow("fruit, cool 0.4") << "data/fruits.jpg" << cv::Scalar(0.6, 1, 1.4) << true;
     QTest::newRow("fruit, neutral") << "data/fruits.jpg" << cv::Scalar(1, 1, 1) << false;
+    // Twice the light: the burnt-out highlights are no colour cast.
+    QTest::newRow("street, overexposed") << "data/building.jpg" << cv::Scalar(2, 2, 2) << false;
+    QTest::newRow("square, overexposed") << "data/leuvenA.jpg" << cv::Scalar(2, 2, 2) << false;
 }
 
 void TestAutoPilotAnalyzer::colourCastsOnPhotographs()

@@ -499,6 +499,9 @@ void TestAutoPilotProposal::lightingAndColour_data()
     QTest::newRow("crushed shadows") << 0.33 << 0.9 << 0.0 << 0.05 << 0.02 << false << false << 0.25 << false;
     QTest::newRow("dark raw") << 0.15 << 0.3 << 0.0 << 0.0 << 0.02 << true << true << 0.08 << false;
     QTest::newRow("colour cast") << 0.45 << 0.9 << 0.0 << 0.0 << 0.12 << false << false << 0.25 << true;
+    // Burnt-out highlights skew the channels: the lighting is proposed, not the colour.
+    QTest::newRow("colour cast, a little clipped") << 0.6 << 1.0 << 0.05 << 0.0 << 0.12 << false << true << 0.25 << true;
+    QTest::newRow("colour cast, burnt out") << 0.8 << 1.0 << 0.1 << 0.0 << 0.12 << false << true << 0.25 << false;
 }
 
 void TestAutoPilotProposal::lightingAndColour()

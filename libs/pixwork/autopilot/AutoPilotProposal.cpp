@@ -454,7 +454,8 @@ QVariantMap ProposalBuilder::exposure()
 
 QVariantMap ProposalBuilder::balance()
 {
-    const bool enabled = f.castStrength > 0.04;
+    // Burnt-out highlights skew the channels; the lighting comes first there.
+    const bool enabled = f.castStrength > 0.04 && f.clippedHighlights < 0.1;
     return entry(kBalance, firstModel(kBalance, QString()),
                  {{QStringLiteral("temperature"), std::clamp(p.temperatureValue / 100.0, 0.0, 1.0)},
                   {QStringLiteral("strength"), std::clamp(p.opacityValue / 100.0, 0.0, 1.0)}},
