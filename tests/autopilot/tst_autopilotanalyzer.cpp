@@ -123,6 +123,8 @@ private slots:
     void colourCastsOnPhotographs();
     void pagesAndPaintings_data();
     void pagesAndPaintings();
+    void busyPicturesHoldNoText_data();
+    void busyPicturesHoldNoText();
     void smearedPhotographsGetTheMotionSharpen_data();
     void smearedPhotographsGetTheMotionSharpen();
     void everyCategoryHasTheSixKeys();
@@ -714,6 +716,44 @@ void TestAutoPilotAnalyzer::pagesAndPaintings()
     const cv::Mat pixels = samplePhoto(photo);
     if (pixels.empty())
         QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    const Run run = analyse(imageMap(photo, pixels));
+    QCOMPARE(run.last().value("existText").toBool(), hasText);
+    QCOMPARE(run.settings.value("Text Recovery").toMap().value("enabled").toBool(), hasText);
+}
+
+void TestAutoPilotAnalyzer::busyPicturesHoldNoText_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<double>("gain");    // on every channel
+    QTest::addColumn<double>("noise");   // sigma per channel, 8-bit units
+    QTest::addColumn<bool>("hasText");
+    QTest::newRow("graffiti, noisy") << "data/graf1.png" << 1.0 << 20.0 << false;
+    QTest::newRow("checkerboard, noisy") << "data/left01.jpg" << 1.0 << 20.0 << false;
+    QTest::newRow("fur, overexposed") << "data/baboon.jpg" << 2.0 << 0.0 << false;
+    QTest::newRow("street sign") << "text/scenetext01.jpg" << 1.0 << 0.0 << true;
+    QTest::newRow("shop front") << "text/scenetext06.jpg" << 1.0 << 0.0 << true;
+}
+
+// Noise and colourful texture form short rows of letter-like blobs; a sign
+// or a word still reads as text.
+void TestAutoPilotAnalyzer::busyPicturesHoldNoText()
+{
+    QFETCH(QString, photo);
+    QFETCH(double, gain);
+    QFETCH(double, noise);
+    QFETCH(bool, hasText);
+    cv::Mat pixels = samplePhoto(photo);
+    if (pixels.empty())
+        QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    cv::Mat f;
+    pixels.convertTo(f, CV_32FC3, gain);
+    if (noise > 0) {
+        cv::Mat n(f.size(), f.type());
+        cv::RNG rng(11);
+        rng.fill(n, cv::RNG::NORMAL, 0.0, noise);
+        f += n;
+    }
+    f.convertTo(pixels, CV_8UC3);
     const Run run = analyse(imageMap(photo, pixels));
     QCOMPARE(run.last().value("existText").toBool(), hasText);
     QCOMPARE(run.settings.value("Text Recovery").toMap().value("enabled").toBool(), hasText);

@@ -1378,7 +1378,10 @@ TextEstimate detectText(const AnalysisImage &image)
         ++result.lines;
         result.characters += int(members.size());
     }
-    result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 5;
+    // Seven letters in a row on a plain ground: noise and busy colourful
+    // pictures (leaves, wings, graffiti) make rows of five or six letter-like
+    // blobs now and then, a word or a sign rarely has fewer than seven.
+    result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 7;
     int marks = 0;
     if (!result.exists && looksLikePage(image, &marks)) {
         result.exists = true;
