@@ -5,7 +5,8 @@
 //   autopilot_bench analyse IN [N]  one whole analysis at a time, as the engine runs it
 //   autopilot_bench pair IN [N]     two analyses at once (the command-line mode's pool)
 //   autopilot_bench labels TABLE [DIR] [-v]
-//                                   agreement with a labelled set of photographs
+//                                   agreement with a labelled set of photographs,
+//                                   and what the proposed lighting and colour do
 //
 // IN is any image OpenCV decodes (an 8-bit JPEG from samples/make-photo.sh is
 // the command-line case). CPU time is the process's, all threads included.
@@ -14,6 +15,7 @@
 // image and the libraries take before any analysis.
 
 #include "ImageData.h"
+#include "TEngineController.h"
 #include "autopilot/AutoPilotAnalyzer.h"
 #include "autopilot/ImageMeasurements.h"
 
@@ -207,12 +209,88 @@ cv::Mat degrade(const cv::Mat &rgb, const QString &text)
     return out;
 }
 
+// Mean per-pixel colour difference (CIE76 delta E) of two RGB images of one
+// size, on copies of at most 512 pixels a side.
+double meanDeltaE(const cv::Mat &a, const cv::Mat &b)
+{
+    const double s = std::min(1.0, 512.0 / std::max(a.cols, a.rows));
+    cv::Mat la, lb;
+    for (auto [in, out] : {std::pair<const cv::Mat *, cv::Mat *>{&a, &la}, {&b, &lb}}) {
+        cv::Mat small, f;
+        cv::resize(*in, small, cv::Size(), s, s, cv::INTER_AREA);
+        small.convertTo(f, CV_32F, 1.0 / 255.0);
+        cv::cvtColor(f, *out, cv::COLOR_RGB2Lab);
+    }
+    cv::Mat d = la - lb, sq;
+    cv::multiply(d, d, sq);
+    cv::Mat sum;
+    cv::transform(sq, sum, cv::Matx13f(1, 1, 1));
+    cv::sqrt(sum, sum);
+    return cv::mean(sum)[0];
+}
+
+// Runs the proposed lighting and colour entries (those enabled of "Exposure
+// Adjust" and "White Balance Adjust") through the engine; an empty result
+// when neither is proposed or the engine fails.
+cv::Mat applyToneAndColour(TEngineController &engine, const cv::Mat &pixels, const QVariantMap &settings)
+{
+    QVariantMap params;
+    QStringList order;
+    for (const char *name : {"Exposure Adjust", "White Balance Adjust"}) {
+        const QVariantMap entry = settings.value(QLatin1String(name)).toMap();
+        if (entry.value("enabled").toBool()) {
+            params.insert(QLatin1String(name), entry);
+            order << QLatin1String(name);
+        }
+    }
+    if (order.isEmpty())
+        return {};
+    static int changes = 0;
+    params.insert("changesCount", ++changes);
+    engine.setInputImage({{"uid", QStringLiteral("/bench/case-%1.png").arg(changes)},
+                          {"image", ImageData(pixels).toVariant()},
+                          {"filepath", QStringLiteral("/bench/case-%1.png").arg(changes)},
+                          {"canOpenInRAWPipeline", false}});
+    engine.setParams(params);
+    QEventLoop loop;
+    bool failed = false;
+    auto done = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
+    auto error = QObject::connect(&engine, &TEngineController::procError, &loop, [&](const QString &m) {
+        std::fprintf(stderr, "engine: %s\n", qPrintable(m));
+        failed = true;
+        loop.quit();
+    });
+    engine.procRequest(QRectF(0, 0, pixels.cols, pixels.rows), order);
+    loop.exec();
+    QObject::disconnect(done);
+    QObject::disconnect(error);
+    if (failed)
+        return {};
+    cv::Mat out = ImageData::fromVariant(engine.procResult().value("image")).pixels();
+    if (out.size() != pixels.size())
+        return {};
+    if (out.depth() != CV_8U)
+        out.convertTo(out, CV_8U, out.depth() == CV_16U ? 1.0 / 257.0 : 255.0);
+    if (out.channels() == 4)
+        cv::cvtColor(out, out, cv::COLOR_RGBA2RGB);
+    return out;
+}
+
 // The labelled set: per line "photo <TAB> degradation <TAB> expected", where
 // expected lists what a photographer wants proposed ("-" for nothing):
 // exposure, balance, denoise, sharpen, face, text; "denoise:1-3" asks for a
 // level in a range, "sharpen=motion" for the motion model. Prints one line per
 // case that disagrees (every case with -v) and per category the agreement and
 // the false-positive rate.
+//
+// Then what the proposals do to the pictures, for lighting and colour (the
+// enhancements that change a clean photo's look as a whole): every case with
+// an exposure or balance proposal runs it through the engine, and the mean
+// colour difference (delta E) to the clean photo is compared before and after.
+// A clean photo is made measurably worse when it moves by more than 2.3 (a
+// just-noticeable difference); a degraded one is restored when it ends closer
+// to the clean photo than it started, and made worse when it ends more than 2.3
+// further away.
 int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
 {
     QFile table(tablePath);
@@ -239,6 +317,10 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
         loop.quit();
     });
     QHash<QString, cv::Mat> photos;
+    TEngineController engine;
+    constexpr double kNoticeable = 2.3;
+    struct Effect { int proposed = 0, worse = 0, restored = 0; double worst = 0; };
+    Effect clean, degraded;
     int lineNumber = 0, cases = 0;
     while (!table.atEnd()) {
         ++lineNumber;
@@ -305,10 +387,26 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
             if (!agree)
                 wrong << QString::fromLatin1(c.word);
         }
+        QString effect;
+        const cv::Mat adjusted = applyToneAndColour(engine, pixels, settings);
+        if (!adjusted.empty()) {
+            const cv::Mat &original = photos.value(photo);
+            const bool isClean = fields.at(1).trimmed() == QLatin1String("none");
+            const double before = isClean ? 0.0 : meanDeltaE(pixels, original);
+            const double after = meanDeltaE(adjusted, original);
+            Effect &e = isClean ? clean : degraded;
+            ++e.proposed;
+            e.worse += after - before > kNoticeable;
+            e.restored += !isClean && after < before;
+            e.worst = std::max(e.worst, after - before);
+            effect = QStringLiteral("  delta E %1 -> %2").arg(before, 0, 'f', 1).arg(after, 0, 'f', 1);
+            if (after - before > kNoticeable)
+                wrong << QStringLiteral("worse");
+        }
         if (verbose || !wrong.isEmpty())
-            std::printf("%-4s %-28s %-22s want [%s] got [%s]%s\n", wrong.isEmpty() ? "ok" : "MISS", qPrintable(photo),
+            std::printf("%-4s %-28s %-22s want [%s] got [%s]%s%s\n", wrong.isEmpty() ? "ok" : "MISS", qPrintable(photo),
                         qPrintable(fields.at(1).trimmed()), qPrintable(fields.at(2).trimmed()), qPrintable(got.join(' ')),
-                        wrong.isEmpty() ? "" : qPrintable(QStringLiteral("  <- ") + wrong.join(' ')));
+                        wrong.isEmpty() ? "" : qPrintable(QStringLiteral("  <- ") + wrong.join(' ')), qPrintable(effect));
         if (verbose) {
             using namespace autopilot;
             const AnalysisImage image = prepareAnalysisImage(pixels, false);
@@ -329,6 +427,10 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
         std::printf("%-10s %9.1f%% %9.1f%% %8.1f%% (%d/%d)\n", c.word, percent(t.agree, t.cases), percent(t.found, t.positives),
                     percent(t.falsePositives, t.negatives), t.falsePositives, t.negatives);
     }
+    std::printf("\nlighting and colour through the engine (delta E to the clean photo)\n"
+                "clean photos     %3d proposed, %d made measurably worse (largest change %.1f)\n"
+                "degraded photos  %3d proposed, %d brought closer to the clean photo, %d made measurably worse\n",
+                clean.proposed, clean.worse, clean.worst, degraded.proposed, degraded.restored, degraded.worse);
     return 0;
 }
 

@@ -117,10 +117,14 @@ private slots:
     void pixelFormatsMeasureAlike();
     void lightingAndColourCast_data();
     void lightingAndColourCast();
+    void exposureIsProposedForLightingFaults_data();
+    void exposureIsProposedForLightingFaults();
     void colourCastsOnPhotographs_data();
     void colourCastsOnPhotographs();
     void pagesAndPaintings_data();
     void pagesAndPaintings();
+    void busyPicturesHoldNoText_data();
+    void busyPicturesHoldNoText();
     void smearedPhotographsGetTheMotionSharpen_data();
     void smearedPhotographsGetTheMotionSharpen();
     void everyCategoryHasTheSixKeys();
@@ -616,6 +620,45 @@ void TestAutoPilotAnalyzer::lightingAndColourCast()
     QCOMPARE(lighting.value("underexposure").toDouble() > 0, gain[0] < 0.5);
 }
 
+void TestAutoPilotAnalyzer::exposureIsProposedForLightingFaults_data()
+{
+    QTest::addColumn<int>("low");    // the scene's grey levels span low..high
+    QTest::addColumn<int>("high");
+    QTest::addColumn<double>("lights");   // share of the picture taken by bright lit signs
+    QTest::addColumn<double>("black");    // share of the picture that is pure black
+    QTest::addColumn<bool>("exposure");
+    QTest::newRow("well exposed") << 40 << 210 << 0.0 << 0.0 << false;
+    QTest::newRow("underexposed") << 5 << 70 << 0.0 << 0.0 << true;
+    QTest::newRow("night scene with lamps") << 5 << 70 << 0.03 << 0.0 << false;
+    QTest::newRow("burnt out") << 90 << 400 << 0.0 << 0.0 << true;
+    QTest::newRow("high key, nothing burnt") << 140 << 250 << 0.0 << 0.0 << false;
+    QTest::newRow("deep black shadows") << 40 << 210 << 0.0 << 0.06 << false;
+}
+
+// Grey ramps and discs between two levels (above 255 they clip), lit signs
+// and pure black areas on top.
+void TestAutoPilotAnalyzer::exposureIsProposedForLightingFaults()
+{
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(double, lights);
+    QFETCH(double, black);
+    cv::Mat scene(600, 800, CV_32FC3);
+    for (int x = 0; x < scene.cols; ++x)
+        scene.col(x).setTo(cv::Scalar::all(low + (high - low) * double(x) / scene.cols));
+    cv::RNG rng(5);
+    for (int i = 0; i < 25; ++i)
+        cv::circle(scene, cv::Point(rng.uniform(0, 800), rng.uniform(0, 600)), rng.uniform(10, 60),
+                   cv::Scalar(rng.uniform(low, high), rng.uniform(low, high), rng.uniform(low, high)), cv::FILLED);
+    const int band = int(std::lround(scene.rows * lights)), shade = int(std::lround(scene.rows * black));
+    scene.rowRange(0, band).setTo(cv::Scalar::all(235));
+    scene.rowRange(scene.rows - shade, scene.rows).setTo(cv::Scalar::all(0));
+    cv::Mat pixels;
+    scene.convertTo(pixels, CV_8UC3);
+    const Run run = analyse(imageMap("light.png", pixels));
+    QTEST(run.settings.value("Exposure Adjust").toMap().value("enabled").toBool(), "exposure");
+}
+
 void TestAutoPilotAnalyzer::colourCastsOnPhotographs_data()
 {
     QTest::addColumn<QString>("photo");
@@ -633,6 +676,9 @@ void TestAutoPilotAnalyzer::colourCastsOnPhotographs_data()
     QTest::newRow("fur, neutral") << "data/baboon.jpg" << cv::Scalar(1, 1, 1) << false;
     QTest::newRow("fruit, cool 0.4") << "data/fruits.jpg" << cv::Scalar(0.6, 1, 1.4) << true;
     QTest::newRow("fruit, neutral") << "data/fruits.jpg" << cv::Scalar(1, 1, 1) << false;
+    // Twice the light: the burnt-out highlights are no colour cast.
+    QTest::newRow("street, overexposed") << "data/building.jpg" << cv::Scalar(2, 2, 2) << false;
+    QTest::newRow("square, overexposed") << "data/leuvenA.jpg" << cv::Scalar(2, 2, 2) << false;
 }
 
 void TestAutoPilotAnalyzer::colourCastsOnPhotographs()
@@ -670,6 +716,44 @@ void TestAutoPilotAnalyzer::pagesAndPaintings()
     const cv::Mat pixels = samplePhoto(photo);
     if (pixels.empty())
         QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    const Run run = analyse(imageMap(photo, pixels));
+    QCOMPARE(run.last().value("existText").toBool(), hasText);
+    QCOMPARE(run.settings.value("Text Recovery").toMap().value("enabled").toBool(), hasText);
+}
+
+void TestAutoPilotAnalyzer::busyPicturesHoldNoText_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<double>("gain");    // on every channel
+    QTest::addColumn<double>("noise");   // sigma per channel, 8-bit units
+    QTest::addColumn<bool>("hasText");
+    QTest::newRow("graffiti, noisy") << "data/graf1.png" << 1.0 << 20.0 << false;
+    QTest::newRow("checkerboard, noisy") << "data/left01.jpg" << 1.0 << 20.0 << false;
+    QTest::newRow("fur, overexposed") << "data/baboon.jpg" << 2.0 << 0.0 << false;
+    QTest::newRow("street sign") << "text/scenetext01.jpg" << 1.0 << 0.0 << true;
+    QTest::newRow("shop front") << "text/scenetext06.jpg" << 1.0 << 0.0 << true;
+}
+
+// Noise and colourful texture form short rows of letter-like blobs; a sign
+// or a word still reads as text.
+void TestAutoPilotAnalyzer::busyPicturesHoldNoText()
+{
+    QFETCH(QString, photo);
+    QFETCH(double, gain);
+    QFETCH(double, noise);
+    QFETCH(bool, hasText);
+    cv::Mat pixels = samplePhoto(photo);
+    if (pixels.empty())
+        QSKIP("sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    cv::Mat f;
+    pixels.convertTo(f, CV_32FC3, gain);
+    if (noise > 0) {
+        cv::Mat n(f.size(), f.type());
+        cv::RNG rng(11);
+        rng.fill(n, cv::RNG::NORMAL, 0.0, noise);
+        f += n;
+    }
+    f.convertTo(pixels, CV_8UC3);
     const Run run = analyse(imageMap(photo, pixels));
     QCOMPARE(run.last().value("existText").toBool(), hasText);
     QCOMPARE(run.settings.value("Text Recovery").toMap().value("enabled").toBool(), hasText);

@@ -476,30 +476,48 @@ void TestAutoPilotProposal::textRecovery()
 void TestAutoPilotProposal::lightingAndColour_data()
 {
     QTest::addColumn<double>("median");
-    QTest::addColumn<double>("clipped");
+    QTest::addColumn<double>("highlight");   // the luminance only a hundredth of the picture exceeds
+    QTest::addColumn<double>("clipped");     // white in every channel
+    QTest::addColumn<double>("crushed");     // black in every channel
     QTest::addColumn<double>("cast");
     QTest::addColumn<bool>("raw");
     QTest::addColumn<bool>("exposure");
     QTest::addColumn<double>("exposureParam");
     QTest::addColumn<bool>("balance");
-    QTest::newRow("balanced") << 0.45 << 0.0 << 0.02 << false << false << 0.25 << false;
-    QTest::newRow("dark") << 0.15 << 0.0 << 0.02 << false << true << 0.25 << false;
-    QTest::newRow("bright") << 0.7 << 0.0 << 0.02 << false << true << 0.25 << false;
-    QTest::newRow("clipped") << 0.45 << 0.05 << 0.02 << false << true << 0.25 << false;
-    QTest::newRow("dark raw") << 0.15 << 0.0 << 0.02 << true << true << 0.08 << false;
-    QTest::newRow("colour cast") << 0.45 << 0.0 << 0.12 << false << false << 0.25 << true;
+    QTest::newRow("balanced") << 0.45 << 0.9 << 0.0 << 0.0 << 0.02 << false << false << 0.25 << false;
+    QTest::newRow("dark") << 0.15 << 0.3 << 0.0 << 0.0 << 0.02 << false << true << 0.25 << false;
+    QTest::newRow("dark, just below") << 0.24 << 0.49 << 0.0 << 0.0 << 0.02 << false << true << 0.25 << false;
+    QTest::newRow("darkish, not dark") << 0.28 << 0.45 << 0.0 << 0.0 << 0.02 << false << false << 0.25 << false;
+    // A night street with lit signs: dark on purpose.
+    QTest::newRow("dark with lights") << 0.06 << 0.8 << 0.0 << 0.0 << 0.02 << false << false << 0.25 << false;
+    // A high-key picture, nothing burnt out.
+    QTest::newRow("bright") << 0.7 << 0.95 << 0.0 << 0.0 << 0.02 << false << false << 0.25 << false;
+    QTest::newRow("clipped") << 0.45 << 1.0 << 0.05 << 0.0 << 0.02 << false << true << 0.25 << false;
+    QTest::newRow("clipped, just above") << 0.6 << 1.0 << 0.021 << 0.0 << 0.02 << false << true << 0.25 << false;
+    QTest::newRow("a little clipped") << 0.6 << 1.0 << 0.015 << 0.0 << 0.02 << false << false << 0.25 << false;
+    // Black backgrounds and deep shadows are no lighting fault.
+    QTest::newRow("crushed shadows") << 0.33 << 0.9 << 0.0 << 0.05 << 0.02 << false << false << 0.25 << false;
+    QTest::newRow("dark raw") << 0.15 << 0.3 << 0.0 << 0.0 << 0.02 << true << true << 0.08 << false;
+    QTest::newRow("colour cast") << 0.45 << 0.9 << 0.0 << 0.0 << 0.12 << false << false << 0.25 << true;
+    // Burnt-out highlights skew the channels: the lighting is proposed, not the colour.
+    QTest::newRow("colour cast, a little clipped") << 0.6 << 1.0 << 0.05 << 0.0 << 0.12 << false << true << 0.25 << true;
+    QTest::newRow("colour cast, burnt out") << 0.8 << 1.0 << 0.1 << 0.0 << 0.12 << false << true << 0.25 << false;
 }
 
 void TestAutoPilotProposal::lightingAndColour()
 {
     QFETCH(double, median);
+    QFETCH(double, highlight);
     QFETCH(double, clipped);
+    QFETCH(double, crushed);
     QFETCH(double, cast);
     QFETCH(bool, raw);
     QFETCH(double, exposureParam);
     Findings f = findings();
     f.medianLuma = median;
-    f.clippedShare = clipped;
+    f.highlightLuma = highlight;
+    f.clippedHighlights = clipped;
+    f.clippedShare = clipped + crushed;
     f.castStrength = cast;
     f.raw = raw;
     AutoPilotPreferences p;

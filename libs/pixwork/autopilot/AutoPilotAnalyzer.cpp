@@ -266,6 +266,8 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     findings.existText = text.exists;
     findings.medianLuma = lighting.median;
     findings.clippedShare = lighting.clippedHighlights + lighting.clippedShadows;
+    findings.clippedHighlights = lighting.clippedHighlights;
+    findings.highlightLuma = lighting.highlight;
     findings.castRedGreen = cast.redGreen;
     findings.castBlueGreen = cast.blueGreen;
     findings.castStrength = cast.strength();

@@ -439,7 +439,13 @@ QVariantMap ProposalBuilder::enhance()
 QVariantMap ProposalBuilder::exposure()
 {
     const int s = f.raw ? p.exposureRAWStrength : p.exposureStrength;
-    const bool enabled = f.medianLuma < 0.3 || f.medianLuma > 0.6 || f.clippedShare > 0.02;
+    // Too dark: a low median with nothing bright anywhere (a night scene with
+    // lit signs or windows is dark on purpose). Too bright: highlights burnt
+    // out. A bright median alone is a white page, a white background or a
+    // high-key picture, and crushed blacks are no lighting fault either.
+    const bool dark = f.medianLuma < 0.25 && f.highlightLuma < 0.5;
+    const bool burnt = f.clippedHighlights > 0.02;
+    const bool enabled = dark || burnt;
     return entry(kExposure, QStringLiteral("Exposure G"),
                  {{QStringLiteral("param1"), std::clamp(s / 100.0, -0.25, 0.75)},
                   {QStringLiteral("adjustColor"), p.adjustColor}},
@@ -448,7 +454,8 @@ QVariantMap ProposalBuilder::exposure()
 
 QVariantMap ProposalBuilder::balance()
 {
-    const bool enabled = f.castStrength > 0.04;
+    // Burnt-out highlights skew the channels; the lighting comes first there.
+    const bool enabled = f.castStrength > 0.04 && f.clippedHighlights < 0.1;
     return entry(kBalance, firstModel(kBalance, QString()),
                  {{QStringLiteral("temperature"), std::clamp(p.temperatureValue / 100.0, 0.0, 1.0)},
                   {QStringLiteral("strength"), std::clamp(p.opacityValue / 100.0, 0.0, 1.0)}},

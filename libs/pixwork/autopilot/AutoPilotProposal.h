@@ -49,6 +49,8 @@ struct Findings
     bool existText = false;
     double medianLuma = 0.5;          // 0..1
     double clippedShare = 0;          // highlights and shadows
+    double clippedHighlights = 0;     // share of the picture white in every channel
+    double highlightLuma = 1.0;       // 0..1, only a hundredth of the picture is brighter
     double castRedGreen = 1;
     double castBlueGreen = 1;
     double castStrength = 0;

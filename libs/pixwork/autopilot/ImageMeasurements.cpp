@@ -1378,7 +1378,10 @@ TextEstimate detectText(const AnalysisImage &image)
         ++result.lines;
         result.characters += int(members.size());
     }
-    result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 5;
+    // Seven letters in a row on a plain ground: noise and busy colourful
+    // pictures (leaves, wings, graffiti) make rows of five or six letter-like
+    // blobs now and then, a word or a sign rarely has fewer than seven.
+    result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 7;
     int marks = 0;
     if (!result.exists && looksLikePage(image, &marks)) {
         result.exists = true;
@@ -1403,10 +1406,15 @@ Lighting measureLighting(const AnalysisImage &image)
     cv::calcHist(&gray, 1, nullptr, cv::Mat(), hist, 1, &histSize, ranges);
     const double total = double(gray.total());
     double acc = 0;
+    bool medianFound = false;
     for (int i = 0; i < 256; ++i) {
         acc += hist.at<float>(i);
-        if (acc >= total / 2) {
+        if (!medianFound && acc >= total / 2) {
             l.median = i / 255.0;
+            medianFound = true;
+        }
+        if (acc >= total * 0.99) {
+            l.highlight = i / 255.0;
             break;
         }
     }

@@ -116,6 +116,7 @@ TextEstimate detectText(const AnalysisImage &image);
 struct Lighting
 {
     double median = 0.5;         // luminance 0..1
+    double highlight = 1.0;      // luminance 0..1 that only a hundredth of the picture exceeds
     double clippedHighlights = 0;
     double clippedShadows = 0;
     double underexposure = 0;    // 0..1
