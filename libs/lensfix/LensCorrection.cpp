@@ -1,5 +1,7 @@
 #include "LensCorrection.h"
 
+#include "PixelThreads.h"
+
 #include <lensfun.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -8,8 +10,6 @@
 #pragma push_macro("emit")
 #undef emit
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 #pragma pop_macro("emit")
 
 #include <QDebug>
@@ -133,21 +133,6 @@ int initialize(lfModifier &modifier, const Match &match, bool autoScale)
                                match.lens->Type, flags, false);
 }
 
-// Runs fn(0) ... fn(total - 1) on TBB's workers within the pixel thread budget
-// (OpenCV's own loop would run whole on this thread while another thread of
-// the process is inside one).
-void runParallel(int total, const std::function<void(int)> &fn)
-{
-    const auto loop = [&] { tbb::parallel_for(0, total, [&](int i) { fn(i); }); };
-    const int budget = cv::getNumThreads();
-    if (budget > 0 && budget < tbb::this_task_arena::max_concurrency()) {
-        tbb::task_arena arena(budget);
-        arena.execute(loop);
-    } else {
-        loop();
-    }
-}
-
 // The vignetting gain (brightening factor) on a grid of every GainStep-th
 // pixel of the image as the lens drew it; it changes slowly enough to be
 // interpolated in between. Gamma-encoded values take the gain of linear light
@@ -230,7 +215,7 @@ bool correctPixels(const cv::Mat &src, cv::Mat &dst, const lfModifier &modifier,
     const int ny = (src.rows + Tile - 1) / Tile;
     std::atomic<bool> stop {false};
     tbb::enumerable_thread_specific<Scratch> scratches;
-    runParallel(nx * ny, [&](int index) {
+    PixelThreads::runParallel(nx * ny, [&](int index) {
         if (stop.load(std::memory_order_relaxed) || (cancelled && cancelled())) {
             stop = true;
             return;

@@ -3,6 +3,10 @@
 #include <OpenImageIO/imageio.h>
 #include <opencv2/core/utility.hpp>
 
+// TBB before Qt: its headers use a name Qt defines as a macro.
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <QThread>
 
 #include <algorithm>
@@ -33,6 +37,18 @@ int effectiveCount()
     int threads = 0;
     OIIO::getattribute("threads", threads);
     return threads;
+}
+
+void runParallel(int total, const std::function<void(int)> &fn)
+{
+    const auto loop = [&] { tbb::parallel_for(0, total, [&](int i) { fn(i); }); };
+    const int budget = cv::getNumThreads();
+    if (budget > 0 && budget < tbb::this_task_arena::max_concurrency()) {
+        tbb::task_arena arena(budget);
+        arena.execute(loop);
+    } else {
+        loop();
+    }
 }
 
 } // namespace PixelThreads

@@ -20,6 +20,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <sys/resource.h>
+
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -72,12 +75,16 @@ inline Result collect(QProcess &process, bool timedOut)
     return result;
 }
 
+// `childSetup` runs in the child before the program starts (e.g. a
+// resource limit).
 inline Result run(const QStringList &arguments, const QString &workDir = QString(), int timeoutMs = 90000,
-                  const QString &program = driverPath())
+                  const QString &program = driverPath(), const std::function<void()> &childSetup = {})
 {
     QProcess process;
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
     process.start(program, QStringList{QStringLiteral("--cli")} + arguments);
     bool timedOut = false;
     if (!process.waitForFinished(timeoutMs)) {
@@ -86,6 +93,15 @@ inline Result run(const QStringList &arguments, const QString &workDir = QString
         timedOut = true;
     }
     return collect(process, timedOut);
+}
+
+// A child setup that limits one of the program's resources (setrlimit).
+inline std::function<void()> resourceLimit(int resource, rlim_t value)
+{
+    return [resource, value] {
+        const rlimit limit{value, value};
+        ::setrlimit(resource, &limit);
+    };
 }
 
 // Runs independent command lines side by side (each one is mostly process

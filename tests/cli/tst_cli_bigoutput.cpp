@@ -15,22 +15,8 @@ namespace {
 // engine's memory budget with it.
 CliTest::Result runWithDataLimit(const QStringList &arguments, const QString &workDir, rlim_t dataLimit)
 {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    if (dataLimit > 0) {
-        process.setChildProcessModifier([dataLimit] {
-            const rlimit limit{dataLimit, dataLimit};
-            ::setrlimit(RLIMIT_DATA, &limit);
-        });
-    }
-    process.start(CliTest::driverPath(), QStringList{QStringLiteral("--cli")} + arguments);
-    bool timedOut = false;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        timedOut = true;
-    }
-    return CliTest::collect(process, timedOut);
+    return CliTest::run(arguments, workDir, 120000, CliTest::driverPath(),
+                        dataLimit > 0 ? CliTest::resourceLimit(RLIMIT_DATA, dataLimit) : std::function<void()>());
 }
 
 } // namespace

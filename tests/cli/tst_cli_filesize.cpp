@@ -13,20 +13,8 @@ namespace {
 
 CliTest::Result runLimited(const QStringList &arguments, const QString &workDir, rlim_t fileSizeLimit)
 {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.setChildProcessModifier([fileSizeLimit] {
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    process.start(CliTest::driverPath(), QStringList{QStringLiteral("--cli")} + arguments);
-    bool timedOut = false;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        timedOut = true;
-    }
-    return CliTest::collect(process, timedOut);
+    return CliTest::run(arguments, workDir, 120000, CliTest::driverPath(),
+                        CliTest::resourceLimit(RLIMIT_FSIZE, fileSizeLimit));
 }
 
 } // namespace

@@ -169,23 +169,12 @@ CliTest::Result runLimited(const QStringList &arguments, const QString &workDir,
 {
     rusage before{};
     ::getrusage(RUSAGE_CHILDREN, &before);
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.setChildProcessModifier([] {
-        const rlimit limit{AddressSpaceLimit, AddressSpaceLimit};
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
-    process.start(CliTest::driverPath(), QStringList{QStringLiteral("--cli")} + arguments);
-    bool timedOut = false;
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        timedOut = true;
-    }
+    const CliTest::Result result = CliTest::run(arguments, workDir, 180000, CliTest::driverPath(),
+                                                CliTest::resourceLimit(RLIMIT_AS, AddressSpaceLimit));
     rusage after{};
     ::getrusage(RUSAGE_CHILDREN, &after);
     *peakKiB = after.ru_maxrss > before.ru_maxrss ? after.ru_maxrss : 0;
-    return CliTest::collect(process, timedOut);
+    return result;
 }
 
 QString tooLarge(int width, int height)

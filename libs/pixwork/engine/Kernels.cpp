@@ -3,14 +3,14 @@
 
 #include "Kernels.h"
 
+#include "PixelThreads.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 // Qt's "emit" keyword would clash with a function of the same name in TBB.
 #pragma push_macro("emit")
 #undef emit
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 #pragma pop_macro("emit")
 
 #if defined(__x86_64__)
@@ -231,28 +231,6 @@ TileOp makeOp(int margin, std::function<void(const cv::Mat &, cv::Mat &, cv::Poi
 
 // ---------------------------------------------------------------- tiling
 
-namespace {
-
-// Runs fn(0) ... fn(total - 1) on the pixel threads. The image library's own
-// parallel loop is not used here: it runs a loop whole on the calling thread
-// whenever any other thread of the process is inside one of its loops at
-// that moment (an analysis or a reader beside the engine), which left whole
-// requests on one core in a batch. Work stealing shares the cores between
-// the engine and whatever else runs.
-void runParallel(int total, const std::function<void(int)> &fn)
-{
-    const auto loop = [&] { tbb::parallel_for(0, total, [&](int i) { fn(i); }); };
-    const int budget = cv::getNumThreads();
-    if (budget > 0 && budget < tbb::this_task_arena::max_concurrency()) {
-        tbb::task_arena arena(budget);
-        arena.execute(loop);
-    } else {
-        loop();
-    }
-}
-
-} // namespace
-
 void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
                  const std::function<void(const cv::Rect &core)> &fn)
 {
@@ -263,7 +241,7 @@ void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
     const int ny = (size.height + tile - 1) / tile;
     const int total = nx * ny;
     std::atomic<int> done {0};
-    runParallel(total, [&](int i) {
+    PixelThreads::runParallel(total, [&](int i) {
         if (ctx.cancelled())
             return;
         const int tx = i % nx, ty = i / nx;
@@ -282,7 +260,7 @@ void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::fu
         return;
     const int total = (height + rows - 1) / rows;
     std::atomic<int> done {0};
-    runParallel(total, [&](int i) {
+    PixelThreads::runParallel(total, [&](int i) {
         if (ctx.cancelled())
             return;
         fn(i * rows, std::min(height, (i + 1) * rows));
