@@ -356,6 +356,24 @@ Item {
                 + "; border-radius: " + radius + "; font-size: " + size + ";\">" + text + "</span>"
     }
 
+    // Web pages are the only addresses handed to the desktop's handler: a
+    // link in a text or a row of a carousel may come from outside, and a
+    // "file:" or a custom scheme would start another program.
+    function isWebAddress(url): bool {
+        const text = String(url === undefined || url === null ? "" : url).trim()
+        return /^https?:\/\/[^\s\/?#]+/i.test(text)
+    }
+
+    // Opens a web address in the desktop's browser; anything else is logged
+    // and ignored. Returns whether the address was handed over.
+    function openWebAddress(url): bool {
+        if (!isWebAddress(url)) {
+            console.warn("Ignored a link that is not a web address:", String(url))
+            return false
+        }
+        return Qt.openUrlExternally(String(url).trim())
+    }
+
     function colorWithOpacity(color, opacity) {
         return Qt.rgba(color.r, color.g, color.b, opacity)
     }

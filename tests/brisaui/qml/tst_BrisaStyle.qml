@@ -243,4 +243,29 @@ TestCase {
         ignoreWarning("BrisaStyle.pointSize() is deprecated. Please define all text according to pixel size instead.")
         compare(BrisaStyle.pointSize(13), 13)
     }
+
+    function test_isWebAddress_data() {
+        return [
+            { tag: "https", url: "https://example.org/page?a=1", web: true },
+            { tag: "http upper case", url: "HTTP://example.org", web: true },
+            { tag: "url object", url: Qt.url("https://example.org"), web: true },
+            { tag: "surrounding spaces", url: "  https://example.org  ", web: true },
+            { tag: "file", url: "file:///etc/passwd", web: false },
+            { tag: "custom scheme", url: "vnc://host", web: false },
+            { tag: "javascript", url: "javascript:alert(1)", web: false },
+            { tag: "no host", url: "https://", web: false },
+            { tag: "relative", url: "example.org", web: false },
+            { tag: "empty", url: "", web: false },
+            { tag: "undefined", url: undefined, web: false },
+        ]
+    }
+
+    function test_isWebAddress(data) {
+        compare(BrisaStyle.isWebAddress(data.url), data.web)
+    }
+
+    function test_openWebAddressRefusesOtherSchemes() {
+        ignoreWarning("Ignored a link that is not a web address: file:///etc/passwd")
+        compare(BrisaStyle.openWebAddress("file:///etc/passwd"), false)
+    }
 }
