@@ -2,6 +2,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -9,6 +11,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
+Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 
 namespace {
 
@@ -63,6 +66,25 @@ bool writeScreenshot(QQuickWindow *window, const QString &path)
     return true;
 }
 
+// The application module's elements reach the main window's objects by id;
+// the tests' stand-ins for them become context properties, as in the tests.
+bool addWindowStandIns(QQmlEngine &engine)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/gallery/Harness.qml")));
+    QObject *harness = component.create();
+    if (!harness) {
+        qCritical() << "Window stand-ins could not be created:" << component.errorString();
+        return false;
+    }
+    harness->setParent(&engine);
+    const QList<QObject *> stands = harness->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    for (QObject *stand : stands) {
+        if (!stand->objectName().isEmpty())
+            engine.rootContext()->setContextProperty(stand->objectName(), stand);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,7 +99,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Write both themes into <file> and quit."),
                                               QStringLiteral("file"));
+    const QCommandLineOption pageOption(QStringLiteral("page"),
+                                        QStringLiteral("Which page: \"brisaui\" (the library, default) or \"pictora\" (the application's elements)."),
+                                        QStringLiteral("name"), QStringLiteral("brisaui"));
     parser.addOption(lightOption);
+    parser.addOption(pageOption);
     parser.addOption(screenshotOption);
     parser.process(app);
 
@@ -86,7 +112,12 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/BrisaUI"));
-    engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
+    engine.addImportPath(QStringLiteral(":/"));
+    const bool pictoraPage = parser.value(pageOption) == QLatin1String("pictora");
+    if (pictoraPage && !addWindowStandIns(engine))
+        return -1;
+    engine.load(QUrl(pictoraPage ? QStringLiteral("qrc:/gallery/PictoraGallery.qml")
+                                 : QStringLiteral("qrc:/gallery/Gallery.qml")));
     if (engine.rootObjects().isEmpty())
         return -1;
 
