@@ -10,7 +10,7 @@ Window {
     onDarkModeChanged: BrisaStyle.darkMode = darkMode
 
     width: 1980
-    height: 1400
+    height: 1760
     visible: true
     title: "BrisaUI gallery"
     color: BrisaStyle.color.pageBkg
@@ -358,6 +358,8 @@ Window {
                     window: _top
                     Layout.fillWidth: true
                 }
+
+                DialogsSection { Layout.fillWidth: true }
             }
 
             // Far right: input controls.
