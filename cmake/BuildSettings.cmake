@@ -18,6 +18,12 @@ vorne_build_setting(VORNE_GOOGLE_CLIENT_ID "Google sign-in client id")
 vorne_build_setting(VORNE_APPLE_CLIENT_ID "Apple sign-in service identifier")
 vorne_build_setting(VORNE_STAFF_EMAIL_DOMAIN "E-mail domain of accounts allowed into developer mode")
 vorne_build_setting(VORNE_ORGANIZATION_DOMAIN "Web domain of the organisation")
+# Usage events are posted to the event address, feature flags read from the
+# flag address (with the web-service key); cloud time estimates are asked of
+# the cloud address. Without an address the matching request is never made.
+vorne_build_setting(VORNE_EVENT_SERVICE_URL "Address the usage events are posted to")
+vorne_build_setting(VORNE_FEATURE_SERVICE_URL "Address of the remote feature flags")
+vorne_build_setting(VORNE_CLOUD_SERVICE_URL "Address of the cloud time estimates")
 # Crash reports go to <base address>/vornelabs/<token>/minidump; without both
 # they stay in the local database.
 vorne_build_setting(VORNE_CRASH_UPLOAD_URL "Submission base address of the crash-report service")

@@ -82,3 +82,61 @@ function(vorne_link_type_modules target scope)
         target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${uri}_qmltype>")
     endforeach()
 endfunction()
+
+# A library's own QML module holding several of its types.
+#
+# vorne_add_library_module(URI <uri> LIBRARY <target> TYPES <class> <header> [<class> <header> ...])
+#
+# Like vorne_add_type_module, but the module <uri> 1.0 (target <uri>_qmltype)
+# holds every listed class of LIBRARY, each under its own name with the
+# declarations of its header. Programs link it with vorne_link_type_modules.
+function(vorne_add_library_module)
+    cmake_parse_arguments(M "" "URI;LIBRARY" "TYPES" ${ARGN})
+    if(NOT M_URI OR NOT M_LIBRARY OR NOT M_TYPES)
+        message(FATAL_ERROR "vorne_add_library_module: URI, LIBRARY and TYPES are required")
+    endif()
+    get_target_property(library_source_dir ${M_LIBRARY} SOURCE_DIR)
+    set(target ${M_URI}_qmltype)
+    set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/qmltypes/${M_URI})
+    set(element_headers)
+    set(types ${M_TYPES})
+    while(types)
+        list(POP_FRONT types type header)
+        set(header_path ${library_source_dir}/${header})
+        if(NOT EXISTS ${header_path})
+            message(FATAL_ERROR "vorne_add_library_module: ${header_path} does not exist")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header_path})
+        file(STRINGS ${header_path} declarations REGEX "^[ \t]*QML_(UNCREATABLE|SINGLETON)")
+        set(VORNE_TYPE_DECLARATIONS "")
+        foreach(line IN LISTS declarations)
+            string(STRIP "${line}" line)
+            string(APPEND VORNE_TYPE_DECLARATIONS "    ${line}\n")
+        endforeach()
+        set(VORNE_TYPE ${type})
+        set(VORNE_TYPE_HEADER ${header})
+        set(VORNE_TYPE_ELEMENT ${type}QmlElement)
+        set(element_header ${generated_dir}/${VORNE_TYPE_ELEMENT}.h)
+        configure_file(${VORNE_CMAKE_DIR}/QmlTypeElement.h.in ${element_header} @ONLY)
+        list(APPEND element_headers ${element_header})
+    endwhile()
+
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI ${M_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${M_URI}
+        NO_PLUGIN
+        NO_GENERATE_QMLDIR
+        NO_CACHEGEN
+        NO_LINT
+        NO_IMPORT_SCAN
+        DEPENDENCIES QtQuick
+        SOURCES ${element_headers}
+    )
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qml/${M_URI}/qmldir
+        CONTENT "module ${M_URI}\ntypeinfo ${target}.qmltypes\ndepends QtQuick\n")
+    target_include_directories(${target} PRIVATE ${generated_dir})
+    target_link_libraries(${target} PUBLIC Qt6::Qml ${M_LIBRARY})
+endfunction()

@@ -1,12 +1,28 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QtQmlIntegration/qqmlintegration.h>
 
-// System information, temporary files and window helpers.
+class QMimeData;
+class QWindow;
+
+// System information, temporary files and window helpers. The window whose
+// geometry and pixel ratio it reports is the one it lives in (its parents'),
+// else the application's first window.
 class OSUtils : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    // Device pixels per logical pixel of the window's screen.
+    Q_PROPERTY(double devicePixelRatio READ devicePixelRatio NOTIFY devicePixelRatioChanged)
+    // This machine's id for usage events (a keyed hash, never the system's id).
+    Q_PROPERTY(QString machineId READ machineId CONSTANT)
+
 public:
     explicit OSUtils(QObject *parent = nullptr);
 
@@ -14,4 +30,54 @@ public:
     static QString thumbnailTempDirectory();
     // Deletes every temporary thumbnail file of the application.
     static void clearThumbnailTempFiles();
+
+    // The folder of the application's other temporary files (pasted images).
+    static QString tempDirectory();
+    // Deletes the application's temporary files (not the thumbnails, which
+    // the session keeps).
+    Q_INVOKABLE static void clearTempFiles();
+
+    // Places the window at `rect` (its client area). An empty rectangle, or
+    // one no screen shows enough of to grab it, gives a 1280 x 800 window
+    // centred on the primary screen.
+    Q_INVOKABLE void setGeometry(const QRect &rect);
+    // The window's client area.
+    Q_INVOKABLE QRect geometry() const;
+    // Where setGeometry puts a window asked for `rect` with these screens
+    // (available areas, the primary first).
+    static QRect placedGeometry(const QRect &rect, const QList<QRect> &screens);
+    static constexpr int defaultWidth = 1280;
+    static constexpr int defaultHeight = 800;
+
+    // The image files the clipboard holds: local files among its URLs, or
+    // its pixels written as "XQJD_Clipboard_<n>.png" in tempDirectory().
+    Q_INVOKABLE QStringList clipboard() const;
+    // The same for any clipboard content.
+    static QStringList imagePaths(const QMimeData *data);
+
+    Q_INVOKABLE static bool fileExists(const QString &path);
+
+    // The graphics devices by name, in the kernel's order.
+    Q_INVOKABLE static QStringList gpuList();
+    // The largest video memory of a graphics device, GB; 0 when unknown.
+    Q_INVOKABLE static double maxGpuVram();
+    Q_INVOKABLE static QString cpuName();
+    // The machine's memory, GB.
+    Q_INVOKABLE static double getCpuMemory();
+    // The system's version ("12" on Debian 12).
+    Q_INVOKABLE static QString operatingSystemVersion();
+    // The Qt keyboard-modifier bits held now.
+    Q_INVOKABLE static int keyboardModifiers();
+    // Writes the system's description to the log.
+    Q_INVOKABLE void logSystemInfo() const;
+
+    double devicePixelRatio() const;
+    QString machineId() const;
+
+signals:
+    void devicePixelRatioChanged();
+
+private:
+    QWindow *window() const;
+    mutable QPointer<QWindow> m_watched;
 };

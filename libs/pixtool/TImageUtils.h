@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Formats, raw detection, export extensions and paths.
 //
@@ -14,6 +15,7 @@
 class TImageUtils : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     // Confidence above which a detected face counts as certain.
     Q_PROPERTY(double highConfidenceThreshold READ highConfidenceThreshold CONSTANT)
 

@@ -5,10 +5,15 @@
 TAuth::TAuth(const Identity &identity, bool restoreSession, QObject *parent)
     : QObject(parent), m_identity(identity)
 {
-    m_features = {{QStringLiteral("pixvault"), false},
-                  {QStringLiteral("genai"), false},
-                  {QStringLiteral("tracking"), false}};
-    if (!isServiceEnabled())
+    // With an account service the account's switches hold, off until it
+    // answers. Without one nobody is signed in, and the generative and
+    // cloud-library features this build runs on the machine are on; usage
+    // events follow the user's own setting alone.
+    const bool local = !isServiceEnabled();
+    m_features = {{QStringLiteral("pixvault"), local},
+                  {QStringLiteral("genai"), local},
+                  {QStringLiteral("tracking"), local}};
+    if (local)
         qInfo() << "Account service is not configured; running signed out.";
     Q_UNUSED(restoreSession)
 }

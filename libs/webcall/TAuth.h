@@ -7,7 +7,9 @@
 
 // The signed-in account: e-mail, names and the account's feature switches.
 // Without a web-service key the account service is off: nobody is signed in
-// and every feature switch is false.
+// and the feature switches "genai", "pixvault" and "tracking" are on (this
+// build runs those features locally; usage events then follow the user's
+// setting alone). With a key the account's switches hold.
 class TAuth : public QObject
 {
     Q_OBJECT

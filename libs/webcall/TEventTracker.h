@@ -4,15 +4,26 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
-// Usage events. An event is a name and a property map; it is posted as JSON
-// to the event service only while the tracker is enabled and the service is
-// configured (address and key). Builds without a service key send nothing.
+// Usage events and remote feature flags. An event is a name and a property
+// map; nothing is sent while the tracker is disabled. While it is enabled,
+// each event is posted as JSON to the event service when one is configured
+// (address and key; the build's by default, see cmake/BuildSettings.cmake),
+// and, when the environment variable VORNE_EVENT_TRACE names a file, appended
+// to that file at once as one JSON line {"name", "properties"}. Builds
+// without a service key send nothing over the network.
+//
+// Feature flags (`features`, flag name -> {"key", "payload"}) come from the
+// flag service when one is configured, else from the JSON file named by the
+// environment variable VORNE_FEATURE_FLAGS.
 class TEventTracker : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(bool isDev READ isDev WRITE setDev NOTIFY isDevChanged)
     Q_PROPERTY(QString machineId READ machineId WRITE setMachineId NOTIFY machineIdChanged)
@@ -20,6 +31,9 @@ class TEventTracker : public QObject
     Q_PROPERTY(QString appVersion READ appVersion WRITE setAppVersion NOTIFY appVersionChanged)
     Q_PROPERTY(QString serviceKey READ serviceKey WRITE setServiceKey NOTIFY serviceChanged)
     Q_PROPERTY(QUrl serviceUrl READ serviceUrl WRITE setServiceUrl NOTIFY serviceChanged)
+    Q_PROPERTY(QUrl featuresUrl READ featuresUrl WRITE setFeaturesUrl NOTIFY serviceChanged)
+    Q_PROPERTY(QUrl backtraceUrl READ backtraceUrl WRITE setBacktraceUrl NOTIFY serviceChanged)
+    Q_PROPERTY(QVariantMap features READ features NOTIFY featuresChanged)
 
 public:
     explicit TEventTracker(QObject *parent = nullptr);
@@ -39,6 +53,13 @@ public:
     void setServiceKey(const QString &key);
     QUrl serviceUrl() const { return m_serviceUrl; }
     void setServiceUrl(const QUrl &url);
+    // Where the feature flags are asked for (GET, ?machine_id=).
+    QUrl featuresUrl() const { return m_featuresUrl; }
+    void setFeaturesUrl(const QUrl &url);
+    // Where the crash-report service takes events.
+    QUrl backtraceUrl() const { return m_backtraceUrl; }
+    void setBacktraceUrl(const QUrl &url);
+    QVariantMap features() const { return m_features; }
 
     // Whether events would leave the machine: enabled, with an address and a key.
     bool isSending() const;
@@ -47,6 +68,18 @@ public:
 
     // Sends one event; does nothing while isSending() is false.
     Q_INVOKABLE void track(const QString &name, const QVariantMap &properties = {});
+    // Sends one event to the crash-report service; nothing while disabled.
+    Q_INVOKABLE void trackBacktrace(const QString &name, const QVariantMap &properties = {});
+    // Fetches the feature flags; the answer arrives as a change of `features`
+    // (on a later turn of the event loop).
+    Q_INVOKABLE void getFeatures(const QString &machineId);
+    // Ties the identity of earlier versions (`uniqueId`) to this machine and
+    // account. True when the request went to the event service.
+    Q_INVOKABLE bool repairUserIdentity(const QString &machineId, const QString &email, const QString &uniqueId);
+
+    // The flags of a JSON answer or file: an object of flag name ->
+    // {"key", "payload"} (a bare text counts as the key).
+    static QVariantMap parseFeatures(const QByteArray &json, bool *ok = nullptr);
 
 signals:
     void enabledChanged();
@@ -55,8 +88,14 @@ signals:
     void appChanged();
     void appVersionChanged();
     void serviceChanged();
+    void featuresChanged();
 
 private:
+    void setFeatures(const QVariantMap &features);
+    // Appends the event to the trace file, when one is named.
+    void trace(const QString &name, const QVariantMap &properties) const;
+    void post(const QUrl &url, const QByteArray &body, bool withKey);
+
     bool m_enabled = false;
     bool m_isDev = false;
     QString m_machineId;
@@ -64,5 +103,9 @@ private:
     QString m_appVersion;
     QString m_serviceKey;
     QUrl m_serviceUrl;
+    QUrl m_featuresUrl;
+    QUrl m_backtraceUrl;
+    QVariantMap m_features;
     QNetworkAccessManager *m_network = nullptr;
+    QNetworkReply *m_featuresReply = nullptr;
 };

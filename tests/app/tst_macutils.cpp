@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -119,6 +120,81 @@ private slots:
         QCOMPARE(text, QStringLiteral("Text"));
         QCOMPARE(seenIcon, icon);
         QCOMPARE(modality, Qt::ApplicationModal);
+    }
+
+    // Each button answers its place: 1000, 1001, 1002; Escape the last one.
+    void questionsAnswerByButton_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("apply: Apply") << QByteArray("askApplyConfirm") << QStringLiteral("Apply") << 1000;
+        QTest::newRow("apply: Cancel") << QByteArray("askApplyConfirm") << QStringLiteral("Cancel") << 1001;
+        QTest::newRow("apply: Escape") << QByteArray("askApplyConfirm") << QString() << 1001;
+        QTest::newRow("close: Close") << QByteArray("askCloseConfirm") << QStringLiteral("Close") << 1000;
+        QTest::newRow("close: Cancel") << QByteArray("askCloseConfirm") << QStringLiteral("Cancel") << 1001;
+        QTest::newRow("exit: Save") << QByteArray("askExitConfirm") << QStringLiteral("Save") << 1000;
+        QTest::newRow("exit: Don't Save") << QByteArray("askExitConfirm") << QStringLiteral("Don't Save") << 1001;
+        QTest::newRow("exit: Cancel") << QByteArray("askExitConfirm") << QStringLiteral("Cancel") << 1002;
+        QTest::newRow("exit: Escape") << QByteArray("askExitConfirm") << QString() << 1002;
+        QTest::newRow("save: Save") << QByteArray("askSaveConfirm") << QStringLiteral("Save") << 1000;
+        QTest::newRow("save: Cancel") << QByteArray("askSaveConfirm") << QStringLiteral("Cancel") << 1001;
+    }
+
+    void questionsAnswerByButton()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        const bool withInfo = method != "askSaveConfirm";
+        MacUtils utils;
+        auto ask = [&] {
+            int result = -1;
+            if (withInfo)
+                QMetaObject::invokeMethod(&utils, method.constData(), Q_RETURN_ARG(int, result),
+                                          Q_ARG(QString, QStringLiteral("Question?")), Q_ARG(QString, QStringLiteral("Details.")));
+            else
+                QMetaObject::invokeMethod(&utils, method.constData(), Q_RETURN_ARG(int, result),
+                                          Q_ARG(QString, QStringLiteral("Question?")));
+            return result;
+        };
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            // Nobody could answer: the question goes to standard error and
+            // counts as no decision.
+            StderrCapture capture;
+            QCOMPARE(ask(), 0);
+            QCOMPARE(capture.finish(), withInfo ? QStringLiteral("Question? Details.\n") : QStringLiteral("Question?\n"));
+            return;
+        }
+        QStringList seenButtons;
+        QString seenText, seenInfo;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !seenButtons.isEmpty())
+                return;
+            seenText = box->text();
+            seenInfo = box->informativeText();
+            for (QAbstractButton *b : box->buttons())
+                seenButtons.append(b->text());
+            if (button.isEmpty()) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == button)
+                    b->click();
+            }
+        });
+        poll.start();
+        QCOMPARE(ask(), answer);
+        poll.stop();
+        QCOMPARE(seenText, QStringLiteral("Question?"));
+        QCOMPARE(seenInfo, withInfo ? QStringLiteral("Details.") : QString());
+        if (!button.isEmpty())
+            QVERIFY2(seenButtons.contains(button), qPrintable(seenButtons.join(u',')));
     }
 };
 

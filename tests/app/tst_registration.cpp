@@ -19,7 +19,7 @@ const QList<QByteArray> ownModuleTypes = {
     "AppContext",       "AppState",       "TAuth",           "ImageCollectionHandler", "SupportHandler",
     "TControls",        "TEngineController", "TMaskController", "TPresetsManager",     "ImageDataUtils",
     "PropertyLinker",   "PropertyTracker", "MouseListener",  "GravatarIconDownloader", "TImageSettings",
-    "TIntegrations",    "CropOverlay",
+    "TIntegrations",    "CropOverlay",    "TSettings",
 };
 
 } // namespace
@@ -73,7 +73,7 @@ private slots:
         QTest::addColumn<QByteArray>("type");
         for (const char *type : {"TControls", "TEngineController", "TMaskController", "TPresetsManager",
                                  "ImageDataUtils", "PropertyLinker", "PropertyTracker", "MouseListener",
-                                 "GravatarIconDownloader", "CropOverlay"})
+                                 "GravatarIconDownloader", "CropOverlay", "TSettings"})
             QTest::newRow(type) << QByteArray(type) << QByteArray(type);
         for (const char *type : {"CropOverlay", "MouseListener", "TPresetsManager"})
             QTest::newRow(QByteArray("pictora ").append(type).constData()) << QByteArray("pictora") << QByteArray(type);
@@ -83,6 +83,11 @@ private slots:
         for (const char *type : {"TEngineController", "TMaskController"})
             QTest::newRow(QByteArray("TImageProcessor ").append(type).constData())
                 << QByteArray("TImageProcessor") << QByteArray(type);
+        for (const char *type : {"TEventTracker", "TCloud"})
+            QTest::newRow(QByteArray("TNetwork ").append(type).constData()) << QByteArray("TNetwork") << QByteArray(type);
+        for (const char *type : {"TImageUtils", "OSUtils"})
+            QTest::newRow(QByteArray("TImageUtils ").append(type).constData())
+                << QByteArray("TImageUtils") << QByteArray(type);
     }
 
     void creatableTypes()
@@ -103,6 +108,22 @@ private slots:
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("on").toInt(), 3);
         QCOMPARE(object->property("inches").toInt(), 2);
+    }
+
+    // The native one of the application module's shared enumerations.
+    void enumerationsOfTheApplicationModule()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQml\nimport pictora\nQtObject {\n"
+                          "property int unset: OptionalBoolean.Unset\n"
+                          "property int no: OptionalBoolean.False\n"
+                          "property int yes: OptionalBoolean.True }\n",
+                          QUrl(QStringLiteral("file:///appenums.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("unset").toInt(), -1);
+        QCOMPARE(object->property("no").toInt(), 0);
+        QCOMPARE(object->property("yes").toInt(), 1);
     }
 
     // A module named after a type holds that type and no other one.

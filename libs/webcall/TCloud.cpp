@@ -1,0 +1,107 @@
+#include "TCloud.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtDebug>
+
+#include <cmath>
+
+#include "WebcallConfig.h"
+
+TCloud::TCloud(QObject *parent) : QObject(parent)
+{
+    const QString address = QString::fromUtf8(WebcallConfig::cloudServiceUrl).trimmed();
+    if (!address.isEmpty())
+        m_serviceUrl = QUrl(address);
+}
+
+void TCloud::setDev(bool isDev)
+{
+    if (m_isDev == isDev)
+        return;
+    m_isDev = isDev;
+    emit isDevChanged();
+}
+
+void TCloud::setVersion(const QString &version)
+{
+    if (m_version == version)
+        return;
+    m_version = version;
+    emit versionChanged();
+}
+
+void TCloud::setToken(const QString &token)
+{
+    if (m_token == token)
+        return;
+    m_token = token;
+    emit tokenChanged();
+}
+
+void TCloud::setServiceUrl(const QUrl &url)
+{
+    if (m_serviceUrl == url)
+        return;
+    m_serviceUrl = url;
+    emit serviceUrlChanged();
+}
+
+bool TCloud::isConfigured() const
+{
+    return m_serviceUrl.isValid() && !m_serviceUrl.isEmpty();
+}
+
+QByteArray TCloud::estimateBody(const QSize &imageSize, const QString &model, const QString &kind, double strength,
+                                const QSize &outputSize) const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("model"), model);
+    body.insert(QStringLiteral("kind"), kind);
+    body.insert(QStringLiteral("strength"), strength);
+    body.insert(QStringLiteral("input_width"), imageSize.width());
+    body.insert(QStringLiteral("input_height"), imageSize.height());
+    body.insert(QStringLiteral("output_width"), outputSize.width());
+    body.insert(QStringLiteral("output_height"), outputSize.height());
+    body.insert(QStringLiteral("version"), m_version);
+    body.insert(QStringLiteral("dev"), m_isDev);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+void TCloud::getEstimate(const QSize &imageSize, const QString &model, const QString &kind, double strength,
+                         const QSize &outputSize)
+{
+    if (m_pending)
+        m_pending->abort();
+    if (!isConfigured())
+        return;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_serviceUrl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (!m_token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+    QNetworkReply *reply = m_network->post(request, estimateBody(imageSize, model, kind, strength, outputSize));
+    m_pending = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, model, kind] {
+        reply->deleteLater();
+        if (m_pending == reply)
+            m_pending = nullptr;
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            qWarning().noquote() << "Cloud estimate failed:" << reply->errorString();
+            return;
+        }
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonValue seconds = answer.value(QLatin1String("seconds"));
+        if (!seconds.isDouble() || seconds.toDouble() < 0) {
+            qWarning() << "Cloud estimate without a time";
+            return;
+        }
+        emit estimateReceived(int(std::lround(seconds.toDouble())), model, kind);
+    });
+}

@@ -1,0 +1,172 @@
+// The system helpers of the window: where a window is placed, what the
+// clipboard gives, the application's temporary files and the system facts
+// read from the machine.
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWindow>
+#include <QtTest>
+
+#include "OSUtils.h"
+
+class TestOSUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placedGeometry_data()
+    {
+        QTest::addColumn<QRect>("asked");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("placed");
+
+        const QRect hd(0, 0, 1920, 1080);
+        const QRect right(1920, 0, 2560, 1440);
+        const QRect centred(320, 140, 1280, 800);
+        QTest::newRow("empty: centred") << QRect() << QList<QRect>{hd} << centred;
+        QTest::newRow("zero size at a place: centred") << QRect(100, 100, 0, 0) << QList<QRect>{hd} << centred;
+        QTest::newRow("on the screen: kept") << QRect(50, 60, 1400, 900) << QList<QRect>{hd} << QRect(50, 60, 1400, 900);
+        QTest::newRow("on the second screen: kept") << QRect(2000, 100, 1300, 800) << QList<QRect>{hd, right}
+                                                    << QRect(2000, 100, 1300, 800);
+        QTest::newRow("screen gone: centred on the primary") << QRect(2000, 100, 1300, 800) << QList<QRect>{hd}
+                                                             << centred;
+        QTest::newRow("a sliver shown: centred") << QRect(1880, 100, 1300, 800) << QList<QRect>{hd} << centred;
+        QTest::newRow("above the top: centred") << QRect(100, -790, 1300, 800) << QList<QRect>{hd} << centred;
+        QTest::newRow("partly off, header reachable: kept") << QRect(-600, 200, 1300, 800) << QList<QRect>{hd}
+                                                            << QRect(-600, 200, 1300, 800);
+        QTest::newRow("primary smaller than the window") << QRect() << QList<QRect>{QRect(0, 0, 1024, 700)}
+                                                         << QRect(0, 0, 1024, 700);
+        QTest::newRow("primary not at the origin") << QRect() << QList<QRect>{QRect(1920, 0, 1920, 1080), hd}
+                                                   << QRect(2240, 140, 1280, 800);
+    }
+
+    void placedGeometry()
+    {
+        QFETCH(QRect, asked);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, placed);
+        QCOMPARE(OSUtils::placedGeometry(asked, screens), placed);
+    }
+
+    void theWindowItLivesInTakesTheGeometry()
+    {
+        QWindow window;
+        OSUtils utils(&window);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        utils.setGeometry(QRect());
+        QCOMPARE(utils.geometry(), OSUtils::placedGeometry(QRect(), {available}));
+
+        // A stored rectangle comes back unchanged, so it never creeps.
+        const QRect stored(available.x() + 10, available.y() + 20, 400, 300);
+        utils.setGeometry(stored);
+        QCOMPARE(utils.geometry(), stored);
+        utils.setGeometry(utils.geometry());
+        QCOMPARE(utils.geometry(), stored);
+        QCOMPARE(utils.devicePixelRatio(), window.devicePixelRatio());
+    }
+
+    void clipboardFilesAreTheImageFilesAmongItsUrls()
+    {
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("photo.JPG"));
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        for (const QString &path : {image, text}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(image), QUrl::fromLocalFile(text),
+                      QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.jpg"))),
+                      QUrl(QStringLiteral("https://example.org/a.jpg")), QUrl::fromLocalFile(dir.path())});
+        QCOMPARE(OSUtils::imagePaths(&data), QStringList{image});
+
+        QMimeData nothing;
+        nothing.setText(QStringLiteral("just text"));
+        QCOMPARE(OSUtils::imagePaths(&nothing), QStringList());
+        QCOMPARE(OSUtils::imagePaths(nullptr), QStringList());
+    }
+
+    void clipboardPixelsBecomeNumberedFilesUntilCleared()
+    {
+        OSUtils::clearTempFiles();
+        QImage pixels(7, 5, QImage::Format_RGB32);
+        pixels.fill(QColor(10, 200, 30));
+        QMimeData data;
+        data.setImageData(pixels);
+
+        const QStringList first = OSUtils::imagePaths(&data);
+        const QStringList second = OSUtils::imagePaths(&data);
+        QCOMPARE(first, QStringList{OSUtils::tempDirectory() + QStringLiteral("/XQJD_Clipboard_1.png")});
+        QCOMPARE(second, QStringList{OSUtils::tempDirectory() + QStringLiteral("/XQJD_Clipboard_2.png")});
+        const QImage written(first.first());
+        QCOMPARE(written.size(), pixels.size());
+        QCOMPARE(written.pixelColor(3, 2), QColor(10, 200, 30));
+
+        // The thumbnails are the session's: only the other temporary files go.
+        QVERIFY(QDir().mkpath(OSUtils::thumbnailTempDirectory()));
+        OSUtils::clearTempFiles();
+        QVERIFY(!QFile::exists(first.first()));
+        QVERIFY(!QFile::exists(second.first()));
+        QVERIFY(QFileInfo(OSUtils::thumbnailTempDirectory()).isDir());
+        QCOMPARE(OSUtils::imagePaths(&data), first);
+    }
+
+    void fileExists_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << QStringLiteral(VORNE_TEST_SOURCE_DIR "/tst_osutils.cpp") << true;
+        QTest::newRow("folder") << QStringLiteral(VORNE_TEST_SOURCE_DIR) << true;
+        QTest::newRow("file URL") << QUrl::fromLocalFile(QStringLiteral(VORNE_TEST_SOURCE_DIR "/tst_osutils.cpp")).toString()
+                                  << true;
+        QTest::newRow("missing") << QStringLiteral(VORNE_TEST_SOURCE_DIR "/missing.jpg") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void fileExists()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, exists);
+        QCOMPARE(OSUtils::fileExists(path), exists);
+    }
+
+    // The facts come from the machine, not from a table of ours.
+    void systemFactsAreTheMachines()
+    {
+        QDir drm(QStringLiteral("/sys/class/drm"));
+        const QStringList cards = drm.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::System)
+                                      .filter(QRegularExpression(QStringLiteral("^card\\d+$")));
+        QCOMPARE(OSUtils::gpuList().size(), cards.size());
+
+        QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+        QVERIFY(cpuinfo.open(QIODevice::ReadOnly));
+        const QString info = QString::fromLatin1(cpuinfo.readAll());
+        const QRegularExpressionMatch model = QRegularExpression(QStringLiteral("model name\\s*:\\s*(.*)")).match(info);
+        if (model.hasMatch())
+            QCOMPARE(OSUtils::cpuName(), model.captured(1).trimmed());
+        else
+            QVERIFY(!OSUtils::cpuName().isEmpty());
+
+        QFile meminfo(QStringLiteral("/proc/meminfo"));
+        QVERIFY(meminfo.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch total =
+            QRegularExpression(QStringLiteral("MemTotal:\\s*(\\d+) kB")).match(QString::fromLatin1(meminfo.readAll()));
+        QVERIFY(total.hasMatch());
+        QVERIFY(qAbs(OSUtils::getCpuMemory() - total.captured(1).toDouble() / (1024.0 * 1024.0)) < 0.01);
+
+        QVERIFY(!OSUtils::operatingSystemVersion().isEmpty());
+        QVERIFY(OSUtils::maxGpuVram() >= 0);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(OSUtils().machineId()).hasMatch());
+    }
+};
+
+QTEST_MAIN(TestOSUtils)
+#include "tst_osutils.moc"
