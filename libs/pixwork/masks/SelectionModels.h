@@ -21,7 +21,8 @@ cv::Mat modelMask(const cv::Mat &pixels, const std::string &model, double sensit
 struct Superpixels { cv::Mat labels; double scale = 1.0; /* label pixels per input pixel */ int count = 0; };
 Superpixels superpixels(const cv::Mat &pixels, double grain);
 // Object brush: the reduced image and grabCut state, built once per image (cacheSamEncoder).
-struct ObjectEncoder { cv::Mat image; double scale = 1.0; /* encoder pixels per input pixel */ };
+struct ObjectEncoder { cv::Mat image; double scale = 1.0; /* encoder pixels per input pixel */
+                      cv::Mat regions; /* CV_32S at encoder size: the parts of the picture, for the hover */ };
 ObjectEncoder prepareObjectEncoder(const cv::Mat &pixels);
 // The object a stroke marks (seed: CV_8U input-size 0/255 stroke area), CV_8U 0..255 at input size.
 cv::Mat objectMask(const ObjectEncoder &encoder, const cv::Mat &seed, cv::Size inputSize);
