@@ -82,6 +82,28 @@ cv::Mat render(TEngineController &engine, const cv::Mat &input, const QVariantMa
     return ImageData::fromVariant(engine.procResult().value("image")).pixels();
 }
 
+// A clear blue sky over the upper third of fields and trees, 8-bit RGB.
+cv::Mat skyOverLand(int width, int height)
+{
+    cv::Mat image(height, width, CV_8UC3);
+    cv::RNG rng(3);
+    cv::Mat grain(height, width, CV_8UC3);
+    rng.fill(grain, cv::RNG::UNIFORM, 0, 60);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int horizon = int(height * (0.4 + 0.05 * std::sin(x * 0.03)));
+            const double t = double(y) / height;
+            cv::Vec3b &p = image.at<cv::Vec3b>(y, x);
+            if (y < horizon)
+                p = cv::Vec3b(uchar(80 + 100 * t), uchar(130 + 70 * t), 230);
+            else if (((x / 21) + (y / 15)) % 3 == 0)
+                p = cv::Vec3b(90, 70, 40) + grain.at<cv::Vec3b>(y, x);
+            else
+                p = cv::Vec3b(60, 100, 40) + grain.at<cv::Vec3b>(y, x);
+        }
+    return image;
+}
+
 // Grain: the mean absolute difference to the image's own local mean, over a mask.
 double roughness(const cv::Mat &image, const cv::Mat &where)
 {
@@ -288,17 +310,19 @@ private slots:
     // bytes beyond the feathered edge, and region renders agree with the whole.
     void denoiseStaysInsideItsSelection_data()
     {
-        QTest::addColumn<double>("feathering");
-        QTest::newRow("sharp edge") << 0.0;
-        QTest::newRow("feathered") << 0.08;
+        QTest::addColumn<bool>("skyPicture");
+        QTest::addColumn<QVariantMap>("selection");
+        const QVariantList disc {stroke("basic-add", {{90, 120}}, 80)};   // a disc of radius 32
+        QTest::newRow("stroke, sharp edge") << false << subject("none", disc);
+        QTest::newRow("stroke, feathered") << false << subject("none", disc, 0.08);
+        QTest::newRow("sky") << true << subject("Sky", {}, 0.05);
     }
     void denoiseStaysInsideItsSelection()
     {
-        QFETCH(double, feathering);
-        const cv::Mat clean = fixtures::to8u(fixtures::scene(360, 240));
-        const cv::Mat noisy = fixtures::noisy(clean, 12.0);
-        const QVariantMap paint = stroke("basic-add", {{90, 120}}, 80);   // a disc of radius 32
-        const QVariantMap selection = subject("none", {paint}, feathering);
+        QFETCH(bool, skyPicture);
+        QFETCH(QVariantMap, selection);
+        const cv::Mat noisy = skyPicture ? fixtures::noisy(skyOverLand(360, 240), 5.0)
+                                         : fixtures::noisy(fixtures::to8u(fixtures::scene(360, 240)), 12.0);
         const QVariantMap filters {
             {"Denoise", filterWith("Denoise", "Severe Noise", {{"param1", 0.8}, {"param2", 0.01}}, selection)}};
         TEngineController engine;
@@ -306,16 +330,24 @@ private slots:
         const cv::Mat out = render(engine, noisy, filters, {"Denoise"});
         QCOMPARE(out.size(), noisy.size());
 
-        const masks::Stroke s = masks::parseStroke(paint);
-        const cv::Mat inside = masks::discArea(s, noisy.size());
+        // The selection before feathering: the sky must be found for the test to mean anything.
+        const double feathering = selection.value("feathering").toDouble();
+        QVariantMap sharp = selection;
+        sharp.insert("feathering", 0);
+        cv::Mat inside;
+        cv::compare(engineSelection(noisy, sharp), 127, inside, cv::CMP_GT);
+        if (skyPicture)
+            QVERIFY(cv::countNonZero(inside(cv::Rect(0, 0, 360, 60))) > 0.9 * 360 * 60);
         cv::Mat core;
-        cv::erode(inside, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+        cv::erode(inside, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+        QVERIFY(cv::countNonZero(core) > 1000);
         QVERIFY(roughness(out, core) < 0.6 * roughness(noisy, core));
 
-        // Beyond the feather (and the filter's reach) every byte is the input's.
-        const int reach = int(std::ceil(feathering * 100)) + 3;
+        // Beyond the feather every byte is the input's.
+        const int reach = int(std::ceil(feathering * 100)) + 2;
         cv::Mat near;
         cv::dilate(inside, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        QVERIFY(cv::countNonZero(near) < int(near.total()) * 0.9);
         cv::Mat diff;
         cv::absdiff(out, noisy, diff);
         cv::Mat changed;
