@@ -2,14 +2,15 @@
 // memory (decoding is not timed), beside a plain ximgproc SLIC call on the
 // same photograph.
 //
-//   mask_bench IN [RUNS]
+//   mask_bench IN [RUNS [OUTDIR]]
 //
 // Prints one line per case: "<case> median_s=<s> cpu_s=<s> peak_mb=<MB>"
 // (median wall seconds of the runs, CPU seconds of all threads per run, peak
 // memory of the process so far); the hover case prints p50_ms, p95_ms and
 // max_ms over many points instead. The model cases run as the mask worker
 // runs them: the analysis gives no hints. BENCH_THREADS=n runs the pixel work
-// on n threads (default: all).
+// on n threads (default: all). OUTDIR receives each model's mask (PNG, a
+// quarter of the size) to look at.
 
 #include "masks/SelectionModels.h"
 
@@ -60,7 +61,7 @@ void timeCase(const std::string &name, int runs, const std::function<void()> &wo
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: mask_bench IN [RUNS]\n");
+        std::fprintf(stderr, "usage: mask_bench IN [RUNS [OUTDIR]]\n");
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -82,6 +83,11 @@ int main(int argc, char **argv)
         if (mask.size() != rgb.size()) {
             std::printf("%s gave no mask\n", model);
             return 1;
+        }
+        if (argc > 3) {
+            cv::Mat small;
+            cv::resize(mask, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+            cv::imwrite(std::string(argv[3]) + "/mask-" + model + ".png", small);
         }
     }
     for (const double grain : {0.5, 0.25, 0.125}) {
