@@ -583,6 +583,23 @@ cv::Mat modelMask(const cv::Mat &pixels, const std::string &model, double sensit
     if (std::find(std::begin(kImageModels), std::end(kImageModels), model) == std::end(kImageModels))
         return {};
 
+    // Pictures a few pixels across are measured enlarged, so that borders,
+    // bands and filters all have room.
+    constexpr int kMinSide = 32;
+    if (std::min(pixels.cols, pixels.rows) < kMinSide) {
+        const int f = (kMinSide + std::min(pixels.cols, pixels.rows) - 1) / std::min(pixels.cols, pixels.rows);
+        cv::Mat large;
+        cv::resize(pixels, large, cv::Size(pixels.cols * f, pixels.rows * f), 0, 0, cv::INTER_NEAREST);
+        ModelHints scaled = hints;
+        for (cv::Rect2d &face : scaled.faces)
+            face = cv::Rect2d(face.x * f, face.y * f, face.width * f, face.height * f);
+        for (cv::Rect &text : scaled.textRegions)
+            text = cv::Rect(text.x * f, text.y * f, text.width * f, text.height * f);
+        cv::Mat mask = modelMask(large, model, sensitivity, scaled, cancel);
+        if (!mask.empty())
+            cv::resize(mask, mask, pixels.size(), 0, 0, cv::INTER_NEAREST);
+        return mask;
+    }
     const WorkImages w = workImages(pixels);
     if (!w.valid() || cancelled(cancel))
         return {};
@@ -622,9 +639,11 @@ Superpixels superpixels(const cv::Mat &pixels, double grain)
     cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
     cv::GaussianBlur(lab, lab, cv::Size(3, 3), 0);
     // The grain is the share of a sixteenth of the long side a region spans.
-    const int region = std::max(4, int(std::lround(std::clamp(grain, 0.01, 1.0) * std::max(lab.cols, lab.rows) / 16.0)));
+    const int shortSide = std::min(lab.cols, lab.rows);
+    const int region = std::min(shortSide / 2, std::max(4, int(std::lround(std::clamp(grain, 0.01, 1.0) * std::max(lab.cols, lab.rows) / 16.0))));
     cv::Mat labels;
-    if (std::min(lab.cols, lab.rows) >= 2) {
+    // A picture too small for a grid of regions is one region.
+    if (region >= 4) {
         cv::Ptr<cv::ximgproc::SuperpixelSLIC> slic = cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, region);
         slic->iterate(10);
         slic->getLabels(labels);
