@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -294,6 +295,69 @@ private slots:
         // its brightness against the blurred ground.
         const double overlap = iou(masks::modelMask(image, "Subject", 0.5, {}), truth);
         QVERIFY2(overlap >= 0.8, qPrintable(QString("IoU %1").arg(overlap)));
+    }
+
+    void tinyImages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1 x 1") << 1 << 1;
+        QTest::newRow("2 x 3") << 2 << 3;
+        QTest::newRow("9 x 1") << 9 << 1;
+        QTest::newRow("17 x 11") << 17 << 11;
+    }
+
+    void tinyImages()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        cv::Mat image = testimages::pattern(std::max(width, 2), std::max(height, 2), 3, CV_8U);
+        cv::resize(image, image, cv::Size(width, height), 0, 0, cv::INTER_NEAREST);
+        for (const char *model : {"Subject", "Background", "Portrait", "Landscape", "Sky", "Text Recovery"}) {
+            const cv::Mat mask = masks::modelMask(image, model, 0.5, {});
+            QCOMPARE(mask.size(), image.size());
+            QCOMPARE(mask.type(), CV_8UC1);
+        }
+        masks::ModelHints face;
+        face.faces.push_back(cv::Rect2d(0, 0, width, height));
+        QCOMPARE(masks::modelMask(image, "Portrait", 0.5, face).size(), image.size());
+
+        const masks::Superpixels sp = masks::superpixels(image, 0.125);
+        QCOMPARE(sp.labels.size(), image.size());
+        QVERIFY(sp.count >= 1);
+        QVERIFY(eachLabelConnected(sp.labels, sp.count));
+
+        const masks::ObjectEncoder encoder = masks::prepareObjectEncoder(image);
+        const cv::Mat seed(image.size(), CV_8U, cv::Scalar(255));
+        QCOMPARE(masks::objectMask(encoder, seed, image.size()).size(), image.size());
+        QCOMPARE(masks::objectAtPoint(encoder, cv::Point2d(0, 0)).size(), encoder.image.size());
+    }
+
+    void sameMaskOnEveryThread()
+    {
+        // The mask worker may run beside the analysis and other workers: the
+        // models share no state, and grabCut's random start is fixed.
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(1, truth);
+        const cv::Mat alone = masks::modelMask(image, "Subject", 0.5, {});
+        const masks::Superpixels aloneSp = masks::superpixels(image, 0.25);
+        std::vector<cv::Mat> results(4), labels(4);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&, i] {
+                cv::theRNG().state = 1234 + i;   // whatever the thread's generator holds
+                results[i] = masks::modelMask(image, i % 2 ? "Subject" : "Sky", 0.5, {});
+                if (i % 2)
+                    labels[i] = masks::superpixels(image, 0.25).labels;
+            });
+        for (std::thread &t : threads)
+            t.join();
+        const cv::Mat sky = masks::modelMask(image, "Sky", 0.5, {});
+        for (size_t i = 0; i < results.size(); ++i) {
+            QVERIFY(identical(results[i], i % 2 ? alone : sky));
+            if (i % 2)
+                QVERIFY(identical(labels[i], aloneSp.labels));
+        }
     }
 
     void unsupportedPixelsGiveNothing()

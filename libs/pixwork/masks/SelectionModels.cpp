@@ -113,6 +113,47 @@ void dropSpecks(cv::Mat &mask, double minShare)
     }
 }
 
+// The guided filter of `src` (CV_32F) by `guide`, computed only where it can
+// change something: in tiles whose neighbourhood of twice the radius holds
+// more than one value (elsewhere the filter gives the value back), tile by
+// tile in parallel. Each tile is filtered with that neighbourhood around it,
+// so the result is the filter's over the whole image.
+cv::Mat guidedNearEdges(const cv::Mat &guide, const cv::Mat &src, int radius, double eps)
+{
+    constexpr int kTile = 192;
+    const int margin = 2 * radius + 1;
+    const cv::Rect whole(cv::Point(0, 0), src.size());
+    std::vector<cv::Rect> tiles;
+    for (int y = 0; y < src.rows; y += kTile)
+        for (int x = 0; x < src.cols; x += kTile)
+            tiles.push_back(cv::Rect(x, y, kTile, kTile) & whole);
+    std::vector<uchar> active(tiles.size(), 0);
+    cv::parallel_for_(cv::Range(0, int(tiles.size())), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i) {
+            const cv::Rect &t = tiles[size_t(i)];
+            const cv::Rect around = cv::Rect(t.x - margin, t.y - margin, t.width + 2 * margin, t.height + 2 * margin) & whole;
+            double lo = 0, hi = 0;
+            cv::minMaxLoc(src(around), &lo, &hi);
+            active[size_t(i)] = hi > lo;
+        }
+    });
+    cv::Mat out = src.clone();
+    std::vector<int> work;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (active[i])
+            work.push_back(int(i));
+    cv::parallel_for_(cv::Range(0, int(work.size())), [&](const cv::Range &range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const cv::Rect &t = tiles[size_t(work[size_t(k)])];
+            const cv::Rect around = cv::Rect(t.x - margin, t.y - margin, t.width + 2 * margin, t.height + 2 * margin) & whole;
+            cv::Mat filtered;
+            cv::ximgproc::guidedFilter(guide(around), src(around), filtered, radius, eps);
+            filtered(cv::Rect(t.tl() - around.tl(), t.size())).copyTo(out(t));
+        }
+    });
+    return out;
+}
+
 // A coarse 0/255 selection brought to the input size: its edge follows the
 // image's edges (guided filter on the refine copy), and the sensitivity moves
 // where the softened edge is cut (0.5 at the middle).
@@ -125,8 +166,7 @@ cv::Mat refineToInput(const cv::Mat &coarse, const cv::Mat &refineRgb, cv::Size 
     if (cancelled(cancel))
         return {};
     const int radius = std::max(2, int(std::lround(std::max(refineRgb.cols, refineRgb.rows) / 160.0)));
-    cv::Mat guided;
-    cv::ximgproc::guidedFilter(refineRgb, up, guided, radius, 0.04 * 255 * 0.04 * 255);
+    const cv::Mat guided = guidedNearEdges(refineRgb, up, radius, 0.04 * 255 * 0.04 * 255);
     if (cancelled(cancel))
         return {};
     const double centre = 0.5 + (0.5 - std::clamp(sensitivity, 0.0, 1.0)) * 0.3;
@@ -150,8 +190,11 @@ struct WorkImages
 WorkImages workImages(const cv::Mat &pixels)
 {
     WorkImages w;
-    w.refineScale = fitScale(pixels.size(), kRefinePixels);
-    w.refine = rgb8(pixels, scaledSize(pixels.size(), w.refineScale));
+    // A whole reduction factor: area averaging by whole factors is several
+    // times faster than by fractions.
+    const double factor = std::ceil(1.0 / fitScale(pixels.size(), kRefinePixels) - 1e-9);
+    const cv::Size refineSize(std::max(1, int(pixels.cols / factor)), std::max(1, int(pixels.rows / factor)));
+    w.refine = rgb8(pixels, refineSize);
     if (w.refine.empty())
         return w;
     w.refineScale = double(w.refine.cols) / pixels.cols;
@@ -540,6 +583,23 @@ cv::Mat modelMask(const cv::Mat &pixels, const std::string &model, double sensit
     if (std::find(std::begin(kImageModels), std::end(kImageModels), model) == std::end(kImageModels))
         return {};
 
+    // Pictures a few pixels across are measured enlarged, so that borders,
+    // bands and filters all have room.
+    constexpr int kMinSide = 32;
+    if (std::min(pixels.cols, pixels.rows) < kMinSide) {
+        const int f = (kMinSide + std::min(pixels.cols, pixels.rows) - 1) / std::min(pixels.cols, pixels.rows);
+        cv::Mat large;
+        cv::resize(pixels, large, cv::Size(pixels.cols * f, pixels.rows * f), 0, 0, cv::INTER_NEAREST);
+        ModelHints scaled = hints;
+        for (cv::Rect2d &face : scaled.faces)
+            face = cv::Rect2d(face.x * f, face.y * f, face.width * f, face.height * f);
+        for (cv::Rect &text : scaled.textRegions)
+            text = cv::Rect(text.x * f, text.y * f, text.width * f, text.height * f);
+        cv::Mat mask = modelMask(large, model, sensitivity, scaled, cancel);
+        if (!mask.empty())
+            cv::resize(mask, mask, pixels.size(), 0, 0, cv::INTER_NEAREST);
+        return mask;
+    }
     const WorkImages w = workImages(pixels);
     if (!w.valid() || cancelled(cancel))
         return {};
@@ -579,9 +639,11 @@ Superpixels superpixels(const cv::Mat &pixels, double grain)
     cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
     cv::GaussianBlur(lab, lab, cv::Size(3, 3), 0);
     // The grain is the share of a sixteenth of the long side a region spans.
-    const int region = std::max(4, int(std::lround(std::clamp(grain, 0.01, 1.0) * std::max(lab.cols, lab.rows) / 16.0)));
+    const int shortSide = std::min(lab.cols, lab.rows);
+    const int region = std::min(shortSide / 2, std::max(4, int(std::lround(std::clamp(grain, 0.01, 1.0) * std::max(lab.cols, lab.rows) / 16.0))));
     cv::Mat labels;
-    if (std::min(lab.cols, lab.rows) >= 2) {
+    // A picture too small for a grid of regions is one region.
+    if (region >= 4) {
         cv::Ptr<cv::ximgproc::SuperpixelSLIC> slic = cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, region);
         slic->iterate(10);
         slic->getLabels(labels);
@@ -646,12 +708,16 @@ cv::Mat objectMask(const ObjectEncoder &encoder, const cv::Mat &seed, cv::Size i
                     l[x] = 255;
         }
     }
-    // grabCut on the neighbourhood of those parts: a margin of half their
-    // size around them is the background it learns from.
-    const cv::Rect box = cv::boundingRect(likely);
+    // grabCut on the neighbourhood of those parts, as far as they stay near
+    // the stroke (twice its size or a quarter of the picture around it), with
+    // a margin of half their size as the background it learns from.
+    const cv::Rect whole(cv::Point(0, 0), size);
+    const cv::Rect strokeBox = cv::boundingRect(stroke);
+    const int sx = std::max(2 * strokeBox.width, size.width / 4), sy = std::max(2 * strokeBox.height, size.height / 4);
+    const cv::Rect near(strokeBox.x - sx, strokeBox.y - sy, strokeBox.width + 2 * sx, strokeBox.height + 2 * sy);
+    const cv::Rect box = cv::boundingRect(likely) & near;
     const int mx = std::max(8, box.width / 2), my = std::max(8, box.height / 2);
-    const cv::Rect roi = cv::Rect(box.x - mx, box.y - my, box.width + 2 * mx, box.height + 2 * my)
-                         & cv::Rect(cv::Point(0, 0), size);
+    const cv::Rect roi = cv::Rect(box.x - mx, box.y - my, box.width + 2 * mx, box.height + 2 * my) & whole;
     cv::Mat gc(roi.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
     gc.setTo(cv::GC_PR_FGD, likely(roi));
     gc.setTo(cv::GC_FGD, stroke(roi));
@@ -683,10 +749,11 @@ cv::Mat objectMask(const ObjectEncoder &encoder, const cv::Mat &seed, cv::Size i
     }
     cv::Mat soft;
     full.convertTo(soft, CV_32F, 1.0 / 255.0);
-    cv::ximgproc::guidedFilter(encoder.image, soft, soft, 2, 0.04 * 255 * 0.04 * 255);
+    soft = guidedNearEdges(encoder.image, soft, 2, 0.04 * 255 * 0.04 * 255);
     cv::Mat out;
-    cv::resize(soft, soft, inputSize, 0, 0, cv::INTER_LINEAR);
     soft.convertTo(out, CV_8U, 255.0 * 3, 255.0 * (0.5 - 1.5));
+    if (out.size() != inputSize)
+        cv::resize(out, out, inputSize, 0, 0, cv::INTER_LINEAR);
     return out;
 }
 
