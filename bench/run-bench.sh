@@ -13,7 +13,7 @@ mkdir -p "$work"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target engine_bench -j"$(nproc)" >/dev/null
+cmake --build "$build" --target engine_bench mask_bench -j"$(nproc)" >/dev/null
 bench="$build/bench/engine_bench"
 photo="$work/photo24mp.jpg"
 [ -f "$photo" ] || "$bench" photo "$photo"
@@ -69,4 +69,9 @@ done
 "$bench" filter hifi-v2 "$photo" 1
 "$bench" preview "$photo" 10
 "$bench" cancel "$photo" 5
+
+echo "== selection models"
+# Masks, superpixels and the object brush on the photo in memory, beside a
+# plain ximgproc SLIC call on it (target: "Subject" <= 1 s wall on 8 cores).
+"$build/bench/mask_bench" "$photo" "$runs" "$work"
 echo "outputs in $work"

@@ -10,7 +10,9 @@ public:
     explicit TMathUtils(QObject *parent = nullptr);
 
     // Brush radius in input-image pixels for a brush size in brush units
-    // (1 to 100): a share of the image's longer side, so a brush covers the
-    // same part of any image, growing with the size and at least one pixel.
+    // (0.5 to 100): half the diameter the brush-size slider shows, a share of
+    // the image's longer side, so a brush covers the same part of any image,
+    // growing with the size and at least one pixel. The overlay, the brush
+    // cursor and the engine's stroke masks all take their radius from here.
     Q_INVOKABLE static int mapBrushSize(double size, QSize imageSize);
 };

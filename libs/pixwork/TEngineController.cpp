@@ -3,6 +3,11 @@
 #include "ImageData.h"
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
+#include "engine/Selection.h"
+#include "masks/SelectionModels.h"
+#include "masks/Strokes.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -16,6 +21,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,7 +43,12 @@ struct EngineJob
 class EngineWorker
 {
 public:
-    explicit EngineWorker(TEngineController *owner) : m_owner(owner), m_thread([this] { loop(); }) {}
+    EngineWorker(TEngineController *owner, std::shared_ptr<SelectionCache> selections)
+        : m_owner(owner), m_thread([this] { loop(); })
+    {
+        std::lock_guard lock(m_mutex);
+        m_pipeline.setSelectionCache(std::move(selections));
+    }
 
     ~EngineWorker()
     {
@@ -218,14 +229,135 @@ private:
     std::thread m_thread;
 };
 
+
+// The mask worker: one thread beside the render thread for selection masks,
+// superpixels, the object brush and stroke boxes. Tasks run in the order
+// given; a task given under the slot of one waiting is dropped, and one
+// running under it is told to stop (it then posts nothing).
+class MaskWorker
+{
+public:
+    using Task = std::function<void(const std::atomic_bool &cancel)>;
+
+    MaskWorker() : m_thread([this] { loop(); }) {}
+
+    ~MaskWorker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            if (m_running)
+                m_running->cancel->store(true);
+            m_queue.clear();
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+    // An empty slot never replaces anything.
+    void submit(const QString &slot, Task task)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!slot.isEmpty()) {
+                m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                             [&](const std::shared_ptr<Job> &j) { return j->slot == slot; }),
+                              m_queue.end());
+                if (m_running && m_running->slot == slot)
+                    m_running->cancel->store(true);
+            }
+            m_queue.push_back(std::make_shared<Job>(Job {slot, std::move(task), std::make_shared<std::atomic_bool>(false)}));
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    struct Job
+    {
+        QString slot;
+        Task task;
+        std::shared_ptr<std::atomic_bool> cancel;
+    };
+
+    void loop()
+    {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                job = m_queue.front();
+                m_queue.pop_front();
+                m_running = job;
+            }
+            try {
+                job->task(*job->cancel);
+            } catch (const std::exception &e) {
+                qCritical() << "[ENGINE] Mask work failed:" << e.what();
+            }
+            std::lock_guard lock(m_mutex);
+            m_running.reset();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::shared_ptr<Job> m_running;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace pixwork
 
 using pixwork::EngineWorker;
+using pixwork::MaskWorker;
+
+struct TEngineController::MaskAnswer
+{
+    QString uid;
+    quint64 call = 0;
+    QString model;
+    QString textureId;
+    QVariant texture;
+    QVariantMap strokeTextures;
+    bool autoPilot = false;
+};
+
+namespace {
+
+// Overlay textures are at most this long on either side; the overlay scales them.
+constexpr int kTextureSide = 2048;
+
+QVariant textureOf(const cv::Mat &mask)
+{
+    if (mask.empty())
+        return {};
+    const double k = std::min(1.0, double(kTextureSide) / std::max(mask.cols, mask.rows));
+    cv::Mat out;
+    if (k < 1.0)
+        cv::resize(mask, out, cv::Size(std::max(1, int(mask.cols * k + 0.5)), std::max(1, int(mask.rows * k + 0.5))),
+                   0, 0, cv::INTER_AREA);
+    else
+        out = mask.clone();
+    return ImageData(out).toVariant();
+}
+
+QString encoderKeyOf(const QString &imageKey, int inpaintCount)
+{
+    return imageKey + QLatin1Char('#') + QString::number(inpaintCount);
+}
+
+} // namespace
 
 TEngineController::TEngineController(QObject *parent)
     : QObject(parent)
     , m_modelParamInfo(pixwork::buildModelParamInfo())
-    , m_worker(std::make_unique<EngineWorker>(this))
+    , m_selections(std::make_shared<pixwork::SelectionCache>())
+    , m_worker(std::make_unique<EngineWorker>(this, m_selections))
+    , m_maskWorker(std::make_unique<MaskWorker>())
     , m_hashPool(std::make_unique<QThreadPool>())
 {
     m_hashPool->setMaxThreadCount(1);
@@ -234,7 +366,7 @@ TEngineController::TEngineController(QObject *parent)
     m_autopilot->setModelParamInfo(m_modelParamInfo);
     connect(m_autopilot, &AutoPilotAnalyzer::problemsUpdated, this, &TEngineController::autoProblemsUpdated,
             Qt::QueuedConnection);
-    connect(m_autopilot, &AutoPilotAnalyzer::finished, this, &TEngineController::autoPilotFinished,
+    connect(m_autopilot, &AutoPilotAnalyzer::finished, this, &TEngineController::onAutoPilotFinished,
             Qt::QueuedConnection);
     connect(m_autopilot, &AutoPilotAnalyzer::imageUnderstandingFinished, this,
             &TEngineController::imageUnderstandingFinished, Qt::QueuedConnection);
@@ -247,6 +379,7 @@ TEngineController::~TEngineController()
 {
     delete m_autopilot;   // waits for running analyses
     m_autopilot = nullptr;
+    m_maskWorker.reset();
     m_worker.reset();
     m_hashPool->waitForDone();
 }
@@ -418,6 +551,7 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
     job.request.filterOrder = filterOrder;
     job.request.roi = clamped;
     job.request.exporting = m_exporting || m_isCli;
+    job.request.inpaintCount = m_totalInpaintCount;
     job.cancel = std::make_shared<std::atomic_bool>(false);
     int steps = 0;
     for (const QString &name : filterOrder) {
@@ -578,7 +712,23 @@ void TEngineController::setErrorText(const QString &error)
 void TEngineController::autoPilot(const QVariantMap &image, const QVariantMap &options)
 {
     m_autopilot->setModelParamInfo(m_modelParamInfo);
+    if (options.value(QStringLiteral("regenerateMask")).toBool()) {
+        // The subject's mask is reported before the analysis' result.
+        const QString uid = image.value(QStringLiteral("uid")).toString();
+        m_autoMaskPending.insert(uid);
+        m_heldAutoPilot.remove(uid);
+        editSubjectMask(image, {{QStringLiteral("model"), QStringLiteral("Subject")}});
+    }
     m_autopilot->start(image, options);
+}
+
+void TEngineController::onAutoPilotFinished(const QString &uid, const QVariantMap &settings)
+{
+    if (m_autoMaskPending.contains(uid)) {
+        m_heldAutoPilot.insert(uid, settings);
+        return;
+    }
+    emit autoPilotFinished(uid, settings);
 }
 
 void TEngineController::prepareAutoPilot(int analyses)
@@ -591,26 +741,172 @@ void TEngineController::imageUnderstanding(const QVariantMap &image, const QVari
     m_autopilot->startImageUnderstanding(image, options);
 }
 
+void TEngineController::setTotalInpaintCount(int count)
+{
+    if (m_totalInpaintCount == count)
+        return;
+    m_totalInpaintCount = count;
+    emit totalInpaintCountChanged();
+}
+
 void TEngineController::generateSuperpixels(const QVariantMap &image, double brushSize)
 {
-    Q_UNUSED(image)
-    Q_UNUSED(brushSize)
-    qInfo() << "[ENGINE] Superpixels are not available yet";
+    const QString uid = image.value(QStringLiteral("uid")).toString();
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    m_maskWorker->submit(QStringLiteral("superpixels|") + uid, [this, cache, uid, data, brushSize](const std::atomic_bool &cancel) {
+        QVariant labels;
+        if (!data.isNull()) {
+            const masks::Superpixels sp
+                = cache->superpixels(pixwork::imageIdentity(uid, data.pixels()), data.pixels(), brushSize);
+            if (!sp.labels.empty()) {
+                cv::Mat numbers;
+                sp.labels.convertTo(numbers, CV_32F);
+                labels = ImageData(numbers).toVariant();
+            }
+        }
+        if (cancel.load())
+            return;
+        QMetaObject::invokeMethod(this, [this, uid, brushSize, labels] { emit superpixelsGenerated(uid, brushSize, labels); },
+                                  Qt::QueuedConnection);
+    });
 }
 
 void TEngineController::editSubjectMask(const QVariantMap &image, const QVariantMap &subjectSettings)
 {
-    Q_UNUSED(image)
-    Q_UNUSED(subjectSettings)
-    qInfo() << "[ENGINE] Selection masks are not available yet";
+    const QString uid = image.value(QStringLiteral("uid")).toString();
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    const pixwork::SelectionSettings settings = pixwork::SelectionSettings::from(subjectSettings);
+    const quint64 call = ++m_maskCalls;
+    m_masks[uid].latestCall = call;
+    m_maskImages.removeAll(uid);
+    m_maskImages.append(uid);
+    // The textures of the last few images stay for the overlay.
+    while (m_maskImages.size() > 3)
+        m_masks.remove(m_maskImages.takeFirst());
+
+    const bool autoPilot = m_autoMaskPending.contains(uid);
+    const int inpaintCount = m_totalInpaintCount;
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    m_maskWorker->submit(QStringLiteral("mask|") + uid, [this, cache, uid, data, settings, call, autoPilot,
+                                                         inpaintCount](const std::atomic_bool &cancel) {
+        MaskAnswer answer;
+        answer.uid = uid;
+        answer.call = call;
+        answer.model = settings.model;
+        answer.autoPilot = autoPilot;
+        if (!data.isNull()) {
+            const cv::Mat &pixels = data.pixels();
+            const QString key = pixwork::imageIdentity(uid, pixels);
+            const cv::Mat model = cache->modelMask(key, pixels, settings.model, settings.sensitivity, &cancel);
+            if (cancel.load() || model.empty())
+                return;
+            answer.textureId = pixwork::textureId(key, settings.model, settings.sensitivity);
+            answer.texture = textureOf(model);
+            // The whole selection, made now for the renders that follow.
+            const pixwork::SelectionCache::Selection selection
+                = cache->selection(key, encoderKeyOf(key, inpaintCount), pixels, settings, &cancel);
+            if (cancel.load() || selection.mask.empty())
+                return;
+            for (const masks::StrokeArea &area : selection.areas)
+                if (!area.id.isEmpty())
+                    answer.strokeTextures.insert(area.id, textureOf(area.area));
+        }
+        QMetaObject::invokeMethod(this, [this, answer] { maskFinished(answer); }, Qt::QueuedConnection);
+    });
+}
+
+void TEngineController::maskFinished(const MaskAnswer &answer)
+{
+    auto it = m_masks.find(answer.uid);
+    if (it == m_masks.end())
+        return;   // an image whose textures were dropped since
+    ImageMasks &masks = it.value();
+    if (!answer.textureId.isEmpty()) {
+        masks.hashes.insert(answer.model, answer.textureId);
+        masks.modelTextures.insert(answer.textureId, answer.texture);
+    }
+    if (answer.call != masks.latestCall)
+        return;   // a newer call for the image answers instead
+    QVariantMap textures = masks.modelTextures;
+    for (auto s = answer.strokeTextures.cbegin(); s != answer.strokeTextures.cend(); ++s)
+        textures.insert(s.key(), s.value());
+    emit maskGenerated(answer.uid, masks.hashes, textures);
+    if (m_autoMaskPending.remove(answer.uid)) {
+        const auto held = m_heldAutoPilot.find(answer.uid);
+        if (held != m_heldAutoPilot.end()) {
+            const QVariantMap settings = held.value();
+            m_heldAutoPilot.erase(held);
+            emit autoPilotFinished(answer.uid, settings);
+        }
+    }
 }
 
 void TEngineController::updateSelectionMaskHover(const QVariantMap &image, const QVariantMap &subjectSettings,
                                                  const QPointF &point)
 {
-    Q_UNUSED(image)
     Q_UNUSED(subjectSettings)
-    Q_UNUSED(point)
+    const QString uid = image.value(QStringLiteral("uid")).toString();
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    const int inpaintCount = m_totalInpaintCount;
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    m_maskWorker->submit(QStringLiteral("hover"), [this, cache, uid, data, point, inpaintCount](const std::atomic_bool &cancel) {
+        QVariant mask;
+        if (!data.isNull() && std::isfinite(point.x()) && std::isfinite(point.y())) {
+            const cv::Mat &pixels = data.pixels();
+            const masks::ObjectEncoder encoder
+                = cache->encoder(encoderKeyOf(pixwork::imageIdentity(uid, pixels), inpaintCount), pixels);
+            const cv::Mat object = masks::objectAtPoint(encoder, cv::Point2d(point.x(), point.y()));
+            if (!object.empty())
+                mask = ImageData(object.clone()).toVariant();
+        }
+        if (cancel.load())
+            return;
+        QMetaObject::invokeMethod(this, [this, mask] { emit subjectMaskHoverUpdated(mask); }, Qt::QueuedConnection);
+    });
+}
+
+void TEngineController::calculateBoundingBox(const QVariantMap &image, const QVariantMap &subjectSettings)
+{
+    const QString uid = image.value(QStringLiteral("uid")).toString();
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    const QVariantList strokes = subjectSettings.value(QStringLiteral("strokes")).toList();
+    const int inpaintCount = m_totalInpaintCount;
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    m_maskWorker->submit(QStringLiteral("box|") + uid, [this, cache, uid, data, strokes, inpaintCount](const std::atomic_bool &cancel) {
+        QRectF rect;
+        if (!data.isNull() && !masks::isNoSelection(strokes)) {
+            const cv::Mat &pixels = data.pixels();
+            const QString key = pixwork::imageIdentity(uid, pixels);
+            const masks::StrokeSources sources {
+                [&](double grain) { return cache->superpixels(key, pixels, grain); },
+                [&]() { return cache->encoder(encoderKeyOf(key, inpaintCount), pixels); },
+            };
+            const cv::Rect box = masks::strokesBoundingBox(masks::parseStrokes(strokes), pixels.size(), sources);
+            if (box.area() > 0)
+                rect = QRectF(box.x, box.y, box.width, box.height);
+        }
+        if (cancel.load())
+            return;
+        QMetaObject::invokeMethod(this, [this, rect] { emit boundingBoxCalculated(rect); }, Qt::QueuedConnection);
+    });
+}
+
+void TEngineController::cacheSamEncoder(const QVariantMap &image)
+{
+    const QString uid = image.value(QStringLiteral("uid")).toString();
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    const int inpaintCount = m_totalInpaintCount;
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    QMetaObject::invokeMethod(this, [this] { emit samProcessing(); }, Qt::QueuedConnection);
+    // Never replaced: every samProcessing has its samDoneProcessing.
+    m_maskWorker->submit(QString(), [this, cache, uid, data, inpaintCount](const std::atomic_bool &) {
+        if (!data.isNull()) {
+            const cv::Mat &pixels = data.pixels();
+            cache->encoder(encoderKeyOf(pixwork::imageIdentity(uid, pixels), inpaintCount), pixels);
+        }
+        QMetaObject::invokeMethod(this, [this] { emit samDoneProcessing(); }, Qt::QueuedConnection);
+    });
 }
 
 void TEngineController::generativePreview(const QVariantMap &image, int size, const QPointF &center,

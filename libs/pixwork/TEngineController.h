@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -19,6 +21,8 @@ class AutoPilotAnalyzer;
 
 namespace pixwork {
 class EngineWorker;
+class MaskWorker;
+class SelectionCache;
 }
 
 // The processing engine: takes the current input image and the controls map,
@@ -161,7 +165,10 @@ public:
     bool downloadingModels() const { return false; }
     QVariantMap modelParamInfo() const { return m_modelParamInfo; }
     QVariantMap procResult() const { return m_procResult; }
-    int totalInpaintCount() const { return 0; }
+    int totalInpaintCount() const { return m_totalInpaintCount; }
+    // Applies of the Remove filter to the current image so far: the object
+    // brush's encoder is made anew for each count.
+    Q_INVOKABLE void setTotalInpaintCount(int count);
 
     // Processing of `roi` (input pixels) through the filters of `filterOrder`.
     // A new request replaces a running one, which then reports nothing.
@@ -176,10 +183,30 @@ public:
     // `analyses` images are analysed at once.
     void prepareAutoPilot(int analyses);
     Q_INVOKABLE void imageUnderstanding(const QVariantMap &image, const QVariantMap &options = {});
+    // Mask work runs on a worker of its own, never behind a render; every
+    // answer carries its image's uid. A newer request of the same kind for
+    // the same image replaces one not yet answered.
+    //
+    // superpixelsGenerated(uid, brushSize, labels): the label image at the
+    // grain `brushSize` (0.5, 0.25, 0.125), one float channel of label
+    // numbers on a reduced copy of the image.
     Q_INVOKABLE void generateSuperpixels(const QVariantMap &image, double brushSize);
+    // maskGenerated(uid, maskHashes, brushTextures): every model computed for
+    // the image so far -> its texture id; texture ids -> 8-bit masks of at
+    // most 2048 pixels a side (the models' masks, and the area of each
+    // Super-pixel and Object stroke under the stroke's "id"). Each call is
+    // answered once, unless a newer call for the same image replaces it.
     Q_INVOKABLE void editSubjectMask(const QVariantMap &image, const QVariantMap &subjectSettings);
+    // subjectMaskHoverUpdated(mask): the object under `point` (input pixels)
+    // as an 8-bit mask on the encoder's reduced image; null for none.
     Q_INVOKABLE void updateSelectionMaskHover(const QVariantMap &image, const QVariantMap &subjectSettings,
                                               const QPointF &point);
+    // boundingBoxCalculated(rect): the box of the strokes' areas in input
+    // pixels, empty for none.
+    Q_INVOKABLE void calculateBoundingBox(const QVariantMap &image, const QVariantMap &subjectSettings);
+    // Prepares the object brush's encoder of the image, between samProcessing
+    // and samDoneProcessing.
+    Q_INVOKABLE void cacheSamEncoder(const QVariantMap &image);
     Q_INVOKABLE void generativePreview(const QVariantMap &image, int size, const QPointF &center,
                                        const QVariantMap &controls, const QStringList &filterOrder, int index);
     // Answers hashCalculated(url, sha256 hex), "" when no installer file is present.
@@ -300,6 +327,12 @@ private:
     void workerFailed(quint64 uid, const QString &message, bool refusedImage = false);
     void workerCancelled(quint64 uid);
 
+    // A selection mask made on the mask worker, merged into the image's
+    // textures on this object's thread.
+    struct MaskAnswer;
+    void maskFinished(const MaskAnswer &answer);
+    void onAutoPilotFinished(const QString &uid, const QVariantMap &settings);
+
     void setProcessing(bool value);
     void setProgressValues(double progress, double total);
     void setStatusText(const QString &status);
@@ -336,7 +369,24 @@ private:
     quint64 m_cancelledUid = 0;
     QStringList m_warnedVolumes;
 
+    int m_totalInpaintCount = 0;
+    // The masks of the last images: model -> texture id, id -> texture.
+    struct ImageMasks
+    {
+        QVariantMap hashes;
+        QVariantMap modelTextures;
+        quint64 latestCall = 0;
+    };
+    QHash<QString, ImageMasks> m_masks;
+    QStringList m_maskImages;   // most recent last
+    quint64 m_maskCalls = 0;
+    // Analyses asked to report the "Subject" mask first, and their held results.
+    QHash<QString, QVariantMap> m_heldAutoPilot;
+    QSet<QString> m_autoMaskPending;
+
+    std::shared_ptr<pixwork::SelectionCache> m_selections;
     std::unique_ptr<pixwork::EngineWorker> m_worker;
+    std::unique_ptr<pixwork::MaskWorker> m_maskWorker;
     std::unique_ptr<QThreadPool> m_hashPool;
     AutoPilotAnalyzer *m_autopilot = nullptr;
 };

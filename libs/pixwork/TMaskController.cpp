@@ -1,5 +1,6 @@
 #include "TMaskController.h"
 
+#include <QUuid>
 #include <QtMath>
 
 #include <algorithm>
@@ -113,7 +114,9 @@ void TMaskController::startStroke(const QPointF &point, bool invert)
             mode.replace(QLatin1String("sub"), QLatin1String("add"));
     }
     m_points.clear();
+    // The id names the stroke's own area in the engine's brush textures.
     m_stroke = {
+        {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
         {QStringLiteral("mode"), mode},
         {QStringLiteral("brushSize"), m_basicBrushSize},
         {QStringLiteral("grain"), m_brushSize},

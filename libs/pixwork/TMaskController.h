@@ -70,7 +70,7 @@ signals:
     void generativePreviewSizeChanged();
     void downscalingChanged();
     void generativePreviewsChanged();
-    // A finished stroke record: {"mode", "points", "brushSize", "grain"}.
+    // A finished stroke record: {"id", "mode", "points", "brushSize", "grain"}.
     void addStroke(const QVariantMap &stroke);
     void selectionMaskPositionChanged(const QPointF &pos);
 

@@ -1241,15 +1241,11 @@ bool looksLikePage(const AnalysisImage &image, int *marks)
     return inRows >= 0.66 * double(boxes.size()) || whitePage;
 }
 
-} // namespace
-
-TextEstimate detectText(const AnalysisImage &image)
+// The text measurement; `lineBoxes` (when given) receives the box of every
+// line counted, in detection pixels.
+TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::vector<cv::Rect> *lineBoxes)
 {
     TextEstimate result;
-    if (!image.isValid())
-        return result;
-    const cv::Mat gray = detectionGray(image);
-
     // The detector keeps its work buffers between runs: one per thread.
     thread_local cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, 400, 0.25, 0.2);
     const int area = gray.cols * gray.rows;
@@ -1364,6 +1360,14 @@ TextEstimate detectText(const AnalysisImage &image)
         h /= members.size();
         if (x1 - x0 < 2.5 * h)
             continue;
+        if (lineBoxes) {
+            int y0 = INT_MAX, y1 = INT_MIN;
+            for (int m : members) {
+                y0 = std::min(y0, glyphs[m].box.y);
+                y1 = std::max(y1, glyphs[m].box.y + glyphs[m].box.height);
+            }
+            lineBoxes->push_back(cv::Rect(x0, y0, x1 - x0, y1 - y0));
+        }
         // Letters stand on a plain ground (a sign, a page); strokes of a
         // painting or parts of a circuit board stand on more of the same.
         double spread = 0, contrast = 0;
@@ -1388,6 +1392,40 @@ TextEstimate detectText(const AnalysisImage &image)
         result.characters = std::max(result.characters, marks);
     }
     return result;
+}
+
+} // namespace
+
+TextEstimate detectText(const AnalysisImage &image)
+{
+    if (!image.isValid())
+        return {};
+    return measureText(image, detectionGray(image), nullptr);
+}
+
+std::vector<cv::Rect> detectTextRegions(const AnalysisImage &image)
+{
+    if (!image.isValid())
+        return {};
+    const cv::Mat gray = detectionGray(image);
+    std::vector<cv::Rect> lines;
+    const TextEstimate text = measureText(image, gray, &lines);
+    const cv::Rect whole(cv::Point(0, 0), image.inputSize());
+    std::vector<cv::Rect> regions;
+    if (!text.exists)
+        return regions;
+    // A page whose letters only the page test finds is text all over.
+    if (lines.empty())
+        return {whole};
+    const double toInput = double(image.inputSize().width) / gray.cols;
+    for (const cv::Rect &l : lines) {
+        const cv::Point tl(int(std::floor(l.x * toInput)), int(std::floor(l.y * toInput)));
+        const cv::Point br(int(std::ceil(l.br().x * toInput)), int(std::ceil(l.br().y * toInput)));
+        const cv::Rect r = cv::Rect(tl, br) & whole;
+        if (!r.empty())
+            regions.push_back(r);
+    }
+    return regions;
 }
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,9 @@ struct TextEstimate
 
 // MSER regions filtered by size, fill, stroke-width regularity and alignment.
 TextEstimate detectText(const AnalysisImage &image);
+// The lines of text that detectText counts, in input pixels: none when it
+// finds no text, the whole image for a page whose letters stand in no line.
+std::vector<cv::Rect> detectTextRegions(const AnalysisImage &image);
 
 struct Lighting
 {

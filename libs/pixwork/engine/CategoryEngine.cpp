@@ -45,6 +45,21 @@ const CategoryEngine &engineRow(Category category)
     return kRows[size_t(category)];
 }
 
+bool appliesSelection(Category category)
+{
+    switch (category) {
+    case Category::Denoise:
+    case Category::Sharpen:
+    case Category::ExposureAdjust:
+    case Category::WhiteBalanceAdjust:
+    case Category::TextRecovery:
+    case Category::VozidUdizi:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const CategoryEngine *findEngineRow(const QString &category)
 {
     const pixfacts::CategoryFacts *facts = pixfacts::findCategory(category);

@@ -27,6 +27,9 @@ struct CategoryEngine
 };
 
 const CategoryEngine &engineRow(pixfacts::Category category);
+// Whether filters of the category work on their selection (subject, sky,
+// strokes) rather than on the whole image.
+bool appliesSelection(pixfacts::Category category);
 // The row of a category name; nullptr for an unknown category.
 const CategoryEngine *findEngineRow(const QString &category);
 

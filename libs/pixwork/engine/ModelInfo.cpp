@@ -1,5 +1,6 @@
 #include "ModelInfo.h"
 
+#include "CategoryEngine.h"
 #include "CategoryFacts.h"
 #include "Ops.h"
 
@@ -208,6 +209,14 @@ QList<ModelDecl> declare()
     const QString cloud = QStringLiteral("Cloud");
     m << upscale(cloud, "StandardMax") << upscale(cloud, "Brisa") << dust(cloud, "DustScratch")
       << focus(cloud, "SuperFocusV1") << focus(cloud, "SuperFocusV2");
+
+    // The models that work on a selection say so: the stack shows their
+    // selection line.
+    for (ModelDecl &d : m) {
+        const pixfacts::CategoryFacts *facts = pixfacts::findCategory(d.category);
+        if (facts && appliesSelection(facts->id))
+            d.params << param("mask", true, "Selection", ReadBy::Interface);
+    }
     return m;
 }
 

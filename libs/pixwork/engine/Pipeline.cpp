@@ -4,6 +4,7 @@
 #include "PixelMemory.h"
 #include "Kernels.h"
 #include "Resample.h"
+#include "Selection.h"
 #include "FileNames.h"
 
 #include <QDebug>
@@ -93,21 +94,68 @@ double estimateNoise(const cv::Mat &rgbFloat)
     return sum * std::sqrt(CV_PI / 2.0) / (6.0 * (y.cols - 2) * (y.rows - 2));
 }
 
-// Identity of an image for the caches: uid, size, buffer and a pixel sample,
-// so that a file read again after a change is not mistaken for the old one.
 QString imageKey(const PipelineRequest &request, const cv::Mat &source)
 {
-    quint64 sample = 1469598103934665603ull;
-    const int step = std::max(1, int(source.total() / 61));
-    const size_t elem = source.elemSize();
-    for (size_t i = 0; i < source.total(); i += step) {
-        const uchar *p = source.ptr(int(i / source.cols), int(i % source.cols));
-        for (size_t b = 0; b < elem; ++b)
-            sample = (sample ^ p[b]) * 1099511628211ull;
+    return imageIdentity(request.imageUid, source);
+}
+
+// The selection weights of a tile: the whole-input mask sampled at the
+// tile's pixels of a stage `k` times the input's size, 0..1.
+void tileWeights(const cv::Mat &mask, double k, cv::Point origin, cv::Size size, cv::Mat &weights)
+{
+    thread_local cv::Mat sampled;
+    if (k == 1.0) {
+        const cv::Rect r(origin, size);
+        if ((r & cv::Rect(0, 0, mask.cols, mask.rows)) == r) {
+            mask(r).convertTo(weights, CV_32F, 1.0 / 255.0);
+            return;
+        }
     }
-    return request.imageUid + QLatin1Char('|') + QString::number(source.cols) + QLatin1Char('x')
-        + QString::number(source.rows) + QLatin1Char('|') + QString::number(quintptr(source.data)) + QLatin1Char('|')
-        + QString::number(sample);
+    const cv::Matx23d toMask(1.0 / k, 0, origin.x / k, 0, 1.0 / k, origin.y / k);
+    cv::warpAffine(mask, sampled, toMask, size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    sampled.convertTo(weights, CV_32F, 1.0 / 255.0);
+}
+
+// out = w * out + (1 - w) * in: exactly `in` where nothing is selected and
+// exactly the filter's result where all is.
+void blendSelected(const cv::Mat &in, cv::Mat &out, const cv::Mat &weights)
+{
+    for (int y = 0; y < out.rows; ++y) {
+        const float *a = in.ptr<float>(y);
+        float *b = out.ptr<float>(y);
+        const float *w = weights.ptr<float>(y);
+        for (int x = 0; x < out.cols; ++x) {
+            const float m = w[x];
+            if (m >= 1.0f)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                b[3 * x + c] = m <= 0.0f ? a[3 * x + c] : m * b[3 * x + c] + (1.0f - m) * a[3 * x + c];
+        }
+    }
+}
+
+// A tile operation limited to a selection: the same margin, the result
+// blended with its input by the mask.
+TileOp maskedOp(const TileOp &op, const cv::Mat &mask, double k)
+{
+    TileOp masked;
+    masked.margin = op.margin;
+    masked.fn = [op, mask, k](const cv::Mat &in, cv::Mat &out, cv::Point origin) {
+        op.fn(in, out, origin);
+        thread_local cv::Mat weights;
+        tileWeights(mask, k, origin, in.size(), weights);
+        blendSelected(in, out, weights);
+    };
+    if (op.fnU8) {
+        masked.fnU8 = [op, mask, k](const cv::Mat &in8, cv::Mat &out, cv::Point origin) {
+            op.fnU8(in8, out, origin);
+            thread_local cv::Mat weights, in;
+            in8.convertTo(in, CV_32F, 1.0 / 255.0);
+            tileWeights(mask, k, origin, in8.size(), weights);
+            blendSelected(in, out, weights);
+        };
+    }
+    return masked;
 }
 
 } // namespace
@@ -134,7 +182,29 @@ cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide, const ProcessContext &ct
 
 // ---------------------------------------------------------------- pipeline
 
-Pipeline::Pipeline() : m_budget(PixelMemory::requestBudget()) {}
+Pipeline::Pipeline() : m_budget(PixelMemory::requestBudget()), m_selections(std::make_shared<SelectionCache>()) {}
+
+void Pipeline::setSelectionCache(std::shared_ptr<SelectionCache> cache)
+{
+    m_selections = cache ? std::move(cache) : std::make_shared<SelectionCache>();
+}
+
+cv::Mat Pipeline::selectionMask(const PipelineRequest &request, const QVariantMap &subjectSettings,
+                                const ProcessContext &ctx)
+{
+    const SelectionSettings settings = SelectionSettings::from(subjectSettings);
+    if (settings.wholeImage())
+        return {};
+    const cv::Mat &pixels = request.image.pixels();
+    const QString key = imageKey(request, pixels);
+    const std::shared_ptr<std::atomic_bool> cancel = ctx.cancelFlag();
+    const SelectionCache::Selection selection = m_selections->selection(
+        key, key + QLatin1Char('#') + QString::number(request.inpaintCount), pixels, settings, cancel.get());
+    ctx.checkCancel();
+    if (selection.mask.empty())
+        throw Cancelled();
+    return selection.mask;
+}
 
 void Pipeline::clearCaches()
 {
@@ -145,6 +215,7 @@ void Pipeline::clearCaches()
     m_rawKey.clear();
     m_raw.release();
     m_render = {};
+    m_selections->clear();
     m_pool.clear();
     m_work.release();
     m_tmp.release();
@@ -163,7 +234,8 @@ QList<Pipeline::Filter> Pipeline::enabledFilters(const QVariantMap &params, cons
             continue;
         filters.append({name, settings.value(QStringLiteral("category")).toString(),
                         settings.value(QStringLiteral("model")).toString(),
-                        settings.value(QStringLiteral("params")).toMap()});
+                        settings.value(QStringLiteral("params")).toMap(),
+                        settings.value(QStringLiteral("subjectSettings")).toMap()});
     }
     return filters;
 }
@@ -574,7 +646,13 @@ QString renderKey(const QString &imageKey, const QVariantMap &params, const QStr
             s.remove(k);
         }
         s.insert(QStringLiteral("params"), p);
+        // The selection only of the filters that apply one, and only where
+        // it is not the whole image.
+        const SelectionSettings selection = SelectionSettings::from(s.value(QStringLiteral("subjectSettings")).toMap());
+        const pixfacts::CategoryFacts *facts = pixfacts::findCategory(s.value(QStringLiteral("category")).toString());
         s.remove(QStringLiteral("subjectSettings"));
+        if (facts && appliesSelection(facts->id) && !selection.wholeImage())
+            s.insert(QStringLiteral("selection"), selection.key());
         parts.append(QVariantMap {{QStringLiteral("name"), name}, {QStringLiteral("settings"), s}});
         if (name == last)
             break;
@@ -805,10 +883,16 @@ void Pipeline::Run::runFilter(int i)
         return;
     }
     switch (row ? row->handling : Handling::PassThrough) {
-    case Handling::Tiles:
-        pending.push_back({row->op({f.model, f.params, stageStats, ctx}), pixfacts::facts(row->category).status,
-                           stepName(f)});
+    case Handling::Tiles: {
+        TileOp op = row->op({f.model, f.params, stageStats, ctx});
+        if (appliesSelection(row->category)) {
+            const cv::Mat mask = p.selectionMask(request, f.subject, ctx);
+            if (!mask.empty())
+                op = maskedOp(op, mask, stage == Stage::Scaled ? k : 1.0);
+        }
+        pending.push_back({op, pixfacts::facts(row->category).status, stepName(f)});
         break;
+    }
     case Handling::FaceAreas:
         recoverFaceAreas(f);
         break;

@@ -16,10 +16,13 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace pixwork {
+
+class SelectionCache;
 
 struct PipelineRequest
 {
@@ -34,6 +37,9 @@ struct PipelineRequest
     // The result goes to a file (export, command line): no part of it will
     // be asked for again, so nothing of it is kept for later requests.
     bool exporting = false;
+    // Applies of the Remove filter so far: the object brush's encoder of the
+    // image is made again after each.
+    int inpaintCount = 0;
 };
 
 struct PipelineResult
@@ -57,8 +63,16 @@ public:
     void setMemoryBudget(qint64 bytes) { m_budget = bytes; }
     qint64 memoryBudget() const { return m_budget; }
 
-    // Drops cached statistics, faces and raw conversions, and the working buffers.
+    // Drops cached statistics, faces and raw conversions, selections, and the working buffers.
     void clearCaches();
+
+    // The selections of selection-aware filters come from here (shared with
+    // the mask worker, so a mask made for the overlay serves the render).
+    void setSelectionCache(std::shared_ptr<SelectionCache> cache);
+    // The selection mask the filters with these subject settings apply, over
+    // the whole input: CV_8U; empty for the whole image.
+    cv::Mat selectionMask(const PipelineRequest &request, const QVariantMap &subjectSettings,
+                          const ProcessContext &ctx);
 
     // The largest side of an upscaled output: the same limit the session
     // controller publishes to the window.
@@ -93,6 +107,7 @@ private:
         QString category;
         QString model;
         QVariantMap params;
+        QVariantMap subject;
     };
     QList<Filter> enabledFilters(const QVariantMap &params, const QStringList &order) const;
     const ImageStats &statsFor(const PipelineRequest &request, const cv::Mat &source, const ProcessContext &ctx);
@@ -109,6 +124,7 @@ private:
     void keepRender(const QString &key, cv::Point origin, double scale, bool exporting);
 
     qint64 m_budget;
+    std::shared_ptr<SelectionCache> m_selections;
     cv::Mat m_work, m_tmp, m_scaled;
     std::vector<cv::Mat> m_pool;
 

@@ -1,0 +1,149 @@
+// Benchmark of the selection models (not a test), on a photograph already in
+// memory (decoding is not timed), beside a plain ximgproc SLIC call on the
+// same photograph.
+//
+//   mask_bench IN [RUNS [OUTDIR]]
+//
+// Prints one line per case: "<case> median_s=<s> cpu_s=<s> peak_mb=<MB>"
+// (median wall seconds of the runs, CPU seconds of all threads per run, peak
+// memory of the process so far); the hover case prints p50_ms, p95_ms and
+// max_ms over many points instead. The model cases run as the mask worker
+// runs them: the analysis gives no hints. BENCH_THREADS=n runs the pixel work
+// on n threads (default: all). OUTDIR receives each model's mask (PNG, a
+// quarter of the size) to look at.
+
+#include "masks/SelectionModels.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/ximgproc.hpp>
+
+#include <QElapsedTimer>
+
+#include "ProcessUsage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void timeCase(const std::string &name, int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    double cpu = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double cpu0 = cpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        cpu += cpuMs() - cpu0;
+    }
+    std::printf("%-28s median_s=%.3f cpu_s=%.3f peak_mb=%.0f\n", name.c_str(), median(times), cpu / runs / 1e3,
+                peakMb());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mask_bench IN [RUNS [OUTDIR]]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (const char *threads = std::getenv("BENCH_THREADS"); threads && std::atoi(threads) > 0)
+        cv::setNumThreads(std::atoi(threads));
+    cv::Mat bgr = cv::imread(argv[1], cv::IMREAD_COLOR);
+    if (bgr.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    cv::Mat rgb;
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    bgr.release();
+    std::printf("selection models on %d x %d, %d threads\n", rgb.cols, rgb.rows, cv::getNumThreads());
+
+    for (const char *model : {"Subject", "Sky", "Portrait", "Text Recovery"}) {
+        cv::Mat mask;
+        timeCase(std::string("model ") + model, runs, [&] { mask = masks::modelMask(rgb, model, 0.5, {}); });
+        if (mask.size() != rgb.size()) {
+            std::printf("%s gave no mask\n", model);
+            return 1;
+        }
+        if (argc > 3) {
+            cv::Mat small;
+            cv::resize(mask, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+            cv::imwrite(std::string(argv[3]) + "/mask-" + model + ".png", small);
+        }
+    }
+    for (const double grain : {0.5, 0.25, 0.125}) {
+        masks::Superpixels sp;
+        char name[64];
+        std::snprintf(name, sizeof name, "superpixels %.3f", grain);
+        timeCase(name, runs, [&] { sp = masks::superpixels(rgb, grain); });
+        std::printf("  %d regions on %d x %d\n", sp.count, sp.labels.cols, sp.labels.rows);
+    }
+
+    masks::ObjectEncoder encoder;
+    timeCase("object encoder", runs, [&] { encoder = masks::prepareObjectEncoder(rgb); });
+    {
+        // The hover: points spread over the picture, as a moving pointer asks.
+        std::vector<double> times;
+        cv::RNG rng(7);
+        for (int i = 0; i < 400; ++i) {
+            const cv::Point2d p(rng.uniform(0.0, double(rgb.cols)), rng.uniform(0.0, double(rgb.rows)));
+            QElapsedTimer timer;
+            timer.start();
+            const cv::Mat part = masks::objectAtPoint(encoder, p);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (part.empty())
+                return 1;
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%-28s p50_ms=%.3f p95_ms=%.3f max_ms=%.3f\n", "object hover", times[times.size() / 2],
+                    times[times.size() * 95 / 100], times.back());
+    }
+    {
+        cv::Mat seed = cv::Mat::zeros(rgb.size(), CV_8U);
+        const int r = std::max(8, rgb.cols / 100);
+        cv::line(seed, cv::Point(rgb.cols * 4 / 10, rgb.rows / 2), cv::Point(rgb.cols * 6 / 10, rgb.rows * 55 / 100),
+                 cv::Scalar(255), r);
+        timeCase("object stroke", runs, [&] { (void)masks::objectMask(encoder, seed, rgb.size()); });
+    }
+    {
+        cv::Mat mask(rgb.size(), CV_8U, cv::Scalar(0));
+        mask(cv::Rect(rgb.cols / 4, rgb.rows / 4, rgb.cols / 2, rgb.rows / 2)).setTo(255);
+        timeCase("feather 100 px", runs, [&] { (void)masks::featherMask(mask, 100); });
+    }
+
+    // The plain library call on the whole photograph: SLIC in Lab at the
+    // coarse grain's region size at full resolution, ten iterations.
+    {
+        const int region = std::max(4, int(0.5 * std::max(rgb.cols, rgb.rows) / 16.0));
+        int count = 0;
+        timeCase("plain ximgproc SLIC", 1, [&] {
+            cv::Mat lab;
+            cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
+            cv::Ptr<cv::ximgproc::SuperpixelSLIC> slic =
+                cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, region);
+            slic->iterate(10);
+            count = slic->getNumberOfSuperpixels();
+        });
+        std::printf("  %d regions of %d px at full size\n", count, region);
+    }
+    return 0;
+}

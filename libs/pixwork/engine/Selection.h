@@ -1,0 +1,85 @@
+#pragma once
+
+// The selections filters apply: a subject-settings map ({"model",
+// "sensitivity", "feathering", "strokes"}) turned into a mask over the whole
+// input image, with the model masks, superpixels and object-brush encoders
+// it is made of kept for later requests. Shared by the mask worker and the
+// request pipeline; safe from any thread.
+
+#include "masks/SelectionModels.h"
+#include "masks/Strokes.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <list>
+#include <mutex>
+
+namespace pixwork {
+
+// Identity of an image for the caches: uid, size, buffer and a pixel
+// sample, so that a file read again after a change is not mistaken for the
+// old one.
+QString imageIdentity(const QString &uid, const cv::Mat &pixels);
+
+struct SelectionSettings
+{
+    QString model = QStringLiteral("All");
+    double sensitivity = 0.5;
+    double feathering = 0.0;   // 0..1; the edge softens over feathering x 100 input pixels
+    QVariantList strokes;
+
+    static SelectionSettings from(const QVariantMap &subjectSettings);
+    // "All" without strokes: the filter runs on the whole image, unmasked.
+    bool wholeImage() const;
+    // What a cache needs to tell two selections apart.
+    QString key() const;
+};
+
+// The texture id of a model's mask for an image.
+QString textureId(const QString &imageKey, const QString &model, double sensitivity);
+
+class SelectionCache
+{
+public:
+    // The model's selection over the whole image (CV_8U 0..255 of the image
+    // size; an unknown model selects nothing); empty only when cancelled.
+    cv::Mat modelMask(const QString &imageKey, const cv::Mat &pixels, const QString &model, double sensitivity,
+                      const std::atomic_bool *cancel = nullptr);
+    masks::Superpixels superpixels(const QString &imageKey, const cv::Mat &pixels, double grain);
+    // The object brush's encoder under `encoderKey` (image and inpaint count).
+    masks::ObjectEncoder encoder(const QString &encoderKey, const cv::Mat &pixels);
+    bool hasEncoder(const QString &encoderKey);
+
+    struct Selection
+    {
+        cv::Mat mask;                          // CV_8U of the image size; empty when cancelled
+        std::vector<masks::StrokeArea> areas;  // Super-pixel and Object strokes by id
+    };
+    // The model, the strokes painted over it in order, then the feathering.
+    Selection selection(const QString &imageKey, const QString &encoderKey, const cv::Mat &pixels,
+                        const SelectionSettings &settings, const std::atomic_bool *cancel = nullptr);
+
+    void clear();
+
+private:
+    template<typename T> struct Entry
+    {
+        QString key;
+        T value;
+    };
+    template<typename T> static bool find(std::list<Entry<T>> &list, const QString &key, T *out);
+    template<typename T> static void keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit);
+
+    std::mutex m_mutex;
+    std::list<Entry<cv::Mat>> m_models;
+    std::list<Entry<masks::Superpixels>> m_superpixels;
+    std::list<Entry<masks::ObjectEncoder>> m_encoders;
+    std::list<Entry<Selection>> m_selections;
+};
+
+} // namespace pixwork

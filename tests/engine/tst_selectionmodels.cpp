@@ -1,0 +1,563 @@
+#include "masks/SelectionModels.h"
+
+#include "TestImages.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace {
+
+double iou(const cv::Mat &mask, const cv::Mat &truth)
+{
+    const cv::Mat a = mask >= 128, b = truth >= 128;
+    const double inter = cv::countNonZero(a & b), uni = cv::countNonZero(a | b);
+    return uni > 0 ? inter / uni : 1.0;
+}
+
+// A textured, coloured shape standing in front of a blurred photograph.
+// `truth` receives the shape (0/255).
+cv::Mat subjectScene(int shape, cv::Mat &truth)
+{
+    const int w = 480, h = 360;
+    cv::Mat background;
+    cv::cvtColor(testimages::withBlur(testimages::photo(w, h, 3 + shape), 6.0), background, cv::COLOR_BGR2RGB);
+    truth = cv::Mat::zeros(h, w, CV_8U);
+    switch (shape) {
+    case 0:
+        cv::ellipse(truth, cv::Point(240, 190), cv::Size(110, 130), 15, 0, 360, cv::Scalar(255), cv::FILLED);
+        break;
+    case 1: {
+        const std::vector<cv::Point> star = {{300, 60}, {335, 150}, {430, 160}, {355, 220}, {385, 320},
+                                             {300, 260}, {215, 320}, {245, 220}, {170, 160}, {265, 150}};
+        cv::fillPoly(truth, std::vector<std::vector<cv::Point>>{star}, cv::Scalar(255));
+        break;
+    }
+    default:
+        cv::rectangle(truth, cv::Rect(90, 80, 200, 230), cv::Scalar(255), cv::FILLED);
+        break;
+    }
+    // The shape's surface: a saturated colour under fine stripes and grain.
+    const cv::Vec3f colours[3] = {{0.85f, 0.2f, 0.55f}, {0.95f, 0.55f, 0.05f}, {0.2f, 0.75f, 0.3f}};
+    cv::Mat surface(h, w, CV_32FC3);
+    cv::RNG rng(99 + uint64(shape));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float stripe = 0.8f + 0.2f * float(((x + 2 * y) / 3) % 2);
+            surface.at<cv::Vec3f>(y, x) = colours[shape % 3] * stripe;
+        }
+    cv::Mat grain(h, w, CV_32FC3);
+    rng.fill(grain, cv::RNG::NORMAL, 0.0, 0.05);
+    surface += grain;
+    cv::Mat surface8;
+    surface.convertTo(surface8, CV_8U, 255.0);
+    cv::Mat image = background.clone();
+    surface8.copyTo(image, truth);
+    return image;
+}
+
+// A sky over hilly, textured land; `truth` receives the sky (0/255).
+cv::Mat skyScene(int kind, cv::Mat &truth)
+{
+    const int w = 480, h = 320;
+    cv::Mat image(h, w, CV_32FC3);
+    truth = cv::Mat::zeros(h, w, CV_8U);
+    cv::RNG rng(5 + uint64(kind));
+    cv::Mat land(h, w, CV_32FC3);
+    rng.fill(land, cv::RNG::NORMAL, 0.0, 0.12);
+    cv::GaussianBlur(land, land, cv::Size(0, 0), 0.8);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double horizon = h * (0.45 + 0.08 * std::sin(x * 0.02 + kind) + 0.03 * std::sin(x * 0.09));
+            const float t = float(y) / float(h);
+            cv::Vec3f &p = image.at<cv::Vec3f>(y, x);
+            if (y < horizon) {
+                truth.at<uchar>(y, x) = 255;
+                p = kind == 1 ? cv::Vec3f(0.78f, 0.79f, 0.81f) + cv::Vec3f(0.1f, 0.1f, 0.1f) * t
+                              : cv::Vec3f(0.3f + 0.4f * t, 0.5f + 0.3f * t, 0.9f);
+            } else {
+                p = cv::Vec3f(0.25f, 0.4f, 0.15f) + land.at<cv::Vec3f>(y, x);
+                if (((x / 23) + (y / 17)) % 3 == 0)   // fields and trees
+                    p = cv::Vec3f(0.35f, 0.28f, 0.15f) + land.at<cv::Vec3f>(y, x);
+            }
+        }
+    }
+    if (kind == 2) {   // a soft cloud in the sky
+        cv::Mat cloud = cv::Mat::zeros(h, w, CV_32F);
+        cv::ellipse(cloud, cv::Point(150, 45), cv::Size(60, 18), 0, 0, 360, cv::Scalar(1), cv::FILLED);
+        cv::GaussianBlur(cloud, cloud, cv::Size(0, 0), 6);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float c = cloud.at<float>(y, x);
+                cv::Vec3f &p = image.at<cv::Vec3f>(y, x);
+                p = p * (1 - c) + cv::Vec3f(0.97f, 0.97f, 0.97f) * c;
+            }
+    }
+    cv::Mat out;
+    testimages::withNoise(image, 0.008, 21).convertTo(out, CV_8U, 255.0);
+    return out;
+}
+
+cv::Mat inFormat(const cv::Mat &rgb8, int depth, int channels)
+{
+    cv::Mat c = rgb8;
+    if (channels == 1)
+        cv::cvtColor(rgb8, c, cv::COLOR_RGB2GRAY);
+    else if (channels == 4)
+        cv::cvtColor(rgb8, c, cv::COLOR_RGB2RGBA);
+    cv::Mat out;
+    c.convertTo(out, depth, depth == CV_8U ? 1.0 : depth == CV_16U ? 257.0 : 1.0 / 255.0);
+    return out;
+}
+
+// Every label a single 4-connected region.
+bool eachLabelConnected(const cv::Mat &labels, int count)
+{
+    cv::Mat seen = cv::Mat::zeros(labels.size(), CV_8U);
+    std::vector<int> regions(size_t(count), 0);
+    for (int y = 0; y < labels.rows; ++y)
+        for (int x = 0; x < labels.cols; ++x) {
+            if (seen.at<uchar>(y, x))
+                continue;
+            const int value = labels.at<int>(y, x);
+            if (++regions[size_t(value)] > 1)
+                return false;
+            std::vector<cv::Point> stack {{x, y}};
+            seen.at<uchar>(y, x) = 1;
+            while (!stack.empty()) {
+                const cv::Point p = stack.back();
+                stack.pop_back();
+                for (const cv::Point d : {cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)}) {
+                    const cv::Point q = p + d;
+                    if (q.x < 0 || q.y < 0 || q.x >= labels.cols || q.y >= labels.rows || seen.at<uchar>(q)
+                        || labels.at<int>(q) != value)
+                        continue;
+                    seen.at<uchar>(q) = 1;
+                    stack.push_back(q);
+                }
+            }
+        }
+    return true;
+}
+
+bool identical(const cv::Mat &a, const cv::Mat &b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+} // namespace
+
+class TestSelectionModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void subjectFindsTheShape_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("ellipse in the middle") << 0;
+        QTest::newRow("star right of the middle") << 1;
+        QTest::newRow("square left of the middle") << 2;
+    }
+
+    void subjectFindsTheShape()
+    {
+        QFETCH(int, shape);
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(shape, truth);
+        const cv::Mat subject = masks::modelMask(image, "Subject", 0.5, {});
+        QCOMPARE(subject.type(), CV_8UC1);
+        QCOMPARE(subject.size(), image.size());
+        const double overlap = iou(subject, truth);
+        QVERIFY2(overlap >= 0.85, qPrintable(QString("IoU %1").arg(overlap)));
+
+        // The background is exactly what the subject leaves.
+        const cv::Mat background = masks::modelMask(image, "Background", 0.5, {});
+        cv::Mat sum;
+        cv::add(subject, background, sum, cv::noArray(), CV_16U);
+        QCOMPARE(cv::countNonZero(sum != 255), 0);
+    }
+
+    void sensitivityMovesTheSubject()
+    {
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(0, truth);
+        const double low = cv::sum(masks::modelMask(image, "Subject", 0.1, {}))[0];
+        const double mid = cv::sum(masks::modelMask(image, "Subject", 0.5, {}))[0];
+        const double high = cv::sum(masks::modelMask(image, "Subject", 0.9, {}))[0];
+        QVERIFY2(low < mid && mid < high, qPrintable(QString("%1 %2 %3").arg(low).arg(mid).arg(high)));
+    }
+
+    void skyFindsTheSky_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("blue sky") << 0;
+        QTest::newRow("overcast sky") << 1;
+        QTest::newRow("blue sky with a cloud") << 2;
+    }
+
+    void skyFindsTheSky()
+    {
+        QFETCH(int, kind);
+        cv::Mat truth;
+        const cv::Mat image = skyScene(kind, truth);
+        const cv::Mat sky = masks::modelMask(image, "Sky", 0.5, {});
+        QCOMPARE(sky.size(), image.size());
+        const double overlap = iou(sky, truth);
+        QVERIFY2(overlap >= 0.9, qPrintable(QString("IoU %1").arg(overlap)));
+    }
+
+    void skyNeedsTheTopEdge()
+    {
+        // The same land with the sky turned upside down: a calm bright area
+        // at the bottom is no sky.
+        cv::Mat truth;
+        cv::Mat image = skyScene(0, truth);
+        cv::flip(image, image, 0);
+        const cv::Mat sky = masks::modelMask(image, "Sky", 0.5, {});
+        QVERIFY(!sky.empty());
+        QVERIFY(cv::countNonZero(sky >= 128) < int(sky.total() / 50));
+    }
+
+    void fixedAndUnknownModels_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("expected");   // -1 an empty Mat, else the value of every pixel
+        QTest::newRow("All") << "All" << 255;
+        QTest::newRow("none") << "none" << 0;
+        QTest::newRow("unknown") << "Clouds" << -1;
+        QTest::newRow("wrong case") << "subject" << -1;
+        QTest::newRow("empty name") << "" << -1;
+    }
+
+    void fixedAndUnknownModels()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, expected);
+        const cv::Mat image = testimages::pattern(64, 48, 3, CV_16U);
+        const cv::Mat mask = masks::modelMask(image, model.toStdString(), 0.5, {});
+        if (expected < 0) {
+            QVERIFY(mask.empty());
+            return;
+        }
+        QCOMPARE(mask.type(), CV_8UC1);
+        QCOMPARE(mask.size(), image.size());
+        QCOMPARE(cv::countNonZero(mask != expected), 0);
+    }
+
+    void cancelledGivesNothing_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"All", "none", "Subject", "Background", "Portrait", "Landscape", "Sky", "Text Recovery"})
+            QTest::newRow(m) << m;
+    }
+
+    void cancelledGivesNothing()
+    {
+        QFETCH(QString, model);
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(0, truth);
+        const std::atomic_bool cancel {true};
+        QVERIFY(masks::modelMask(image, model.toStdString(), 0.5, {}, &cancel).empty());
+        const std::atomic_bool go {false};
+        QVERIFY(!masks::modelMask(image, model.toStdString(), 0.5, {}, &go).empty());
+    }
+
+    void everyPixelFormat_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("8-bit RGB") << int(CV_8U) << 3;
+        QTest::newRow("16-bit RGB") << int(CV_16U) << 3;
+        QTest::newRow("float RGB") << int(CV_32F) << 3;
+        QTest::newRow("16-bit RGBA") << int(CV_16U) << 4;
+        QTest::newRow("float RGBA") << int(CV_32F) << 4;
+        QTest::newRow("8-bit grey") << int(CV_8U) << 1;
+        QTest::newRow("float grey") << int(CV_32F) << 1;
+    }
+
+    void everyPixelFormat()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, channels);
+        cv::Mat truth;
+        const cv::Mat image = inFormat(subjectScene(2, truth), depth, channels);
+        for (const char *model : {"Subject", "Sky", "Portrait"}) {
+            const cv::Mat mask = masks::modelMask(image, model, 0.5, {});
+            QCOMPARE(mask.type(), CV_8UC1);
+            QCOMPARE(mask.size(), image.size());
+        }
+        // The shape stands out in every format, in grey by its stripes and
+        // its brightness against the blurred ground.
+        const double overlap = iou(masks::modelMask(image, "Subject", 0.5, {}), truth);
+        QVERIFY2(overlap >= 0.8, qPrintable(QString("IoU %1").arg(overlap)));
+    }
+
+    void tinyImages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1 x 1") << 1 << 1;
+        QTest::newRow("2 x 3") << 2 << 3;
+        QTest::newRow("9 x 1") << 9 << 1;
+        QTest::newRow("17 x 11") << 17 << 11;
+    }
+
+    void tinyImages()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        cv::Mat image = testimages::pattern(std::max(width, 2), std::max(height, 2), 3, CV_8U);
+        cv::resize(image, image, cv::Size(width, height), 0, 0, cv::INTER_NEAREST);
+        for (const char *model : {"Subject", "Background", "Portrait", "Landscape", "Sky", "Text Recovery"}) {
+            const cv::Mat mask = masks::modelMask(image, model, 0.5, {});
+            QCOMPARE(mask.size(), image.size());
+            QCOMPARE(mask.type(), CV_8UC1);
+        }
+        masks::ModelHints face;
+        face.faces.push_back(cv::Rect2d(0, 0, width, height));
+        QCOMPARE(masks::modelMask(image, "Portrait", 0.5, face).size(), image.size());
+
+        const masks::Superpixels sp = masks::superpixels(image, 0.125);
+        QCOMPARE(sp.labels.size(), image.size());
+        QVERIFY(sp.count >= 1);
+        QVERIFY(eachLabelConnected(sp.labels, sp.count));
+
+        const masks::ObjectEncoder encoder = masks::prepareObjectEncoder(image);
+        const cv::Mat seed(image.size(), CV_8U, cv::Scalar(255));
+        QCOMPARE(masks::objectMask(encoder, seed, image.size()).size(), image.size());
+        QCOMPARE(masks::objectAtPoint(encoder, cv::Point2d(0, 0)).size(), encoder.image.size());
+    }
+
+    void sameMaskOnEveryThread()
+    {
+        // The mask worker may run beside the analysis and other workers: the
+        // models share no state, and grabCut's random start is fixed.
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(1, truth);
+        const cv::Mat alone = masks::modelMask(image, "Subject", 0.5, {});
+        const masks::Superpixels aloneSp = masks::superpixels(image, 0.25);
+        std::vector<cv::Mat> results(4), labels(4);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&, i] {
+                cv::theRNG().state = 1234 + i;   // whatever the thread's generator holds
+                results[i] = masks::modelMask(image, i % 2 ? "Subject" : "Sky", 0.5, {});
+                if (i % 2)
+                    labels[i] = masks::superpixels(image, 0.25).labels;
+            });
+        for (std::thread &t : threads)
+            t.join();
+        const cv::Mat sky = masks::modelMask(image, "Sky", 0.5, {});
+        for (size_t i = 0; i < results.size(); ++i) {
+            QVERIFY(identical(results[i], i % 2 ? alone : sky));
+            if (i % 2)
+                QVERIFY(identical(labels[i], aloneSp.labels));
+        }
+    }
+
+    void unsupportedPixelsGiveNothing()
+    {
+        QVERIFY(masks::modelMask(cv::Mat(), "All", 0.5, {}).empty());
+        QVERIFY(masks::modelMask(cv::Mat(20, 20, CV_16SC3, cv::Scalar(3)), "Subject", 0.5, {}).empty());
+        QVERIFY(masks::modelMask(cv::Mat(20, 20, CV_8UC2, cv::Scalar(3)), "Sky", 0.5, {}).empty());
+    }
+
+    void portraitCoversTheFace_data()
+    {
+        QTest::addColumn<QRect>("face");
+        QTest::newRow("face in the middle") << QRect(200, 90, 70, 84);
+        QTest::newRow("face at the top left") << QRect(20, 10, 60, 70);
+    }
+
+    void portraitCoversTheFace()
+    {
+        QFETCH(QRect, face);
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(0, truth);
+        masks::ModelHints hints;
+        hints.faces.push_back(cv::Rect2d(face.x(), face.y(), face.width(), face.height()));
+        const cv::Mat portrait = masks::modelMask(image, "Portrait", 0.5, hints);
+        QCOMPARE(portrait.size(), image.size());
+        const cv::Rect box(face.x(), face.y(), face.width(), face.height());
+        const double covered = double(cv::countNonZero(portrait(box) >= 128)) / box.area();
+        QVERIFY2(covered >= 0.95, qPrintable(QString("covered %1").arg(covered)));
+        // Head and shoulders, not the whole picture.
+        QVERIFY(cv::countNonZero(portrait >= 128) < int(portrait.total() * 3 / 4));
+
+        const cv::Mat landscape = masks::modelMask(image, "Landscape", 0.5, hints);
+        cv::Mat sum;
+        cv::add(portrait, landscape, sum, cv::noArray(), CV_16U);
+        QCOMPARE(cv::countNonZero(sum != 255), 0);
+    }
+
+    void portraitWithoutFaceIsTheSubject()
+    {
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(1, truth);
+        QVERIFY(identical(masks::modelMask(image, "Portrait", 0.5, {}), masks::modelMask(image, "Subject", 0.5, {})));
+    }
+
+    void textRegionsAreSelected()
+    {
+        // Given regions: each grown a little, nothing far from them.
+        const cv::Mat image(300, 400, CV_8UC3, cv::Scalar(128, 128, 128));
+        masks::ModelHints hints;
+        hints.textRegions = {cv::Rect(40, 50, 200, 24), cv::Rect(100, 200, 120, 40)};
+        const cv::Mat mask = masks::modelMask(image, "Text Recovery", 0.5, hints);
+        QCOMPARE(mask.size(), image.size());
+        for (const cv::Rect &r : hints.textRegions) {
+            QCOMPARE(cv::countNonZero(mask(r) != 255), 0);
+            const cv::Rect ring = cv::Rect(r.x - 2, r.y - 2, r.width + 4, r.height + 4);
+            QCOMPARE(cv::countNonZero(mask(ring) != 255), 0);
+        }
+        QCOMPARE(cv::countNonZero(mask(cv::Rect(300, 0, 100, 300))), 0);
+        QCOMPARE(cv::countNonZero(mask(cv::Rect(0, 120, 400, 60))), 0);
+
+        // Measured: a line of letters on a plain page.
+        cv::Mat page(360, 640, CV_8UC3, cv::Scalar(235, 235, 235));
+        cv::putText(page, "QUICK BROWN FOXES JUMP", cv::Point(30, 120), cv::FONT_HERSHEY_SIMPLEX, 1.4,
+                    cv::Scalar(20, 20, 20), 3, cv::LINE_AA);
+        const cv::Mat measured = masks::modelMask(page, "Text Recovery", 0.5, {});
+        QCOMPARE(measured.size(), page.size());
+        const cv::Rect line(60, 90, 480, 30);
+        QVERIFY2(cv::countNonZero(measured(line) >= 128) > line.area() * 9 / 10,
+                 qPrintable(QString::number(cv::countNonZero(measured(line) >= 128))));
+        QCOMPARE(cv::countNonZero(measured(cv::Rect(0, 220, 640, 140))), 0);
+
+        // No text: nothing selected, but an answer.
+        const cv::Mat plain = masks::modelMask(image, "Text Recovery", 0.5, {});
+        QCOMPARE(plain.size(), image.size());
+        QCOMPARE(cv::countNonZero(plain), 0);
+    }
+
+    void superpixelsPartitionTheImage_data()
+    {
+        QTest::addColumn<double>("grain");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("coarse") << 0.5 << 640 << 400;
+        QTest::newRow("medium") << 0.25 << 640 << 400;
+        QTest::newRow("fine") << 0.125 << 640 << 400;
+        QTest::newRow("fine, reduced copy") << 0.125 << 2000 << 1200;
+        QTest::newRow("tall and thin") << 0.25 << 30 << 500;
+    }
+
+    void superpixelsPartitionTheImage()
+    {
+        QFETCH(double, grain);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const cv::Mat image = testimages::syntheticScene(width, height, 3);
+        const masks::Superpixels sp = masks::superpixels(image, grain);
+        QCOMPARE(sp.labels.type(), CV_32SC1);
+        QVERIFY(sp.count > 1);
+        QVERIFY(sp.labels.cols <= 1024 && sp.labels.rows <= 1024);
+        QVERIFY(std::abs(sp.labels.cols - width * sp.scale) <= 1.0);
+        QVERIFY(std::abs(sp.labels.rows - height * sp.scale) <= 1.0);
+
+        double lo = 0, hi = 0;
+        cv::minMaxLoc(sp.labels, &lo, &hi);
+        QCOMPARE(int(lo), 0);
+        QCOMPARE(int(hi), sp.count - 1);
+        std::set<int> present(sp.labels.begin<int>(), sp.labels.end<int>());
+        QCOMPARE(int(present.size()), sp.count);
+        QVERIFY(eachLabelConnected(sp.labels, sp.count));
+
+        const masks::Superpixels again = masks::superpixels(image, grain);
+        QCOMPARE(again.count, sp.count);
+        QVERIFY(identical(again.labels, sp.labels));
+    }
+
+    void finerGrainGivesMoreSuperpixels()
+    {
+        const cv::Mat image = testimages::syntheticScene(640, 400, 3);
+        const int coarse = masks::superpixels(image, 0.5).count;
+        const int medium = masks::superpixels(image, 0.25).count;
+        const int fine = masks::superpixels(image, 0.125).count;
+        QVERIFY2(coarse < medium && medium < fine, qPrintable(QString("%1 %2 %3").arg(coarse).arg(medium).arg(fine)));
+    }
+
+    void objectBrushFindsTheShape()
+    {
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(0, truth);
+        const masks::ObjectEncoder encoder = masks::prepareObjectEncoder(image);
+        QVERIFY(!encoder.image.empty());
+        QVERIFY(encoder.scale > 0 && encoder.scale <= 1.0);
+
+        // A short stroke across the middle of the shape.
+        cv::Mat seed = cv::Mat::zeros(image.size(), CV_8U);
+        cv::line(seed, cv::Point(200, 170), cv::Point(280, 210), cv::Scalar(255), 12);
+        const cv::Mat object = masks::objectMask(encoder, seed, image.size());
+        QCOMPARE(object.type(), CV_8UC1);
+        QCOMPARE(object.size(), image.size());
+        const double overlap = iou(object, truth);
+        QVERIFY2(overlap >= 0.8, qPrintable(QString("IoU %1").arg(overlap)));
+        QCOMPARE(cv::countNonZero(object(cv::Rect(0, 0, 60, 60))), 0);
+
+        // No stroke, no object.
+        QCOMPARE(cv::countNonZero(masks::objectMask(encoder, cv::Mat::zeros(image.size(), CV_8U), image.size())), 0);
+    }
+
+    void hoverShowsThePartUnderThePoint()
+    {
+        cv::Mat truth;
+        const cv::Mat image = subjectScene(2, truth);
+        const masks::ObjectEncoder encoder = masks::prepareObjectEncoder(image);
+        const cv::Mat inside = masks::objectAtPoint(encoder, cv::Point2d(190, 195));
+        QCOMPARE(inside.type(), CV_8UC1);
+        QCOMPARE(inside.size(), encoder.image.size());
+        const cv::Point p(int(190 * encoder.scale), int(195 * encoder.scale));
+        QCOMPARE(int(inside.at<uchar>(p)), 255);
+        // The part lies within the shape (its edge blurred by the reduction).
+        cv::Mat small;
+        cv::resize(truth, small, encoder.image.size(), 0, 0, cv::INTER_AREA);
+        cv::dilate(small, small, cv::Mat(), cv::Point(-1, -1), 2);
+        QCOMPARE(cv::countNonZero(inside & ~small), 0);
+
+        QVERIFY(masks::objectAtPoint(encoder, cv::Point2d(-5, 10)).empty());
+        QVERIFY(masks::objectAtPoint(encoder, cv::Point2d(10, 360)).empty());
+        QVERIFY(masks::objectAtPoint(masks::ObjectEncoder(), cv::Point2d(10, 10)).empty());
+    }
+
+    void featherSoftensOnlyNearTheEdge_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::newRow("none") << 0.0;
+        QTest::newRow("one pixel") << 1.0;
+        QTest::newRow("five pixels") << 5.0;
+        QTest::newRow("forty pixels") << 40.0;
+        QTest::newRow("fractional") << 12.6;
+    }
+
+    void featherSoftensOnlyNearTheEdge()
+    {
+        QFETCH(double, radius);
+        cv::Mat mask = cv::Mat::zeros(200, 300, CV_8U);
+        mask(cv::Rect(100, 0, 200, 200)).setTo(255);
+        const cv::Mat feathered = masks::featherMask(mask, radius);
+        QCOMPARE(feathered.type(), mask.type());
+        QCOMPARE(feathered.size(), mask.size());
+        if (radius < 1) {
+            QVERIFY(identical(feathered, mask));
+            return;
+        }
+        const int r = int(radius);
+        // Farther than the radius from the edge: exactly as before.
+        QCOMPARE(cv::countNonZero(feathered.colRange(0, 100 - r)), 0);
+        QCOMPARE(cv::countNonZero(feathered.colRange(100 + r, 300) != 255), 0);
+        // At the edge: between, rising across it.
+        const uchar *row = feathered.ptr<uchar>(100);
+        QVERIFY(row[99] > 0 && row[100] < 255);
+        for (int x = 100 - r; x < 100 + r; ++x)
+            QVERIFY(row[x] <= row[x + 1]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSelectionModels)
+#include "tst_selectionmodels.moc"
