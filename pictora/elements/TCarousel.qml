@@ -63,6 +63,8 @@ Rectangle {
         Repeater {
             model: _top.carouselSlideContent
             delegate: TImageCarouselSlide {
+                // The view sizes its pages only while they leave their size unset.
+                height: _pictures.height
                 imageWidth: _top.carouselWidth
                 currentIndex: _pictures.currentIndex
             }

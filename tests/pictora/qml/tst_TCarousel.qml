@@ -226,5 +226,16 @@ Item {
             compare(findChild(carousel, "navigationBand").width, 640)
             compare(findChild(carousel, "navigationBand").height, 495 - 357)
         }
+
+        // Every picture page fills the view, also those made with the carousel.
+        function test_picturePagesFillTheView() {
+            const carousel = makeCarousel(2)
+            carousel.carouselSlideContent.append({ headerText: "a", bodyText: "b", iconSource: "", gifSource: "" })
+            const pictures = findChild(carousel, "pictureView")
+            for (let i = 0; i < 3; ++i) {
+                compare(pictures.itemAt(i).width, 600, "page " + i)
+                compare(pictures.itemAt(i).height, 357, "page " + i)
+            }
+        }
     }
 }
