@@ -25,11 +25,7 @@ Rectangle {
         }
     }
 
-    onIsCurrentIndexChanged: {
-        if (isCurrentIndex)
-            _picture.currentFrame = 0
-        changeOpacity()
-    }
+    onIsCurrentIndexChanged: changeOpacity()
 
     width: imageWidth + slidePadding
     color: backgroundColor
@@ -46,6 +42,7 @@ Rectangle {
         horizontalAlignment: Image.AlignHCenter
         verticalAlignment: Image.AlignTop
         clip: true
+        // A stopped picture starts again from its first frame.
         playing: _top.isCurrentIndex
         opacity: 0
         Component.onCompleted: opacity = _top.isCurrentIndex ? 1 : 0

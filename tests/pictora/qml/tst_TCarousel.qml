@@ -36,10 +36,10 @@ Item {
         name: "TCarousel"
         when: windowShown
 
-        function makeCarousel(count) {
+        function makeCarousel(count, gif) {
             const rows = createTemporaryObject(rowsComponent, root)
             for (let i = 0; i < count; ++i)
-                rows.append({ headerText: "Slide " + i, bodyText: "Body " + i, iconSource: "", gifSource: "" })
+                rows.append({ headerText: "Slide " + i, bodyText: "Body " + i, iconSource: "", gifSource: gif ?? "" })
             return createTemporaryObject(carouselComponent, root, { carouselSlideContent: rows })
         }
 
@@ -195,6 +195,28 @@ Item {
             verify(!findChild(pages[0], "picture").playing)
             verify(findChild(pages[1], "picture").playing)
             compare(pages[0].opacity, 1)
+        }
+
+        // Only the current page's picture plays; a page shown again starts
+        // its picture from the first frame.
+        function test_onlyTheCurrentPicturePlays() {
+            const carousel = makeCarousel(2, Qt.resolvedUrl("data/frames.gif"))
+            const pictures = findChild(carousel, "pictureView")
+            const first = findChild(pictures.itemAt(0), "picture")
+            const second = findChild(pictures.itemAt(1), "picture")
+            tryCompare(second, "status", Image.Ready)
+            compare(first.frameCount, 3)
+            verify(first.playing)
+            verify(!second.playing)
+            carousel.goForward()
+            verify(!first.playing)
+            verify(second.playing)
+            tryVerify(() => second.currentFrame > 0)
+            carousel.goBackward()
+            verify(!second.playing)
+            carousel.goForward()
+            compare(second.currentFrame, 0)
+            verify(second.playing)
         }
 
         function test_titleIcon_data() {
