@@ -11,8 +11,6 @@ Item {
 
     property color color: "white"
     property real radius: 0
-    // As on a Rectangle: a border is drawn once its colour is given, 1 px
-    // wide unless its width is given too.
     readonly property Pen border: Pen {}
 
     property bool topLeftRounded: true
@@ -20,9 +18,14 @@ Item {
     property bool bottomLeftRounded: true
     property bool bottomRightRounded: true
 
+    // A Rectangle's border is drawn once either of its values is given, 1 px
+    // black by default.
     component Pen: QtObject {
         property real width: 1
-        property color color: "transparent"
+        property color color: "black"
+        property bool given: false
+        onWidthChanged: given = true
+        onColorChanged: given = true
     }
 
     readonly property bool _allRounded: topLeftRounded && topRightRounded
@@ -38,7 +41,7 @@ Item {
         visible: _top._allRounded
         color: _top.color
         radius: _top.radius
-        border.width: _top.border.width
+        border.width: _top.border.given ? _top.border.width : 0
         border.color: _top.border.color
     }
 
@@ -53,8 +56,8 @@ Item {
                                                        _top.bottomLeftRounded ? _top.radius : 0)
         readonly property vector4d fillColor: _top._premultiplied(_top.color)
         readonly property vector4d borderColor: _top._premultiplied(_top.border.color)
-        // A transparent border is no border: the fill reaches the edge.
-        readonly property real borderWidth: _top.border.color.a > 0
+        // Without a border, or with a transparent one, the fill reaches the edge.
+        readonly property real borderWidth: _top.border.given && _top.border.color.a > 0
                                             ? Math.max(0, Math.min(_top.border.width, Math.min(width, height) / 2)) : 0
 
         fragmentShader: "qrc:/shaders/rounded-rect.frag.qsb"

@@ -14,11 +14,9 @@ ColumnLayout {
         color: BrisaStyle.color.textSecondary
     }
 
-    Caption { text: "Typed labels (normal, hovered, disabled)" }
-    GridLayout {
-        columns: 3
-        columnSpacing: 16
-        rowSpacing: 6
+    Caption { text: "Typed labels: normal, hovered, disabled" }
+    ColumnLayout {
+        spacing: 4
         Repeater {
             model: [
                 { name: "Vureruviz", type: TLabel.Type.Vureruviz },
@@ -31,24 +29,32 @@ ColumnLayout {
                 { name: "PreferencesControl", type: TLabel.Type.PreferencesControl },
                 { name: "RightPanelHeader", type: TLabel.Type.RightPanelHeader }
             ]
-            delegate: Rectangle {
-                id: _cell
+            delegate: Row {
+                id: _typeRow
                 required property var modelData
-                required property int index
-                Layout.preferredWidth: 160
-                Layout.preferredHeight: 24
-                color: _cell.modelData.type === TLabel.Type.Vureruviz ? "#A6FF00" : "#242424"
-                radius: 4
-                TLabel {
-                    anchors.fill: parent
-                    anchors.leftMargin: 6
-                    anchors.rightMargin: 6
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    text: _cell.modelData.name + " " + (_cell.index % 3 === 1 ? "hover" : _cell.index % 3 === 2 ? "off" : "")
-                    type: _cell.modelData.type
-                    hovered: _cell.index % 3 === 1
-                    enabled: _cell.index % 3 !== 2
+                spacing: 6
+                Repeater {
+                    model: ["", "hovered", "disabled"]
+                    delegate: Rectangle {
+                        id: _cell
+                        required property string modelData
+                        required property int index
+                        width: _cell.index === 0 ? 220 : 110
+                        height: 24
+                        radius: 4
+                        color: _typeRow.modelData.type === TLabel.Type.Vureruviz ? "#A6FF00" : "#242424"
+                        TLabel {
+                            anchors.fill: parent
+                            anchors.leftMargin: 6
+                            anchors.rightMargin: 6
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            text: _cell.index === 0 ? _typeRow.modelData.name : _cell.modelData
+                            type: _typeRow.modelData.type
+                            hovered: _cell.index === 1
+                            enabled: _cell.index !== 2
+                        }
+                    }
                 }
             }
         }
@@ -122,8 +128,7 @@ ColumnLayout {
             width: 160
             height: 80
             color: "#2D2F34"
-            radius: 8
-            WLabel {
+            TLabel {
                 anchors.centerIn: parent
                 text: "Behind the overlay"
             }
@@ -150,6 +155,108 @@ ColumnLayout {
             WLabel { text: "Between" }
             Spacer {}
             WLabel { text: "Below" }
+        }
+    }
+
+    Caption { text: "Shader items: darken, split view, clone, mask, circular crop" }
+    Row {
+        spacing: 10
+
+        component Picture: Rectangle {
+            width: 96
+            height: 68
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#1E4E79" }
+                GradientStop { position: 0.6; color: "#E39B4B" }
+                GradientStop { position: 1; color: "#F6E7C1" }
+            }
+            Rectangle {
+                x: 54
+                y: 10
+                width: 22
+                height: 22
+                radius: 11
+                color: "#FFF3B0"
+            }
+            Rectangle {
+                y: 46
+                width: parent.width
+                height: 22
+                color: "#2F4F2F"
+            }
+        }
+
+        // Darkened outside the middle, as the crop view does.
+        Picture {
+            TDarkenShader {
+                amount: 0.5
+                exclude: Qt.rect(0.2, 0.2, 0.6, 0.6)
+            }
+        }
+
+        // A grey "before" left of the divider over the coloured "after".
+        Picture {
+            id: _after
+            Rectangle {
+                id: _before
+                anchors.fill: parent
+                color: "#6E6E6E"
+                visible: false
+            }
+            TSplitViewShader {
+                source: ShaderEffectSource { sourceItem: _before; hideSource: true }
+                dividerValueX: 0.4
+            }
+            Rectangle {
+                x: Math.round(_after.width * 0.4)
+                width: 1
+                height: _after.height
+                color: "white"
+            }
+        }
+
+        Item {
+            width: 96
+            height: 68
+            Picture { id: _original; visible: false }
+            TCloneShader {
+                anchors.fill: parent
+                source: ShaderEffectSource { sourceItem: _original; hideSource: true }
+            }
+        }
+
+        // Top corners rounded by a mask.
+        Item {
+            width: 96
+            height: 68
+            Picture { id: _masked; visible: false }
+            TRoundedRectangle {
+                id: _maskShape
+                anchors.fill: parent
+                radius: 12
+                bottomLeftRounded: false
+                bottomRightRounded: false
+                color: "black"
+                visible: false
+            }
+            TMaskShader {
+                anchors.fill: parent
+                source: ShaderEffectSource { sourceItem: _masked; hideSource: true }
+                mask: ShaderEffectSource { sourceItem: _maskShape; hideSource: true }
+            }
+        }
+
+        Item {
+            width: 96
+            height: 68
+            Picture { id: _round; visible: false }
+            TCircularShader {
+                anchors.fill: parent
+                source: ShaderEffectSource { sourceItem: _round; hideSource: true }
+                imageWidth: 96
+                imageHeight: 68
+            }
         }
     }
 }

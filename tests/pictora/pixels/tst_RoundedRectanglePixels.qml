@@ -97,6 +97,31 @@ Item {
             check(image, 50, 40, "#ff0000", "middle")
         }
 
+        // A border given by its colour alone is 1 px wide, as on a Rectangle.
+        Component {
+            id: colourBorderComponent
+            TRoundedRectangle {
+                x: 10
+                y: 10
+                width: 80
+                height: 60
+                radius: 12
+                color: "#ff0000"
+                topLeftRounded: false
+                border.color: "#00ff00"
+            }
+        }
+
+        function test_borderByColourAlone() {
+            const rect = createTemporaryObject(colourBorderComponent, stage)
+            waitForRendering(rect)
+            const image = grabImage(stage)
+            check(image, 10, 10, "#00ff00", "square corner")
+            check(image, 11, 11, "#ff0000", "inside the border")
+            check(image, 50, 69, "#00ff00", "bottom edge")
+            check(image, 50, 68, "#ff0000", "above the bottom edge")
+        }
+
         // With a transparent colour nothing is drawn, whatever the corners.
         function test_transparentDrawsNothing() {
             const rect = createTemporaryObject(rectComponent, stage, {

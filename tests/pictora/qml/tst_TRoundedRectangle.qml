@@ -88,11 +88,33 @@ Item {
             compare(shape.borderColor, Qt.vector4d(0, 1, 0, 1))
             compare(shape.borderWidth, 2)
             compare(plainOf(rect).border.width, 2)
-            // Untouched, the border is transparent and draws nothing.
-            const fresh = createTemporaryObject(rectComponent, stage, { topLeftRounded: false })
-            compare(shapeOf(fresh).borderColor.w, 0)
-            compare(shapeOf(fresh).borderWidth, 0)
             compare(shape.fragmentShader.toString(), "qrc:/shaders/rounded-rect.frag.qsb")
+        }
+
+        // Borders as a Rectangle draws them: none until a value is given,
+        // then 1 px black unless told otherwise.
+        Component { id: noBorder; TRoundedRectangle { width: 40; height: 30; topLeftRounded: false } }
+        Component { id: widthOnly; TRoundedRectangle { width: 40; height: 30; topLeftRounded: false; border.width: 2 } }
+        Component { id: colourOnly; TRoundedRectangle { width: 40; height: 30; topLeftRounded: false; border.color: "red" } }
+        Component { id: transparentBorder; TRoundedRectangle { width: 40; height: 30; topLeftRounded: false; border.width: 3; border.color: "transparent" } }
+
+        function test_borderDefaults_data() {
+            return [
+                { tag: "none given", component: noBorder, width: 0, colour: Qt.vector4d(0, 0, 0, 1), plainWidth: 0 },
+                { tag: "width only: black", component: widthOnly, width: 2, colour: Qt.vector4d(0, 0, 0, 1), plainWidth: 2 },
+                { tag: "colour only: 1 px", component: colourOnly, width: 1, colour: Qt.vector4d(1, 0, 0, 1), plainWidth: 1 },
+                { tag: "transparent: none", component: transparentBorder, width: 0, colour: Qt.vector4d(0, 0, 0, 0), plainWidth: 3 },
+            ]
+        }
+
+        function test_borderDefaults(data) {
+            const rect = createTemporaryObject(data.component, stage)
+            compare(shapeOf(rect).borderWidth, data.width)
+            compare(shapeOf(rect).borderColor, data.colour)
+            // The all-rounded drawing gets the same border (a transparent
+            // one draws nothing there either).
+            rect.topLeftRounded = true
+            compare(plainOf(rect).border.width, data.plainWidth)
         }
     }
 }
