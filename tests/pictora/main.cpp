@@ -6,6 +6,7 @@
 // properties, named after their objectName, so components that reach for
 // window-level ids (as they would inside the main window) find them.
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -17,6 +18,36 @@
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 
+// Takes the web addresses handed to the desktop's browser, so that tests see
+// what was opened and no browser starts. Every engine reaches it as
+// "urlRecorder".
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList urls READ urls NOTIFY urlsChanged)
+
+public:
+    QStringList urls() const { return m_urls; }
+    Q_INVOKABLE void clear()
+    {
+        m_urls.clear();
+        emit urlsChanged();
+    }
+
+public slots:
+    void open(const QUrl &url)
+    {
+        m_urls.append(url.toString());
+        emit urlsChanged();
+    }
+
+signals:
+    void urlsChanged();
+
+private:
+    QStringList m_urls;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -26,12 +57,21 @@ public slots:
     {
         // The application's Controls style.
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(":/BrisaUI"));
         engine->addImportPath(QStringLiteral(":/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("urlRecorder"), &m_urls);
 
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
         QObject *harness = component.create();
@@ -46,6 +86,9 @@ public slots:
                 engine->rootContext()->setContextProperty(stand->objectName(), stand);
         }
     }
+
+private:
+    UrlRecorder m_urls;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pictora, Setup)
