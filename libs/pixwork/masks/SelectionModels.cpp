@@ -74,14 +74,16 @@ cv::Mat labOf(const cv::Mat &rgb8u)
 // grabCut draws its colour models' starting clusters from the thread's
 // generator: a fixed state makes the same image give the same mask, and the
 // caller's generator is left as it was.
-void runGrabCut(const cv::Mat &image, cv::Mat &gcMask, int iterations)
+// One iteration at a time, so that a cancel is seen between them.
+void runGrabCut(const cv::Mat &image, cv::Mat &gcMask, int iterations, const std::atomic_bool *cancel)
 {
     cv::RNG &rng = cv::theRNG();
     const uint64 saved = rng.state;
     rng.state = 0x5eed5eedULL;
     cv::Mat bgd, fgd;
     try {
-        cv::grabCut(image, gcMask, cv::Rect(), bgd, fgd, iterations, cv::GC_INIT_WITH_MASK);
+        for (int i = 0; i < iterations && !cancelled(cancel); ++i)
+            cv::grabCut(image, gcMask, cv::Rect(), bgd, fgd, 1, i == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
     } catch (const cv::Exception &) {
         // Too few samples of one side: the seed stands as it is.
     }
@@ -342,7 +344,7 @@ cv::Mat subjectCut(const WorkImages &w, double sensitivity, const ModelHints &hi
     cv::Mat border(lab.size(), CV_8U, cv::Scalar(255));
     border(cv::Rect(band, band, std::max(0, lab.cols - 2 * band), std::max(0, lab.rows - 2 * band))).setTo(0);
     gc.setTo(cv::GC_BGD, border & ~seed);
-    runGrabCut(w.cut, gc, 3);
+    runGrabCut(w.cut, gc, 3, cancel);
     if (cancelled(cancel))
         return {};
     cv::Mat subject = foregroundOf(gc);
@@ -406,7 +408,7 @@ cv::Mat portraitCut(const WorkImages &w, cv::Size inputSize, const ModelHints &h
     gc.setTo(cv::GC_PR_BGD, reach);
     gc.setTo(cv::GC_PR_FGD, likely);
     gc.setTo(cv::GC_FGD, sure);
-    runGrabCut(w.cut, gc, 3);
+    runGrabCut(w.cut, gc, 3, cancel);
     if (cancelled(cancel))
         return {};
     cv::Mat portrait = foregroundOf(gc);
@@ -723,7 +725,7 @@ cv::Mat objectMask(const ObjectEncoder &encoder, const cv::Mat &seed, cv::Size i
     gc.setTo(cv::GC_FGD, stroke(roi));
     cv::Mat object;
     if (cv::countNonZero(gc == cv::GC_PR_BGD) > 0) {
-        runGrabCut(encoder.image(roi), gc, 3);
+        runGrabCut(encoder.image(roi), gc, 3, nullptr);
         object = foregroundOf(gc);
     } else {
         object = likely(roi).clone();
