@@ -16,7 +16,7 @@ Item {
     property int dialogWidth: 600
     property int radius: 8
     property int bottomPadding: 48
-    property real overlayTopMargin: Qt.platform.os === "osx" ? 48 : 80
+    property real overlayTopMargin: Qt.platform.os === "osx" || Qt.platform.os === "macos" ? 48 : 80
 
     readonly property alias card: _card
     readonly property alias bodyItem: _bodyLoader.item

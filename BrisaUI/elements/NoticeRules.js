@@ -49,33 +49,3 @@ function pageBackward(index) {
 function isLastIndex(index, count) {
     return index === count - 1
 }
-
-// The automatic cycle of the what's-new carousel: the row after `index`,
-// the last one followed by the first.
-function nextRow(index, count) {
-    return count > 0 ? (index + 1) % count : index
-}
-
-// How long a row stays at full opacity, in ms.
-function holdLength(row) {
-    if (!row || row.length === undefined || row.length === null || row.length === "")
-        return 2000
-    const value = Number(row.length)
-    return isNaN(value) ? 2000 : Math.max(0, value)
-}
-
-// The "New model" tag shows when the row's flag reads "true".
-function showsNewTag(row) {
-    return !!row && String(row.newModel) === "true"
-}
-
-function rowText(row, key) {
-    if (!row || row[key] === undefined || row[key] === null)
-        return ""
-    return String(row[key])
-}
-
-// Playback position of an animation, currentFrame / frameCount.
-function playbackProgress(currentFrame, frameCount) {
-    return frameCount > 0 ? currentFrame / frameCount : 0
-}

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import BrisaUI
 import "qrc:/BrisaUI/BrisaUI/elements/NoticeRules.js" as NoticeRules
+import "qrc:/BrisaUI/BrisaUI/dialogs/QuentaRules.js" as QuentaRules
 
 TestCase {
     name: "NoticeRules"
@@ -64,7 +65,7 @@ TestCase {
     }
 
     function test_cycle(data) {
-        compare(NoticeRules.nextRow(data.index, data.count), data.expected)
+        compare(QuentaRules.nextRow(data.index, data.count), data.expected)
     }
 
     function test_rows_data() {
@@ -82,8 +83,9 @@ TestCase {
     }
 
     function test_rows(data) {
-        compare(NoticeRules.holdLength(data.row), data.hold)
-        compare(NoticeRules.showsNewTag(data.row), data.tag2)
+        compare(QuentaRules.holdLength(data.row), data.hold)
+        compare(QuentaRules.holdLength(data.row, 70), data.hold === 2000 ? 70 : data.hold)
+        compare(QuentaRules.showsNewTag(data.row), data.tag2)
     }
 
     function test_progress_data() {
@@ -95,6 +97,6 @@ TestCase {
     }
 
     function test_progress(data) {
-        compare(NoticeRules.playbackProgress(data.frame, data.frames), data.expected)
+        compare(QuentaRules.playbackProgress(data.frame, data.frames), data.expected)
     }
 }
