@@ -55,6 +55,9 @@ Item {
             WLabel {
                 objectName: "slideTitle"
                 Layout.fillWidth: true
+                // One line: a wrapping title would keep the row at the
+                // height it had before the title got its width.
+                wrapMode: Text.NoWrap
                 type: WLabel.Type.CTA
                 color: BrisaStyle.color.almostWhite
                 textFormat: Text.RichText

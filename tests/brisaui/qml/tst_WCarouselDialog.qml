@@ -279,17 +279,22 @@ Item {
 
         function test_textSlideIcon(data) {
             BrisaStyle.darkMode = data.dark
-            const list = [{ headerText: "Title", bodyText: "Body", icon: data.icon, iconColor: data.color, source: "" }]
+            const list = [{ headerText: "Sharper faces in small portraits", bodyText: "Body", icon: data.icon, iconColor: data.color, source: "" }]
             const dialog = makeDialog({ carouselContentModel: list })
             const slide = dialog.carousel.textView.itemAt(0)
             const icon = findChild(slide, "slideIcon")
             const title = findChild(slide, "slideTitle")
-            compare(title.text, "Title")
+            compare(title.text, "Sharper faces in small portraits")
             compare(title.textFormat, Text.RichText)
             compare(icon.visible, data.icon !== "")
+            // One line of title, the icon centred on it, the body 8 px below.
+            const body = findChild(slide, "slideBody")
+            compare(title.height, title.contentHeight)
+            compare(body.y, title.height + 8)
             if (data.icon !== "") {
                 compare(icon.color, data.expected)
                 compare(title.x, icon.x + icon.width + 8)
+                fuzzyCompare(icon.y + icon.height / 2, title.y + title.height / 2, 1)
             } else {
                 compare(title.x, 0)
             }
