@@ -360,6 +360,8 @@ Window {
                     window: _top
                     Layout.fillWidth: true
                 }
+
+                DialogsSection { Layout.fillWidth: true }
             }
 
             // Far right: input controls.

@@ -29,7 +29,7 @@ Item {
         readonly property bool onlySlider: _content.children.length === 1
                                            && _content.children[0] instanceof WSlider
 
-        readonly property real descriptionBottom: _description.y + _description.height
+        readonly property real descriptionBottom: _description.y + (hasDescription ? _description.implicitHeight : 0)
 
         readonly property real separatorY: {
             if (_top.inline)
@@ -92,7 +92,6 @@ Item {
         x: 16
         y: _top.inline ? _content.y + _content.height + 16 : _title.y + _title.height + 16
         width: Math.max(0, _top.width - 32)
-        height: visible ? implicitHeight : 0
     }
 
     Rectangle {

@@ -179,6 +179,7 @@ Item {
                 { tag: "shortcuts", id: "GeneralShortcuts", target: "shortcuts" },
                 { tag: "filters", id: "Filters", target: "filters" },
                 { tag: "remembered replaced by the request", remembered: "Export", id: "Filters", target: "filters" },
+                { tag: "shortcuts over a remembered General", remembered: "General", id: "GeneralShortcuts", target: "shortcuts" },
                 { tag: "unknown id stays where remembered", remembered: "Export", id: "Vureruviz", target: "export" },
                 { tag: "unknown id alone", id: "Vureruviz", target: "general" },
             ]
