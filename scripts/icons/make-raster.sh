@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the raster pictures of the BrisaUI icon folder with ImageMagick:
-# the two default avatars, the dual spinner and the what's-new background.
+# the two default avatars, the dual spinner and the what's-new scrim.
 # Usage: scripts/icons/make-raster.sh BrisaUI/icons
 set -euo pipefail
 out=${1:?icon folder}
@@ -26,4 +26,9 @@ done
 convert -dispose background -delay 4 -loop 0 "${frames[@]}" "$out/dual-spinner.gif"
 rm -f "${frames[@]}"
 
-convert -size 1701x2199 gradient:'#914EFF'-'#171717' -colors 64 -strip "PNG8:$out/gradient-background.png"
+# The what's-new scrim: black, 57 % opaque at the top edge fading to clear at
+# a tenth of the height, clear down to two thirds, then rising to opaque at
+# the bottom edge. One column is drawn and stretched to the full width.
+convert -size 1x2199 xc:black -alpha set -channel A \
+  -fx 'j < 0.1*h ? 0.57*(1 - j/(0.1*h)) : (j < 0.66*h ? 0 : (j - 0.66*h)/(0.34*h - 1))' \
+  +channel -scale '1701x2199!' -strip "PNG32:$out/gradient-background.png"

@@ -10,7 +10,7 @@ Window {
     onDarkModeChanged: BrisaStyle.darkMode = darkMode
 
     width: 1980
-    height: 1760
+    height: 2360
     visible: true
     title: "BrisaUI gallery"
     color: BrisaStyle.color.pageBkg
@@ -200,6 +200,8 @@ Window {
                 TipsAndMenus {
                     Layout.fillWidth: true
                 }
+
+                NoticesSection { Layout.fillWidth: true }
             }
 
             // Right: controls.
