@@ -79,6 +79,8 @@ RowLayout {
                 type: WTextField.Type.Text
                 width: 58
                 height: 24
+                leftPadding: 0
+                rightPadding: 0
                 backgroundColor: BrisaStyle.color.black
                 enabled: _top.enabled
                 selectAllOnFocus: true
@@ -133,9 +135,17 @@ RowLayout {
         onDecrement: _top.alpha = ColorPicker.stepAlpha(_top.alpha, false)
     }
 
+    // Room in the opacity field for the sign drawn over its right end.
+    Binding {
+        target: _opacity.textField
+        property: "rightPadding"
+        value: 12
+    }
+
     WLabel {
         objectName: "percentSign"
         text: "%"
+        wrapMode: Text.NoWrap
         color: BrisaStyle.color.textSecondary
         Layout.preferredWidth: 0
         Layout.leftMargin: -16

@@ -210,6 +210,7 @@ Rectangle {
             rightPadding: 0
             spacing: 4
             textAlignment: Qt.AlignHCenter
+            textElide: Text.ElideNone
             currentIndex: _top.resolutionUnit - 1
             Layout.preferredWidth: 36
             Layout.preferredHeight: 28
