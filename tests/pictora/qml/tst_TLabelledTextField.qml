@@ -338,6 +338,43 @@ Item {
             compare(NumericField.isCustomAcceptable(data.text, 0, 100), data.ok)
         }
 
+        function test_switches_data() {
+            return [
+                { tag: "enabled", enabled: true, disableField: false, readOnly: false, text: "almostWhite", fill: "almostBlack" },
+                { tag: "read-only field", enabled: true, disableField: true, readOnly: true, text: "lightGray", fill: "almostBlack" },
+                { tag: "disabled", enabled: false, disableField: false, readOnly: true, text: "lightGray", fill: "darkerGray" },
+            ]
+        }
+        function test_switches(data) {
+            const ctx = makeView({})
+            ctx.field.label = "W"
+            ctx.field.enabled = data.enabled
+            ctx.field.disableField = data.disableField
+            compare(ctx.input.readOnly, data.readOnly)
+            compare(ctx.input.color, BrisaStyle.color[data.text])
+            compare(ctx.field.color, BrisaStyle.color[data.fill])
+            compare(findChild(ctx.field, "label").enabled, data.enabled)
+            ctx.field.highlight = true
+            compare(ctx.field.border.width, 1)
+            compare(ctx.field.border.color, data.enabled ? BrisaStyle.color.primeBlue : Qt.color("transparent"))
+        }
+
+        function test_labelTip() {
+            const ctx = makeView({})
+            const label = findChild(ctx.field, "label")
+            const tip = findChild(ctx.field, "labelTip")
+            verify(!label.visible, "no label without text")
+            ctx.field.label = "W"
+            verify(label.visible)
+            ctx.field.tooltip = "Output width"
+            verify(!tip.visible, "hidden until the pointer is over the label")
+            compare(tip.text, "Output width")
+            compare(tip.width, 60)
+            compare(tip.height, 30)
+            compare(tip.y + tip.height + 5, 0, "5 px above the label")
+            compare(tip.x + tip.width / 2, label.width / 2)
+        }
+
         function test_scaleField_data() {
             return [
                 { tag: "width", type: TScaleTextField.Type.Width, label: "W", units: "PX", decimals: 0, selector: true },
