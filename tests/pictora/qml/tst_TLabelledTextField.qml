@@ -52,6 +52,17 @@ Item {
         SignalSpy {}
     }
     Component {
+        id: labelledComponent
+        TLabelledTextField {
+            width: 200
+            value: 1
+            minValue: 0
+            maxValue: 10
+            label: "W"
+            tooltip: "Output width"
+        }
+    }
+    Component {
         id: scaleComponent
         TScaleTextField {
             value: 10
@@ -373,6 +384,18 @@ Item {
             compare(tip.height, 30)
             compare(tip.y + tip.height + 5, 0, "5 px above the label")
             compare(tip.x + tip.width / 2, label.width / 2)
+
+            // Shown while the pointer is over the label.
+            const field = createTemporaryObject(labelledComponent, stage, { y: 100 })
+            const hoverTip = findChild(field, "labelTip")
+            mouseMove(findChild(field, "label"), 2, 2)
+            tryVerify(() => hoverTip.visible)
+            mouseMove(field, 190, 16)
+            tryVerify(() => !hoverTip.visible)
+            mouseMove(findChild(field, "label"), 2, 2)
+            tryVerify(() => hoverTip.visible)
+            field.tooltip = ""
+            verify(!hoverTip.visible, "no tip without text")
         }
 
         function test_scaleField_data() {
