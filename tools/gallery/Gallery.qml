@@ -316,12 +316,14 @@ Window {
                     Item {
                         width: 80
                         height: 40
-                        Image {
+                        Rectangle {
                             id: _cropSource
                             anchors.fill: parent
-                            source: "qrc:/BrisaUI/BrisaUI/icons/gradient-background.png"
-                            fillMode: Image.PreserveAspectCrop
-                            sourceSize.width: 160
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: BrisaStyle.color.primeBlue }
+                                GradientStop { position: 1; color: BrisaStyle.color.alwaysPrimeGreen }
+                            }
                         }
                         WCircularCropShader {
                             anchors.fill: parent
