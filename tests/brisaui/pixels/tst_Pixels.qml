@@ -51,6 +51,31 @@ Item {
             }
         }
 
+        // Red through a mask that is opaque on its left half and half
+        // transparent on its right half.
+        Component {
+            id: maskComponent
+            Item {
+                width: 40
+                height: 20
+                Rectangle {
+                    id: _red
+                    anchors.fill: parent
+                    color: "#ff0000"
+                }
+                Row {
+                    id: _shape
+                    Rectangle { width: 20; height: 20; color: "#ffffff" }
+                    Rectangle { width: 20; height: 20; color: "#80ffffff" }
+                }
+                WMaskShader {
+                    anchors.fill: parent
+                    source: ShaderEffectSource { sourceItem: _red; hideSource: true }
+                    mask: ShaderEffectSource { sourceItem: _shape; hideSource: true }
+                }
+            }
+        }
+
         Component {
             id: spinnerComponent
             WBusySpinner {
@@ -114,6 +139,15 @@ Item {
             verify(near(image.pixel(55, 30), "#0000ff", 0.01), "right strip")
             // Corners of the disc's square are cut away.
             verify(near(image.pixel(31, 21), "#0000ff", 0.01), "corner")
+        }
+
+        function test_maskFadesBySourceAlpha() {
+            const holder = createTemporaryObject(maskComponent, stage, { x: 20, y: 60 })
+            waitForRendering(holder)
+            const image = grabImage(stage)
+            verify(near(image.pixel(30, 70), "#ff0000", 0.01), "opaque half")
+            // Half of the red over the blue ground.
+            verify(near(image.pixel(50, 70), "#7f007f", 0.02), "half-transparent half")
         }
 
         function test_spinnerDrawsInItsColour() {
