@@ -20,6 +20,42 @@
 # works without an import path or a qmldir. Programs link the target whole
 # (vorne_link_type_modules), or the linker drops that registration. The qmldir
 # written beside the type description is for the tools (qmllint) only.
+# The declarations a class makes in its own header (QML_UNCREATABLE with its
+# reason, QML_SINGLETON), as lines for the element template, into <out>.
+function(_vorne_type_declarations header_path out)
+    file(STRINGS ${header_path} declarations REGEX "^[ \t]*QML_(UNCREATABLE|SINGLETON)")
+    set(lines "")
+    foreach(line IN LISTS declarations)
+        string(STRIP "${line}" line)
+        string(APPEND lines "    ${line}\n")
+    endforeach()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The static module <uri> 1.0 (target <uri>_qmltype) over the generated
+# element headers, with the qmldir the tools read.
+function(_vorne_type_module_target uri library generated_dir)
+    set(target ${uri}_qmltype)
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI ${uri}
+        VERSION 1.0
+        RESOURCE_PREFIX /
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri}
+        NO_PLUGIN
+        NO_GENERATE_QMLDIR
+        NO_CACHEGEN
+        NO_LINT
+        NO_IMPORT_SCAN
+        DEPENDENCIES QtQuick
+        SOURCES ${ARGN}
+    )
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qml/${uri}/qmldir
+        CONTENT "module ${uri}\ntypeinfo ${target}.qmltypes\ndepends QtQuick\n")
+    target_include_directories(${target} PRIVATE ${generated_dir})
+    target_link_libraries(${target} PUBLIC Qt6::Qml ${library})
+endfunction()
+
 function(vorne_add_type_module)
     cmake_parse_arguments(M "GADGET" "URI;TYPE;HEADER;LIBRARY" "" ${ARGN})
     foreach(arg IN ITEMS URI TYPE HEADER LIBRARY)
@@ -35,12 +71,7 @@ function(vorne_add_type_module)
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header_path})
 
-    file(STRINGS ${header_path} declarations REGEX "^[ \t]*QML_(UNCREATABLE|SINGLETON)")
-    set(VORNE_TYPE_DECLARATIONS "")
-    foreach(line IN LISTS declarations)
-        string(STRIP "${line}" line)
-        string(APPEND VORNE_TYPE_DECLARATIONS "    ${line}\n")
-    endforeach()
+    _vorne_type_declarations(${header_path} VORNE_TYPE_DECLARATIONS)
 
     set(VORNE_TYPE ${M_TYPE})
     set(VORNE_TYPE_HEADER ${M_HEADER})
@@ -50,29 +81,11 @@ function(vorne_add_type_module)
     else()
         set(template ${VORNE_CMAKE_DIR}/QmlTypeElement.h.in)
     endif()
-    set(target ${M_URI}_qmltype)
     set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/qmltypes/${M_URI})
     set(element_header ${generated_dir}/${VORNE_TYPE_ELEMENT}.h)
     configure_file(${template} ${element_header} @ONLY)
 
-    qt_add_library(${target} STATIC)
-    qt_add_qml_module(${target}
-        URI ${M_URI}
-        VERSION 1.0
-        RESOURCE_PREFIX /
-        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${M_URI}
-        NO_PLUGIN
-        NO_GENERATE_QMLDIR
-        NO_CACHEGEN
-        NO_LINT
-        NO_IMPORT_SCAN
-        DEPENDENCIES QtQuick
-        SOURCES ${element_header}
-    )
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qml/${M_URI}/qmldir
-        CONTENT "module ${M_URI}\ntypeinfo ${target}.qmltypes\ndepends QtQuick\n")
-    target_include_directories(${target} PRIVATE ${generated_dir})
-    target_link_libraries(${target} PUBLIC Qt6::Qml ${M_LIBRARY})
+    _vorne_type_module_target(${M_URI} ${M_LIBRARY} ${generated_dir} ${element_header})
 endfunction()
 
 # Links the modules' targets <uri>_qmltype into <target> whole, so that each
@@ -96,7 +109,6 @@ function(vorne_add_library_module)
         message(FATAL_ERROR "vorne_add_library_module: URI, LIBRARY and TYPES are required")
     endif()
     get_target_property(library_source_dir ${M_LIBRARY} SOURCE_DIR)
-    set(target ${M_URI}_qmltype)
     set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/qmltypes/${M_URI})
     set(element_headers)
     set(types ${M_TYPES})
@@ -107,12 +119,7 @@ function(vorne_add_library_module)
             message(FATAL_ERROR "vorne_add_library_module: ${header_path} does not exist")
         endif()
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header_path})
-        file(STRINGS ${header_path} declarations REGEX "^[ \t]*QML_(UNCREATABLE|SINGLETON)")
-        set(VORNE_TYPE_DECLARATIONS "")
-        foreach(line IN LISTS declarations)
-            string(STRIP "${line}" line)
-            string(APPEND VORNE_TYPE_DECLARATIONS "    ${line}\n")
-        endforeach()
+        _vorne_type_declarations(${header_path} VORNE_TYPE_DECLARATIONS)
         set(VORNE_TYPE ${type})
         set(VORNE_TYPE_HEADER ${header})
         set(VORNE_TYPE_ELEMENT ${type}QmlElement)
@@ -121,22 +128,5 @@ function(vorne_add_library_module)
         list(APPEND element_headers ${element_header})
     endwhile()
 
-    qt_add_library(${target} STATIC)
-    qt_add_qml_module(${target}
-        URI ${M_URI}
-        VERSION 1.0
-        RESOURCE_PREFIX /
-        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${M_URI}
-        NO_PLUGIN
-        NO_GENERATE_QMLDIR
-        NO_CACHEGEN
-        NO_LINT
-        NO_IMPORT_SCAN
-        DEPENDENCIES QtQuick
-        SOURCES ${element_headers}
-    )
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qml/${M_URI}/qmldir
-        CONTENT "module ${M_URI}\ntypeinfo ${target}.qmltypes\ndepends QtQuick\n")
-    target_include_directories(${target} PRIVATE ${generated_dir})
-    target_link_libraries(${target} PUBLIC Qt6::Qml ${M_LIBRARY})
+    _vorne_type_module_target(${M_URI} ${M_LIBRARY} ${generated_dir} ${element_headers})
 endfunction()

@@ -6,12 +6,12 @@
 // window-level ids (as they would inside the main window) find them.
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+
+#include "QmlStandIns.h"
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 
@@ -30,18 +30,7 @@ public slots:
     {
         engine->addImportPath(QStringLiteral(":/BrisaUI"));
 
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
-        QObject *harness = component.create();
-        if (!harness) {
-            qCritical() << "Test harness could not be created:" << component.errorString();
-            return;
-        }
-        harness->setParent(engine);
-        const QList<QObject *> stands = harness->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-        for (QObject *stand : stands) {
-            if (!stand->objectName().isEmpty())
-                engine->rootContext()->setContextProperty(stand->objectName(), stand);
-        }
+        addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
     }
 };
 

@@ -8,12 +8,12 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+
+#include "QmlStandIns.h"
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
@@ -73,18 +73,7 @@ public slots:
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("urlRecorder"), &m_urls);
 
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
-        QObject *harness = component.create();
-        if (!harness) {
-            qCritical() << "Test harness could not be created:" << component.errorString();
-            return;
-        }
-        harness->setParent(engine);
-        const QList<QObject *> stands = harness->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-        for (QObject *stand : stands) {
-            if (!stand->objectName().isEmpty())
-                engine->rootContext()->setContextProperty(stand->objectName(), stand);
-        }
+        addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
     }
 
 private:

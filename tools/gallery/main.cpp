@@ -2,13 +2,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include "QmlStandIns.h"
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
@@ -66,25 +66,6 @@ bool writeScreenshot(QQuickWindow *window, const QString &path)
     return true;
 }
 
-// The application module's elements reach the main window's objects by id;
-// the tests' stand-ins for them become context properties, as in the tests.
-bool addWindowStandIns(QQmlEngine &engine)
-{
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/gallery/Harness.qml")));
-    QObject *harness = component.create();
-    if (!harness) {
-        qCritical() << "Window stand-ins could not be created:" << component.errorString();
-        return false;
-    }
-    harness->setParent(&engine);
-    const QList<QObject *> stands = harness->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-    for (QObject *stand : stands) {
-        if (!stand->objectName().isEmpty())
-            engine.rootContext()->setContextProperty(stand->objectName(), stand);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,7 +95,9 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral(":/BrisaUI"));
     engine.addImportPath(QStringLiteral(":/"));
     const bool pictoraPage = parser.value(pageOption) == QLatin1String("pictora");
-    if (pictoraPage && !addWindowStandIns(engine))
+    // The application module's elements reach the main window's objects by
+    // id; the tests' stand-ins for them become context properties.
+    if (pictoraPage && !addQmlStandIns(engine, QUrl(QStringLiteral("qrc:/gallery/Harness.qml"))))
         return -1;
     engine.load(QUrl(pictoraPage ? QStringLiteral("qrc:/gallery/PictoraGallery.qml")
                                  : QStringLiteral("qrc:/gallery/Gallery.qml")));
