@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import BrisaUI
 
 // An info card that announces a new model: a picture with rounded top
@@ -43,14 +42,13 @@ WInfoCard {
             sourceSize.width: 268
             sourceSize.height: 100
             asynchronous: true
-            visible: false
         }
 
-        // Rounded top corners, square bottom ones; used only as the mask.
+        // Rounded top corners, square bottom ones; used only as the mask (hidden
+        // by its texture).
         Item {
             id: _mask
             anchors.fill: parent
-            visible: false
             Rectangle {
                 anchors.fill: parent
                 radius: 4
@@ -62,10 +60,10 @@ WInfoCard {
             }
         }
 
-        OpacityMask {
+        WMaskShader {
             anchors.fill: parent
-            source: _image
-            maskSource: _mask
+            source: ShaderEffectSource { sourceItem: _image; hideSource: true }
+            mask: ShaderEffectSource { sourceItem: _mask; hideSource: true }
         }
 
         Rectangle {
