@@ -129,31 +129,51 @@ Item {
             verify(holder.image.playing)
         }
 
+        // Each holder's fades and holds as they start, recorded by signal so
+        // that a busy machine cannot make a short state pass unseen.
+        function recordCycle(dialog, holder, log) {
+            const name = "row " + dialog.carouselContentModel.ci
+            // A holder starts its fade-in as it is built.
+            if (holder.animator.running)
+                log.push(name + " fade " + holder.animator.from + " to " + holder.animator.to)
+            holder.animator.started.connect(() => log.push(name + " fade " + holder.animator.from + " to " + holder.animator.to))
+            holder.timer.runningChanged.connect(() => {
+                if (holder.timer.running)
+                    log.push(name + " hold " + holder.timer.interval)
+            })
+        }
+
         function test_cycleFadesHoldsAndWraps() {
             const dialog = makeDialog(rows(3, { length: 80 }), { fadeDuration: 40 })
             const model = dialog.carouselContentModel
             const first = dialog.imageHolder
-            // Fade-in from 0 to 1.
+            // Fade-in from 0 to 1, started as the holder is built.
             verify(first.cycling)
-            verify(first.animator.running)
             compare(first.animator.from, 0)
             compare(first.animator.to, 1)
             compare(first.animator.duration, 40)
-            // Hold with the row's length, the next fade going from 1 to 0.
-            tryVerify(() => first.timer.running, 2000)
             compare(first.timer.interval, 80)
-            compare(first.timer.currentOp, 1)
-            compare(first.timer.nextOp, 0)
             compare(model.ci, 0)
-            // Fade-out, then the next row with a new holder.
-            tryVerify(() => first.animator.running && first.animator.to === 0, 2000)
-            tryCompare(model, "ci", 1, 2000)
-            const second = dialog.imageHolder
-            verify(second !== first)
-            verify(second.animator.running)
-            compare(second.animator.from, 0)
-            tryCompare(model, "ci", 2, 2000)
-            tryCompare(model, "ci", 0, 2000)
+            const log = []
+            recordCycle(dialog, first, log)
+            const holders = [first]
+            dialog.imageHolderChanged.connect(() => {
+                if (dialog.imageHolder && holders.indexOf(dialog.imageHolder) < 0) {
+                    holders.push(dialog.imageHolder)
+                    recordCycle(dialog, dialog.imageHolder, log)
+                }
+            })
+            // Hold with the row's length, fade-out, then the next row with a
+            // new holder, through the last row and back to the first.
+            tryCompare(model, "ci", 1, 3000)
+            tryCompare(model, "ci", 2, 3000)
+            tryCompare(model, "ci", 0, 3000)
+            const expected = ["row 0 fade 0 to 1", "row 0 hold 80", "row 0 fade 1 to 0"]
+            for (const row of [1, 2])
+                expected.push("row " + row + " fade 0 to 1", "row " + row + " hold 80", "row " + row + " fade 1 to 0")
+            compare(log.slice(0, expected.length), expected)
+            // A new holder for every row.
+            verify(holders.length >= 3)
             // One holder at a time.
             wait(0)
             compare(holdersIn(dialog), 1)
