@@ -333,6 +333,14 @@ ApplicationWindow {
 
     // ---- Content pane -----------------------------------------------------
 
+    // Files dropped anywhere on the window.
+    DropArea {
+        id: dropArea
+        objectName: "dropArea"
+        anchors.fill: parent
+        enabled: false
+    }
+
     // Where the keyboard focus rests when no control holds it.
     FocusScope {
         id: globalFocus
@@ -505,6 +513,13 @@ ApplicationWindow {
         active: false
     }
 
+    // The in-window menu bar's host.
+    Loader {
+        id: menuLoader
+        objectName: "menuLoader"
+        active: false
+    }
+
     Loader {
         id: debugConsoleLoader
         objectName: "debugConsoleLoader"
@@ -601,6 +616,12 @@ ApplicationWindow {
     WDialog {
         id: noUpdatesDialog
         objectName: "noUpdatesDialog"
+    }
+
+    Platform.FileDialog {
+        id: openImageDialog
+        objectName: "openImageDialog"
+        fileMode: Platform.FileDialog.OpenFiles
     }
 
     // ---- Platform message boxes -------------------------------------------

@@ -103,6 +103,10 @@ class TestWindow : public QObject
     }
 
 private slots:
+    // The test library installs its own message handler when it starts;
+    // ours goes in front of it.
+    void initTestCase() { previousHandler = qInstallMessageHandler(collectWarnings); }
+
     // Each test function gets a fresh store and window; the rows of a table
     // share theirs, as they only read.
     void init()
@@ -365,7 +369,8 @@ private slots:
             "standardMaxProgressDialogLoader", "brisaProgressDialogLoader", "dustRemovalProgressDialogLoader",
             "superFocusProgressDialogLoader", "superFocusWarningsLoader", "supportDialogLoader",
             "imageCollectionLoader", "supportStatusDialogLoader", "welcomeModalLoader", "quentaDialogLoader",
-            "aboutDialogLoader", "addToCollectionsDialogLoader", "debugConsoleLoader", "titleBar", "winWindowHeader",
+            "aboutDialogLoader", "addToCollectionsDialogLoader", "menuLoader", "debugConsoleLoader", "dropArea",
+            "openImageDialog", "titleBar", "winWindowHeader",
             "globalTooltipPlane", "preferencesDialog", "deletePresetWarning", "runAutopilotWarning",
             "enableAutopilotPrompt", "saveSessionPrompt", "crashRecoveryPrompt", "adobePluginPermissionDialog",
             "noUpdatesDialog", "exitWarningPrompt", "applyAutopilotToSelectedPrompt",
