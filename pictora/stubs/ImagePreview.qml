@@ -1,0 +1,7 @@
+import QtQuick
+
+// Stand-in for the image preview until it is built.
+Item {
+    property int progressState: 0
+    property var maskController: null
+}

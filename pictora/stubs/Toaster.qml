@@ -1,0 +1,5 @@
+import QtQuick
+
+// Stand-in for the window's toaster until it is built.
+Item {
+}
