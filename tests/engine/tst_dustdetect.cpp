@@ -189,6 +189,30 @@ private slots:
         QVERIFY2(flagged <= 0.01, qPrintable(QString::number(flagged)));
     }
 
+    // Images smaller than the disc, and none at all.
+    void tinyImages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("empty") << 0 << 0;
+        QTest::newRow("one pixel") << 1 << 1;
+        QTest::newRow("one row") << 40 << 1;
+        QTest::newRow("smaller than the disc") << 6 << 5;
+    }
+    void tinyImages()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        cv::Mat pixels(height, width, CV_8UC3, cv::Scalar(120, 130, 140));
+        if (width >= 3 && height >= 3)
+            pixels.at<cv::Vec3b>(height / 2, width / 2) = cv::Vec3b(0, 0, 0);
+        const cv::Mat mask = pixwork::detectDust(pixels);
+        QCOMPARE(mask.rows, height);
+        QCOMPARE(mask.cols, width);
+        if (!mask.empty())
+            QCOMPARE(mask.type(), CV_8UC1);
+    }
+
     void cancelledGivesNothing()
     {
         cv::Mat truth, touched;
