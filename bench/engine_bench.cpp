@@ -3,6 +3,10 @@
 // beside the peer tools.
 //
 //   engine_bench photo OUT.jpg [WxH]       write the deterministic 24 MP test photo (or resized to WxH)
+//   engine_bench dust IN [N [OUT.png]]     dust and scratch detection of IN with seeded specks and scratches,
+//                                          as 8-bit, 16-bit and float RGB: seconds, the share of the dust
+//                                          found and of the rest flagged (the photo's foliage and windows are
+//                                          speck-sized too); OUT gets the 8-bit mask
 //   engine_bench enhance IN OUT.jpg [N]    decode + Upscale 2x "Standard V2" + encode, end to end
 //   engine_bench filter NAME IN [N]        one enhancement on the whole image (processing only)
 //   engine_bench request NAME IN [N [OUT]] a whole-image export request as the command-line mode
@@ -24,6 +28,7 @@
 // instead of median_s).
 
 #include "ImageData.h"
+#include "engine/ops/DustDetect.h"
 #include "PixelMemory.h"
 #include "TEngineController.h"
 
@@ -138,6 +143,37 @@ cv::Mat readRgb(const char *path)
     }
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
     return rgb;
+}
+
+// Seeded dust on an 8-bit RGB photo: specks of radius 2 to 9 (dark or light,
+// whichever stands out where they land) and 1- and 2-px scratches, as on a
+// 24 MP scan. `dust` receives their pixels; returns how many were painted.
+int seedDust(cv::Mat &rgb, cv::Mat &dust)
+{
+    cv::RNG rng(424242);
+    dust = cv::Mat::zeros(rgb.size(), CV_8U);
+    const auto greyFor = [&](cv::Point p) {
+        const cv::Vec3b c = rgb.at<cv::Vec3b>(p);
+        return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2] > 128 ? rng.uniform(5, 35) : rng.uniform(220, 250);
+    };
+    const int specks = 600, scratches = 16;
+    for (int i = 0; i < specks; ++i) {
+        const int r = rng.uniform(2, 10);
+        const cv::Point c(rng.uniform(r + 2, rgb.cols - r - 2), rng.uniform(r + 2, rgb.rows - r - 2));
+        const int g = greyFor(c);
+        cv::circle(rgb, c, r, cv::Scalar(g, g, g), cv::FILLED, cv::LINE_AA);
+        cv::circle(dust, c, r, cv::Scalar(255), cv::FILLED);
+    }
+    for (int i = 0; i < scratches; ++i) {
+        const cv::Point a(rng.uniform(0, rgb.cols), rng.uniform(0, rgb.rows));
+        const double angle = rng.uniform(0.0, CV_PI), length = rng.uniform(200.0, 1500.0);
+        const cv::Point b(std::clamp(int(a.x + std::cos(angle) * length), 0, rgb.cols - 1),
+                          std::clamp(int(a.y + std::sin(angle) * length), 0, rgb.rows - 1));
+        const int g = greyFor((a + b) / 2), thickness = 1 + i % 2;
+        cv::line(rgb, a, b, cv::Scalar(g, g, g), thickness, cv::LINE_8);
+        cv::line(dust, a, b, cv::Scalar(255), thickness, cv::LINE_8);
+    }
+    return specks + scratches;
 }
 
 QVariantMap filter(const QString &category, const QString &model, const QVariantMap &params)
@@ -279,6 +315,39 @@ int main(int argc, char **argv)
 
     if (qEnvironmentVariableIntValue("BENCH_THREADS") > 0)
         cv::setNumThreads(qEnvironmentVariableIntValue("BENCH_THREADS"));
+    if (mode == "dust") {
+        const int n = args.size() > 3 ? std::max(1, args[3].toInt()) : 3;
+        cv::Mat rgb = readRgb(argv[2]), dust;
+        const int specks = seedDust(rgb, dust);
+        cv::Mat near;
+        cv::dilate(dust, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+        std::printf("dust on %d x %d: %d specks and scratches, %d threads\n", rgb.cols, rgb.rows, specks,
+                    cv::getNumThreads());
+        for (const int depth : {CV_8U, CV_16U, CV_32F}) {
+            cv::Mat pixels, mask;
+            rgb.convertTo(pixels, CV_MAKETYPE(depth, 3), depth == CV_8U ? 1.0 : depth == CV_16U ? 257.0 : 1.0 / 255.0);
+            std::vector<double> times;
+            double cpu = 0;
+            for (int i = 0; i < n; ++i) {
+                const double cpu0 = cpuSeconds();
+                QElapsedTimer t;
+                t.start();
+                mask = pixwork::detectDust(pixels);
+                times.push_back(t.nsecsElapsed() / 1e9);
+                cpu += cpuSeconds() - cpu0;
+            }
+            const double found = double(cv::countNonZero(mask & dust)) / std::max(1, cv::countNonZero(dust));
+            const double stray = 100.0 * cv::countNonZero(mask & ~near) / double(mask.total());
+            std::printf("dust-detect-%s median_s=%.3f cpu_s=%.3f peak_mb=%.0f found=%.4f stray_pct=%.4f\n",
+                        depth == CV_8U ? "8bit" : depth == CV_16U ? "16bit" : "float", median(times), cpu / n,
+                        peakMb(), found, stray);
+            std::fflush(stdout);
+            if (depth == CV_8U && argc > 4)
+                cv::imwrite(argv[4], mask);
+        }
+        return 0;
+    }
+
     TEngineController engine;
 
     if (mode == "enhance") {

@@ -70,6 +70,10 @@ done
 "$bench" preview "$photo" 10
 "$bench" cancel "$photo" 5
 
+echo "== dust & scratch"
+# Detection on the photo with seeded specks and scratches, per pixel format.
+"$bench" dust "$photo" "$runs" "$work/dust-mask.png"
+
 echo "== selection models"
 # Masks, superpixels and the object brush on the photo in memory, beside a
 # plain ximgproc SLIC call on it (target: "Subject" <= 1 s wall on 8 cores).

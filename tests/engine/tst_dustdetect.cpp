@@ -1,0 +1,204 @@
+#include "engine/ops/DustDetect.h"
+
+#include "TestImages.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <atomic>
+
+namespace {
+
+// A generated photograph with seeded dust: 80 specks (dark or light, whichever
+// stands out from the place they land on, soft-edged, at sub-pixel places)
+// and four 1-px scratches. Returned as float RGB in 0..1; `truth` gets the
+// specks' and scratches' pixels (at least half covered), `touched` every
+// pixel they change at all.
+cv::Mat dustyPhoto(cv::Size size, int minRadius, int maxRadius, cv::Mat &truth, cv::Mat &touched)
+{
+    cv::Mat bgr = testimages::photo(size.width, size.height, 5, CV_16U), rgb;
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    rgb.convertTo(rgb, CV_32FC3, 1.0 / 65535.0);
+    truth = cv::Mat::zeros(size, CV_8U);
+    touched = cv::Mat::zeros(size, CV_8U);
+    cv::RNG rng(2024);
+
+    const auto greyFor = [&](cv::Point p) {
+        const cv::Vec3f c = rgb.at<cv::Vec3f>(std::clamp(p.y, 0, size.height - 1), std::clamp(p.x, 0, size.width - 1));
+        const float luma = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+        const bool dark = rng.uniform(0, 2) == 0;
+        const float dv = float(rng.uniform(0.03, 0.12)), lv = float(rng.uniform(0.88, 0.97));
+        // Keep at least 0.35 of contrast: flip the speck where it would vanish.
+        return dark ? (luma - dv >= 0.35f ? dv : lv) : (lv - luma >= 0.35f ? lv : dv);
+    };
+
+    constexpr int shift = 4, one = 1 << shift;
+    for (int i = 0; i < 80; ++i) {
+        const int r = rng.uniform(minRadius, maxRadius + 1);
+        const cv::Point2f c(float(rng.uniform(r + 4.0, size.width - r - 4.0)),
+                            float(rng.uniform(r + 4.0, size.height - r - 4.0)));
+        const cv::Rect box(int(c.x) - r - 2, int(c.y) - r - 2, 2 * r + 5, 2 * r + 5);
+        cv::Mat cover = cv::Mat::zeros(box.size(), CV_8U);
+        cv::circle(cover, cv::Point(cvRound((c.x - box.x) * one), cvRound((c.y - box.y) * one)), r * one,
+                   cv::Scalar(255), cv::FILLED, cv::LINE_AA, shift);
+        const float grey = greyFor(cv::Point(c));
+        cv::Mat patch = rgb(box);
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x) {
+                const float a = cover.at<uint8_t>(y, x) / 255.0f;
+                cv::Vec3f &px = patch.at<cv::Vec3f>(y, x);
+                px = px * (1.0f - a) + cv::Vec3f(grey, grey, grey) * a;
+            }
+        truth(box).setTo(255, cover >= 128);
+        touched(box).setTo(255, cover > 0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point a(rng.uniform(20, size.width - 20), rng.uniform(20, size.height - 20));
+        const double angle = rng.uniform(0.0, CV_PI), length = rng.uniform(0.15, 0.3) * size.width;
+        const cv::Point b(std::clamp(int(a.x + std::cos(angle) * length), 5, size.width - 5),
+                          std::clamp(int(a.y + std::sin(angle) * length), 5, size.height - 5));
+        cv::Mat line = cv::Mat::zeros(size, CV_8U);
+        cv::line(line, a, b, cv::Scalar(255), 1, cv::LINE_8);
+        const float grey = greyFor((a + b) / 2);
+        rgb.setTo(cv::Scalar(grey, grey, grey), line);
+        truth |= line;
+        touched |= line;
+    }
+    return rgb;
+}
+
+// `rgb` (float RGB 0..1) in the given format.
+cv::Mat inFormat(const cv::Mat &rgb, int channels, int depth)
+{
+    cv::Mat m = rgb;
+    if (channels == 1)
+        cv::cvtColor(rgb, m, cv::COLOR_RGB2GRAY);
+    else if (channels == 4)
+        cv::cvtColor(rgb, m, cv::COLOR_RGB2RGBA);
+    cv::Mat out;
+    m.convertTo(out, depth, depth == CV_8U ? 255.0 : depth == CV_16U ? 65535.0 : 1.0);
+    return out;
+}
+
+} // namespace
+
+class TestDustDetect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsSpecksAndScratches_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("minRadius");
+        QTest::addColumn<int>("maxRadius");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("depth");
+        const QSize small(640, 480);
+        QTest::newRow("rgb 8-bit") << small << 1 << 3 << 3 << CV_8U;
+        QTest::newRow("rgb 16-bit") << small << 1 << 3 << 3 << CV_16U;
+        QTest::newRow("rgb float") << small << 1 << 3 << 3 << CV_32F;
+        QTest::newRow("rgba 8-bit") << small << 1 << 3 << 4 << CV_8U;
+        QTest::newRow("grey 8-bit") << small << 1 << 3 << 1 << CV_8U;
+        QTest::newRow("grey 16-bit") << small << 1 << 3 << 1 << CV_16U;
+        // A larger scan has larger specks: the disc grows with the image.
+        QTest::newRow("large scan, larger specks") << QSize(3200, 2400) << 4 << 7 << 3 << CV_16U;
+    }
+    void findsSpecksAndScratches()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, minRadius);
+        QFETCH(int, maxRadius);
+        QFETCH(int, channels);
+        QFETCH(int, depth);
+        cv::Mat truth, touched;
+        const cv::Mat rgb = dustyPhoto(cv::Size(size.width(), size.height()), minRadius, maxRadius, truth, touched);
+        const cv::Mat pixels = inFormat(rgb, channels, depth);
+
+        const cv::Mat mask = pixwork::detectDust(pixels);
+        QCOMPARE(mask.type(), CV_8UC1);
+        QCOMPARE(mask.size(), pixels.size());
+        QCOMPARE(cv::countNonZero((mask != 0) & (mask != 255)), 0);
+
+        const double found = cv::countNonZero(mask & truth), area = cv::countNonZero(truth);
+        const double recall = found / area;
+        cv::Mat near;
+        cv::dilate(touched, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+        const double falseShare = double(cv::countNonZero(mask & ~near)) / double(mask.total());
+        qInfo("recall %.4f of %d px, false positives %.4f %%", recall, int(area), falseShare * 100.0);
+        QVERIFY2(recall >= 0.97, qPrintable(QString::number(recall)));
+        QVERIFY2(falseShare <= 0.002, qPrintable(QString::number(falseShare)));
+    }
+
+    // Every speck, the smallest too, is found: a good share of the area could
+    // otherwise hide the loss of all the one-pixel ones.
+    void findsEachSpeck()
+    {
+        cv::Mat truth, touched;
+        const cv::Mat rgb = dustyPhoto(cv::Size(640, 480), 1, 3, truth, touched);
+        const cv::Mat mask = pixwork::detectDust(inFormat(rgb, 3, CV_8U));
+        cv::Mat labels;
+        const int count = cv::connectedComponents(truth, labels, 8, CV_32S);
+        int missed = 0;
+        for (int i = 1; i < count; ++i) {
+            const cv::Mat part = labels == i;
+            if (cv::countNonZero(part & mask) < cv::countNonZero(part) * 0.9)
+                ++missed;
+        }
+        QCOMPARE(missed, 0);
+    }
+
+    // What is not dust: a blot larger than any speck, a wide band, and a
+    // patch of fine texture whose pixels each respond like specks but which
+    // together are neither small nor thin.
+    void leavesWhatIsNotDust_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("blot") << 0;
+        QTest::newRow("wide band") << 1;
+        QTest::newRow("fine texture") << 2;
+    }
+    void leavesWhatIsNotDust()
+    {
+        QFETCH(int, kind);
+        cv::Mat bgr = testimages::photo(640, 480, 9, CV_8U), rgb;
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        cv::Mat region = cv::Mat::zeros(rgb.size(), CV_8U);
+        switch (kind) {
+        case 0: cv::circle(region, cv::Point(200, 200), 24, cv::Scalar(255), cv::FILLED); break;
+        case 1: cv::rectangle(region, cv::Rect(100, 300, 400, 14), cv::Scalar(255), cv::FILLED); break;
+        default: {
+            const cv::Rect box(300, 150, 80, 80);
+            region(box).setTo(255);
+            for (int y = box.y; y < box.br().y; ++y)
+                for (int x = box.x; x < box.br().x; ++x)
+                    if ((x + y) % 3 == 0)
+                        rgb.at<cv::Vec3b>(y, x) = cv::Vec3b(250, 250, 250);
+            region.setTo(0, ~region); // keep only the patch
+            break;
+        }
+        }
+        if (kind != 2)
+            rgb.setTo(cv::Scalar(15, 12, 10), region);
+        const cv::Mat mask = pixwork::detectDust(rgb);
+        // Its edge may keep a sliver or two; its inside is not dust.
+        cv::Mat inside;
+        cv::erode(region, inside, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+        const double flagged = double(cv::countNonZero(mask & inside)) / double(cv::countNonZero(inside));
+        QVERIFY2(flagged <= 0.01, qPrintable(QString::number(flagged)));
+    }
+
+    void cancelledGivesNothing()
+    {
+        cv::Mat truth, touched;
+        const cv::Mat pixels = inFormat(dustyPhoto(cv::Size(640, 480), 1, 3, truth, touched), 3, CV_8U);
+        std::atomic_bool cancel{true};
+        QVERIFY(pixwork::detectDust(pixels, &cancel).empty());
+        cancel = false;
+        QCOMPARE(pixwork::detectDust(pixels, &cancel).size(), pixels.size());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDustDetect)
+#include "tst_dustdetect.moc"
