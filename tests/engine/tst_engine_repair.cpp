@@ -291,6 +291,35 @@ private slots:
         QVERIFY(maskedPsnr(out, clean, scored) >= maskedPsnr(input, clean, scored) + 10.0);
     }
 
+    void dustWithoutStrokesCleansSpecksAndScratches()
+    {
+        // 80 seeded specks of radius 1-3 and four 1-px scratches.
+        cv::Mat clean;
+        cv::cvtColor(testimages::photo(kWidth, kHeight, 5, CV_8U), clean, cv::COLOR_BGR2RGB);
+        cv::Mat input = clean.clone(), grey;
+        cv::cvtColor(clean, grey, cv::COLOR_RGB2GRAY);
+        cv::Mat specks = cv::Mat::zeros(clean.size(), CV_8U);
+        cv::RNG rng(23);
+        for (int i = 0; i < 80; ++i) {
+            const cv::Point c(rng.uniform(8, kWidth - 8), rng.uniform(8, kHeight - 8));
+            const int r = rng.uniform(1, 4);
+            // Dark on light ground, light on dark: they stand out.
+            const int v = grey.at<uint8_t>(c) > 128 ? 10 : 245;
+            cv::circle(input, c, r, cv::Scalar::all(v), cv::FILLED);
+            cv::circle(specks, c, r, cv::Scalar(255), cv::FILLED);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const cv::Point a(rng.uniform(20, kWidth - 20), rng.uniform(20, kHeight - 20));
+            const cv::Point b = a + cv::Point(rng.uniform(-60, 60), rng.uniform(-60, 60));
+            cv::line(input, a, b, cv::Scalar::all(grey.at<uint8_t>(a) > 128 ? 5 : 250), 1);
+            cv::line(specks, a, b, cv::Scalar(255), 1);
+        }
+        const cv::Mat out = render(input, {{"Dust Removal", subjectFilter("Dust Removal", "dswn", {})}});
+        QCOMPARE(out.type(), input.type());
+        const double before = maskedPsnr(input, clean, specks), after = maskedPsnr(out, clean, specks);
+        QVERIFY2(after >= before + 10.0, qPrintable(QString("PSNR %1 -> %2 dB").arg(before).arg(after)));
+    }
+
     void cancelDuringAPassGivesNoResult()
     {
         const cv::Mat input = damaged(cleanPhoto(CV_8UC3));
