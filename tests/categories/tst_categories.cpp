@@ -79,12 +79,12 @@ private slots:
         row(Category::Enhance, "Enhance", "Enhancing", S::Unused, Z::Always, 6, "upscale", false, H::Upscale);
         row(Category::Cloud, "Cloud", "Enhancing", S::WholeImage, Z::UpscaleModels, -1, "", false, H::Cloud);
         row(Category::DustRemoval, "Dust Removal", "Removing dust", S::WholeImage, Z::Never, -1, "dust", true,
-            H::PassThrough);
+            H::Repair);
         row(Category::VozidUdizi, "Vozid Udizi", "Focusing", S::WholeImage, Z::Never, -1, "focus", false,
             H::PassThrough);
-        row(Category::Inpaint, "Inpaint", "Removing objects", S::Brush, Z::Never, -1, "remove", false, H::PassThrough);
+        row(Category::Inpaint, "Inpaint", "Removing objects", S::Brush, Z::Never, -1, "remove", false, H::Repair);
         row(Category::GanRemoval, "GAN Removal", "Removing spots", S::Unused, Z::Never, -1, "healing", true,
-            H::PassThrough);
+            H::Repair);
     }
     void rows()
     {

@@ -18,12 +18,11 @@ constexpr std::array<CategoryEngine, pixfacts::kCategoryCount> kRows {{
     {Category::TextRecovery, Handling::Tiles, &textOp},
     {Category::Enhance, Handling::Upscale},
     {Category::Cloud, Handling::Cloud},
-    {Category::DustRemoval, Handling::PassThrough, nullptr, "dustRemoval",
-     "Dust and scratch removal is not available yet; image passed through"},
+    {Category::DustRemoval, Handling::Repair, nullptr, "dustRemoval"},
     {Category::VozidUdizi, Handling::PassThrough, nullptr, "SuperFocusDec",
      "Vozid Udizi is not available yet; image passed through"},
-    {Category::Inpaint, Handling::PassThrough},
-    {Category::GanRemoval, Handling::PassThrough},
+    {Category::Inpaint, Handling::Repair},
+    {Category::GanRemoval, Handling::Repair},
 }};
 
 constexpr bool rowsInOrder()

@@ -14,6 +14,7 @@ enum class Handling {
     Upscale,      // the size-changing resample
     FaceAreas,    // face recovery on the areas of the faces
     Cloud,        // a cloud render: its upscale models render here, the others pass through
+    Repair,       // holes filled at input scale over the whole image (Remove, healing, dust)
     PassThrough,  // not available yet: the image passes through unchanged
 };
 
@@ -22,7 +23,7 @@ struct CategoryEngine
     pixfacts::Category category;
     Handling handling;
     OpFactory op = nullptr;              // Tiles
-    const char *initStep = nullptr;      // PassThrough: suffix of its "Initializing" step, if any
+    const char *initStep = nullptr;      // PassThrough, Repair: suffix of its "Initializing" step, if any
     const char *unavailable = nullptr;   // PassThrough: its own log text, if any
 };
 

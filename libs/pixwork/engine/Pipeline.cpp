@@ -5,11 +5,14 @@
 #include "Kernels.h"
 #include "Resample.h"
 #include "Selection.h"
+#include "ops/DustDetect.h"
+#include "ops/Repair.h"
 #include "FileNames.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <opencv2/imgproc.hpp>
 
@@ -215,6 +218,7 @@ void Pipeline::clearCaches()
     m_rawKey.clear();
     m_raw.release();
     m_render = {};
+    m_repaired.clear();
     m_selections->clear();
     m_pool.clear();
     m_work.release();
@@ -687,6 +691,8 @@ private:
     void recoverFaceAreas(const Filter &f);
     void passThrough(const Filter &f, const CategoryEngine *row);
     void cloudPassThrough(const Filter &f);
+    void repair(const Filter &f, const CategoryEngine &row);
+    std::vector<RepairPass> repairPasses(const Filter &f, const cv::Mat &image);
 
     const cv::Mat &stageMat() const
     {
@@ -899,6 +905,9 @@ void Pipeline::Run::runFilter(int i)
     case Handling::Cloud:
         cloudPassThrough(f);
         break;
+    case Handling::Repair:
+        repair(f, *row);
+        break;
     case Handling::RawSource:
     case Handling::Upscale:
     case Handling::PassThrough:
@@ -1048,6 +1057,146 @@ void Pipeline::Run::passThrough(const Filter &f, const CategoryEngine *row)
         qInfo() << "[ENGINE]" << row->unavailable;
     else
         qInfo() << "[ENGINE]" << f.category << "is not available yet; image passed through for" << f.name;
+}
+
+namespace {
+
+// The Remove passes "apply1", "apply2", ... in their order; a missing or
+// empty one is skipped.
+std::vector<std::pair<int, QVariantMap>> removePasses(const QVariantMap &params)
+{
+    static const QRegularExpression applyKey(QStringLiteral("^apply([0-9]+)$"));
+    std::vector<std::pair<int, QVariantMap>> passes;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QRegularExpressionMatch m = applyKey.match(it.key());
+        const QVariantMap pass = it.value().toMap();
+        if (m.hasMatch() && !pass.isEmpty())
+            passes.emplace_back(m.captured(1).toInt(), pass);
+    }
+    std::sort(passes.begin(), passes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return passes;
+}
+
+// Strokes turned into a repair mask, kept sharp with a margin of two pixels.
+cv::Mat holeMask(cv::Mat mask)
+{
+    if (cv::countNonZero(mask) > 0)
+        cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    return mask;
+}
+
+} // namespace
+
+std::vector<RepairPass> Pipeline::Run::repairPasses(const Filter &f, const cv::Mat &image)
+{
+    const QString key = imageKey(request, pixels);
+    const QString encoderKey = key + QLatin1Char('#') + QString::number(request.inpaintCount);
+    const masks::StrokeSources sources {
+        [&](double grain) { return p.m_selections->superpixels(key, pixels, grain); },
+        [&]() { return p.m_selections->encoder(encoderKey, pixels); },
+    };
+    const auto strokeMask = [&](const QVariantList &strokes, cv::Mat base) {
+        if (base.empty())
+            base = cv::Mat::zeros(image.size(), CV_8U);
+        masks::paintStrokes(base, masks::parseStrokes(strokes), sources);
+        return base;
+    };
+    std::vector<RepairPass> passes;
+    const pixfacts::Category category = pixfacts::findCategory(f.category)->id;
+    if (category == pixfacts::Category::Inpaint) {
+        for (const auto &[n, record] : removePasses(f.params)) {
+            RepairPass pass;
+            pass.mask = holeMask(strokeMask(record.value(QStringLiteral("strokes")).toList(), {}));
+            pass.quality = repairQuality(record.value(QStringLiteral("steps"), 16.5).toDouble());
+            pass.seed = uint64_t(record.value(QStringLiteral("seed"), n).toLongLong());
+            passes.push_back(pass);
+        }
+        return passes;
+    }
+    const QVariantList strokes = f.subject.value(QStringLiteral("strokes")).toList();
+    RepairPass pass;
+    if (category == pixfacts::Category::DustRemoval) {
+        const std::shared_ptr<std::atomic_bool> cancel = ctx.cancelFlag();
+        cv::Mat found = detectDust(image, cancel.get());
+        ctx.checkCancel();
+        if (found.empty())
+            found = cv::Mat::zeros(image.size(), CV_8U);
+        // The user's strokes add to what was found; removing strokes take away.
+        pass.mask = holeMask(strokeMask(strokes, found));
+    } else {
+        pass.mask = holeMask(strokeMask(strokes, {}));
+        pass.heal = true;
+    }
+    passes.push_back(pass);
+    return passes;
+}
+
+// Repairs read the whole image around each hole, whatever region is asked
+// for: they fill the holes of the input (or of the image as the filters
+// before them left it) once, and keep the result for later requests.
+void Pipeline::Run::repair(const Filter &f, const CategoryEngine &row)
+{
+    if (row.initStep)
+        onStep(QStringLiteral("Initializing"), f.name + QLatin1Char('-') + QLatin1String(row.initStep));
+    onStep(pixfacts::statusWord(f.category), stepName(f));
+    const bool dust = row.category == pixfacts::Category::DustRemoval;
+    const bool nothing = row.category == pixfacts::Category::Inpaint
+        ? removePasses(f.params).empty()
+        : !dust && f.subject.value(QStringLiteral("strokes")).toList().isEmpty();
+    if (nothing)
+        return;
+    if (stage == Stage::Source && pending.empty()) {
+        QVariantMap settings {{QStringLiteral("category"), f.category}, {QStringLiteral("params"), f.params}};
+        if (row.category != pixfacts::Category::Inpaint)
+            settings.insert(QStringLiteral("strokes"), f.subject.value(QStringLiteral("strokes")));
+        const QString key = imageKey(request, source) + QLatin1Char('|')
+            + QString::fromUtf8(QJsonDocument::fromVariant(settings).toJson(QJsonDocument::Compact));
+        cv::Mat done = p.repaired(key);
+        if (done.empty()) {
+            done = source.clone();
+            for (const RepairPass &pass : repairPasses(f, source))
+                fillHoles(done, pass, ctx);
+            p.keepRepaired(key, done);
+        } else {
+            qInfo() << "[ENGINE] Using the repaired image of" << f.name;
+        }
+        source = done;
+        return;
+    }
+    // After filters that changed the working copy: fill the holes within it.
+    materialize();
+    cv::Mat &cur = stage == Stage::Work ? p.m_work : p.m_scaled;
+    for (RepairPass &pass : repairPasses(f, pixels)) {
+        cv::Mat mask = pass.mask(ext);
+        if (stage == Stage::Scaled)
+            cv::resize(pass.mask, mask, cv::Size(int(std::lround(pixels.cols * k)), int(std::lround(pixels.rows * k))),
+                       0, 0, cv::INTER_NEAREST);
+        if (stage == Stage::Scaled)
+            mask = mask(cv::Rect(scaledOrigin, cur.size()) & cv::Rect(0, 0, mask.cols, mask.rows)).clone();
+        if (mask.size() != cur.size())
+            continue;
+        pass.mask = mask;
+        fillHoles(cur, pass, ctx);
+    }
+}
+
+cv::Mat Pipeline::repaired(const QString &key)
+{
+    for (size_t i = 0; i < m_repaired.size(); ++i) {
+        if (m_repaired[i].key == key) {
+            std::rotate(m_repaired.begin(), m_repaired.begin() + long(i), m_repaired.begin() + long(i) + 1);
+            return m_repaired.front().image;
+        }
+    }
+    return {};
+}
+
+void Pipeline::keepRepaired(const QString &key, const cv::Mat &image)
+{
+    m_repaired.insert(m_repaired.begin(), {key, image});
+    // Two images: the one shown and the one before it (an undone pass).
+    if (m_repaired.size() > 2)
+        m_repaired.resize(2);
 }
 
 // A cloud render that does not upscale: reported as the category it stands for.

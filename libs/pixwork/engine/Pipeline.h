@@ -145,6 +145,18 @@ private:
         cv::Mat image;      // CV_16UC3
     } m_render;
     RenderCacheCounts m_renderCounts;
+
+    // Whole images with their holes filled, newest first, by the image they
+    // were repaired from and the repair filter's settings: region and whole
+    // renders, preview and export take the same pixels.
+    struct Repaired
+    {
+        QString key;
+        cv::Mat image;
+    };
+    std::vector<Repaired> m_repaired;
+    cv::Mat repaired(const QString &key);
+    void keepRepaired(const QString &key, const cv::Mat &image);
 };
 
 // Small float RGB copy (longest side <= maxSide) of an image of any depth
