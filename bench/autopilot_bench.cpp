@@ -57,12 +57,6 @@ double residentMb()
     return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 struct Timing
 {
     std::vector<double> wall, cpu;

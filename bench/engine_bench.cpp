@@ -79,12 +79,6 @@ bool resetPeak()
     return bool(out);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // A 6000x4000 photograph-like scene: sky gradient, hills, foliage texture,
 // buildings with windows, small print, a face-sized ellipse and sensor noise.
 cv::Mat makePhoto()

@@ -33,29 +33,6 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-void timeCase(const std::string &name, int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    double cpu = 0;
-    for (int i = 0; i < runs; ++i) {
-        const double cpu0 = cpuMs();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
-        cpu += cpuMs() - cpu0;
-    }
-    std::printf("%-28s median_s=%.3f cpu_s=%.3f peak_mb=%.0f\n", name.c_str(), median(times), cpu / runs / 1e3,
-                peakMb());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
