@@ -1,5 +1,6 @@
 #include "TCloud.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -55,6 +56,17 @@ bool TCloud::isConfigured() const
     return m_serviceUrl.isValid() && !m_serviceUrl.isEmpty();
 }
 
+bool TCloud::mayCarryToken(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || QHostAddress(host).isLoopback();
+}
+
 QByteArray TCloud::estimateBody(const QSize &imageSize, const QString &model, const QString &kind, double strength,
                                 const QSize &outputSize) const
 {
@@ -82,7 +94,7 @@ void TCloud::getEstimate(const QSize &imageSize, const QString &model, const QSt
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_serviceUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (!m_token.isEmpty())
+    if (!m_token.isEmpty() && mayCarryToken(m_serviceUrl))
         request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
     QNetworkReply *reply = m_network->post(request, estimateBody(imageSize, model, kind, strength, outputSize));
     m_pending = reply;

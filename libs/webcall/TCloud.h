@@ -37,6 +37,8 @@ public:
     void setServiceUrl(const QUrl &url);
 
     bool isConfigured() const;
+    // The account token travels only encrypted, or to this computer.
+    static bool mayCarryToken(const QUrl &url);
     // The JSON body of an estimate request.
     QByteArray estimateBody(const QSize &imageSize, const QString &model, const QString &kind, double strength,
                             const QSize &outputSize) const;

@@ -108,6 +108,25 @@ private slots:
         QCOMPARE(body.value(QLatin1String("output_height")).toInt(), 3000);
     }
 
+    void tokenOnlyEncryptedOrLocal_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("carries");
+        QTest::newRow("https") << "https://cloud.example.org/estimate" << true;
+        QTest::newRow("http elsewhere") << "http://cloud.example.org/estimate" << false;
+        QTest::newRow("http loopback") << "http://127.0.0.1:8080/estimate" << true;
+        QTest::newRow("http localhost") << "http://localhost/estimate" << true;
+        QTest::newRow("http loopback v6") << "http://[::1]/estimate" << true;
+        QTest::newRow("other scheme") << "ftp://cloud.example.org/estimate" << false;
+    }
+
+    void tokenOnlyEncryptedOrLocal()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, carries);
+        QCOMPARE(TCloud::mayCarryToken(QUrl(url)), carries);
+    }
+
     void aRepeatedRequestWins()
     {
         LoopbackService service(R"({"seconds": 20})");
