@@ -12,7 +12,10 @@ import TImageUtils
 import ImageDataUtils
 import MouseListener
 import TNetwork
+import "logic/DeviceRules.js" as DeviceRules
 import "logic/FilterStrengths.js" as FilterStrengths
+import "logic/SettingsRules.js" as SettingsRules
+import "logic/UsageEvents.js" as UsageEvents
 
 // The application window. It creates every long-lived object of the user
 // interface, hosts every dialog and prompt and owns the persisted settings.
@@ -25,12 +28,16 @@ ApplicationWindow {
 
     width: 1280
     height: 800
-    minimumWidth: 960
-    minimumHeight: 600
-    visible: true
+    minimumWidth: 1280
+    minimumHeight: 720
+    // Hidden until the start-up has placed it and restored its state.
+    visible: false
     title: appContext.appName // qmllint disable unqualified
-    color: BrisaStyle.color.almostBlack
+    color: BrisaStyle.color.pageBkg
     flags: Qt.Window | Qt.FramelessWindowHint
+
+    // The visibility the visibility handler saw last.
+    property int previousVisibility: Window.Hidden
 
     // ---- Settings ---------------------------------------------------------
 
@@ -171,6 +178,15 @@ ApplicationWindow {
         property bool quentaDialogShown: false
         property bool pluginFixShown: false
         property bool pluginFixNotWorked: false
+
+        // Output folders deleted since the last run leave the export
+        // dialog's list; the two fixed choices always stay.
+        Component.onCompleted: {
+            const pruned = SettingsRules.prunedOutputFolders(outputFolderList,
+                                                             (path) => osUtils.fileExists(path))
+            if (pruned.changed)
+                outputFolderList = pruned.list
+        }
     }
 
     // The application's theme table.
@@ -226,14 +242,46 @@ ApplicationWindow {
         objectName: "imageExporter"
     }
 
+    // Usage events go out only while the user allows them and the account
+    // does not turn tracking off; the feature flags are asked for anyway.
     TEventTracker {
         id: eventTracker
         objectName: "eventTracker"
+
+        enabled: mainSettings.allowEventTracking
+                 && tAuth.features.tracking !== false // qmllint disable unqualified
+        isDev: appContext.isDev // qmllint disable unqualified
+        machineId: osUtils.machineId
+        app: appContext.appName // qmllint disable unqualified
+        appVersion: appContext.appVersion // qmllint disable unqualified
+
+        Component.onCompleted: getFeatures(osUtils.machineId)
+
+        // The stored flags follow the answer; an unchanged answer writes
+        // nothing.
+        onFeaturesChanged: {
+            console.debug("Received features", JSON.stringify(features))
+            const merged = UsageEvents.mergedFeatureFlags(mainSettings.featureFlags, features)
+            if (merged.changed.length === 0)
+                return
+            mainSettings.featureFlags = merged.flags
+            if (merged.changed.indexOf("sampleimages") >= 0 && mainSettings.showDemoImages)
+                _private.openDemoImages()
+        }
     }
 
     TCloud {
         id: tCloud
         objectName: "tCloud"
+
+        // Processing time of the last cloud estimate, seconds.
+        property int estimatedSeconds: 0
+
+        isDev: appContext.isDev // qmllint disable unqualified
+        version: appContext.appVersion // qmllint disable unqualified
+        token: mainSettings.token
+
+        onEstimateReceived: (seconds) => estimatedSeconds = seconds
     }
 
     TImageUtils {
@@ -266,6 +314,14 @@ ApplicationWindow {
     QtObject {
         id: appMenuHandler
         objectName: "appMenuHandler"
+
+        // Opens files from the menus, recent files and the clipboard: any
+        // edit mode is left and the sample images give way to them.
+        function loadImages(files: list<string>) {
+            rightPanel.closeRefineMode()
+            _private.closeDemoImages()
+            controlState.loadImages(files)
+        }
     }
 
     // Derived window state and the keyboard.
@@ -274,6 +330,12 @@ ApplicationWindow {
         objectName: "_state"
 
         readonly property var defaultFilterStrengths: FilterStrengths.defaultFilterStrengths()
+
+        // Closing needs no question: nothing is open, the user confirmed
+        // already, or the setting answers for them outside plug-in mode.
+        readonly property bool allowExit: controlState.loadedImages.length === 0 || _private.exitWarningShown
+                                          || (mainSettings.exitBehavior !== "ask"
+                                              && !tIntegrations.isPluginMode) // qmllint disable unqualified
     }
 
     // State that only the window changes, and the routines its handlers share.
@@ -314,11 +376,147 @@ ApplicationWindow {
         function openDemoImages() {}
         function closeDemoImages() {}
         function showSaveDialog(quick: bool) {}
+
+        // Copies the settings of the family product once: a flag takes true
+        // only from true or the text "true". The secrets are never asked for.
+        function migrateSettings() {
+            const keys = SettingsRules.migrationKeys(mainSettings.keys())
+            const old = appContext.migrateSettings(keys) // qmllint disable unqualified
+            const values = SettingsRules.migratedValues(mainSettings, old)
+            for (const key in values)
+                mainSettings[key] = values[key]
+            mainSettings.hasMigrated = true
+        }
+
+        // What changes once when the program runs in a new version.
+        function applyVersionFixups() {
+            const version = appContext.appVersion // qmllint disable unqualified
+            const fixups = SettingsRules.versionFixups(mainSettings.lastAppVersion, version,
+                                                       mainSettings.imagesUsedForPersonalization)
+            if (!fixups.changed)
+                return
+            if (fixups.recommendFiltersOff)
+                mainSettings.autopilotRecommendFilters = false
+            if (fixups.resetPersonalization) {
+                mainSettings.rollingParamStrengths = SettingsRules.deepCopy(_state.defaultFilterStrengths)
+                mainSettings.imagesUsedForPersonalization = 0
+            }
+            mainSettings.lastAppVersion = version
+            console.debug("Updated last app version to", version)
+        }
+
+        // Restores, offers or forgets the previous session; without one the
+        // sample images may open.
+        function decideSession() {
+            const record = tIntegrations.isPluginMode ? ({}) : appState.readStateFromFile() // qmllint disable unqualified
+            const hasSession = (record.loadedImages || []).length > 0
+            if (hasSession && appState.justCrashed) { // qmllint disable unqualified
+                if (mainSettings.recoverFromCrashes) {
+                    welcomeModalLoader.active = false
+                    crashRecoveryPrompt.open()
+                    return
+                }
+            } else if (hasSession) {
+                eventTracker.track("Session Restored", {})
+                crashRecoveryPrompt.restoreSession()
+                return
+            }
+            if (mainSettings.showDemoImages)
+                openDemoImages()
+        }
+
+        function osText(): string {
+            return UsageEvents.osText(appContext.isMac, appContext.isWindows, // qmllint disable unqualified
+                                      osUtils.operatingSystemVersion())
+        }
+
+        // The start event and the launch report of the crash-report service.
+        function reportStart() {
+            const gpus = osUtils.gpuList()
+            const properties = UsageEvents.applicationStarted(mainSettings, {
+                "justCrashed": appState.justCrashed, // qmllint disable unqualified
+                "appWidth": appWindow.width,
+                "appHeight": appWindow.height,
+                "appDpi": osUtils.devicePixelRatio,
+                "isAlpha": appContext.isAlpha, // qmllint disable unqualified
+                "isZidi": appContext.isZidi, // qmllint disable unqualified
+                "presetsCount": presetsManager.presets.length,
+                "os": osText(),
+                "plugin": tIntegrations.pluginTrackingID ?? "", // qmllint disable unqualified
+                "gpuList": gpus,
+                "currentGpu": DeviceRules.deviceText(mainSettings.deviceId, gpus),
+                "cpuName": osUtils.cpuName(),
+                "maxGpuVram": osUtils.maxGpuVram(),
+                "maxCpuMemory": osUtils.getCpuMemory()
+            })
+            mainSettings.firstLaunchWithCrashRecovery = false
+            eventTracker.track("Application Started", properties)
+            eventTracker.trackBacktrace("Application Launches",
+                                        UsageEvents.applicationLaunches(appContext.appVersion)) // qmllint disable unqualified
+        }
+
+        // Whether a refused close was answered on macOS with "Don't Save"
+        // (or an answer no button gives, which must not trap the user).
+        function askExitOnMac(): bool {
+            const answer = macUtils.askExitConfirm("Do you want to save your changes before quitting?") // qmllint disable unqualified
+            if (answer === 1000) {
+                showSaveDialog(false)
+                return false
+            }
+            if (answer === 1002)
+                return false
+            if (answer !== 1001)
+                console.error("Invalid NSAlert return value:", answer)
+            return true
+        }
     }
 
+    // A network update checker takes this one's place; until then no
+    // installer is ever ready.
+    QtObject {
+        id: updateChecker
+        objectName: "updateChecker"
+
+        function installUpdate() {}
+    }
+
+    // Sends the start event once the window has settled.
     Timer {
         id: appStartedTimer
         objectName: "appStartedTimer"
+        interval: 5000
+        repeat: false
+        onTriggered: _private.reportStart()
+    }
+
+    // ---- Window-level shortcuts --------------------------------------------
+
+    Shortcut {
+        id: showDebugConsole
+        objectName: "showDebugConsole"
+        sequence: "Ctrl+Shift+C"
+        autoRepeat: false
+        enabled: appContext.isDev // qmllint disable unqualified
+        onActivated: debugConsoleLoader.active = !debugConsoleLoader.active
+    }
+
+    // Pasted files, or pixels written to a temporary file, open as images.
+    Shortcut {
+        id: pasteShortcut
+        objectName: "pasteShortcut"
+        sequence: "Ctrl+V"
+        autoRepeat: false
+        enabled: !tIntegrations.isPluginMode // qmllint disable unqualified
+        onActivated: {
+            console.debug("Checking clipboard contents for image data")
+            const files = osUtils.clipboard()
+            if (files.length > 0) {
+                console.debug("Found", files.length, "images in clipboard")
+                appMenuHandler.loadImages(files)
+            } else {
+                console.debug("No image data found in clipboard")
+            }
+        }
     }
 
     Timer {
@@ -676,12 +874,117 @@ ApplicationWindow {
         objectName: "showFileErrorPrompt"
     }
 
+    // ---- Start-up and closing ---------------------------------------------
+
     Component.onCompleted: {
         BrisaStyle.tooltipPlane = globalTooltipPlane
+        console.debug("Main window loaded", appWindow.maximumWidth, appWindow.maximumHeight)
+
+        if (!mainSettings.hasMigrated)
+            _private.migrateSettings()
+
+        // A copy, so that nothing done to place the window is stored back.
+        // The window is placed before it becomes frameless.
+        const geometry = mainSettings.windowGeometry
+        osUtils.setGeometry(Qt.rect(geometry.x, geometry.y, geometry.width, geometry.height))
+
+        windowAgent.setup(appWindow)
         const bar = titleBar.item as WinTitleBar
-        if (bar) {
-            windowAgent.setup(appWindow)
+        if (bar)
             bar.registerWithWindowAgent(windowAgent)
+
+        mainSettings.autopilotSubjectType = SettingsRules.normalizedSubjectType(mainSettings.autopilotSubjectType)
+
+        // The window is shown in any case below: a stored Hidden, which the
+        // visibility handler never stores, would keep it hidden.
+        if (appContext.isMac) // qmllint disable unqualified
+            macUtils.hideTitleBar(appWindow) // qmllint disable unqualified
+        if (appContext.isMac && mainSettings.windowVisibility === Window.FullScreen) // qmllint disable unqualified
+            appWindow.showFullScreen()
+        else if (mainSettings.windowVisibility !== Window.Hidden)
+            appWindow.visibility = mainSettings.windowVisibility
+
+        _private.applyVersionFixups()
+
+        if (!mainSettings.autopilotTogglePromptShown)
+            enableAutopilotPrompt.open()
+
+        appWindow.visible = true
+        if (typeof tIntegrations.start === "function") // qmllint disable unqualified
+            tIntegrations.start() // qmllint disable unqualified
+        appStartedTimer.start()
+
+        if (!mainSettings.newFeatureWelcomeModalShown || !mainSettings.welcomeModalNeverShowAgain)
+            mainSettings.newFeatureWelcomeModalShown = true
+        if (!mainSettings.quentaDialogShown) {
+            quentaDialogLoader.active = true
+            mainSettings.quentaDialogShown = true
         }
+
+        _private.decideSession()
+        mainSettings.sessionCount += 1
+        _private.cleanRecentFiles()
+        osUtils.logSystemInfo()
+
+        // Panel toggles of this run, sent when the window closes.
+        mainSettings.rightPanelCollapsedChanged.connect(() => _private.sidebarToggledCount += 1)
+        mainSettings.controlsPanelAttachedChanged.connect(() => _private.menuDockedToggledCount += 1)
+    }
+
+    onVisibilityChanged: (visibility) => {
+        // A minimised window comes back in the state it had before.
+        if (previousVisibility === Window.Minimized && visibility === Window.Windowed) {
+            if (mainSettings.windowVisibility === Window.Maximized)
+                appWindow.showMaximized()
+            else if (mainSettings.windowVisibility === Window.FullScreen)
+                appWindow.showFullScreen()
+        } else if (visibility !== Window.Hidden && visibility !== Window.Minimized) {
+            mainSettings.windowVisibility = visibility
+        }
+        previousVisibility = visibility
+        globalFocus.forceActiveFocus()
+    }
+
+    onClosing: (close) => {
+        mainSettings.windowGeometry = osUtils.geometry()
+        console.debug("Attempting close:", _state.allowExit)
+
+        if (!_state.allowExit) {
+            if (tIntegrations.isPluginMode && appContext.isMac) { // qmllint disable unqualified
+                close.accepted = _private.askExitOnMac()
+            } else if (tIntegrations.isPluginMode) { // qmllint disable unqualified
+                close.accepted = false
+                exitWarningPrompt.open()
+            } else {
+                close.accepted = false
+                saveSessionPrompt.open()
+            }
+            if (!close.accepted)
+                return
+        }
+
+        // A downloaded installer runs first; the window closes on the next
+        // turn.
+        if (titleBar.finished) {
+            titleBar.isDownloading = false
+            titleBar.finished = false
+            updateChecker.installUpdate()
+            close.accepted = false
+            Qt.callLater(appWindow.close)
+            return
+        }
+
+        if (mainSettings.exitBehavior === "never" && !tIntegrations.isPluginMode) // qmllint disable unqualified
+            appState.deleteStateFile() // qmllint disable unqualified
+        osUtils.clearTempFiles()
+        eventTracker.track("Application Closed", UsageEvents.applicationClosed({
+            "os": _private.osText(),
+            "sidebarToggledCount": _private.sidebarToggledCount,
+            "menuDockedToggledCount": _private.menuDockedToggledCount,
+            "superFocusEnter": rightPanel.numOfSuperFocusEntered,
+            "superFocusPreviewRequested": previewPanel.numOfPreviewRequested,
+            "superFocusRenderClicked": rightPanel.numOfRender,
+            "welcomeVideoClicked": _private.welcomeVideoClicked
+        }))
     }
 }

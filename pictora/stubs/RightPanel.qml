@@ -7,6 +7,8 @@ Item {
     }
 
     property int editMode: RightPanel.EditMode.None
+    property int numOfSuperFocusEntered: 0
+    property int numOfRender: 0
 
     function closeRefineMode() {}
 }

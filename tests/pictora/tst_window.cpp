@@ -3,16 +3,25 @@
 // this run's own, and no QML warning allowed.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
 #include <QPointF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -61,6 +70,8 @@ class TestWindow : public QObject
     std::unique_ptr<ContextObjects> m_objects;
     QObject *m_window = nullptr;
     QString m_loadedFor;
+    // Whether the run before this one ended without its clean-exit marker.
+    bool m_checkCrash = false;
 
     // Creates the root-context objects in the entry function's order and
     // loads the window over them.
@@ -68,7 +79,7 @@ class TestWindow : public QObject
     {
         m_integrations = std::make_unique<TIntegrations>(QStringList{QStringLiteral("tst_window")});
         m_objects = std::make_unique<ContextObjects>(folder(QStringLiteral("models")), folder(QStringLiteral("logs")),
-                                                     folder(QStringLiteral("samples")), false);
+                                                     folder(QStringLiteral("samples")), m_checkCrash);
         m_objects->createEngine();
         m_objects->publish(*m_integrations, nullptr, QStringLiteral(VORNE_TEST_SOURCE_DIR "/../../resources/filterData/likely_f_sel_combs.json"));
         QQmlApplicationEngine &engine = m_objects->engine();
@@ -140,9 +151,11 @@ private slots:
         const QStringList originalAndBrowse;
         row("windowGeometry", QRectF(0, 0, 0, 0));
         row("windowVisibility", 2);
-        row("lastAppVersion", QString());
-        row("hasMigrated", false);
-        row("sessionCount", 0);
+        // The first start-up has counted itself, stored its version and
+        // migrated (there was nothing to take over).
+        row("lastAppVersion", QStringLiteral("1.1.0.2b"));
+        row("hasMigrated", true);
+        row("sessionCount", 1);
         row("colorScheme", QStringLiteral("auto"));
         row("zoomSetting", QStringLiteral("100"));
         row("updateZoomAfterUpscale", false);
@@ -251,17 +264,18 @@ private slots:
         row("neverShowSuperFocusReeditTutorial", false);
         row("neverShowSuperFocusWarning", false);
         row("welcomeModalNeverShowAgain", false);
-        row("newFeatureWelcomeModalShown", false);
+        row("newFeatureWelcomeModalShown", true); // set by the first start-up
         row("neverShowAgainImageCollection", false);
         row("numPendingCollect", 0);
         row("autopilotTogglePromptShown", false);
         row("standardMaxRenderOption", QString());
-        row("quentaDialogShown", false);
+        row("quentaDialogShown", true); // set by the first start-up
         row("pluginFixShown", false);
         row("pluginFixNotWorked", false);
     }
 
-    // An empty store gives every default.
+    // An empty store gives every default, but for what the first start-up
+    // writes.
     void defaults()
     {
         QFETCH(QString, key);
@@ -442,6 +456,514 @@ private slots:
         for (const char *key : {"currDownloadAmount", "fullDownloadAmount"})
             QCOMPARE(titleBar->property(key).toInt(), 0);
     }
+
+    // ---- Start-up, closing and usage events -------------------------------
+
+private:
+    static QString tracePath() { return folders->path() + QStringLiteral("/trace/events.jsonl"); }
+
+    static void clearTrace() { QFile::remove(tracePath()); }
+
+    // The events traced since the last clear, oldest first.
+    static QList<QJsonObject> tracedEvents()
+    {
+        QList<QJsonObject> events;
+        QFile file(tracePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return events;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                events.append(QJsonDocument::fromJson(line).object());
+        }
+        return events;
+    }
+
+    static QStringList tracedNames()
+    {
+        QStringList names;
+        for (const QJsonObject &event : tracedEvents())
+            names.append(event.value(QStringLiteral("name")).toString());
+        return names;
+    }
+
+    static QJsonObject tracedEvent(const QString &name)
+    {
+        for (const QJsonObject &event : tracedEvents()) {
+            if (event.value(QStringLiteral("name")).toString() == name)
+                return event.value(QStringLiteral("properties")).toObject();
+        }
+        return {};
+    }
+
+    static void replaceStore(const QString &application, const QVariantMap &values)
+    {
+        QSettings store(AppIdentity::settingsOrganization, application);
+        store.clear();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            store.setValue(it.key(), it.value());
+        store.sync();
+    }
+
+    // Ends this run as the program ends (the settings object writes on its
+    // destruction) and starts the next one on the store as it was left.
+    bool restart()
+    {
+        unload();
+        clearTrace();
+        return loadWindow() != nullptr;
+    }
+
+    // The next run starts on `seed` as its store and `family` as the family
+    // product's store.
+    bool restartWith(const QVariantMap &seed, const QVariantMap &family = {})
+    {
+        unload();
+        replaceStore(AppIdentity::settingsApplication, seed);
+        replaceStore(AppIdentity::familyApplication, family);
+        clearTrace();
+        return loadWindow() != nullptr;
+    }
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window); }
+
+    QString sessionFile() const { return folders->path() + QStringLiteral("/logs/lastSession.json"); }
+
+    void writeSession(const QStringList &images) const
+    {
+        QFile file(sessionFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("loadedImages"), QJsonArray::fromStringList(images)}})
+                       .toJson());
+    }
+
+    QString json(const QString &expression) { return evaluate(QStringLiteral("JSON.stringify(%1)").arg(expression)).toString(); }
+
+private slots:
+    // A first start counts itself, stores the version, migrates once, shows
+    // the one-time prompt and the what's-new dialog; the next start only
+    // counts.
+    void firstAndSecondStart()
+    {
+        QVERIFY(window()->isVisible());
+        QObject *settings = settingsObject();
+        QCOMPARE(settings->property("sessionCount").toInt(), 1);
+        QCOMPARE(settings->property("lastAppVersion").toString(), QStringLiteral("1.1.0.2b"));
+        QCOMPARE(settings->property("hasMigrated").toBool(), true);
+        QCOMPARE(settings->property("quentaDialogShown").toBool(), true);
+        QCOMPARE(settings->property("newFeatureWelcomeModalShown").toBool(), true);
+        QVERIFY(evaluate(QStringLiteral("quentaDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("enableAutopilotPrompt.opened || enableAutopilotPrompt.visible")).toBool());
+        QVERIFY(evaluate(QStringLiteral("appStartedTimer.running")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("appStartedTimer.interval")).toInt(), 5000);
+        // Nothing of the start-up reaches the family product's version or a
+        // fix-up on the first start.
+        QCOMPARE(settings->property("autopilotRecommendFilters").toBool(), false);
+
+        settings->setProperty("autopilotTogglePromptShown", true);
+        QVERIFY(restart());
+        settings = settingsObject();
+        QCOMPARE(settings->property("sessionCount").toInt(), 2);
+        QVERIFY(!evaluate(QStringLiteral("quentaDialogLoader.active")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("enableAutopilotPrompt.opened || enableAutopilotPrompt.visible")).toBool());
+    }
+
+    // The family product's settings are copied once: a flag only from
+    // "true", numbers from their text, never a secret or the version.
+    void migrationRunsOnce()
+    {
+        const QVariantMap family = {
+            {QStringLiteral("useJpg"), QStringLiteral("true")},
+            {QStringLiteral("showHelpPrompts"), QStringLiteral("yes")},
+            {QStringLiteral("saveSuffix"), QStringLiteral("-family")},
+            {QStringLiteral("deviceId"), QStringLiteral("3")},
+            {QStringLiteral("lastAppVersion"), QStringLiteral("1.0.0")},
+            {QStringLiteral("token"), QStringLiteral("family-token")},
+            {QStringLiteral("developerCode"), QStringLiteral("family-code")},
+        };
+        QVERIFY(restartWith({}, family));
+        QObject *settings = settingsObject();
+        QCOMPARE(settings->property("useJpg").toBool(), true);
+        QCOMPARE(settings->property("showHelpPrompts").toBool(), false);
+        QCOMPARE(settings->property("saveSuffix").toString(), QStringLiteral("-family"));
+        QCOMPARE(settings->property("deviceId").toInt(), 3);
+        QCOMPARE(settings->property("hasMigrated").toBool(), true);
+        // The family's version is not ours: no fix-up ran for "1.".
+        QCOMPARE(settings->property("lastAppVersion").toString(), QStringLiteral("1.1.0.2b"));
+        QCOMPARE(settings->property("token").toString(), QString());
+        QCOMPARE(settings->property("developerCode").toString(), QString());
+        QVERIFY(QMetaObject::invokeMethod(settings, "sync"));
+        QVERIFY(!m_secrets->read(QStringLiteral("developerCode")).has_value()
+                || m_secrets->read(QStringLiteral("developerCode"))->isEmpty());
+        {
+            QSettings file(AppIdentity::settingsOrganization, AppIdentity::settingsApplication);
+            QVERIFY(!file.contains(QStringLiteral("developerCode")));
+            QVERIFY(!file.contains(QStringLiteral("token")));
+            QCOMPARE(file.value(QStringLiteral("hasMigrated")).toBool(), true);
+        }
+
+        // A later start leaves the family store alone.
+        replaceStore(AppIdentity::familyApplication, {{QStringLiteral("saveSuffix"), QStringLiteral("-later")}});
+        QVERIFY(restart());
+        QCOMPARE(settingsObject()->property("saveSuffix").toString(), QStringLiteral("-family"));
+        replaceStore(AppIdentity::familyApplication, {});
+    }
+
+    void versionFixups_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<bool>("recommend");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("first start") << QString() << 3 << true << false;
+        QTest::newRow("same version") << QStringLiteral("1.1.0.2b") << 3 << true << false;
+        QTest::newRow("1.x") << QStringLiteral("1.0.9") << 3 << false << false;
+        QTest::newRow("2.x") << QStringLiteral("2.4.1") << 3 << false << false;
+        QTest::newRow("3.0") << QStringLiteral("3.0.2") << 3 << false << false;
+        QTest::newRow("3.1") << QStringLiteral("3.1.0") << 3 << true << false;
+        QTest::newRow("10.x is no 1.") << QStringLiteral("10.2") << 3 << true << false;
+        QTest::newRow("3.2 below 10 images") << QStringLiteral("3.2.1") << 9 << true << true;
+        QTest::newRow("3.2 with 10 images") << QStringLiteral("3.2.1") << 10 << true << false;
+    }
+
+    // A change of version turns recommended filters off after 1., 2. and
+    // 3.0 and forgets little learning after 3.2; the version is stored.
+    void versionFixups()
+    {
+        QFETCH(QString, previous);
+        QFETCH(int, images);
+        QFETCH(bool, recommend);
+        QFETCH(bool, reset);
+        const QString learnedKey = QStringLiteral("Sharpen-2-Sharpen Standard v2-std_blur");
+        QVariantMap seed = {
+            {QStringLiteral("hasMigrated"), true},
+            {QStringLiteral("autopilotRecommendFilters"), true},
+            {QStringLiteral("imagesUsedForPersonalization"), images},
+            {QStringLiteral("rollingParamStrengths"), QVariantMap{{learnedKey, 0.25}}},
+        };
+        if (!previous.isEmpty())
+            seed.insert(QStringLiteral("lastAppVersion"), previous);
+        QVERIFY(restartWith(seed));
+        QObject *settings = settingsObject();
+        QCOMPARE(settings->property("lastAppVersion").toString(), QStringLiteral("1.1.0.2b"));
+        QCOMPARE(settings->property("autopilotRecommendFilters").toBool(), recommend);
+        QCOMPARE(settings->property("imagesUsedForPersonalization").toInt(), reset ? 0 : images);
+        const QString strengths = json(QStringLiteral("mainSettings.rollingParamStrengths"));
+        if (reset) {
+            QCOMPARE(strengths, json(QStringLiteral("_state.defaultFilterStrengths")));
+            evaluate(QStringLiteral("mainSettings.rollingParamStrengths[\"%1\"] = 0.5").arg(learnedKey));
+            QCOMPARE(evaluate(QStringLiteral("_state.defaultFilterStrengths[\"%1\"]").arg(learnedKey)).toDouble(), -0.13);
+        } else {
+            QCOMPARE(strengths, QStringLiteral("{\"%1\":0.25}").arg(learnedKey));
+        }
+    }
+
+    void subjectTypeNormalised_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all") << QStringLiteral("all") << QStringLiteral("All");
+        QTest::newRow("none") << QStringLiteral("none") << QStringLiteral("All");
+        QTest::newRow("Auto kept") << QStringLiteral("Auto") << QStringLiteral("Auto");
+    }
+
+    void subjectTypeNormalised()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QVERIFY(restartWith({{QStringLiteral("hasMigrated"), true}, {QStringLiteral("autopilotSubjectType"), stored}}));
+        QCOMPARE(settingsObject()->property("autopilotSubjectType").toString(), expected);
+    }
+
+    // The stored rectangle is applied as it is (no frame compensation, so
+    // the window never creeps), and every close request stores the window's
+    // rectangle, even one that is refused.
+    void geometryRestoredAndStored()
+    {
+        const QRect stored(60, 40, 1300, 760);
+        QVERIFY(restartWith({{QStringLiteral("hasMigrated"), true}, {QStringLiteral("windowGeometry"), QRectF(stored)}}));
+        QCOMPARE(evaluate(QStringLiteral("osUtils.geometry()")).toRect(), stored);
+        QCOMPARE(settingsObject()->property("windowGeometry").toRectF(), QRectF(stored));
+
+        const QRect moved(30, 20, 1290, 730);
+        evaluate(QStringLiteral("osUtils.setGeometry(Qt.rect(30, 20, 1290, 730))"));
+        evaluate(QStringLiteral("controlState.loadImages([\"/nowhere/a.jpg\"])"));
+        QVERIFY(QMetaObject::invokeMethod(m_window, "close"));
+        QVERIFY(window()->isVisible());
+        QCOMPARE(settingsObject()->property("windowGeometry").toRectF(), QRectF(moved));
+
+        // The next run puts the window where the last one left it.
+        QVERIFY(restart());
+        QCOMPARE(evaluate(QStringLiteral("osUtils.geometry()")).toRect(), moved);
+    }
+
+    // A minimised window comes back maximised when it was; Hidden and
+    // Minimized are never stored.
+    void visibilityHandler()
+    {
+        QObject *settings = settingsObject();
+        QTRY_COMPARE(evaluate(QStringLiteral("appWindow.previousVisibility")).toInt(), int(QWindow::Windowed));
+        settings->setProperty("windowVisibility", int(QWindow::Maximized));
+        QVERIFY(QMetaObject::invokeMethod(m_window, "visibilityChanged", Q_ARG(QWindow::Visibility, QWindow::Minimized)));
+        QCOMPARE(settings->property("windowVisibility").toInt(), int(QWindow::Maximized));
+        QCOMPARE(evaluate(QStringLiteral("appWindow.previousVisibility")).toInt(), int(QWindow::Minimized));
+        QVERIFY(QMetaObject::invokeMethod(m_window, "visibilityChanged", Q_ARG(QWindow::Visibility, QWindow::Windowed)));
+        QTRY_COMPARE(window()->visibility(), QWindow::Maximized);
+        QCOMPARE(settings->property("windowVisibility").toInt(), int(QWindow::Maximized));
+
+        // A window shown normally is stored as such.
+        window()->showNormal();
+        QTRY_COMPARE(settings->property("windowVisibility").toInt(), int(QWindow::Windowed));
+    }
+
+    void visibilityRestored_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("windowed") << int(QWindow::Windowed) << int(QWindow::Windowed);
+        QTest::newRow("maximised") << int(QWindow::Maximized) << int(QWindow::Maximized);
+        QTest::newRow("full screen") << int(QWindow::FullScreen) << int(QWindow::FullScreen);
+        QTest::newRow("hidden still shows") << int(QWindow::Hidden) << int(QWindow::Windowed);
+    }
+
+    // The window starts in its stored state, and shown whatever was stored.
+    void visibilityRestored()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        QVERIFY(restartWith({{QStringLiteral("hasMigrated"), true}, {QStringLiteral("windowVisibility"), stored}}));
+        QTRY_COMPARE(int(window()->visibility()), shown);
+        QVERIFY(window()->isVisible());
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("imageOpen");
+        QTest::addColumn<QString>("exitBehavior");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("sessionKept");
+        QTest::newRow("nothing open, ask") << false << QStringLiteral("ask") << false << true << true;
+        QTest::newRow("nothing open, never") << false << QStringLiteral("never") << false << true << false;
+        QTest::newRow("image open, ask") << true << QStringLiteral("ask") << false << false << true;
+        QTest::newRow("image open, ask, confirmed") << true << QStringLiteral("ask") << true << true << true;
+        QTest::newRow("image open, always") << true << QStringLiteral("always") << false << true << true;
+        QTest::newRow("image open, never") << true << QStringLiteral("never") << false << true << false;
+    }
+
+    // The close decides by what is open, the exit behaviour and an earlier
+    // confirmation; an accepted close keeps or deletes the session and sends
+    // the close event, a refused one asks to save the session.
+    void closing()
+    {
+        QFETCH(bool, imageOpen);
+        QFETCH(QString, exitBehavior);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, accepted);
+        QFETCH(bool, sessionKept);
+        QVERIFY(restartWith({{QStringLiteral("hasMigrated"), true},
+                             {QStringLiteral("exitBehavior"), exitBehavior},
+                             {QStringLiteral("autopilotTogglePromptShown"), true}}));
+        if (imageOpen)
+            evaluate(QStringLiteral("controlState.loadImages([\"/nowhere/a.jpg\"])"));
+        evaluate(QStringLiteral("_private.exitWarningShown = %1").arg(confirmed ? "true" : "false"));
+        writeSession({QStringLiteral("/nowhere/a.jpg")});
+        // Two panel toggles and a video click of this run go with the event.
+        evaluate(QStringLiteral("mainSettings.rightPanelCollapsed = true"));
+        evaluate(QStringLiteral("mainSettings.rightPanelCollapsed = false"));
+        evaluate(QStringLiteral("mainSettings.controlsPanelAttached = false"));
+        evaluate(QStringLiteral("_private.welcomeVideoClicked += 1"));
+        evaluate(QStringLiteral("rightPanel.numOfRender = 4"));
+
+        QVERIFY(QMetaObject::invokeMethod(m_window, "close"));
+        QCOMPARE(window()->isVisible(), !accepted);
+        QCOMPARE(evaluate(QStringLiteral("saveSessionPrompt.opened || saveSessionPrompt.visible")).toBool(), !accepted);
+        QCOMPARE(QFile::exists(sessionFile()), sessionKept);
+        QCOMPARE(tracedNames().contains(QStringLiteral("Application Closed")), accepted);
+        if (!accepted)
+            return;
+        const QJsonObject closed = tracedEvent(QStringLiteral("Application Closed"));
+        QVERIFY2(closed.value(QStringLiteral("os")).toString().startsWith(QStringLiteral("Linux ")),
+                 qPrintable(closed.value(QStringLiteral("os")).toString()));
+        QCOMPARE(closed.value(QStringLiteral("sidebar_toggled_count")).toInt(), 2);
+        QCOMPARE(closed.value(QStringLiteral("menu_docked_toggled_count")).toInt(), 1);
+        QCOMPARE(closed.value(QStringLiteral("welcomeVideoClicked")).toInt(), 1);
+        QCOMPARE(closed.value(QStringLiteral("superFocusRenderClicked")).toInt(), 4);
+        QCOMPARE(closed.value(QStringLiteral("superFocusEnter")).toInt(), 0);
+        QCOMPARE(closed.value(QStringLiteral("superFocusPreviewRequested")).toInt(), 0);
+    }
+
+    // A close with an installer ready starts it and closes on the next turn.
+    void closeInstallsReadyUpdate()
+    {
+        evaluate(QStringLiteral("titleBar.isDownloading = true"));
+        evaluate(QStringLiteral("titleBar.finished = true"));
+        clearTrace();
+        QVERIFY(QMetaObject::invokeMethod(m_window, "close"));
+        QVERIFY(window()->isVisible());
+        QVERIFY(!evaluate(QStringLiteral("titleBar.finished")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("titleBar.isDownloading")).toBool());
+        QVERIFY(tracedNames().isEmpty());
+        QTRY_VERIFY(!window()->isVisible());
+        QCOMPARE(tracedNames(), QStringList{QStringLiteral("Application Closed")});
+    }
+
+    void sessionDecision_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<bool>("crashed");
+        QTest::addColumn<bool>("recover");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("no session") << false << false << true << false << false;
+        QTest::newRow("clean exit") << true << false << true << false << true;
+        QTest::newRow("crash, recovery on") << true << true << true << true << false;
+        QTest::newRow("crash, recovery off") << true << true << false << false << false;
+    }
+
+    // A session after a clean exit comes back at once; after a crash the
+    // user is asked, unless crash recovery is off.
+    void sessionDecision()
+    {
+        QFETCH(bool, session);
+        QFETCH(bool, crashed);
+        QFETCH(bool, recover);
+        QFETCH(bool, prompt);
+        QFETCH(bool, restored);
+        unload();
+        if (session)
+            writeSession({QStringLiteral("/nowhere/a.jpg")});
+        else
+            QFile::remove(sessionFile());
+        m_checkCrash = crashed;
+        const bool started = restartWith({{QStringLiteral("hasMigrated"), true},
+                                          {QStringLiteral("recoverFromCrashes"), recover}});
+        m_checkCrash = false;
+        QVERIFY(started);
+        QCOMPARE(evaluate(QStringLiteral("crashRecoveryPrompt.opened || crashRecoveryPrompt.visible")).toBool(), prompt);
+        QCOMPARE(tracedNames().contains(QStringLiteral("Session Restored")), restored);
+        QFile::remove(sessionFile());
+    }
+
+    void startEvent_data()
+    {
+        QTest::addColumn<int>("deviceOffset"); // from the number of GPUs, or -2 and -1 as they are
+        QTest::addColumn<QString>("deviceText");
+        QTest::newRow("auto") << -2 << QStringLiteral("Auto");
+        QTest::newRow("cpu") << -1 << QStringLiteral("CPU");
+        QTest::newRow("all GPUs") << 0 << QStringLiteral("All GPUs");
+        QTest::newRow("beyond") << 1 << QStringLiteral("Invalid");
+    }
+
+    // The start event carries the system, the device as text, the memory
+    // figures as text and the preferences; the launch report follows it.
+    void startEvent()
+    {
+        QFETCH(int, deviceOffset);
+        QFETCH(QString, deviceText);
+        const int gpus = evaluate(QStringLiteral("osUtils.gpuList().length")).toInt();
+        const int deviceId = deviceOffset < 0 ? deviceOffset : gpus + deviceOffset;
+        QVERIFY(restartWith({{QStringLiteral("hasMigrated"), true}, {QStringLiteral("deviceId"), deviceId}}));
+        QCOMPARE(settingsObject()->property("firstLaunchWithCrashRecovery").toBool(), true);
+        evaluate(QStringLiteral("appStartedTimer.stop(); appStartedTimer.triggered()"));
+        QCOMPARE(tracedNames(), (QStringList{QStringLiteral("Application Started"), QStringLiteral("Application Launches")}));
+        const QJsonObject started = tracedEvent(QStringLiteral("Application Started"));
+        QCOMPARE(started.value(QStringLiteral("currentGpu")).toString(), deviceText);
+        QVERIFY(started.value(QStringLiteral("os")).toString().startsWith(QStringLiteral("Linux ")));
+        QVERIFY(started.value(QStringLiteral("max_cpu_memory")).isString());
+        QVERIFY(started.value(QStringLiteral("max_gpu_vram")).isString());
+        QVERIFY(started.value(QStringLiteral("max_cpu_memory")).toString().toDouble() > 0);
+        QCOMPARE(started.value(QStringLiteral("recovering_from_crash")).toBool(), false);
+        QCOMPARE(started.value(QStringLiteral("menu_docked")).toBool(), false);
+        QCOMPARE(started.value(QStringLiteral("plugin")).toString(), QString());
+        QCOMPARE(started.value(QStringLiteral("app_width")).toInt(), window()->width());
+        const QJsonObject preferences = started.value(QStringLiteral("preferences")).toObject();
+        QCOMPARE(preferences.value(QStringLiteral("general")).toObject().value(QStringLiteral("deviceId")).toInt(), deviceId);
+        QCOMPARE(preferences.value(QStringLiteral("autopilot")).toObject().value(QStringLiteral("autopilotExposureStrength")).toInt(), 25);
+        QVERIFY(preferences.value(QStringLiteral("autopilot")).toObject().value(QStringLiteral("rollingParamStrengths")).isString());
+        QCOMPARE(tracedEvent(QStringLiteral("Application Launches")),
+                 (QJsonObject{{QStringLiteral("appVersion"), QStringLiteral("1.1.0.2b")}}));
+        QCOMPARE(settingsObject()->property("firstLaunchWithCrashRecovery").toBool(), false);
+    }
+
+    // With usage tracking off nothing is traced, the launch report
+    // included, and the flags are still asked for and kept.
+    void trackingOffTracesNothing()
+    {
+        QFile flags(folders->path() + QStringLiteral("/flags-on.json"));
+        QVERIFY(flags.open(QIODevice::WriteOnly));
+        flags.write(R"({"sampleimages": {"key": "on"}})");
+        flags.close();
+        qputenv("VORNE_FEATURE_FLAGS", flags.fileName().toLocal8Bit());
+        const bool started = restartWith({{QStringLiteral("hasMigrated"), true},
+                                          {QStringLiteral("allowEventTracking"), false}});
+        qunsetenv("VORNE_FEATURE_FLAGS");
+        QVERIFY(started);
+        QVERIFY(!evaluate(QStringLiteral("eventTracker.enabled")).toBool());
+        QTRY_COMPARE(json(QStringLiteral("mainSettings.featureFlags")), QStringLiteral("{\"sampleimages\":{\"key\":\"on\"}}"));
+        evaluate(QStringLiteral("appStartedTimer.stop(); appStartedTimer.triggered()"));
+        QVERIFY(QMetaObject::invokeMethod(m_window, "close"));
+        QVERIFY(!window()->isVisible());
+        QVERIFY(!QFile::exists(tracePath()) || tracedEvents().isEmpty());
+    }
+
+    void featureFlags_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("written");
+        const QString on = QStringLiteral(R"({"sampleimages":{"key":"on"}})");
+        QTest::newRow("new flag") << QStringLiteral("{}") << on << true;
+        QTest::newRow("unchanged") << on << on << false;
+        QTest::newRow("flag removed") << QStringLiteral(R"({"sampleimages":{"key":"on"},"headerhelp":{"key":"on"}})")
+                                      << on << true;
+        QTest::newRow("flag changed") << QStringLiteral(R"({"sampleimages":{"key":"off"}})") << on << true;
+        QTest::newRow("payload changed")
+            << QStringLiteral(R"({"sampleimages":{"key":"on","payload":{"a":1}}})")
+            << QStringLiteral(R"({"sampleimages":{"key":"on","payload":{"a":2}}})") << true;
+    }
+
+    // The stored flags follow each answer; an unchanged answer writes
+    // nothing.
+    void featureFlags()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        QFile flags(folders->path() + QStringLiteral("/flags.json"));
+        QVERIFY(flags.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        flags.write(answer.toUtf8());
+        flags.close();
+        qputenv("VORNE_FEATURE_FLAGS", flags.fileName().toLocal8Bit());
+        const bool started = restartWith({{QStringLiteral("hasMigrated"), true},
+                                          {QStringLiteral("featureFlags"), QJsonDocument::fromJson(stored.toUtf8()).toVariant()}});
+        qunsetenv("VORNE_FEATURE_FLAGS");
+        QVERIFY(started);
+        QSignalSpy writes(settingsObject(), SIGNAL(featureFlagsChanged()));
+        QTRY_VERIFY(evaluate(QStringLiteral("Object.keys(eventTracker.features).length > 0")).toBool());
+        QCOMPARE(writes.size(), written ? 1 : 0);
+        QCOMPARE(QJsonDocument::fromJson(json(QStringLiteral("mainSettings.featureFlags")).toUtf8()),
+                 QJsonDocument::fromJson(answer.toUtf8()));
+    }
+
+    // Files open through the command handler; a paste hands the clipboard's
+    // image files to it.
+    void loadImagesAndPaste()
+    {
+        evaluate(QStringLiteral("appMenuHandler.loadImages([\"/nowhere/a.jpg\", \"/nowhere/b.png\"])"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages")).toStringList(),
+                 (QStringList{QStringLiteral("/nowhere/a.jpg"), QStringLiteral("/nowhere/b.png")}));
+
+        const QString pasted = folders->path() + QStringLiteral("/pasted.jpg");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(pasted));
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(pasted)});
+        QGuiApplication::clipboard()->setMimeData(data);
+        QVERIFY(evaluate(QStringLiteral("pasteShortcut.enabled")).toBool());
+        evaluate(QStringLiteral("pasteShortcut.activated()"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages")).toStringList().value(2), pasted);
+    }
 };
 
 int main(int argc, char **argv)
@@ -451,6 +973,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", folder(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", folder(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", folder(QStringLiteral("cache")).toLocal8Bit());
+    qputenv("VORNE_EVENT_TRACE", (folder(QStringLiteral("trace")) + QStringLiteral("/events.jsonl")).toLocal8Bit());
+    qunsetenv("VORNE_FEATURE_FLAGS");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(AppIdentity::organizationName);
     QApplication::setApplicationName(AppIdentity::applicationName);
