@@ -20,6 +20,7 @@
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -580,6 +581,8 @@ private slots:
             {QStringLiteral("token"), QStringLiteral("family-token")},
             {QStringLiteral("developerCode"), QStringLiteral("family-code")},
         };
+        // The family store must not reach the windows of later tests.
+        const auto forgetFamily = qScopeGuard([] { replaceStore(AppIdentity::familyApplication, {}); });
         QVERIFY(restartWith({}, family));
         QObject *settings = settingsObject();
         QCOMPARE(settings->property("useJpg").toBool(), true);
@@ -605,7 +608,6 @@ private slots:
         replaceStore(AppIdentity::familyApplication, {{QStringLiteral("saveSuffix"), QStringLiteral("-later")}});
         QVERIFY(restart());
         QCOMPARE(settingsObject()->property("saveSuffix").toString(), QStringLiteral("-family"));
-        replaceStore(AppIdentity::familyApplication, {});
     }
 
     void versionFixups_data()
@@ -943,6 +945,25 @@ private slots:
         QCOMPARE(writes.size(), written ? 1 : 0);
         QCOMPARE(QJsonDocument::fromJson(json(QStringLiteral("mainSettings.featureFlags")).toUtf8()),
                  QJsonDocument::fromJson(answer.toUtf8()));
+    }
+
+    // A folder gone since the last run leaves the export folder list at the
+    // next start; the fixed choices and folders that exist stay in order.
+    void outputFoldersPruned()
+    {
+        const QString kept = folder(QStringLiteral("exports"));
+        const auto entry = [](const QString &text, const QString &value) {
+            return QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("value"), value}};
+        };
+        const QVariantList stored = {entry(QStringLiteral("Original folder"), QStringLiteral("preserve")),
+                                     entry(QStringLiteral("gone"), folders->path() + QStringLiteral("/gone")),
+                                     entry(QStringLiteral("exports"), kept),
+                                     entry(QStringLiteral("Browse..."), QStringLiteral("browse"))};
+        QVERIFY(restartWith({{QStringLiteral("hasMigrated"), true}, {QStringLiteral("outputFolderList"), stored}}));
+        QVariantList expected = stored;
+        expected.removeAt(1);
+        QCOMPARE(QJsonDocument::fromJson(json(QStringLiteral("mainSettings.outputFolderList")).toUtf8()),
+                 QJsonDocument(QJsonArray::fromVariantList(expected)));
     }
 
     // Files open through the command handler; a paste hands the clipboard's
