@@ -4,4 +4,5 @@ import QtQuick
 Item {
     property int progressState: 0
     property var maskController: null
+    property int viewMode: 0
 }
