@@ -1506,6 +1506,42 @@ private slots:
         QTRY_VERIFY(delivered.size() > 0);
     }
 
+    // While the tutorial modal is up it takes the key presses, and opened
+    // images replace the open ones; outside plug-in mode an image opened
+    // under it does not close it.
+    void welcomeModalTakesKeys()
+    {
+        reloadWindow();
+        const QString path = folder(QStringLiteral("standins")) + QStringLiteral("/WelcomeStandIn.qml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\n"
+                   "Item {\n"
+                   "    property var keys: []\n"
+                   "    property int closed: 0\n"
+                   "    function handleKey(event) { keys = keys.concat([event.key]) }\n"
+                   "    function closeWelcomeModal() { closed += 1 }\n"
+                   "}\n");
+        file.close();
+        QVERIFY(!evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        evaluate(QStringLiteral("welcomeModalLoader.source = \"%1\"; welcomeModalLoader.active = true")
+                     .arg(QUrl::fromLocalFile(path).toString()));
+        QTRY_VERIFY(evaluate(QStringLiteral("welcomeModalLoader.status === Loader.Ready")).toBool());
+        evaluate(QStringLiteral("globalFocus.forceActiveFocus()"));
+        QVERIFY(evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        sendKey(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        sendKey(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.keys")).toList(),
+                 (QVariantList{int(Qt::Key_Right), int(Qt::Key_Space)}));
+        QVERIFY(!evaluate(QStringLiteral("_private.spaceHeld")).toBool());
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.closed")).toInt(), 0);
+        evaluate(QStringLiteral("welcomeModalLoader.active = false"));
+        QVERIFY(!evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        evaluate(QStringLiteral("_private.samplesOpen = true"));
+        QVERIFY(evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+    }
+
     // The menu bar off macOS is handed the window's menu state.
     void menuBarGetsMenuState()
     {
