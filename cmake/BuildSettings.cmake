@@ -18,6 +18,7 @@ vorne_build_setting(VORNE_GOOGLE_CLIENT_ID "Google sign-in client id")
 vorne_build_setting(VORNE_APPLE_CLIENT_ID "Apple sign-in service identifier")
 vorne_build_setting(VORNE_STAFF_EMAIL_DOMAIN "E-mail domain of accounts allowed into developer mode")
 vorne_build_setting(VORNE_ORGANIZATION_DOMAIN "Web domain of the organisation")
+vorne_build_setting(VORNE_DOCS_URL "Base address of the documentation site")
 # Usage events are posted to the event address, feature flags read from the
 # flag address (with the web-service key); cloud time estimates are asked of
 # the cloud address. Without an address the matching request is never made.

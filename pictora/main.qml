@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Qt.labs.platform as Platform
 import BrisaUI
 import QWindowKit
@@ -7,6 +8,7 @@ import TSettings
 import TControls
 import TPresetsManager
 import TImageProcessor
+import TImageSettings
 import TImageIO
 import TImageUtils
 import ImageDataUtils
@@ -16,6 +18,7 @@ import "logic/DeviceRules.js" as DeviceRules
 import "logic/FilterStrengths.js" as FilterStrengths
 import "logic/SettingsRules.js" as SettingsRules
 import "logic/UsageEvents.js" as UsageEvents
+import "logic/WindowState.js" as WindowState
 
 // The application window. It creates every long-lived object of the user
 // interface, hosts every dialog and prompt and owns the persisted settings.
@@ -322,20 +325,251 @@ ApplicationWindow {
             _private.closeDemoImages()
             controlState.loadImages(files)
         }
+        function closeImage(index: int) {}
+        function rightArrowKey() {}
+        function leftArrowKey() {}
     }
 
-    // Derived window state and the keyboard.
+    // Derived window state and the keyboard. Every value is a binding; the
+    // key handlers write their state into _private.
     QtObject {
         id: _state
         objectName: "_state"
 
+        // Image and session.
+        readonly property bool imageOpen: controlState.loadedImages.length > 0
+        readonly property string windowTitle: imageOpen ? imageUtils.getFilename(controlState.currentImage) : ""
+        readonly property var imageData: isPluginMode ? tIntegrations.imagedata // qmllint disable unqualified
+                                                      : imageReader.imagedata
+        readonly property string imageSource: isPluginMode ? tIntegrations.currentImage // qmllint disable unqualified
+                                                           : imageReader.filepath
+        readonly property var imageMetadata: WindowState.valueOr(imageData, "metadata", {})
+        readonly property real imageOriginalResolution: WindowState.valueOr(imageData, "resolution", 72)
+        readonly property int imageOriginalResolutionUnit: WindowState.valueOr(imageData, "resolutionUnit",
+                                                                               TImageSettings.Inches) // qmllint disable unqualified
+        readonly property bool isRaw: imageOpen && !!WindowState.valueOr(imageData, "canOpenInRAWPipeline", false)
+        readonly property bool isLoading: isPluginMode ? !!tIntegrations.loading // qmllint disable unqualified
+                                                       : imageReader.loading
+        readonly property alias isSaving: saveDialog.visible
+        readonly property bool isExporting: imageExporter.isExporting
+        readonly property bool autopilotRunning: WindowState.valueOr(controlState.currentControls, "autoPilot", -1)
+                                                 === TImageSettings.Processing // qmllint disable unqualified
+        readonly property bool exportingEmbeddings: mainSettings.allowEventTracking
+        readonly property bool exportingGenre: mainSettings.allowEventTracking
+        readonly property string userName: WindowState.userName(tAuth.firstName, tAuth.lastName) // qmllint disable unqualified
+
+        // Host application.
+        readonly property bool isPluginMode: tIntegrations.isPluginMode // qmllint disable unqualified
+        readonly property bool isPSPlugin: WindowState.isPSPlugin(tIntegrations.pluginType) // qmllint disable unqualified
+        readonly property bool isLightRoomPlugin: tIntegrations.pluginDisplayName.indexOf("Lightroom") >= 0 // qmllint disable unqualified
+        readonly property bool isLightRoomCloud: isLightRoomPlugin
+                                                 && tIntegrations.pluginDisplayName.indexOf("Cloud") >= 0 // qmllint disable unqualified
+        readonly property bool isApplePhotosPlugin: tIntegrations.pluginDisplayName.indexOf("Apple") >= 0 // qmllint disable unqualified
+
+        // Edit modes and masks.
+        readonly property int editMode: rightPanel.editMode
+        readonly property bool isRefining: editMode !== RightPanel.EditMode.None
+        readonly property bool isEditingSubject: editMode === RightPanel.EditMode.Subject
+        readonly property bool isSelectingText: editMode === RightPanel.EditMode.Text
+        readonly property bool isCropping: editMode === RightPanel.EditMode.Crop
+        readonly property bool isSelectingFace: editMode === RightPanel.EditMode.Faces
+        readonly property bool isRetouching: editMode === RightPanel.EditMode.Inpaint
+        readonly property bool isPreviewingGenerativeModel: editMode === RightPanel.EditMode.SuperFocus
+        readonly property bool isEditingSuperFocus: editMode === RightPanel.EditMode.SuperFocus
+                                                    || editMode === RightPanel.EditMode.SuperFocusSelection
+        readonly property bool isEditingDustRemoval: editMode === RightPanel.EditMode.DustRemoval
+        readonly property bool isGanRemoval: editMode === RightPanel.EditMode.GanRemoval
+        readonly property bool isMasking: WindowState.isMaskingMode(editMode)
+        readonly property bool isPanelCollapsed: false
+        readonly property int numStrokes: WindowState.numStrokes(editMode, controlState.currentInpaintStrokes,
+                                                                 controlState.subjectSettings)
+        readonly property int numStrokesHistory: WindowState.numStrokesHistory(
+                                                     editMode, rightPanel.subjectControls.strokesHistory,
+                                                     rightPanel.textControls.strokesHistory,
+                                                     rightPanel.inpaintControls.strokesHistory)
+        readonly property bool emptyMask: WindowState.emptyMask(rightPanel.problems, controlState.subjectSettings)
+
+        // Sizes and crop of the current image.
+        readonly property rect currentCropRect: WindowState.valueOr(controlState.currentImageData, "cropRoi",
+                                                                    Qt.rect(0, 0, 1, 1))
+        readonly property real currentRotation: WindowState.valueOr(controlState.currentImageData, "rotation", 0)
+        readonly property size currentCropRatio: WindowState.valueOr(controlState.currentImageData, "cropRatio",
+                                                                     Qt.size(1, 1))
+        readonly property real currentScale: WindowState.currentScale(controlState.currentControls)
+        readonly property size inputSize: {
+            const size = imageReader.filepath !== ""
+                       ? imageUtils.imageSize(imageReader.filepath)
+                       : imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
+            return Qt.size(size.width, size.height)
+        }
+        readonly property size croppedSize: {
+            const size = WindowState.croppedSize(inputSize, currentCropRect)
+            return Qt.size(size.width, size.height)
+        }
+        readonly property size outputSize: {
+            const size = WindowState.outputSize(croppedSize, currentScale)
+            return Qt.size(size.width, size.height)
+        }
+
+        // Dialogs, focus and exit.
+        readonly property bool allowExit: WindowState.allowExit(imageOpen, _private.exitWarningShown,
+                                                                mainSettings.exitBehavior, isPluginMode)
+        readonly property bool shouldReplaceImages: _private.samplesOpen
+                                                    || (welcomeModalLoader.active && !isPluginMode)
+        readonly property Item activeFocusItem: appWindow.activeFocusItem
+        readonly property bool anyDialogOpen: saveDialog.visible || preferencesDialog.opened
+                                              || updateDialogLoader.active || aboutDialogLoader.active
+        readonly property bool inputFieldFocused: {
+            const item = activeFocusItem
+            const windowItem = item === globalFocus || item === appWindow.contentItem.parent
+                             || item === visibleControls
+            return WindowState.inputFieldFocused(anyDialogOpen, item !== null, windowItem,
+                                                 item ? String(item) : "")
+        }
+        readonly property bool globalDropEnabled: !supportDialogLoader.active
+                                                  && !standardMaxProgressDialogLoader.active
+                                                  && !dustRemovalProgressDialogLoader.active
+                                                  && !superFocusProgressDialogLoader.active
+        readonly property bool supportDialogsOpen: supportDialogLoader.active || supportStatusDialogLoader.active
+        readonly property bool progressDialogShown: brisaProgressDialogLoader.active
+                                                    || standardMaxProgressDialogLoader.active
+                                                    || dustRemovalProgressDialogLoader.active
+        readonly property bool shouldDisableShortcut: isRefining || progressDialogShown
+
+        // The keyboard.
+        readonly property bool spaceKeyHeld: _private.spaceHeld && _private.modifiers === Qt.NoModifier
+        readonly property bool slashKeyHeld: _private.slashHeld && _private.modifiers === Qt.NoModifier
+        readonly property bool hKeyHeld: _private.hHeld && _private.modifiers === Qt.NoModifier
+
         readonly property var defaultFilterStrengths: FilterStrengths.defaultFilterStrengths()
 
-        // Closing needs no question: nothing is open, the user confirmed
-        // already, or the setting answers for them outside plug-in mode.
-        readonly property bool allowExit: controlState.loadedImages.length === 0 || _private.exitWarningShown
-                                          || (mainSettings.exitBehavior !== "ask"
-                                              && !tIntegrations.isPluginMode) // qmllint disable unqualified
+
+        // What the menu bars enable, check and label their items from.
+        readonly property AppMenuSettings appMenuSettings: AppMenuSettings {
+            enabled: !_state.isSaving
+            imageOpen: _state.imageOpen
+            imageCount: controlState.loadedImages.length
+            saveButtonActive: rightPanel.saveButtonActive
+            selectingText: _state.isSelectingText
+            retouching: _state.isRetouching
+            canApplyEdits: WindowState.canApplyEdits(imageOpen, inputFieldFocused, _state.isSaving,
+                                                     rightPanel.cardOpen,
+                                                     imageExporter.status === ImageExporter.Status.Processing,
+                                                     superFocusProgressDialogLoader.active)
+            canCancelEdits: WindowState.canCancelEdits(imageOpen, inputFieldFocused, _state.isSaving,
+                                                       isRefining, rightPanel.expandedFilter)
+            mask: MaskSettings {
+                enabled: _state.isMasking
+                retouchProcessing: false
+                strokes: _state.numStrokes
+                strokesHistory: _state.numStrokesHistory
+                canIncreaseBrushSize: previewPanel.maskController
+                                      ? previewPanel.maskController.canIncreaseBrushSize : false
+                canDecreaseBrushSize: previewPanel.maskController
+                                      ? previewPanel.maskController.canDecreaseBrushSize : false
+            }
+            crop: CropSettings {
+                enabled: _state.isCropping
+                isAspectRatioLocked: rightPanel.isAspectRatioLocked
+            }
+            faces: FacesSettings {
+                enabled: _state.isSelectingFace
+                faceCount: rightPanel.faceCount
+            }
+            filmstripEnabled: _private.isFileViewExpanded
+            hasNextImage: WindowState.hasNextImage(controlState.currentIndex, controlState.loadedImages.length)
+            hasPrevImage: WindowState.hasPrevImage(controlState.currentIndex)
+            isRefining: _state.isRefining
+            isSaving: _state.isSaving
+            viewMode: previewPanel.viewMode
+            inputFieldFocused: _state.inputFieldFocused
+            enhancementsPanelOpen: rightPanel.enhancementsPanelOpen
+        }
+
+        function handleKeyPressed(event: KeyEvent): void {
+            // The export dialog takes every key while shown, even when a
+            // batch export has taken its focus away.
+            if (saveDialog.visible) {
+                saveDialog.handleKey(event)
+                return
+            }
+            if (welcomeModalLoader.active) {
+                welcomeModalLoader.item.handleKey(event)
+                return
+            }
+            const flag = WindowState.keyFlag(event.key)
+            if (flag !== "")
+                _private[flag] = true
+            if (event.key === Qt.Key_M) {
+                _private.showMask = true
+                if (imageOpen && !autopilotRunning) {
+                    if (isSelectingFace) {
+                        rightPanel.manualHideFaces = true
+                        _private.showFaces = false
+                    } else {
+                        _private.showFaces = WindowState.showFacesOnMask(editMode, rightPanel.problems)
+                    }
+                }
+            }
+            if (event.key === Qt.Key_K && (event.modifiers & Qt.ControlModifier))
+                rightPanel.toggleEnhancementsPanel()
+            if (event.key === Qt.Key_Right)
+                appMenuHandler.rightArrowKey()
+            else if (event.key === Qt.Key_Left)
+                appMenuHandler.leftArrowKey()
+            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                rightPanel.focusFirstItem()
+            _private.modifiers = event.modifiers
+        }
+
+        function handleKeyReleased(event: KeyEvent): void {
+            if (!event.isAutoRepeat) {
+                const flag = WindowState.keyFlag(event.key)
+                if (flag !== "")
+                    _private[flag] = false
+                if (event.key === Qt.Key_M) {
+                    _private.showMask = false
+                    rightPanel.manualHideFaces = false
+                    _private.showFaces = false
+                }
+            }
+            _private.modifiers = event.modifiers
+        }
+
+        // Reads the modifier keys from the system; Space, Backslash, H and M
+        // stay as they are.
+        function resetModifiers(): void {
+            const bits = osUtils.keyboardModifiers()
+            _private.ctrlHeld = (bits & Qt.ControlModifier) !== 0
+            _private.shiftHeld = (bits & Qt.ShiftModifier) !== 0
+            _private.altHeld = (bits & Qt.AltModifier) !== 0
+            _private.modifiers = bits
+        }
+
+        // The reader or the host delivered an image.
+        onImageDataChanged: {
+            _private.showLRNotice()
+            const index = controlState.currentIndex
+            const data = imageData
+            if (index < 0 || index >= controlState.loadedImages.length
+                    || controlState.loadedImages[index] !== WindowState.valueOr(data, "filepath", null))
+                return
+            controlState.setThumbnail(index, WindowState.valueOr(data, "thumbnail", ""))
+            // Values set on the first read of an image are kept.
+            if (WindowState.valueOr(controlState.currentImageData, "resolution", null) === null) {
+                controlState.setResolution(WindowState.valueOr(data, "resolution", 72))
+                controlState.setCrop(WindowState.valueOr(data, "cropRect", Qt.rect(0, 0, 1, 1)), 0)
+            }
+        }
+
+        onCurrentCropRatioChanged: _private.cropRatio = currentCropRatio
+
+        onIsExportingChanged: appState.isExporting = isExporting // qmllint disable unqualified
+
+        onImageOpenChanged: {
+            if (imageOpen && welcomeModalLoader.active && !shouldReplaceImages)
+                welcomeModalLoader.item.closeWelcomeModal() // qmllint disable type
+        }
     }
 
     // State that only the window changes, and the routines its handlers share.
@@ -469,6 +703,7 @@ ApplicationWindow {
                 console.error("Invalid NSAlert return value:", answer)
             return true
         }
+        function showLRNotice() {}
     }
 
     // A network update checker takes this one's place; until then no
@@ -544,6 +779,9 @@ ApplicationWindow {
         id: globalFocus
         objectName: "globalFocus"
         focus: true
+
+        Keys.onPressed: event => _state.handleKeyPressed(event)
+        Keys.onReleased: event => _state.handleKeyReleased(event)
     }
 
     Item {
@@ -551,6 +789,9 @@ ApplicationWindow {
         objectName: "visibleControls"
         anchors.fill: parent
         anchors.topMargin: titleBar.height + (winWindowHeader.active ? winWindowHeader.height + 1 : 0)
+
+        Keys.onPressed: event => _state.handleKeyPressed(event)
+        Keys.onReleased: event => _state.handleKeyReleased(event)
 
         Item {
             id: previewPanelLayout
@@ -570,6 +811,15 @@ ApplicationWindow {
                 id: openFilesView
                 objectName: "openFilesView"
             }
+
+            // The image context menu of the strip and the preview.
+            WMenu {
+                id: rightClickMenu
+                objectName: "rightClickMenu"
+
+                function applyAutopilotToSelected() {}
+                function applyCurrentSettingsToSelected() {}
+            }
         }
 
         Item {
@@ -585,6 +835,18 @@ ApplicationWindow {
                 objectName: "rightPanel"
                 anchors.fill: parent
             }
+        }
+
+        // Names the open edit card across the top of the pane.
+        Rectangle {
+            id: subtitleBar
+            objectName: "subtitleBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 48
+            color: BrisaStyle.color.almostBlack
+            visible: false
         }
     }
 
@@ -750,6 +1012,15 @@ ApplicationWindow {
 
             WinTitleBar {
                 window: appWindow // qmllint disable unqualified
+                menuBar: windowsAppMenu // qmllint disable unqualified
+            }
+        }
+
+        Component {
+            id: windowsAppMenu
+
+            WinAppMenu {
+                settings: _state.appMenuSettings // qmllint disable unqualified
             }
         }
     }
@@ -777,38 +1048,539 @@ ApplicationWindow {
     WPreferencesDialog {
         id: preferencesDialog
         objectName: "preferencesDialog"
+
+        // Reads the open image again after a reading option changed.
+        function reloadImage(): void {
+            if (!_state.imageOpen)
+                return
+            if (_state.isPluginMode)
+                tIntegrations.loadImage(controlState.currentImage, // qmllint disable unqualified
+                                        _state.isExporting && imageExporter.isExportingDng)
+            else
+                imageReader.reload()
+        }
+
+        // Runs Vureruviz again on the open image after its preferences were
+        // saved.
+        function rerunAP(): void {
+            console.debug("Cancelling due to Vureruviz settings closing")
+            imageProcessor.cancelProc()
+            rightPanel.closeRefineMode()
+            rightPanel.autopilotStatus.setFilter(WindowState.autopilotSteps(mainSettings.autopilotFaceDetectOption,
+                                                                            mainSettings.autopilotSubjectType))
+            controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
+            imageProcessor.autoPilot(imageProcessor.inputImage)
+        }
+
+        // The dialog reports its top section as it opens, before it has
+        // gone to the remembered one: that report must not replace it.
+        property bool _opening: false
+
+        onAboutToShow: _opening = true
+        onActiveSectionChanged: sectionId => {
+            if (!_opening)
+                mainSettings.preferencesSection = sectionId
+        }
+        onOpened: {
+            _opening = false
+            scrollToSection(mainSettings.preferencesSection)
+        }
+
+        GeneralPreferences {
+            id: generalPreferences
+            objectName: "generalPreferences"
+            // Read once: the processors do not change while the program runs.
+            deviceList: osUtils.getAIProcessors()
+            onReloadImage: preferencesDialog.reloadImage()
+            onSetFocus: preferencesDialog.forceActiveFocus()
+        }
+        ExportPreferences {
+            id: exportPreferences
+            objectName: "exportPreferences"
+        }
+        PrivacyPreferences {
+            id: privacyPreferences
+            objectName: "privacyPreferences"
+        }
+        LightroomClassicPreferences {
+            id: lightroomClassicPreferences
+            objectName: "lightroomClassicPreferences"
+        }
+        DeveloperPreferences {
+            id: developerPreferences
+            objectName: "developerPreferences"
+            visible: appContext.staffEmailDomain !== "" // qmllint disable unqualified
+                     && tAuth.email.endsWith("@" + appContext.staffEmailDomain) // qmllint disable unqualified
+        }
+        AutopilotPreferences {
+            id: autopilotPreferences
+            objectName: "autopilotPreferences"
+            onChangeRecommendFilters: preferencesDialog.rerunAP()
+        }
+        PersonalizationPreferences {
+            id: personalizationPreferences
+            objectName: "personalizationPreferences"
+            defaultFilterStrengths: _state.defaultFilterStrengths
+            onChangePersonalizations: preferencesDialog.rerunAP()
+        }
+        UpscalePreferences {
+            id: upscalePreferences
+            objectName: "upscalePreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeAutoUpscaling: preferencesDialog.rerunAP()
+        }
+        DenoisePreferences {
+            id: denoisePreferences
+            objectName: "denoisePreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeRemoveNoise: preferencesDialog.rerunAP()
+        }
+        RAWPreferences {
+            id: rawPreferences
+            objectName: "rawPreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeRemoveNoise: preferencesDialog.rerunAP()
+            onReloadImage: preferencesDialog.reloadImage()
+        }
+        SharpenPreferences {
+            id: sharpenPreferences
+            objectName: "sharpenPreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeSharpenBlurs: preferencesDialog.rerunAP()
+        }
+        HighQualityPreferences {
+            id: highQualityPreferences
+            objectName: "highQualityPreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeRemoveNoise: preferencesDialog.rerunAP()
+        }
+        FacePreferences {
+            id: facePreferences
+            objectName: "facePreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeFaceDetection: preferencesDialog.rerunAP()
+            onChangeFaceParts: preferencesDialog.rerunAP()
+        }
+        TextPreferences {
+            id: textPreferences
+            objectName: "textPreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeTextRecovery: preferencesDialog.rerunAP()
+        }
+        LightingPreferences {
+            id: lightingPreferences
+            objectName: "lightingPreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeAdjustLighting: preferencesDialog.rerunAP()
+        }
+        ColorPreferences {
+            id: colorPreferences
+            objectName: "colorPreferences"
+            onSetFocus: preferencesDialog.forceActiveFocus()
+            onChangeBalanceColor: preferencesDialog.rerunAP()
+        }
+        GeneralShortcuts {
+            id: generalShortcuts
+            objectName: "generalShortcuts"
+        }
+        FileShortcuts {
+            id: fileShortcuts
+            objectName: "fileShortcuts"
+        }
+        ViewShortcuts {
+            id: viewShortcuts
+            objectName: "viewShortcuts"
+        }
+        SelectShortcuts {
+            id: selectShortcuts
+            objectName: "selectShortcuts"
+        }
+        MaskingShortcuts {
+            id: maskingShortcuts
+            objectName: "maskingShortcuts"
+        }
+        CroppingShortcuts {
+            id: croppingShortcuts
+            objectName: "croppingShortcuts"
+        }
     }
 
     WDialog {
         id: deletePresetWarning
         objectName: "deletePresetWarning"
+
+        title: "Confirmation"
+        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+        messageText: "Are you sure you want to delete <i>" + _private.deletingPreset + "</i>?"
+        buttons: [{
+            type: WButton.Type.Secondary,
+            text: "Cancel",
+            onClicked: () => deletePresetWarning.reject()
+        }, {
+            type: WButton.Type.Destructive,
+            text: "Delete",
+            onClicked: () => {
+                presetsManager.deletePreset(_private.deletingPreset)
+                deletePresetWarning.accept()
+            }
+        }]
     }
 
     WDialog {
         id: runAutopilotWarning
         objectName: "runAutopilotWarning"
+
+        title: "Vureruviz confirmation"
+        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+        implicitHeight: implicitHeaderHeight + implicitContentHeight + implicitFooterHeight
+                        + topPadding + bottomPadding - 8
+        closePolicy: Popup.NoAutoClose
+        buttons: [{
+            type: WButton.Type.Secondary,
+            text: "Cancel",
+            onClicked: () => {
+                rightPanel.cancelAp()
+                runAutopilotWarning.reject()
+            }
+        }, {
+            type: WButton.Type.Primary,
+            text: "Apply",
+            onClicked: () => {
+                rightPanel.clearAndAddAutopilotFilters()
+                runAutopilotWarning.accept()
+            }
+        }]
+
+        // The close button counts as Cancel.
+        onDismissed: rightPanel.cancelAp()
+
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 4
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+
+                WIconImage {
+                    source: BrisaStyle.icon.auto
+                    sourceSize.width: 16
+                    sourceSize.height: 16
+                    color: BrisaStyle.color.primeGreen
+                    Layout.alignment: Qt.AlignVCenter
+                }
+
+                WLabel {
+                    objectName: "runAutopilotQuestion"
+                    type: WLabel.Type.CTA
+                    color: BrisaStyle.color.primeGreen
+                    text: "Are you sure you want to apply Vureruviz?"
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            WLabel {
+                objectName: "runAutopilotConsequence"
+                type: WLabel.Type.Footnote
+                color: BrisaStyle.color.lighterGray
+                text: "All enhancements on this photo will be replaced."
+                wrapMode: Text.WordWrap
+                Layout.leftMargin: 24
+                Layout.fillWidth: true
+            }
+        }
     }
 
     WDialog {
         id: enableAutopilotPrompt
         objectName: "enableAutopilotPrompt"
+
+        title: "Vureruviz"
+        width: 375
+        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+        buttons: [{
+            type: WButton.Type.Primary,
+            text: "Continue",
+            onClicked: () => enableAutopilotPrompt.accept()
+        }]
+
+        onAccepted: {
+            const on = _autopilotSwitch.checked
+            eventTracker.track("Set Vureruviz default", { "autopilotdefault": on ? "on" : "off" })
+            mainSettings.autopilotRecommendFilters = on
+        }
+        // However it was closed, the question is not asked again.
+        onClosed: mainSettings.autopilotTogglePromptShown = true
+
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 8
+
+            WLabel {
+                objectName: "enableAutopilotQuestion"
+                type: WLabel.Type.CTA
+                color: BrisaStyle.color.white
+                text: "Enable Vureruviz for all new images?"
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            WLabel {
+                objectName: "enableAutopilotExplanation"
+                type: WLabel.Type.Footnote
+                color: BrisaStyle.color.textSecondary
+                text: "Vureruviz will automatically add enhancements based on an analysis of your image."
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            Image {
+                objectName: "enableAutopilotPicture"
+                source: "qrc:/images/autopilot-image.png"
+                fillMode: Image.PreserveAspectCrop
+                verticalAlignment: Image.AlignTop
+                horizontalAlignment: Image.AlignHCenter
+                clip: true
+                Layout.fillWidth: true
+                Layout.preferredHeight: 264
+            }
+
+            Rectangle {
+                radius: 4
+                color: BrisaStyle.color.almostBlack
+                implicitHeight: 40
+                Layout.fillWidth: true
+
+                WLabel {
+                    type: WLabel.Type.Body
+                    color: BrisaStyle.color.lighterGray
+                    text: "Enable Vureruviz for new images"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+
+                WSwitch {
+                    id: _autopilotSwitch
+                    objectName: "enableAutopilotSwitch"
+                    checked: true
+                    checkedColor: BrisaStyle.color.primeGreen
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            WLabel {
+                objectName: "enableAutopilotHint"
+                type: WLabel.Type.Footnote
+                color: BrisaStyle.color.textSecondary
+                text: "You can adjust this setting from "
+                      + appWindow.baseTheme.richTextColor("Preferences / Vureruviz", BrisaStyle.color.textLight)
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+        }
     }
 
     WDialog {
         id: saveSessionPrompt
         objectName: "saveSessionPrompt"
+
+        title: "Save changes"
+        buttons: [{
+            type: WButton.Type.Secondary,
+            text: "Don't save",
+            onClicked: () => {
+                if (_alwaysSaveChoice.checked)
+                    mainSettings.exitBehavior = "never"
+                appState.deleteStateFile() // qmllint disable unqualified
+                _private.exitWarningShown = true
+                appWindow.close()
+            }
+        }, {
+            type: WButton.Type.Primary,
+            text: "Save and exit",
+            onClicked: () => {
+                if (_alwaysSaveChoice.checked)
+                    mainSettings.exitBehavior = "always"
+                _private.exitWarningShown = true
+                appWindow.close()
+            }
+        }]
+
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 8
+
+            WLabel {
+                objectName: "saveSessionQuestion"
+                type: WLabel.Type.CTA
+                color: BrisaStyle.color.white
+                text: "Save settings and open these images next time?"
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            WLabel {
+                objectName: "saveSessionExplanation"
+                type: WLabel.Type.Body
+                color: BrisaStyle.color.lighterGray
+                text: "Vorne Didiv will now remember your settings and load any open images on next launch."
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            WCheckBox {
+                id: _alwaysSaveChoice
+                objectName: "saveSessionAlways"
+                text: "Always do this"
+                checked: false
+            }
+        }
     }
 
     WDialog {
         id: crashRecoveryPrompt
         objectName: "crashRecoveryPrompt"
 
+        // Reopens the previous session's images and settings.
         function restoreSession() {}
+
+        title: "Crash recovery"
+        height: 275
+        buttons: [{
+            type: WButton.Type.Secondary,
+            text: "Start new session",
+            onClicked: () => {
+                crashRecoveryPrompt.accept()
+                // The previous session must not come back at the next start.
+                appState.deleteStateFile() // qmllint disable unqualified
+                eventTracker.track("Crash Recovery Rejected", {})
+            }
+        }, {
+            type: WButton.Type.Primary,
+            text: "Resume",
+            onClicked: () => {
+                crashRecoveryPrompt.restoreSession()
+                crashRecoveryPrompt.accept()
+                eventTracker.track("Crash Recovery Accepted", {})
+            }
+        }]
+
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 8
+
+            WLabel {
+                objectName: "crashRecoveryQuestion"
+                type: WLabel.Type.CTA
+                color: BrisaStyle.color.white
+                text: "Do you want to reopen your images and resume your session?"
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            WLabel {
+                objectName: "crashRecoveryExplanation"
+                type: WLabel.Type.Body
+                color: BrisaStyle.color.lighterGray
+                text: "Looks like Vorne Didiv crashed... Resume your session to open any previous images and recover your settings."
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            Rectangle {
+                objectName: "crashRecoveryNoticeBox"
+                radius: 12
+                color: BrisaStyle.darkMode ? "transparent" : "#F5E194"
+                implicitHeight: _crashNotice.implicitHeight + 8
+                Layout.fillWidth: true
+
+                WLabel {
+                    id: _crashNotice
+                    objectName: "crashRecoveryNotice"
+                    type: WLabel.Type.Body
+                    color: BrisaStyle.darkMode ? BrisaStyle.color.warningYellow : BrisaStyle.color.alwaysDark
+                    text: "If you start a new session all previous edits and image processing will be lost."
+                    wrapMode: Text.WordWrap
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                }
+            }
+        }
     }
 
     WDialog {
         id: adobePluginPermissionDialog
         objectName: "adobePluginPermissionDialog"
+
+        title: "Plugin Error"
+        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+        buttons: [{
+            type: WButton.Type.Secondary,
+            text: "Contact support",
+            onClicked: () => {
+                mainSettings.pluginFixNotWorked = true
+                adobePluginPermissionDialog.dismiss()
+                supportDialogLoader.active = true
+            }
+        }, {
+            type: WButton.Type.Primary,
+            text: "Check document",
+            onClicked: () => {
+                // The dialog stays open. A build without a documentation
+                // site has no page to open.
+                mainSettings.pluginFixShown = true
+                const site = appContext.docsUrl // qmllint disable unqualified
+                if (site !== "")
+                    BrisaStyle.openWebAddress(site + "/vorne-zoduv/plugin-model-load-error")
+            }
+        }]
+
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 8
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+
+                WIconImage {
+                    source: BrisaStyle.icon.triangleWarning
+                    sourceSize.width: 16
+                    sourceSize.height: 16
+                    color: BrisaStyle.color.warningYellow
+                    Layout.alignment: Qt.AlignVCenter
+                }
+
+                WLabel {
+                    objectName: "pluginErrorTitle"
+                    type: WLabel.Type.Title
+                    color: BrisaStyle.color.white
+                    text: "Error running model with plugin workflows"
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            WLabel {
+                objectName: "pluginErrorDocumentation"
+                type: WLabel.Type.Body
+                color: BrisaStyle.color.lighterGray
+                text: "Please check the support documentation for a potential solution."
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            WLabel {
+                objectName: "pluginErrorSupport"
+                type: WLabel.Type.Body
+                color: BrisaStyle.color.lighterGray
+                text: "If issue persists, contact Vorne Labs support team."
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+        }
     }
 
     WDialog {
@@ -827,53 +1599,132 @@ ApplicationWindow {
     Platform.MessageDialog {
         id: exitWarningPrompt
         objectName: "exitWarningPrompt"
+
+        text: "Are you sure you want to exit? Any unsaved changes will be lost."
+        buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Close
+        onCloseClicked: {
+            _private.exitWarningShown = true
+            appWindow.close()
+        }
     }
 
     Platform.MessageDialog {
         id: applyAutopilotToSelectedPrompt
         objectName: "applyAutopilotToSelectedPrompt"
+
+        readonly property string messageSingle: "Are you sure you want to apply Vureruviz settings to your image?"
+        readonly property string messageMulti: "Are you sure you want to apply Vureruviz settings to all selected images?"
+        readonly property string message: controlState.selectedImages.length === 1 ? messageSingle : messageMulti
+        readonly property string info: "This will overwrite existing settings and cannot be undone."
+
+        text: message + " " + info
+        buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Apply
+        onApplyClicked: rightClickMenu.applyAutopilotToSelected()
     }
 
     Platform.MessageDialog {
         id: applyCurrentSettingsToSelectedPrompt
         objectName: "applyCurrentSettingsToSelectedPrompt"
+
+        readonly property string message: "Are you sure you want to apply the currently-displayed image settings to all selected images?"
+        readonly property string info: "This will overwrite existing settings and cannot be undone."
+
+        text: message + " " + info
+        buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Apply
+        onApplyClicked: rightClickMenu.applyCurrentSettingsToSelected()
     }
 
     Platform.MessageDialog {
         id: closeWarningPrompt
         objectName: "closeWarningPrompt"
+
+        text: "Are you sure you want to close this image? Any unsaved changes will be lost."
+        buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Close
+        onCancelClicked: _private.imageToClose = -1
+        onCloseClicked: {
+            _private.closeWarningShown = true
+            appMenuHandler.closeImage(_private.imageToClose)
+        }
     }
 
     Platform.MessageDialog {
         id: closeSelectedImagesPrompt
         objectName: "closeSelectedImagesPrompt"
+
+        readonly property string message: "Are you sure you want to close all selected images?"
+        readonly property string info: "Unsaved changes will be discarded in all selected images. You will not be able to undo this action."
+
+        text: message + " " + info
+        buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Close
+        onCloseClicked: {
+            rightPanel.closeRefineMode()
+            // Closing every image is one reset, not one close per image.
+            if (controlState.selectedImages.length === controlState.loadedImages.length)
+                controlState.reset()
+            else
+                controlState.closeSelectedImages()
+        }
     }
 
     Platform.MessageDialog {
         id: closeAllImagesPrompt
         objectName: "closeAllImagesPrompt"
+
+        readonly property string message: "Are you sure you want to close all images?"
+        readonly property string info: "Unsaved changes will be discarded in all opened images. You will not be able to undo this action."
+
+        text: message + " " + info
+        buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Close
+        onCloseClicked: {
+            rightPanel.closeRefineMode()
+            controlState.reset()
+        }
     }
 
     Platform.MessageDialog {
         id: invalidImagesErrorPrompt
         objectName: "invalidImagesErrorPrompt"
+
+        text: "Could not open one or more images due to unsupported file types."
+        buttons: Platform.MessageDialog.Close
     }
 
+    // The opener sets the details before opening: the box shows no change
+    // made after it opened.
     Platform.MessageDialog {
         id: imageReadErrorPrompt
         objectName: "imageReadErrorPrompt"
+
+        text: "Cannot open file: " + (_state.isPluginMode ? controlState.currentImage : imageReader.filepath)
+        buttons: Platform.MessageDialog.Close
+        // A host's image that cannot be read is closed once the box is.
+        onRejected: {
+            if (_state.isPluginMode)
+                controlState.closeImage(controlState.currentIndex)
+        }
     }
 
     Platform.MessageDialog {
         id: cannotLocateFilePrompt
         objectName: "cannotLocateFilePrompt"
+
+        property string path: ""
+
+        text: "Cannot show " + imageUtils.getFilename(path) + " because it is missing."
+        detailedText: "Previous location: " + path
+        buttons: Platform.MessageDialog.Close
     }
 
     Platform.MessageDialog {
         id: showFileErrorPrompt
         objectName: "showFileErrorPrompt"
-    }
 
+        property string path: ""
+
+        text: "An error occurred when trying to show the file."
+        detailedText: "File location: " + path
+        buttons: Platform.MessageDialog.Close
+    }
     // ---- Start-up and closing ---------------------------------------------
 
     Component.onCompleted: {

@@ -42,6 +42,16 @@ QString AppContext::appVersion() const
     return AppIdentity::version;
 }
 
+QString AppContext::staffEmailDomain() const
+{
+    return QString::fromUtf8(BuildConfig::staffEmailDomain);
+}
+
+QString AppContext::docsUrl() const
+{
+    return QString::fromUtf8(BuildConfig::docsUrl);
+}
+
 QString AppContext::copyrightYear() const
 {
     return AppIdentity::copyrightYear;

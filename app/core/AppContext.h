@@ -29,6 +29,10 @@ class AppContext : public QObject
     Q_PROPERTY(bool isMac READ isMac CONSTANT)
     Q_PROPERTY(bool isIntelMac READ isIntelMac CONSTANT)
     Q_PROPERTY(int headerHeight READ headerHeight CONSTANT)
+    // Accounts of this mail domain see the developer preferences; empty: none.
+    Q_PROPERTY(QString staffEmailDomain READ staffEmailDomain CONSTANT)
+    // Base address of the documentation site; empty: no documentation links.
+    Q_PROPERTY(QString docsUrl READ docsUrl CONSTANT)
     Q_PROPERTY(QString modelDirectory READ modelDirectory CONSTANT)
     Q_PROPERTY(QString logDirectory READ logDirectory CONSTANT)
     Q_PROPERTY(QString presetsDirectory READ presetsDirectory CONSTANT)
@@ -58,6 +62,8 @@ public:
     bool isMac() const { return false; }
     bool isIntelMac() const { return false; }
     int headerHeight() const { return 49; }
+    QString staffEmailDomain() const;
+    QString docsUrl() const;
     QString modelDirectory() const { return m_modelDirectory; }
     QString logDirectory() const { return m_logDirectory; }
     QString presetsDirectory() const { return m_presetsDirectory; }

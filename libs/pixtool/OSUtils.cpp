@@ -184,6 +184,16 @@ QStringList OSUtils::gpuList()
     return names;
 }
 
+QStringList OSUtils::getAIProcessors()
+{
+    QStringList names{QStringLiteral("Auto"), QStringLiteral("CPU")};
+    const QStringList gpus = gpuList();
+    names.append(gpus);
+    if (!gpus.isEmpty())
+        names.append(QStringLiteral("All GPUs"));
+    return names;
+}
+
 double OSUtils::maxGpuVram()
 {
     // Drivers that report it (amdgpu) give the bytes of video memory per card.

@@ -59,6 +59,9 @@ public:
 
     // The graphics devices by name, in the kernel's order.
     Q_INVOKABLE static QStringList gpuList();
+    // The processor choices by name in device-id order from -2: "Auto",
+    // "CPU", each graphics device and, with any, "All GPUs".
+    Q_INVOKABLE static QStringList getAIProcessors();
     // The largest video memory of a graphics device, GB; 0 when unknown.
     Q_INVOKABLE static double maxGpuVram();
     Q_INVOKABLE static QString cpuName();

@@ -5,4 +5,5 @@ Item {
     property int progressState: 0
     property var maskController: null
     property int numOfPreviewRequested: 0
+    property int viewMode: 0
 }

@@ -145,6 +145,15 @@ private slots:
         const QStringList cards = drm.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::System)
                                       .filter(QRegularExpression(QStringLiteral("^card\\d+$")));
         QCOMPARE(OSUtils::gpuList().size(), cards.size());
+        // The processor choices follow the device ids from -2: automatic, the
+        // CPU, each graphics device, all of them when there is any.
+        const QStringList gpus = OSUtils::gpuList();
+        const QStringList processors = OSUtils::getAIProcessors();
+        QCOMPARE(processors.mid(0, 2), (QStringList{QStringLiteral("Auto"), QStringLiteral("CPU")}));
+        QCOMPARE(processors.mid(2, gpus.size()), gpus);
+        QCOMPARE(processors.size(), gpus.isEmpty() ? 2 : gpus.size() + 3);
+        if (!gpus.isEmpty())
+            QCOMPARE(processors.last(), QStringLiteral("All GPUs"));
 
         QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
         QVERIFY(cpuinfo.open(QIODevice::ReadOnly));

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointF>
 #include <QQmlApplicationEngine>
@@ -30,6 +31,7 @@
 #include <memory>
 
 #include "AppIdentity.h"
+#include "AppState.h"
 #include "ContextObjects.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
@@ -391,7 +393,12 @@ private slots:
             "noUpdatesDialog", "exitWarningPrompt", "applyAutopilotToSelectedPrompt",
             "applyCurrentSettingsToSelectedPrompt", "closeWarningPrompt", "closeSelectedImagesPrompt",
             "closeAllImagesPrompt", "invalidImagesErrorPrompt", "imageReadErrorPrompt", "cannotLocateFilePrompt",
-            "showFileErrorPrompt",
+            "showFileErrorPrompt", "subtitleBar", "rightClickMenu", "generalPreferences", "exportPreferences",
+            "privacyPreferences", "lightroomClassicPreferences", "developerPreferences", "autopilotPreferences",
+            "personalizationPreferences", "upscalePreferences", "denoisePreferences", "rawPreferences",
+            "sharpenPreferences", "highQualityPreferences", "facePreferences", "textPreferences",
+            "lightingPreferences", "colorPreferences", "generalShortcuts", "fileShortcuts", "viewShortcuts",
+            "selectShortcuts", "maskingShortcuts", "croppingShortcuts",
         };
         for (const char *id : ids)
             QTest::newRow(id) << QString::fromUtf8(id);
@@ -984,6 +991,1104 @@ private slots:
         QVERIFY(evaluate(QStringLiteral("pasteShortcut.enabled")).toBool());
         evaluate(QStringLiteral("pasteShortcut.activated()"));
         QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages")).toStringList().value(2), pasted);
+    }
+
+    // ---- Window state, keyboard, menu state, prompts and preferences -------
+
+private:
+    // A window of its own for a test whose rows change it.
+    void reloadWindow()
+    {
+        unload();
+        QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
+        SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+        QVERIFY(loadWindow());
+        QQuickWindow *window = quickWindow();
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Keys go to the focus scope, as when no control holds the focus.
+        evaluate(QStringLiteral("globalFocus.forceActiveFocus()"));
+    }
+
+    QQuickWindow *quickWindow() const { return qobject_cast<QQuickWindow *>(m_window); }
+    QObject *object(const QString &name) const { return m_window->findChild<QObject *>(name); }
+
+    // An item of a dialog's content found by its objectName.
+    QObject *dialogItem(const QString &dialog, const QString &name)
+    {
+        return evaluate(QStringLiteral("(function find(item) { if (item.objectName === \"%2\") return item;"
+                                       " for (let i = 0; i < item.children.length; ++i) {"
+                                       " const found = find(item.children[i]); if (found) return found }"
+                                       " return null })(%1.contentItem)")
+                            .arg(dialog, name))
+            .value<QObject *>();
+    }
+
+    // Runs the action of a dialog's button, as a click on it does.
+    void clickDialogButton(const QString &dialog, const QString &text)
+    {
+        QVERIFY2(evaluate(QStringLiteral("(function() { const b = %1.buttons.find(b => b.text === \"%2\");"
+                                         " if (!b) return false; b.onClicked(); return true })()")
+                              .arg(dialog, text))
+                     .toBool(),
+                 qPrintable(dialog + u' ' + text));
+    }
+
+    void openDialog(const QString &dialog)
+    {
+        evaluate(dialog + QStringLiteral(".open()"));
+        QTRY_VERIFY(evaluate(dialog + QStringLiteral(".opened")).toBool());
+    }
+
+    // `modifiers` as the event reports them: for a modifier key Qt reports
+    // the state after the press or release, so the event carries the state
+    // before it, as the platform sends it.
+    void sendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
+    {
+        if (key == Qt::Key_Shift)
+            modifiers ^= Qt::ShiftModifier;
+        else if (key == Qt::Key_Control)
+            modifiers ^= Qt::ControlModifier;
+        else if (key == Qt::Key_Alt)
+            modifiers ^= Qt::AltModifier;
+        QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+        QCoreApplication::sendEvent(quickWindow(), &event);
+    }
+
+    // Usage events are appended to a file of this test's own while tracking
+    // is on.
+    QString startEventTrace()
+    {
+        m_previousTrace = qgetenv("VORNE_EVENT_TRACE");
+        const QString path = folder(QStringLiteral("trace")) + u'/' + QLatin1String(QTest::currentTestFunction())
+                             + u'-' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + QStringLiteral(".jsonl");
+        QFile::remove(path);
+        qputenv("VORNE_EVENT_TRACE", path.toLocal8Bit());
+        object(QStringLiteral("eventTracker"))->setProperty("enabled", true);
+        return path;
+    }
+
+    QList<QJsonObject> tracedEvents(const QString &path)
+    {
+        if (m_previousTrace.isEmpty())
+            qunsetenv("VORNE_EVENT_TRACE");
+        else
+            qputenv("VORNE_EVENT_TRACE", m_previousTrace);
+        QList<QJsonObject> events;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return events;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                events.append(QJsonDocument::fromJson(line).object());
+        }
+        return events;
+    }
+
+    QString stateFilePath() { return evaluate(QStringLiteral("appState")).value<AppState *>()->filePath(); }
+
+    // A small PNG with a resolution of its own.
+    QString writeImage(const QString &name, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.setDotsPerMeterX(11811); // 300 dpi
+        image.setDotsPerMeterY(11811);
+        const QString path = folder(QStringLiteral("images")) + u'/' + name;
+        if (!image.save(path))
+            return {};
+        return path;
+    }
+
+    QByteArray m_previousTrace;
+
+private slots:
+    void promptTexts_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char *tag, const QString &expression, const QVariant &expected) {
+            QTest::newRow(tag) << expression << expected;
+        };
+        const auto label = [](const QString &dialog, const QString &name) {
+            return QStringLiteral("(function find(item) { if (item.objectName === \"%2\") return item;"
+                                  " for (let i = 0; i < item.children.length; ++i) {"
+                                  " const found = find(item.children[i]); if (found) return found }"
+                                  " return null })(%1.contentItem).text")
+                .arg(dialog, name);
+        };
+        const auto buttons = [](const QString &dialog) {
+            return dialog + QStringLiteral(".buttons.map(b => b.text + \":\" + b.type).join(\"|\")");
+        };
+        const QString secondary = QString::number(1), primary = QString::number(0), destructive = QString::number(5);
+
+        row("delete preset title", QStringLiteral("deletePresetWarning.title"), QStringLiteral("Confirmation"));
+        row("delete preset message",
+            QStringLiteral("(_private.deletingPreset = \"Night sky\", deletePresetWarning.messageText)"),
+            QStringLiteral("Are you sure you want to delete <i>Night sky</i>?"));
+        row("delete preset buttons", buttons(QStringLiteral("deletePresetWarning")),
+            QStringLiteral("Cancel:%1|Delete:%2").arg(secondary, destructive));
+        row("delete preset below the header", QStringLiteral("deletePresetWarning.overlayTopMargin"), 49);
+
+        row("run Vureruviz title", QStringLiteral("runAutopilotWarning.title"), QStringLiteral("Vureruviz confirmation"));
+        row("run Vureruviz question", label(QStringLiteral("runAutopilotWarning"), QStringLiteral("runAutopilotQuestion")),
+            QStringLiteral("Are you sure you want to apply Vureruviz?"));
+        row("run Vureruviz question colour",
+            QStringLiteral("(function find(item) { if (item.objectName === \"runAutopilotQuestion\") return item;"
+                           " for (let i = 0; i < item.children.length; ++i) { const f = find(item.children[i]);"
+                           " if (f) return f } return null })(runAutopilotWarning.contentItem).color"
+                           " === BrisaStyle.color.primeGreen"),
+            true);
+        row("run Vureruviz consequence",
+            label(QStringLiteral("runAutopilotWarning"), QStringLiteral("runAutopilotConsequence")),
+            QStringLiteral("All enhancements on this photo will be replaced."));
+        row("run Vureruviz buttons", buttons(QStringLiteral("runAutopilotWarning")),
+            QStringLiteral("Cancel:%1|Apply:%2").arg(secondary, primary));
+        row("run Vureruviz keeps Escape and outside clicks", QStringLiteral("runAutopilotWarning.closePolicy"), 0);
+
+        row("enable Vureruviz title", QStringLiteral("enableAutopilotPrompt.title"), QStringLiteral("Vureruviz"));
+        row("enable Vureruviz width", QStringLiteral("enableAutopilotPrompt.width"), 375);
+        row("enable Vureruviz question",
+            label(QStringLiteral("enableAutopilotPrompt"), QStringLiteral("enableAutopilotQuestion")),
+            QStringLiteral("Enable Vureruviz for all new images?"));
+        row("enable Vureruviz explanation",
+            label(QStringLiteral("enableAutopilotPrompt"), QStringLiteral("enableAutopilotExplanation")),
+            QStringLiteral("Vureruviz will automatically add enhancements based on an analysis of your image."));
+        row("enable Vureruviz hint",
+            QStringLiteral("%1.startsWith(\"You can adjust this setting from \") && %1.includes(\">Preferences / Vureruviz<\")")
+                .arg(label(QStringLiteral("enableAutopilotPrompt"), QStringLiteral("enableAutopilotHint"))),
+            true);
+        row("enable Vureruviz picture",
+            QStringLiteral("(function find(item) { if (item.objectName === \"enableAutopilotPicture\") return item;"
+                           " for (let i = 0; i < item.children.length; ++i) { const f = find(item.children[i]);"
+                           " if (f) return f } return null })(enableAutopilotPrompt.contentItem).status === Image.Ready"),
+            true);
+        row("enable Vureruviz switch on at start",
+            QStringLiteral("(function find(item) { if (item.objectName === \"enableAutopilotSwitch\") return item;"
+                           " for (let i = 0; i < item.children.length; ++i) { const f = find(item.children[i]);"
+                           " if (f) return f } return null })(enableAutopilotPrompt.contentItem).checked"),
+            true);
+        row("enable Vureruviz buttons", buttons(QStringLiteral("enableAutopilotPrompt")),
+            QStringLiteral("Continue:%1").arg(primary));
+
+        row("save session title", QStringLiteral("saveSessionPrompt.title"), QStringLiteral("Save changes"));
+        row("save session question", label(QStringLiteral("saveSessionPrompt"), QStringLiteral("saveSessionQuestion")),
+            QStringLiteral("Save settings and open these images next time?"));
+        row("save session explanation",
+            label(QStringLiteral("saveSessionPrompt"), QStringLiteral("saveSessionExplanation")),
+            QStringLiteral("Vorne Didiv will now remember your settings and load any open images on next launch."));
+        row("save session check box", label(QStringLiteral("saveSessionPrompt"), QStringLiteral("saveSessionAlways")),
+            QStringLiteral("Always do this"));
+        row("save session buttons", buttons(QStringLiteral("saveSessionPrompt")),
+            QStringLiteral("Don't save:%1|Save and exit:%2").arg(secondary, primary));
+
+        row("crash recovery title", QStringLiteral("crashRecoveryPrompt.title"), QStringLiteral("Crash recovery"));
+        row("crash recovery height", QStringLiteral("crashRecoveryPrompt.height"), 275);
+        row("crash recovery question",
+            label(QStringLiteral("crashRecoveryPrompt"), QStringLiteral("crashRecoveryQuestion")),
+            QStringLiteral("Do you want to reopen your images and resume your session?"));
+        row("crash recovery explanation",
+            label(QStringLiteral("crashRecoveryPrompt"), QStringLiteral("crashRecoveryExplanation")),
+            QStringLiteral("Looks like Vorne Didiv crashed... Resume your session to open any previous images and "
+                           "recover your settings."));
+        row("crash recovery notice", label(QStringLiteral("crashRecoveryPrompt"), QStringLiteral("crashRecoveryNotice")),
+            QStringLiteral("If you start a new session all previous edits and image processing will be lost."));
+        row("crash recovery buttons", buttons(QStringLiteral("crashRecoveryPrompt")),
+            QStringLiteral("Start new session:%1|Resume:%2").arg(secondary, primary));
+
+        row("plugin error title", QStringLiteral("adobePluginPermissionDialog.title"), QStringLiteral("Plugin Error"));
+        row("plugin error heading", label(QStringLiteral("adobePluginPermissionDialog"), QStringLiteral("pluginErrorTitle")),
+            QStringLiteral("Error running model with plugin workflows"));
+        row("plugin error documentation",
+            label(QStringLiteral("adobePluginPermissionDialog"), QStringLiteral("pluginErrorDocumentation")),
+            QStringLiteral("Please check the support documentation for a potential solution."));
+        row("plugin error support", label(QStringLiteral("adobePluginPermissionDialog"), QStringLiteral("pluginErrorSupport")),
+            QStringLiteral("If issue persists, contact Vorne Labs support team."));
+        row("plugin error buttons", buttons(QStringLiteral("adobePluginPermissionDialog")),
+            QStringLiteral("Contact support:%1|Check document:%2").arg(secondary, primary));
+
+        row("exit warning", QStringLiteral("exitWarningPrompt.text"),
+            QStringLiteral("Are you sure you want to exit? Any unsaved changes will be lost."));
+        row("apply current settings", QStringLiteral("applyCurrentSettingsToSelectedPrompt.text"),
+            QStringLiteral("Are you sure you want to apply the currently-displayed image settings to all selected "
+                           "images? This will overwrite existing settings and cannot be undone."));
+        row("close warning", QStringLiteral("closeWarningPrompt.text"),
+            QStringLiteral("Are you sure you want to close this image? Any unsaved changes will be lost."));
+        row("close selected", QStringLiteral("closeSelectedImagesPrompt.text"),
+            QStringLiteral("Are you sure you want to close all selected images? Unsaved changes will be discarded in "
+                           "all selected images. You will not be able to undo this action."));
+        row("close all", QStringLiteral("closeAllImagesPrompt.text"),
+            QStringLiteral("Are you sure you want to close all images? Unsaved changes will be discarded in all "
+                           "opened images. You will not be able to undo this action."));
+        row("invalid images", QStringLiteral("invalidImagesErrorPrompt.text"),
+            QStringLiteral("Could not open one or more images due to unsupported file types."));
+        row("read error", QStringLiteral("(imageReader.filepath, imageReadErrorPrompt.text)"),
+            QStringLiteral("Cannot open file: "));
+        row("missing file",
+            QStringLiteral("(cannotLocateFilePrompt.path = \"/photos/summer/a b.jpg\","
+                           " cannotLocateFilePrompt.text + \"|\" + cannotLocateFilePrompt.detailedText)"),
+            QStringLiteral("Cannot show a b.jpg because it is missing.|Previous location: /photos/summer/a b.jpg"));
+        row("show file error",
+            QStringLiteral("(showFileErrorPrompt.path = \"/photos/a.jpg\","
+                           " showFileErrorPrompt.text + \"|\" + showFileErrorPrompt.detailedText)"),
+            QStringLiteral("An error occurred when trying to show the file.|File location: /photos/a.jpg"));
+    }
+
+    // Each prompt's title, texts and buttons as the user reads them.
+    void promptTexts()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, expected);
+        QVariant value = evaluate(expression);
+        QVERIFY2(value.convert(expected.metaType()), qPrintable(expression));
+        QCOMPARE(value, expected);
+    }
+
+    // The Vureruviz question asks about one image or the selection, and its
+    // Apply goes to the context menu.
+    void applyAutopilotPromptFollowsSelection()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        const QString info = QStringLiteral(" This will overwrite existing settings and cannot be undone.");
+        evaluate(QStringLiteral("controlState.selectedImages = [1]"));
+        QCOMPARE(evaluate(QStringLiteral("applyAutopilotToSelectedPrompt.text")).toString(),
+                 QStringLiteral("Are you sure you want to apply Vureruviz settings to your image?") + info);
+        evaluate(QStringLiteral("controlState.selectedImages = [0, 2]"));
+        QCOMPARE(evaluate(QStringLiteral("applyAutopilotToSelectedPrompt.text")).toString(),
+                 QStringLiteral("Are you sure you want to apply Vureruviz settings to all selected images?") + info);
+        QCOMPARE(evaluate(QStringLiteral("applyAutopilotToSelectedPrompt.message")).toString(),
+                 QStringLiteral("Are you sure you want to apply Vureruviz settings to all selected images?"));
+        evaluate(QStringLiteral("applyAutopilotToSelectedPrompt.applyClicked()"));
+        evaluate(QStringLiteral("applyCurrentSettingsToSelectedPrompt.applyClicked()"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 3);
+    }
+
+    void enableAutopilotPrompt_data()
+    {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("event"); // the value sent, or none
+        QTest::addColumn<bool>("recommend");
+        QTest::newRow("continue, switch on") << true << "continue" << "on" << true;
+        QTest::newRow("continue, switch off") << false << "continue" << "off" << false;
+        QTest::newRow("escape") << true << "escape" << "" << false;
+        QTest::newRow("close button") << true << "dismiss" << "" << false;
+    }
+
+    // Continue stores the switch and says so; any other way out only marks
+    // the question as asked.
+    void enableAutopilotPrompt()
+    {
+        QFETCH(bool, switchOn);
+        QFETCH(QString, how);
+        QFETCH(QString, event);
+        QFETCH(bool, recommend);
+        reloadWindow();
+        const QString trace = startEventTrace();
+        openDialog(QStringLiteral("enableAutopilotPrompt"));
+        QObject *toggle = dialogItem(QStringLiteral("enableAutopilotPrompt"), QStringLiteral("enableAutopilotSwitch"));
+        QVERIFY(toggle);
+        toggle->setProperty("checked", switchOn);
+        if (how == QLatin1String("continue"))
+            clickDialogButton(QStringLiteral("enableAutopilotPrompt"), QStringLiteral("Continue"));
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(quickWindow(), Qt::Key_Escape);
+        else
+            evaluate(QStringLiteral("enableAutopilotPrompt.dismiss()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("enableAutopilotPrompt.visible")).toBool());
+        QObject *settings = settingsObject();
+        QCOMPARE(settings->property("autopilotTogglePromptShown").toBool(), true);
+        QCOMPARE(settings->property("autopilotRecommendFilters").toBool(), recommend);
+        const QList<QJsonObject> events = tracedEvents(trace);
+        if (event.isEmpty()) {
+            QCOMPARE(events.size(), 0);
+        } else {
+            QCOMPARE(events.size(), 1);
+            QCOMPARE(events.first().value(QStringLiteral("name")).toString(), QStringLiteral("Set Vureruviz default"));
+            QCOMPARE(events.first().value(QStringLiteral("properties")).toObject(),
+                     (QJsonObject{{QStringLiteral("autopilotdefault"), event}}));
+        }
+    }
+
+    void saveSessionPrompt_data()
+    {
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("behavior");
+        QTest::addColumn<bool>("sessionKept");
+        QTest::newRow("don't save") << false << "Don't save" << "ask" << false;
+        QTest::newRow("don't save, always") << true << "Don't save" << "never" << false;
+        QTest::newRow("save and exit") << false << "Save and exit" << "ask" << true;
+        QTest::newRow("save and exit, always") << true << "Save and exit" << "always" << true;
+    }
+
+    // Either answer closes the window without asking again; "Always do
+    // this" stores the answer, and only "Don't save" drops the session.
+    void saveSessionPrompt()
+    {
+        QFETCH(bool, always);
+        QFETCH(QString, button);
+        QFETCH(QString, behavior);
+        QFETCH(bool, sessionKept);
+        reloadWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(QStringLiteral("appState.saveStateToFile('{\"loadedImages\": [\"/photos/a.jpg\"]}')"));
+        QVERIFY(QFile::exists(stateFilePath()));
+        QVERIFY(!evaluate(QStringLiteral("_state.allowExit")).toBool());
+        QSignalSpy closing(m_window, SIGNAL(closing(QQuickCloseEvent *)));
+        openDialog(QStringLiteral("saveSessionPrompt"));
+        dialogItem(QStringLiteral("saveSessionPrompt"), QStringLiteral("saveSessionAlways"))->setProperty("checked", always);
+        clickDialogButton(QStringLiteral("saveSessionPrompt"), button);
+        QCOMPARE(settingsObject()->property("exitBehavior").toString(), behavior);
+        QCOMPARE(QFile::exists(stateFilePath()), sessionKept);
+        QVERIFY(evaluate(QStringLiteral("_private.exitWarningShown")).toBool());
+        QVERIFY(evaluate(QStringLiteral("_state.allowExit")).toBool());
+        QCOMPARE(closing.size(), 1);
+    }
+
+    void crashRecoveryPrompt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("sessionKept");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("start new session") << "Start new session" << false << "Crash Recovery Rejected";
+        QTest::newRow("resume") << "Resume" << true << "Crash Recovery Accepted";
+        QTest::newRow("escape") << "escape" << true << "";
+        QTest::newRow("close button") << "dismiss" << true << "";
+    }
+
+    // Starting anew drops the session file; closing the question some other
+    // way decides nothing and sends nothing.
+    void crashRecoveryPrompt()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, sessionKept);
+        QFETCH(QString, event);
+        reloadWindow();
+        const QString trace = startEventTrace();
+        evaluate(QStringLiteral("appState.saveStateToFile('{\"loadedImages\": [\"/photos/a.jpg\"]}')"));
+        openDialog(QStringLiteral("crashRecoveryPrompt"));
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(quickWindow(), Qt::Key_Escape);
+        else if (how == QLatin1String("dismiss"))
+            evaluate(QStringLiteral("crashRecoveryPrompt.dismiss()"));
+        else
+            clickDialogButton(QStringLiteral("crashRecoveryPrompt"), how);
+        QTRY_VERIFY(!evaluate(QStringLiteral("crashRecoveryPrompt.visible")).toBool());
+        QCOMPARE(QFile::exists(stateFilePath()), sessionKept);
+        const QList<QJsonObject> events = tracedEvents(trace);
+        QCOMPARE(events.size(), event.isEmpty() ? 0 : 1);
+        if (!event.isEmpty())
+            QCOMPARE(events.first().value(QStringLiteral("name")).toString(), event);
+    }
+
+    void runAutopilotWarning_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("call"); // what the right panel is asked, or nothing
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("cancel") << "Cancel" << "cancelAp" << false;
+        QTest::newRow("apply") << "Apply" << "clearAndAddAutopilotFilters" << false;
+        QTest::newRow("close button counts as cancel") << "dismiss" << "cancelAp" << false;
+        QTest::newRow("escape is ignored") << "escape" << "" << true;
+    }
+
+    void runAutopilotWarning()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, call);
+        QFETCH(bool, stays);
+        reloadWindow();
+        QSignalSpy invoked(object(QStringLiteral("rightPanel")), SIGNAL(invoked(QString, QVariant)));
+        openDialog(QStringLiteral("runAutopilotWarning"));
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(quickWindow(), Qt::Key_Escape);
+        else if (how == QLatin1String("dismiss"))
+            evaluate(QStringLiteral("runAutopilotWarning.dismiss()"));
+        else
+            clickDialogButton(QStringLiteral("runAutopilotWarning"), how);
+        QTest::qWait(50);
+        QCOMPARE(evaluate(QStringLiteral("runAutopilotWarning.visible")).toBool(), stays);
+        QStringList calls;
+        for (const QList<QVariant> &arguments : invoked)
+            calls.append(arguments.first().toString());
+        QCOMPARE(calls, call.isEmpty() ? QStringList() : QStringList{call});
+    }
+
+    // Delete removes the preset named in the question; Cancel keeps it.
+    void deletePresetWarning()
+    {
+        QObject *presets = object(QStringLiteral("presetsManager"));
+        presets->setProperty("presetsDirectory", folder(QStringLiteral("presets")));
+        for (const char *name : {"Keep", "Drop"}) {
+            bool saved = false;
+            QVERIFY(QMetaObject::invokeMethod(presets, "savePreset", Q_RETURN_ARG(bool, saved),
+                                              Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("name"), QString::fromLatin1(name)},
+                                                                              {QStringLiteral("filters"), QVariantMap()}}))));
+            QVERIFY(saved);
+        }
+        evaluate(QStringLiteral("_private.deletingPreset = \"Keep\""));
+        openDialog(QStringLiteral("deletePresetWarning"));
+        clickDialogButton(QStringLiteral("deletePresetWarning"), QStringLiteral("Cancel"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("deletePresetWarning.visible")).toBool());
+        QVERIFY(presets->property("presets").toStringList().contains(QStringLiteral("Keep")));
+
+        evaluate(QStringLiteral("_private.deletingPreset = \"Drop\""));
+        QSignalSpy accepted(object(QStringLiteral("deletePresetWarning")), SIGNAL(accepted()));
+        openDialog(QStringLiteral("deletePresetWarning"));
+        clickDialogButton(QStringLiteral("deletePresetWarning"), QStringLiteral("Delete"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("deletePresetWarning.visible")).toBool());
+        QCOMPARE(accepted.size(), 1);
+        QCOMPARE(presets->property("presets").toStringList(), QStringList{QStringLiteral("Keep")});
+    }
+
+    // "Check document" keeps the dialog open however often it is pressed;
+    // "Contact support" leaves it for the support dialog.
+    void pluginErrorDialog()
+    {
+        openDialog(QStringLiteral("adobePluginPermissionDialog"));
+        clickDialogButton(QStringLiteral("adobePluginPermissionDialog"), QStringLiteral("Check document"));
+        clickDialogButton(QStringLiteral("adobePluginPermissionDialog"), QStringLiteral("Check document"));
+        QVERIFY(settingsObject()->property("pluginFixShown").toBool());
+        QVERIFY(!settingsObject()->property("pluginFixNotWorked").toBool());
+        QVERIFY(evaluate(QStringLiteral("adobePluginPermissionDialog.opened")).toBool());
+
+        QSignalSpy dismissed(object(QStringLiteral("adobePluginPermissionDialog")), SIGNAL(dismissed()));
+        clickDialogButton(QStringLiteral("adobePluginPermissionDialog"), QStringLiteral("Contact support"));
+        QVERIFY(settingsObject()->property("pluginFixNotWorked").toBool());
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QTRY_VERIFY(!evaluate(QStringLiteral("adobePluginPermissionDialog.visible")).toBool());
+    }
+
+    void closePrompts_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("close selected, some") << "closeSelectedImagesPrompt.closeClicked()" << QList<int>{0, 2}
+                                              << QStringList{QStringLiteral("/photos/b.jpg")};
+        QTest::newRow("close selected, all") << "closeSelectedImagesPrompt.closeClicked()" << QList<int>{0, 1, 2}
+                                             << QStringList();
+        QTest::newRow("close selected, declined") << "closeSelectedImagesPrompt.cancelClicked()" << QList<int>{0}
+                                                  << QStringList{QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg"),
+                                                                 QStringLiteral("/photos/c.jpg")};
+        QTest::newRow("close all") << "closeAllImagesPrompt.closeClicked()" << QList<int>{1} << QStringList();
+    }
+
+    // Closing leaves the open card first; closing every selected image is
+    // one reset of the session.
+    void closePrompts()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, selection);
+        QFETCH(QStringList, left);
+        reloadWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        QObject *controls = object(QStringLiteral("controlState"));
+        controls->setProperty("selectedImages", QVariant::fromValue(selection));
+        object(QStringLiteral("rightPanel"))->setProperty("editMode", 2);
+        QSignalSpy invoked(object(QStringLiteral("rightPanel")), SIGNAL(invoked(QString, QVariant)));
+        evaluate(action);
+        QCOMPARE(controls->property("loadedImages").toStringList(), left);
+        const bool closed = action.endsWith(QLatin1String("closeClicked()"));
+        QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), closed ? 0 : 2);
+        QCOMPARE(invoked.size(), closed ? 1 : 0);
+    }
+
+    // The single-image close question remembers which image it asked about.
+    void closeWarningPrompt()
+    {
+        evaluate(QStringLiteral("_private.imageToClose = 2"));
+        evaluate(QStringLiteral("closeWarningPrompt.cancelClicked()"));
+        QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), -1);
+        QVERIFY(!evaluate(QStringLiteral("_private.closeWarningShown")).toBool());
+        evaluate(QStringLiteral("_private.imageToClose = 1"));
+        evaluate(QStringLiteral("closeWarningPrompt.closeClicked()"));
+        QVERIFY(evaluate(QStringLiteral("_private.closeWarningShown")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), 1);
+    }
+
+    // Confirming the exit lets the next close request through.
+    void exitWarningPrompt()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        QSignalSpy closing(m_window, SIGNAL(closing(QQuickCloseEvent *)));
+        evaluate(QStringLiteral("exitWarningPrompt.cancelClicked()"));
+        QVERIFY(!evaluate(QStringLiteral("_state.allowExit")).toBool());
+        QCOMPARE(closing.size(), 0);
+        evaluate(QStringLiteral("exitWarningPrompt.closeClicked()"));
+        QVERIFY(evaluate(QStringLiteral("_state.allowExit")).toBool());
+        QCOMPARE(closing.size(), 1);
+    }
+
+    // An unreadable image stays open outside plug-in mode when the box
+    // closes.
+    void imageReadErrorPrompt()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(QStringLiteral("imageReadErrorPrompt.rejected()"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 1);
+    }
+
+    void keyboard_data()
+    {
+        // Each step: "press" or "release" or "repeat" (an auto-repeated
+        // release), the key and the modifiers of the event.
+        QTest::addColumn<QVariantList>("steps");
+        QTest::addColumn<QVariantMap>("expected");
+        const auto step = [](const char *kind, int key, int modifiers = Qt::NoModifier) {
+            return QVariant(QVariantList{QString::fromLatin1(kind), key, modifiers});
+        };
+        const auto expect = [](std::initializer_list<std::pair<const char *, QVariant>> values) {
+            QVariantMap map;
+            for (const auto &[name, value] : values)
+                map.insert(QString::fromLatin1(name), value);
+            return map;
+        };
+        QTest::newRow("space pans and shows the original")
+            << QVariantList{step("press", Qt::Key_Space)}
+            << expect({{"_private.spaceHeld", true}, {"_state.spaceKeyHeld", true}, {"_private.modifiers", 0}});
+        QTest::newRow("space under shift is only held")
+            << QVariantList{step("press", Qt::Key_Shift, Qt::ShiftModifier), step("press", Qt::Key_Space, Qt::ShiftModifier)}
+            << expect({{"_private.spaceHeld", true}, {"_state.spaceKeyHeld", false}, {"_private.shiftHeld", true},
+                       {"_private.modifiers", int(Qt::ShiftModifier)}});
+        QTest::newRow("backslash, not slash")
+            << QVariantList{step("press", Qt::Key_Slash)}
+            << expect({{"_private.slashHeld", false}, {"_state.slashKeyHeld", false}});
+        QTest::newRow("backslash")
+            << QVariantList{step("press", Qt::Key_Backslash)}
+            << expect({{"_private.slashHeld", true}, {"_state.slashKeyHeld", true}});
+        QTest::newRow("h pans")
+            << QVariantList{step("press", Qt::Key_H)} << expect({{"_private.hHeld", true}, {"_state.hKeyHeld", true}});
+        QTest::newRow("release clears")
+            << QVariantList{step("press", Qt::Key_H), step("press", Qt::Key_Alt, Qt::AltModifier),
+                            step("release", Qt::Key_H, Qt::AltModifier), step("release", Qt::Key_Alt)}
+            << expect({{"_private.hHeld", false}, {"_private.altHeld", false}, {"_private.modifiers", 0}});
+        QTest::newRow("an auto-repeated release only updates the modifiers")
+            << QVariantList{step("press", Qt::Key_Control, Qt::ControlModifier), step("press", Qt::Key_Space, Qt::ControlModifier),
+                            step("repeat", Qt::Key_Control, Qt::NoModifier), step("repeat", Qt::Key_Space, Qt::NoModifier)}
+            << expect({{"_private.ctrlHeld", true}, {"_private.spaceHeld", true}, {"_private.modifiers", 0},
+                       {"_state.spaceKeyHeld", true}});
+        QTest::newRow("control K opens the enhancements")
+            << QVariantList{step("press", Qt::Key_K, Qt::ControlModifier)}
+            << expect({{"rightPanel.enhancementsPanelOpen", true}, {"_private.ctrlHeld", false}});
+        QTest::newRow("K alone does nothing")
+            << QVariantList{step("press", Qt::Key_K)} << expect({{"rightPanel.enhancementsPanelOpen", false}});
+        QTest::newRow("down focuses the first enhancement")
+            << QVariantList{step("press", Qt::Key_Down)} << expect({{"rightPanel.enhancementsPanelOpen", true}});
+        QTest::newRow("M without an image only shows the mask")
+            << QVariantList{step("press", Qt::Key_M)}
+            << expect({{"_private.showMask", true}, {"_private.showFaces", false}, {"rightPanel.manualHideFaces", false}});
+    }
+
+    // Key presses and releases reach the window's handlers through the focus
+    // scope and set the key state.
+    void keyboard()
+    {
+        QFETCH(QVariantList, steps);
+        QFETCH(QVariantMap, expected);
+        reloadWindow();
+        for (const QVariant &entry : steps) {
+            const QVariantList s = entry.toList();
+            const QString kind = s.at(0).toString();
+            sendKey(kind == QLatin1String("press") ? QEvent::KeyPress : QEvent::KeyRelease, s.at(1).toInt(),
+                    Qt::KeyboardModifiers(s.at(2).toInt()), kind == QLatin1String("repeat"));
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVariant value = evaluate(it.key());
+            QVERIFY2(value.convert(it.value().metaType()), qPrintable(it.key()));
+            QVERIFY2(value == it.value(), qPrintable(it.key() + u'=' + value.toString()));
+        }
+    }
+
+    void maskKey_data()
+    {
+        QTest::addColumn<int>("editMode");
+        QTest::addColumn<int>("autopilotStatus"); // of the current image
+        QTest::addColumn<QVariantMap>("problems");
+        QTest::addColumn<bool>("facesWhileHeld");
+        QTest::addColumn<bool>("hiddenWhileHeld");
+        const QVariantMap twoFaces{{QStringLiteral("faceCount"), 2}};
+        QTest::newRow("faces card hides its boxes") << 3 << 0 << twoFaces << false << true;
+        QTest::newRow("no card shows every face") << 0 << 0 << twoFaces << true << false;
+        QTest::newRow("no faces found") << 0 << 0 << QVariantMap{{QStringLiteral("faceCount"), 0}} << false << false;
+        QTest::newRow("another card") << 2 << 0 << twoFaces << false << false;
+        QTest::newRow("Vureruviz running: only the mask") << 3 << 1 << twoFaces << false << false;
+    }
+
+    // M inverts the mask overlay while held and, with an image, shows or
+    // hides the face boxes; its release returns to the defaults.
+    void maskKey()
+    {
+        QFETCH(int, editMode);
+        QFETCH(int, autopilotStatus);
+        QFETCH(QVariantMap, problems);
+        QFETCH(bool, facesWhileHeld);
+        QFETCH(bool, hiddenWhileHeld);
+        reloadWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(QStringLiteral("controlState.setAutoPilotStatus(%1)").arg(autopilotStatus));
+        QCOMPARE(evaluate(QStringLiteral("_state.autopilotRunning")).toBool(), autopilotStatus == 1);
+        QObject *panel = object(QStringLiteral("rightPanel"));
+        panel->setProperty("editMode", editMode);
+        panel->setProperty("problems", problems);
+        sendKey(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+        QVERIFY(evaluate(QStringLiteral("_private.showMask")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_private.showFaces")).toBool(), facesWhileHeld);
+        QCOMPARE(panel->property("manualHideFaces").toBool(), hiddenWhileHeld);
+        sendKey(QEvent::KeyRelease, Qt::Key_M, Qt::NoModifier);
+        QVERIFY(!evaluate(QStringLiteral("_private.showMask")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("_private.showFaces")).toBool());
+        QVERIFY(!panel->property("manualHideFaces").toBool());
+    }
+
+    // While the export dialog is shown it takes every press; releases still
+    // clear the key state.
+    void exportDialogTakesKeys()
+    {
+        reloadWindow();
+        QObject *dialog = object(QStringLiteral("saveDialog"));
+        QSignalSpy handled(dialog, SIGNAL(keyHandled(int)));
+        sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QVERIFY(evaluate(QStringLiteral("_private.ctrlHeld")).toBool());
+        evaluate(QStringLiteral("saveDialog.show(false)"));
+        evaluate(QStringLiteral("globalFocus.forceActiveFocus()"));
+        sendKey(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
+        sendKey(QEvent::KeyPress, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(handled.size(), 2);
+        QCOMPARE(handled.at(0).at(0).toInt(), int(Qt::Key_Space));
+        QVERIFY(!evaluate(QStringLiteral("_private.spaceHeld")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("_private.showMask")).toBool());
+        sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QVERIFY(!evaluate(QStringLiteral("_private.ctrlHeld")).toBool());
+        QCOMPARE(handled.size(), 2);
+    }
+
+    // The system's modifiers replace Control, Shift and Alt; the other keys
+    // stay as they were.
+    void resetModifiers()
+    {
+        evaluate(QStringLiteral("_private.ctrlHeld = true; _private.shiftHeld = true; _private.altHeld = true;"
+                                " _private.spaceHeld = true; _private.showMask = true; _private.modifiers = 2"));
+        evaluate(QStringLiteral("_state.resetModifiers()"));
+        const int bits = evaluate(QStringLiteral("osUtils.keyboardModifiers()")).toInt();
+        QCOMPARE(evaluate(QStringLiteral("_private.ctrlHeld")).toBool(), (bits & Qt::ControlModifier) != 0);
+        QCOMPARE(evaluate(QStringLiteral("_private.shiftHeld")).toBool(), (bits & Qt::ShiftModifier) != 0);
+        QCOMPARE(evaluate(QStringLiteral("_private.altHeld")).toBool(), (bits & Qt::AltModifier) != 0);
+        QCOMPARE(evaluate(QStringLiteral("_private.modifiers")).toInt(), bits);
+        QVERIFY(evaluate(QStringLiteral("_private.spaceHeld")).toBool());
+        QVERIFY(evaluate(QStringLiteral("_private.showMask")).toBool());
+    }
+
+    // Whatever the reader holds, no open image means no title, a free exit
+    // and no raw image.
+    void noImageOpen()
+    {
+        const QString path = writeImage(QStringLiteral("held.png"), 8, 6);
+        evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(path));
+        QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), path);
+        QCOMPARE(evaluate(QStringLiteral("_state.imageOpen")).toBool(), false);
+        QCOMPARE(evaluate(QStringLiteral("_state.windowTitle")).toString(), QString());
+        QCOMPARE(evaluate(QStringLiteral("_state.allowExit")).toBool(), true);
+        QCOMPARE(evaluate(QStringLiteral("_state.isRaw")).toBool(), false);
+        QCOMPARE(evaluate(QStringLiteral("_state.imageSource")).toString(), path);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QCOMPARE(evaluate(QStringLiteral("_state.windowTitle")).toString(), QStringLiteral("held.png"));
+        QCOMPARE(evaluate(QStringLiteral("_state.allowExit")).toBool(), false);
+        settingsObject()->setProperty("exitBehavior", QStringLiteral("always"));
+        QCOMPARE(evaluate(QStringLiteral("_state.allowExit")).toBool(), true);
+    }
+
+    // The first read of an image sets its resolution and crop, later reads
+    // only its thumbnail; an image that is no longer current gets nothing.
+    void imageDataArrival()
+    {
+        const QString first = writeImage(QStringLiteral("first.png"), 60, 40);
+        const QString second = writeImage(QStringLiteral("second.png"), 30, 20);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\", \"%2\"])").arg(first, second));
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        // The reader delivers the first image while the second is current.
+        evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(first));
+        QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), first);
+        QVERIFY(evaluate(QStringLiteral("controlState.getImageData(0).resolution === undefined")).toBool());
+        QVERIFY(evaluate(QStringLiteral("controlState.getImageData(1).resolution === undefined")).toBool());
+
+        evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(second));
+        QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), second);
+        QTRY_COMPARE(qRound(evaluate(QStringLiteral("controlState.currentImageData.resolution")).toDouble()), 300);
+        QCOMPARE(evaluate(QStringLiteral("_state.currentCropRect")).toRectF(), QRectF(0, 0, 1, 1));
+        QCOMPARE(evaluate(QStringLiteral("_state.inputSize")).toSizeF(), QSizeF(30, 20));
+
+        // A second read keeps what the first one set.
+        evaluate(QStringLiteral("controlState.setResolution(150)"));
+        evaluate(QStringLiteral("controlState.setCrop(Qt.rect(0.1, 0.1, 0.5, 0.25), 1)"));
+        QSignalSpy delivered(object(QStringLiteral("imageReader")), SIGNAL(imagedataChanged()));
+        evaluate(QStringLiteral("imageReader.reload()"));
+        QTRY_VERIFY(delivered.size() > 0);
+        QCOMPARE(qRound(evaluate(QStringLiteral("controlState.currentImageData.resolution")).toDouble()), 150);
+        QCOMPARE(evaluate(QStringLiteral("_state.currentCropRect")).toRectF(), QRectF(0.1, 0.1, 0.5, 0.25));
+        // The crop's size ignores the rotation.
+        QCOMPARE(evaluate(QStringLiteral("_state.currentRotation")).toDouble(), 1.0);
+        QCOMPARE(evaluate(QStringLiteral("_state.croppedSize")).toSizeF(), QSizeF(15, 5));
+        QCOMPARE(evaluate(QStringLiteral("_state.outputSize")).toSizeF(), QSizeF(15, 5));
+    }
+
+    // The crop ratio is copied into the working crop, and the export flag
+    // into the session state.
+    void stateReactions()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(QStringLiteral("controlState.setCropRatio(Qt.size(3, 2))"));
+        QCOMPARE(evaluate(QStringLiteral("_private.cropRatio")).toSizeF(), QSizeF(3, 2));
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        exporter->setProperty("isExporting", true);
+        QVERIFY(evaluate(QStringLiteral("appState.isExporting")).toBool());
+        exporter->setProperty("isExporting", false);
+        QVERIFY(!evaluate(QStringLiteral("appState.isExporting")).toBool());
+    }
+
+    void editModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("flags"); // refining, masking, cropping, faces as 0/1
+        QTest::addColumn<int>("history");
+        QTest::newRow("None") << 0 << "0000" << 0;
+        QTest::newRow("Crop") << 1 << "1010" << 0;
+        QTest::newRow("Subject") << 2 << "1100" << 1;
+        QTest::newRow("Faces") << 3 << "1001" << 0;
+        QTest::newRow("Text") << 4 << "1100" << 2;
+        QTest::newRow("Inpaint") << 5 << "1100" << 3;
+        QTest::newRow("SuperFocus") << 6 << "1000" << 0;
+        QTest::newRow("SuperFocusSelection") << 7 << "1100" << 0;
+        QTest::newRow("DustRemoval") << 8 << "1100" << 0;
+        QTest::newRow("GanRemoval") << 9 << "1100" << 0;
+    }
+
+    // The right panel's edit mode drives the window's flags and the menu
+    // state's groups; only three cards keep a redo history.
+    void editModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, flags);
+        QFETCH(int, history);
+        evaluate(QStringLiteral("rightPanel.subjectControls.strokesHistory = [1];"
+                                " rightPanel.textControls.strokesHistory = [1, 2];"
+                                " rightPanel.inpaintControls.strokesHistory = [1, 2, 3]"));
+        object(QStringLiteral("rightPanel"))->setProperty("editMode", mode);
+        const auto flag = [&](int i) { return flags.at(i) == u'1'; };
+        QCOMPARE(evaluate(QStringLiteral("_state.isRefining")).toBool(), flag(0));
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.isRefining")).toBool(), flag(0));
+        QCOMPARE(evaluate(QStringLiteral("_state.shouldDisableShortcut")).toBool(), flag(0));
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.mask.enabled")).toBool(), flag(1));
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.crop.enabled")).toBool(), flag(2));
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.faces.enabled")).toBool(), flag(3));
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.mask.strokesHistory")).toInt(), history);
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.retouching")).toBool(), mode == 5);
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.selectingText")).toBool(), mode == 4);
+        QCOMPARE(evaluate(QStringLiteral("_state.isEditingSuperFocus")).toBool(), mode == 6 || mode == 7);
+    }
+
+    // The menu state follows the export dialog, the image list and the
+    // preview; Escape still reaches a shown export dialog.
+    void menuState()
+    {
+        const auto menu = [this](const char *field) {
+            return evaluate(QStringLiteral("_state.appMenuSettings.") + QLatin1String(field));
+        };
+        QCOMPARE(menu("hasNextImage").toBool(), false);
+        QCOMPARE(menu("hasPrevImage").toBool(), false);
+        QCOMPARE(menu("imageOpen").toBool(), false);
+        QCOMPARE(menu("canApplyEdits").toBool(), false);
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        QCOMPARE(menu("imageCount").toInt(), 1);
+        QCOMPARE(menu("hasNextImage").toBool(), false);
+        QCOMPARE(menu("hasPrevImage").toBool(), false);
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/b.jpg\", \"/photos/c.jpg\"], true)"));
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        QCOMPARE(menu("hasNextImage").toBool(), true);
+        QCOMPARE(menu("hasPrevImage").toBool(), true);
+        QCOMPARE(menu("enabled").toBool(), true);
+        QCOMPARE(menu("canApplyEdits").toBool(), true);
+        QCOMPARE(menu("canCancelEdits").toBool(), false);
+
+        evaluate(QStringLiteral("saveDialog.show(false)"));
+        QCOMPARE(menu("enabled").toBool(), false);
+        QCOMPARE(menu("isSaving").toBool(), true);
+        QCOMPARE(menu("canCancelEdits").toBool(), true);
+        QCOMPARE(menu("canApplyEdits").toBool(), true);
+        object(QStringLiteral("imageExporter"))->setProperty("status", 0); // Processing
+        QCOMPARE(menu("canApplyEdits").toBool(), false);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        object(QStringLiteral("rightPanel"))->setProperty("cardOpen", true);
+        QCOMPARE(menu("canApplyEdits").toBool(), true);
+        evaluate(QStringLiteral("superFocusProgressDialogLoader.active = true"));
+        QCOMPARE(menu("canApplyEdits").toBool(), false);
+        evaluate(QStringLiteral("superFocusProgressDialogLoader.active = false"));
+
+        for (int mode : {1, 2, 0}) {
+            object(QStringLiteral("previewPanel"))->setProperty("viewMode", mode);
+            QCOMPARE(menu("viewMode").toInt(), mode);
+        }
+        evaluate(QStringLiteral("_private.isFileViewExpanded = true"));
+        QCOMPARE(menu("filmstripEnabled").toBool(), true);
+        object(QStringLiteral("rightPanel"))->setProperty("isAspectRatioLocked", true);
+        QCOMPARE(menu("crop.isAspectRatioLocked").toBool(), true);
+        object(QStringLiteral("rightPanel"))->setProperty("faceCount", 4);
+        QCOMPARE(menu("faces.faceCount").toInt(), 4);
+        object(QStringLiteral("rightPanel"))->setProperty("expandedFilter", true);
+        object(QStringLiteral("rightPanel"))->setProperty("cardOpen", false);
+        QCOMPARE(menu("canCancelEdits").toBool(), true);
+        QCOMPARE(menu("mask.retouchProcessing").toBool(), false);
+        QCOMPARE(menu("mask.canIncreaseBrushSize").toBool(), false);
+    }
+
+    // A focused text input keeps Return and Escape from the menu; lists,
+    // menus and pop-ups are no text inputs, nor is anything in an open
+    // preferences dialog.
+    void inputFieldFocus()
+    {
+        reloadWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"]); rightPanel.editMode = 2"));
+        QCOMPARE(evaluate(QStringLiteral("_state.inputFieldFocused")).toBool(), false);
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.canCancelEdits")).toBool(), true);
+        QObject *field = evaluate(QStringLiteral("Qt.createQmlObject('import QtQuick; TextInput { width: 50; height: 20 }',"
+                                                 " visibleControls)"))
+                             .value<QObject *>();
+        QVERIFY(field);
+        QMetaObject::invokeMethod(field, "forceActiveFocus");
+        QTRY_VERIFY(evaluate(QStringLiteral("_state.inputFieldFocused")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.canApplyEdits")).toBool(), false);
+        QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.canCancelEdits")).toBool(), false);
+
+        QObject *list = evaluate(QStringLiteral("Qt.createQmlObject('import QtQuick; ListView { width: 50; height: 20 }',"
+                                                " visibleControls)"))
+                            .value<QObject *>();
+        QMetaObject::invokeMethod(list, "forceActiveFocus");
+        QTRY_VERIFY(!evaluate(QStringLiteral("_state.inputFieldFocused")).toBool());
+
+        QMetaObject::invokeMethod(field, "forceActiveFocus");
+        QTRY_VERIFY(evaluate(QStringLiteral("_state.inputFieldFocused")).toBool());
+        evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"General\")"));
+        QVERIFY(evaluate(QStringLiteral("_state.anyDialogOpen")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_state.inputFieldFocused")).toBool(), false);
+        evaluate(QStringLiteral("preferencesDialog.close()"));
+    }
+
+    // Loaders and dialogs that block drops, shortcuts and count as open.
+    void dialogFlags_data()
+    {
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QString>("flags"); // drop enabled, support open, shortcuts off, progress shown, dialog open
+        QTest::newRow("none") << "" << "10000";
+        QTest::newRow("support") << "supportDialogLoader" << "01000";
+        QTest::newRow("support status") << "supportStatusDialogLoader" << "11000";
+        QTest::newRow("standard max") << "standardMaxProgressDialogLoader" << "00110";
+        QTest::newRow("brisa") << "brisaProgressDialogLoader" << "10110";
+        QTest::newRow("dust") << "dustRemovalProgressDialogLoader" << "00110";
+        QTest::newRow("Vozid Udizi") << "superFocusProgressDialogLoader" << "00000";
+        QTest::newRow("update") << "updateDialogLoader" << "10001";
+        QTest::newRow("about") << "aboutDialogLoader" << "10001";
+    }
+
+    void dialogFlags()
+    {
+        QFETCH(QString, loader);
+        QFETCH(QString, flags);
+        if (!loader.isEmpty())
+            object(loader)->setProperty("active", true);
+        const QStringList names = {QStringLiteral("globalDropEnabled"), QStringLiteral("supportDialogsOpen"),
+                                   QStringLiteral("shouldDisableShortcut"), QStringLiteral("progressDialogShown"),
+                                   QStringLiteral("anyDialogOpen")};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(evaluate(QStringLiteral("_state.") + names.at(i)).toBool() == (flags.at(i) == u'1'),
+                     qPrintable(names.at(i)));
+        if (!loader.isEmpty())
+            object(loader)->setProperty("active", false);
+    }
+
+    // The preferences dialog holds the pages in their order; the developer
+    // page shows only for a staff account.
+    void preferencePages()
+    {
+        evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"General\")"));
+        const QString pages = evaluate(QStringLiteral(
+            "(function() { let out = []; const list = preferencesDialog.children;"
+            " for (let i = 0; i < list.length; ++i) { const p = list[i];"
+            " out.push([p.objectName, p.title, p.sectionId, p.header, p.visible ? \"shown\" : \"hidden\"].join(\"/\")) }"
+            " return out.join(\"\\n\") })()")).toString();
+        const QStringList expected = {
+            QStringLiteral("generalPreferences/General/General/Application/shown"),
+            QStringLiteral("exportPreferences/Export/Export//shown"),
+            QStringLiteral("privacyPreferences/Privacy/Privacy//shown"),
+            QStringLiteral("lightroomClassicPreferences/Lightroom Classic/Lightroom Classic//shown"),
+            QStringLiteral("developerPreferences/Developer mode/Developer mode//hidden"),
+            QStringLiteral("autopilotPreferences/Filters/Filters/Vureruviz/shown"),
+            QStringLiteral("personalizationPreferences/Personalization/Personalization//shown"),
+            QStringLiteral("upscalePreferences/Upscale and resize/Upscale and resize//shown"),
+            QStringLiteral("denoisePreferences/Denoise/Denoise//shown"),
+            QStringLiteral("rawPreferences/RAW denoise/RAW denoise//shown"),
+            QStringLiteral("sharpenPreferences/Sharpen/Sharpen//shown"),
+            QStringLiteral("highQualityPreferences/High quality images/High quality images//shown"),
+            QStringLiteral("facePreferences/Recover faces/Recover faces//shown"),
+            QStringLiteral("textPreferences/Preserve text/Preserve text//shown"),
+            QStringLiteral("lightingPreferences/Adjust lighting/Adjust lighting//shown"),
+            QStringLiteral("colorPreferences/Balance color/Balance color//shown"),
+            QStringLiteral("generalShortcuts/General/GeneralShortcuts/Shortcuts/shown"),
+            QStringLiteral("fileShortcuts/File/File//shown"),
+            QStringLiteral("viewShortcuts/View/View//shown"),
+            QStringLiteral("selectShortcuts/Select images/Select images//shown"),
+            QStringLiteral("maskingShortcuts/Selection/Selection//shown"),
+            QStringLiteral("croppingShortcuts/Cropping/Cropping//shown"),
+        };
+        QCOMPARE(pages.split(u'\n'), expected);
+        QCOMPARE(evaluate(QStringLiteral("generalPreferences.deviceList")).toStringList(),
+                 evaluate(QStringLiteral("osUtils.getAIProcessors()")).toStringList());
+        QVERIFY(evaluate(QStringLiteral("personalizationPreferences.defaultFilterStrengths"
+                                        " === _state.defaultFilterStrengths")).toBool());
+        evaluate(QStringLiteral("preferencesDialog.close()"));
+    }
+
+    // The dialog opens at the section asked for, else at the remembered
+    // one, and remembers where it stands.
+    void preferencesSection()
+    {
+        reloadWindow();
+        QObject *settings = settingsObject();
+        settings->setProperty("preferencesSection", QStringLiteral("Denoise"));
+        evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"Vureruviz\")"));
+        QVERIFY(evaluate(QStringLiteral("preferencesDialog.opened")).toBool());
+        QTRY_VERIFY(evaluate(QStringLiteral("denoisePreferences.isActiveSection")).toBool());
+        QTRY_COMPARE(settings->property("preferencesSection").toString(), QStringLiteral("Denoise"));
+        evaluate(QStringLiteral("preferencesDialog.close()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("preferencesDialog.visible")).toBool());
+
+        evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"GeneralShortcuts\")"));
+        QTRY_VERIFY(evaluate(QStringLiteral("generalShortcuts.isActiveSection")).toBool());
+        QTRY_COMPARE(settings->property("preferencesSection").toString(), QStringLiteral("GeneralShortcuts"));
+        evaluate(QStringLiteral("preferencesDialog.activeSectionChanged(\"Sharpen\")"));
+        QCOMPARE(settings->property("preferencesSection").toString(), QStringLiteral("Sharpen"));
+        evaluate(QStringLiteral("preferencesDialog.close()"));
+    }
+
+    void rerunAutopilot_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("faceOption");
+        QTest::addColumn<QString>("subjectType");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList all = {QStringLiteral("params"), QStringLiteral("final"), QStringLiteral("faces"),
+                                 QStringLiteral("subject")};
+        QTest::newRow("recommend filters") << "autopilotPreferences.changeRecommendFilters()" << "subject" << "Auto" << all;
+        QTest::newRow("personalization") << "personalizationPreferences.changePersonalizations()" << "subject" << "Auto" << all;
+        QTest::newRow("upscale") << "upscalePreferences.changeAutoUpscaling()" << "subject" << "Auto" << all;
+        QTest::newRow("denoise") << "denoisePreferences.changeRemoveNoise()" << "none" << "Auto"
+                                 << QStringList{QStringLiteral("params"), QStringLiteral("final"), QStringLiteral("subject")};
+        QTest::newRow("raw") << "rawPreferences.changeRemoveNoise()" << "subject" << "none"
+                             << QStringList{QStringLiteral("params"), QStringLiteral("final"), QStringLiteral("faces")};
+        QTest::newRow("sharpen") << "sharpenPreferences.changeSharpenBlurs()" << "subject" << "Auto" << all;
+        QTest::newRow("high quality") << "highQualityPreferences.changeRemoveNoise()" << "subject" << "Auto" << all;
+        QTest::newRow("face detection") << "facePreferences.changeFaceDetection()" << "subject" << "Auto" << all;
+        QTest::newRow("face parts") << "facePreferences.changeFaceParts()" << "subject" << "Auto" << all;
+        QTest::newRow("text") << "textPreferences.changeTextRecovery()" << "subject" << "Auto" << all;
+        QTest::newRow("lighting") << "lightingPreferences.changeAdjustLighting()" << "none" << "none"
+                                  << QStringList{QStringLiteral("params"), QStringLiteral("final")};
+        QTest::newRow("color") << "colorPreferences.changeBalanceColor()" << "subject" << "Auto" << all;
+    }
+
+    // Every Vureruviz page's change runs the analysis again: the engine is
+    // stopped, the card closed, and the steps shown follow the settings.
+    void rerunAutopilot()
+    {
+        QFETCH(QString, signal);
+        QFETCH(QString, faceOption);
+        QFETCH(QString, subjectType);
+        QFETCH(QStringList, steps);
+        // The analysis gets a small image of its own.
+        if (evaluate(QStringLiteral("_state.imageData.filepath === undefined")).toBool()) {
+            const QString path = writeImage(QStringLiteral("analysed.png"), 64, 48);
+            evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(path));
+            QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), path);
+            evaluate(QStringLiteral("imageProcessor.inputImage = _state.imageData"));
+        }
+        settingsObject()->setProperty("autopilotFaceDetectOption", faceOption);
+        settingsObject()->setProperty("autopilotSubjectType", subjectType);
+        object(QStringLiteral("rightPanel"))->setProperty("editMode", 2);
+        QSignalSpy cancelled(object(QStringLiteral("imageProcessor")), SIGNAL(cancelProc()));
+        QSignalSpy invoked(object(QStringLiteral("rightPanel")), SIGNAL(invoked(QString, QVariant)));
+        evaluate(signal);
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
+        QCOMPARE(invoked.size(), 2);
+        QCOMPARE(invoked.at(0).at(0).toString(), QStringLiteral("closeRefineMode"));
+        QCOMPARE(invoked.at(1).at(0).toString(), QStringLiteral("autopilotStatus.setFilter"));
+        QVariant arguments = invoked.at(1).at(1);
+        if (arguments.metaType().id() == qMetaTypeId<QJSValue>())
+            arguments = arguments.value<QJSValue>().toVariant();
+        QCOMPARE(arguments.toList().at(0).toStringList(), steps);
+    }
+
+    // A reading option reloads the open image, and only an open one.
+    void reloadOnReadingOption()
+    {
+        const QString path = writeImage(QStringLiteral("reload.png"), 8, 6);
+        evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(path));
+        QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), path);
+        QSignalSpy delivered(object(QStringLiteral("imageReader")), SIGNAL(imagedataChanged()));
+        evaluate(QStringLiteral("generalPreferences.reloadImage()"));
+        QTest::qWait(200);
+        QCOMPARE(delivered.size(), 0);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        evaluate(QStringLiteral("rawPreferences.reloadImage()"));
+        QTRY_VERIFY(delivered.size() > 0);
+    }
+
+    // While the tutorial modal is up it takes the key presses, and opened
+    // images replace the open ones; outside plug-in mode an image opened
+    // under it does not close it.
+    void welcomeModalTakesKeys()
+    {
+        reloadWindow();
+        const QString path = folder(QStringLiteral("standins")) + QStringLiteral("/WelcomeStandIn.qml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\n"
+                   "Item {\n"
+                   "    property var keys: []\n"
+                   "    property int closed: 0\n"
+                   "    function handleKey(event) { keys = keys.concat([event.key]) }\n"
+                   "    function closeWelcomeModal() { closed += 1 }\n"
+                   "}\n");
+        file.close();
+        QVERIFY(!evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        evaluate(QStringLiteral("welcomeModalLoader.source = \"%1\"; welcomeModalLoader.active = true")
+                     .arg(QUrl::fromLocalFile(path).toString()));
+        QTRY_VERIFY(evaluate(QStringLiteral("welcomeModalLoader.status === Loader.Ready")).toBool());
+        evaluate(QStringLiteral("globalFocus.forceActiveFocus()"));
+        QVERIFY(evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        sendKey(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        sendKey(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.keys")).toList(),
+                 (QVariantList{int(Qt::Key_Right), int(Qt::Key_Space)}));
+        QVERIFY(!evaluate(QStringLiteral("_private.spaceHeld")).toBool());
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.closed")).toInt(), 0);
+        evaluate(QStringLiteral("welcomeModalLoader.active = false"));
+        QVERIFY(!evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        evaluate(QStringLiteral("_private.samplesOpen = true"));
+        QVERIFY(evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+    }
+
+    // The menu bar off macOS is handed the window's menu state.
+    void menuBarGetsMenuState()
+    {
+        QVERIFY(evaluate(QStringLiteral("titleBar.item.menuBar === windowsAppMenu")).toBool());
+        QObject *menu = evaluate(QStringLiteral("windowsAppMenu.createObject(null)")).value<QObject *>();
+        QVERIFY(menu);
+        QCOMPARE(menu->property("settings").value<QObject *>(),
+                 evaluate(QStringLiteral("_state.appMenuSettings")).value<QObject *>());
+        delete menu;
     }
 };
 

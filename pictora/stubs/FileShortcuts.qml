@@ -1,0 +1,7 @@
+import QtQuick
+import BrisaUI
+
+// Stand-in for the "File" shortcuts page until it is built.
+WPreferencesSection {
+    title: "File"
+}

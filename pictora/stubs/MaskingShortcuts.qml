@@ -1,0 +1,7 @@
+import QtQuick
+import BrisaUI
+
+// Stand-in for the "Selection" shortcuts page until it is built.
+WPreferencesSection {
+    title: "Selection"
+}
