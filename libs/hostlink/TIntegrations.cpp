@@ -151,12 +151,13 @@ void TIntegrations::start()
 
 void TIntegrations::handOver(const QStringList &paths, const QStringList &invalid, bool mergingInstance)
 {
+    // The images open first; the report of the rest shows over them.
+    if (!paths.isEmpty())
+        emit pluginImagesAdded(paths, mergingInstance);
     if (!invalid.isEmpty()) {
         qWarning() << "Not opening what is not an image file:" << invalid;
         emit invalidImages(invalid);
     }
-    if (!paths.isEmpty())
-        emit pluginImagesAdded(paths, mergingInstance);
 }
 
 void TIntegrations::loadImage(const QString &path, bool exportingDng)

@@ -7,8 +7,9 @@
 //
 // It prints "ready <window id>" once the window is shown, then, after the
 // drag, "dropped copy" (or the action the target chose, "dropped none" when
-// nobody took the drop) and exits: 0 when the drop was taken, 1 when not,
-// 2 on a wrong command line.
+// nobody took the drop), goes on serving the files to the target for two
+// seconds and exits: 0 when the drop was taken, 1 when not, 2 on a wrong
+// command line.
 
 #include <QDrag>
 #include <QFileInfo>
@@ -50,7 +51,10 @@ protected:
         out << "dropped " << (action == Qt::CopyAction ? "copy" : action == Qt::MoveAction ? "move"
                                                             : action == Qt::LinkAction ? "link" : "none")
             << Qt::endl;
-        QCoreApplication::exit(action == Qt::IgnoreAction ? 1 : 0);
+        // The target reads the files from this program after the drop:
+        // keep answering for a while before leaving.
+        const int code = action == Qt::IgnoreAction ? 1 : 0;
+        QTimer::singleShot(2000, [code] { QCoreApplication::exit(code); });
     }
 
 private:

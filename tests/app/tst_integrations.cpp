@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QMetaEnum>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
@@ -184,8 +186,14 @@ private slots:
         TIntegrations integrations(QStringList{QStringLiteral("/usr/bin/program")} + arguments);
         QSignalSpy images(&integrations, &TIntegrations::pluginImagesAdded);
         QSignalSpy refused(&integrations, &TIntegrations::invalidImages);
+        QStringList order;
+        connect(&integrations, &TIntegrations::pluginImagesAdded, this, [&order] { order.append(QStringLiteral("images")); });
+        connect(&integrations, &TIntegrations::invalidImages, this, [&order] { order.append(QStringLiteral("invalid")); });
         integrations.start();
         integrations.start();
+        // The images open first, the report of the rest shows over them.
+        if (!added.isEmpty() && !invalid.isEmpty())
+            QCOMPARE(order, (QStringList{QStringLiteral("images"), QStringLiteral("invalid")}));
 
         QCOMPARE(images.count(), added.isEmpty() ? 0 : 1);
         if (!added.isEmpty()) {
@@ -309,6 +317,63 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(images.count(), 0);
         QCOMPARE(window.seen, (QList<QEvent::Type>{QEvent::Drop, QEvent::Drop}));
+    }
+
+    // Through the display server: another program drags a JPEG and a text
+    // file onto a window while xdotool moves the pointer. Runs on xcb only.
+    void dropFromAnotherProgram()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a display server (the xcb run of this test)");
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed (scripts/install-deps.sh)");
+        const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/dragsource");
+        QVERIFY2(QFile::exists(source), qPrintable(source));
+
+        TIntegrations integrations(QStringList{QStringLiteral("/usr/bin/program")});
+        integrations.setup(QCoreApplication::instance(), nullptr);
+        QSignalSpy images(&integrations, &TIntegrations::pluginImagesAdded);
+        QSignalSpy refused(&integrations, &TIntegrations::invalidImages);
+
+        RecordingWindow target;
+        target.setFlag(Qt::FramelessWindowHint);
+        target.setGeometry(400, 100, 300, 300);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+
+        QProcess drag;
+        drag.start(source, {QStringLiteral("--at"), QStringLiteral("20,100"), m_path + QStringLiteral("/photo.jpg"),
+                            m_path + QStringLiteral("/notes.txt")});
+        QVERIFY(drag.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += drag.readAllStandardOutput()).startsWith("ready"),
+                                  qPrintable(QString::fromLocal8Bit(said + drag.readAllStandardError())), 10000);
+        QTest::qWait(300);
+
+        const auto pointer = [&xdotool](const QStringList &arguments) {
+            return QProcess::execute(xdotool, arguments) == 0;
+        };
+        QVERIFY(pointer({QStringLiteral("mousemove"), QStringLiteral("80"), QStringLiteral("160")}));
+        QTest::qWait(100);
+        QVERIFY(pointer({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        // The drag starts once the pointer has moved; then it crosses over
+        // in steps, each answered by the target.
+        for (int x = 90; x <= 550; x += 20) {
+            QVERIFY(pointer({QStringLiteral("mousemove"), QString::number(x), QStringLiteral("200")}));
+            QTest::qWait(30);
+        }
+        QTest::qWait(200);
+        QVERIFY(pointer({QStringLiteral("mouseup"), QStringLiteral("1")}));
+
+        // The window answers the drop from this event loop: wait in it.
+        QTRY_VERIFY_WITH_TIMEOUT(drag.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(drag.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 5000);
+        QCOMPARE(images.at(0).at(0).toStringList(), QStringList{m_path + QStringLiteral("/photo.jpg")});
+        QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 5000);
+        QCOMPARE(refused.at(0).at(0).toStringList(), QStringList{m_path + QStringLiteral("/notes.txt")});
+        QVERIFY(target.seen.contains(QEvent::DragEnter));
+        QVERIFY(!target.seen.contains(QEvent::Drop));
     }
 
     void hostOperationsFail()
