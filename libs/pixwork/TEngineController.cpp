@@ -518,13 +518,19 @@ void TEngineController::checkFreeSpace()
 
 void TEngineController::procRequest(const QRectF &roi, const QStringList &filterOrder)
 {
+    submitRequest(m_inputImage, m_params, roi, filterOrder, nullptr);
+}
+
+void TEngineController::submitRequest(const QVariantMap &input, const QVariantMap &params, const QRectF &roi,
+                                      const QStringList &filterOrder, const QString *previewUid)
+{
     const quint64 uid = ++m_requestCounter;
     m_activeUid = uid;
     setErrorText(QString());
     setProgressValues(0.0, 0.0);
     setProcessing(true);
 
-    const ImageData image = ImageData::fromVariant(m_inputImage.value(QStringLiteral("image")));
+    const ImageData image = ImageData::fromVariant(input.value(QStringLiteral("image")));
     // Clip in floating point first: a wild rectangle must not overflow.
     const QRectF clipped = roi & QRectF(QPointF(0, 0), QSizeF(image.size()));
     const QRect rect = clipped.toAlignedRect();
@@ -544,10 +550,10 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
     pixwork::EngineJob job;
     job.request.requestUid = uid;
     job.request.image = image;
-    job.request.imageUid = m_inputImage.value(QStringLiteral("uid")).toString();
-    job.request.filepath = m_inputImage.value(QStringLiteral("filepath")).toString();
-    job.request.canOpenRaw = m_inputImage.value(QStringLiteral("canOpenInRAWPipeline")).toBool();
-    job.request.params = m_params;
+    job.request.imageUid = input.value(QStringLiteral("uid")).toString();
+    job.request.filepath = input.value(QStringLiteral("filepath")).toString();
+    job.request.canOpenRaw = input.value(QStringLiteral("canOpenInRAWPipeline")).toBool();
+    job.request.params = params;
     job.request.filterOrder = filterOrder;
     job.request.roi = clamped;
     job.request.exporting = m_exporting || m_isCli;
@@ -555,7 +561,7 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
     job.cancel = std::make_shared<std::atomic_bool>(false);
     int steps = 0;
     for (const QString &name : filterOrder) {
-        const QVariantMap s = m_params.value(name).toMap();
+        const QVariantMap s = params.value(name).toMap();
         if (!s.isEmpty() && pixwork::paramBool(s, QStringLiteral("enabled"), true))
             ++steps;
     }
@@ -564,9 +570,11 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
         {QStringLiteral("filepath"), job.request.filepath},
         {QStringLiteral("requestRoi"), QRectF(clamped)},
         {QStringLiteral("requestUid"), qint64(uid)},
-        {QStringLiteral("changesCount"), m_params.value(QStringLiteral("changesCount"), 0)},
+        {QStringLiteral("changesCount"), params.value(QStringLiteral("changesCount"), 0)},
         {QStringLiteral("export"), m_exporting},
     };
+    if (previewUid)
+        job.resultBase.insert(QString::fromLatin1(kGenerativePreviewKey), *previewUid);
     m_worker->submit(std::move(job));
 }
 
@@ -632,10 +640,16 @@ void TEngineController::workerFinished(quint64 uid, const QVariantMap &result)
         workerCancelled(uid);
         return;
     }
-    m_procResult = result;
     setStatusText(QString());
     setProgressValues(1.0, 1.0);
     setProcessing(false);
+    const QString generativeKey = QString::fromLatin1(kGenerativePreviewKey);
+    if (result.contains(generativeKey)) {
+        // A generative preview: its image, never the preview's result.
+        emit generativePreviewFinished(result.value(generativeKey).toString(), result.value(QStringLiteral("image")));
+        return;
+    }
+    m_procResult = result;
     emit procResultChanged();
 }
 
@@ -912,13 +926,15 @@ void TEngineController::cacheSamEncoder(const QVariantMap &image)
 void TEngineController::generativePreview(const QVariantMap &image, int size, const QPointF &center,
                                           const QVariantMap &controls, const QStringList &filterOrder, int index)
 {
-    Q_UNUSED(image)
-    Q_UNUSED(size)
-    Q_UNUSED(center)
-    Q_UNUSED(controls)
-    Q_UNUSED(filterOrder)
-    Q_UNUSED(index)
-    qInfo() << "[ENGINE] Generative previews are not available yet";
+    // The square of `size` input pixels around `center`, through the filters
+    // up to the one being edited (at `index`; all of them for an index
+    // outside the order).
+    const QStringList filters
+        = index >= 0 && index < filterOrder.size() ? filterOrder.mid(0, index + 1) : filterOrder;
+    const double side = std::max(1, size);
+    const QRectF square(center.x() - side / 2.0, center.y() - side / 2.0, side, side);
+    const QString uid = image.value(QStringLiteral("uid")).toString();
+    submitRequest(image, controls, square, filters, &uid);
 }
 
 // ---------------------------------------------------------------- utilities

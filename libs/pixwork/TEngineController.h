@@ -207,6 +207,11 @@ public:
     // Prepares the object brush's encoder of the image, between samProcessing
     // and samDoneProcessing.
     Q_INVOKABLE void cacheSamEncoder(const QVariantMap &image);
+    // generativePreviewFinished(uid, image): the square of `size` input
+    // pixels around `center` of `image` through the filters of `filterOrder`
+    // up to `index` (the filter being edited) with `controls`; uid is the
+    // image's. A request like procRequest (processing, progress, cancelProc,
+    // replaced by a newer request) that leaves procResult alone.
     Q_INVOKABLE void generativePreview(const QVariantMap &image, int size, const QPointF &center,
                                        const QVariantMap &controls, const QStringList &filterOrder, int index);
     // Answers hashCalculated(url, sha256 hex), "" when no installer file is present.
@@ -305,6 +310,11 @@ signals:
 private:
     friend class pixwork::EngineWorker;
     void onCancelProc();
+    // Marks a request's result as a generative preview's (its uid); a
+    // request without previewUid is the preview's.
+    static constexpr const char *kGenerativePreviewKey = "generativePreviewUid";
+    void submitRequest(const QVariantMap &input, const QVariantMap &params, const QRectF &roi,
+                       const QStringList &filterOrder, const QString *previewUid);
     // The one setter behind every preference property: a changed value goes
     // to the analysis, then its property notifies.
     template<typename T>

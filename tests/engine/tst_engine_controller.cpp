@@ -415,6 +415,63 @@ private slots:
         QVERIFY(!mask.canIncreaseBrushSize() && !mask.canDecreaseBrushSize());
     }
 
+    // A generative preview is a request of its own: the square around the
+    // point through the filters up to the edited one, answered with the
+    // image's uid, never as the preview's result.
+    void generativePreviewAnswers_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QPointF>("center");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QSize>("expected");
+
+        QTest::newRow("up to the edited filter") << 32 << QPointF(100, 80) << 0 << QSize(32, 32);
+        QTest::newRow("through the upscale after it") << 32 << QPointF(100, 80) << 1 << QSize(64, 64);
+        QTest::newRow("index outside the order: every filter") << 32 << QPointF(100, 80) << -1 << QSize(64, 64);
+        QTest::newRow("cut at the image's corner") << 40 << QPointF(0, 0) << 0 << QSize(20, 20);
+    }
+
+    void generativePreviewAnswers()
+    {
+        QFETCH(int, size);
+        QFETCH(QPointF, center);
+        QFETCH(int, index);
+        QFETCH(QSize, expected);
+
+        TEngineController engine;
+        const QVariantMap input = fixtures::imageMap(fixtures::to8u(fixtures::scene(200, 160)), "/photos/focus.jpg");
+        engine.setInputImage(input);
+        const QVariantMap filters{
+            {"Vozid Udizi", fixtures::filter("Denoise", "Severe Noise", {{"param1", 0.3}})},
+            {"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}})},
+        };
+        QSignalSpy finished(&engine, &TEngineController::generativePreviewFinished);
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        engine.generativePreview(input, size, center, controls(filters, 2), {"Vozid Udizi", "Enhance"}, index);
+        QVERIFY(engine.processing());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("/photos/focus.jpg"));
+        QCOMPARE(ImageData::fromVariant(finished.at(0).at(1)).size(), expected);
+        QVERIFY(!engine.processing());
+        QCOMPARE(results.count(), 0);
+        QCOMPARE(engine.procResult().value("requestUid").toLongLong(), 0);
+    }
+
+    void generativePreviewIsCancelled()
+    {
+        TEngineController engine;
+        const QVariantMap input = fixtures::imageMap(fixtures::to8u(fixtures::scene(1600, 1200)));
+        engine.setInputImage(input);
+        QSignalSpy finished(&engine, &TEngineController::generativePreviewFinished);
+        QSignalSpy canceled(&engine, &TEngineController::canceled);
+        engine.generativePreview(input, 1200, QPointF(800, 600), controls(heavyFilters(), 1), {"Denoise", "Sharpen"}, 1);
+        emit engine.cancelProc();
+        QVERIFY(canceled.wait(20000));
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 0);
+    }
+
     void generativePreviewBoxes()
     {
         TMaskController mask;

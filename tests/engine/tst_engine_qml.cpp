@@ -102,6 +102,140 @@ private slots:
         QCOMPARE(answer.toBool(), true);
     }
 
+    // Every member the main window uses, from QML as the window writes it:
+    // each bound input, each call, and each answer's handler with its
+    // arguments by name; the answers of analysis and masks carry the uid of
+    // their image.
+    void windowContractFromQml()
+    {
+        QQmlEngine engine;
+        QList<QQmlError> warnings;
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine,
+                         [&warnings](const QList<QQmlError> &list) { warnings += list; });
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            import TImageProcessor
+            QtObject {
+                id: root
+                property var input
+                property string installerUrl
+                property var seen: ({})
+                property int paramsChanges: 0
+                function note(name, value) { const s = seen; s[name] = value; seen = s }
+                property var engine: TEngineController {
+                    inputImage: root.input
+                    params: ({ changesCount: 1 })
+                    token: ""
+                    appVersion: "1.0"
+                    deviceId: -1
+                    modelDirectory: ""
+                    exporting: false
+                    exportIsDng: false
+                    overlayColor: Qt.rgba(1, 0, 0, 0.5)
+                    recommendFilters: true
+                    faceDetection: "auto"
+                    faceParts: ["eyes"]
+                    faceStrength: -1
+                    sharpeningModel: "Standard"
+                    sharpenBlurs: ["motion"]
+                    showMinorSettings: false
+                    useNeuralEngine: true
+                    upscalingModel: "Standard V2"
+                    enableDownscaling: false
+                    upscalingType: "scale"
+                    upscalingFactor: 2
+                    upscalingParam1Strength: 0
+                    upscalingParam2Strength: 0
+                    resizingSupported: true
+                    resolutionUnit: 1
+                    resolution: 300
+                    denoisingModel: "Standard"
+                    denoiseLevels: ["low"]
+                    denoisingRawModel: "Standard"
+                    denoiseRawLevels: ["low"]
+                    denoiseRawStrength: 50
+                    conflictResolutionPref: "quality"
+                    adjustColor: false
+                    exposureStrength: 50
+                    exposureRAWStrength: 50
+                    temperatureValue: 0
+                    opacityValue: 100
+                    textModel: "Standard"
+                    textStrength: 50
+                    personalizations: ({ rollingParamStrengths: {}, rollingModelSelections: {} })
+
+                    onParamsChanged: root.paramsChanges += 1
+                    onAutoProblemsUpdated: (uid, problems) => root.note("autoProblemsUpdated", uid)
+                    onMaskGenerated: (uid, maskHashes, brushTextures) => root.note("maskGenerated", uid)
+                    onAutoPilotFinished: (uid, settings) => root.note("autoPilotFinished", uid)
+                    onImageUnderstandingFinished: (uid, extractions) => root.note("imageUnderstandingFinished", uid)
+                    onEmbeddingIntelligenceFinished: (uid, intelligence) => root.note("embeddingIntelligenceFinished", uid)
+                    onSuperpixelsGenerated: (uid, brushSize, image) => root.note("superpixelsGenerated", uid + "@" + brushSize)
+                    onSubjectMaskHoverUpdated: mask => root.note("subjectMaskHoverUpdated", "answered")
+                    onGenerativePreviewFinished: (uid, imageData) => root.note("generativePreviewFinished", uid)
+                    onHashCalculated: (url, hash) => root.note("hashCalculated", url + "=" + hash)
+                    onBoundingBoxCalculated: rect => root.note("boundingBoxCalculated", "answered")
+                    onProcError: msg => root.note("procError", msg)
+                    onLowSpaceWarning: (volume, critical) => root.note("lowSpaceWarning", volume)
+                    onSaveNetworkRequestId: (filter, requestId) => root.note("saveNetworkRequestId", requestId)
+                    onSamProcessing: root.note("samProcessing", true)
+                    onSamDoneProcessing: root.note("samDoneProcessing", true)
+                    onDownloadingModelsChanged: root.note("downloadingModelsChanged", downloadingModels)
+                    onCancelProc: root.note("cancelProc", true)
+                }
+                function readAll() {
+                    return [engine.processing, engine.progress, engine.totalProgress, engine.status, engine.error,
+                            engine.finishedFilter, engine.downloadingModels, engine.modelParamInfo,
+                            engine.totalInpaintCount, engine.procResult.requestUid]
+                }
+                function callAll() {
+                    const image = engine.inputImage
+                    engine.procRequest(Qt.rect(0, 0, 64, 48), [])
+                    engine.cancelProc()
+                    engine.paramsChanged()
+                    engine.autoPilot(image, { "regenerateMask": true })
+                    engine.imageUnderstanding(image, { "runEmbeddings": true, "runGenre": true })
+                    engine.generateSuperpixels(image, 0.5)
+                    engine.editSubjectMask(image, { "model": "Subject" })
+                    engine.updateSelectionMaskHover(image, { "model": "Subject" }, Qt.point(40, 30))
+                    engine.generativePreview(image, 32, Qt.point(40, 30), engine.params, [], 0)
+                    engine.hashInstaller(root.installerUrl)
+                }
+            }
+        )", QUrl(QStringLiteral("qrc:/contract.qml")));
+        const QVariantMap input = fixtures::imageMap(fixtures::to8u(fixtures::scene(160, 120)), "/photos/contract.jpg");
+        const QString installer = QStringLiteral("https://example.com/missing-installer.bin");
+        QScopedPointer<QObject> root(
+            component.createWithInitialProperties({{"input", input}, {"installerUrl", installer}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+
+        QVariant values;
+        QVERIFY(QMetaObject::invokeMethod(root.data(), "readAll", Q_RETURN_ARG(QVariant, values)));
+        const QVariantList read = values.toList();
+        QCOMPARE(read.size(), 10);
+        QCOMPARE(read.at(0).toBool(), false);
+        QCOMPARE(read.at(6).toBool(), false);
+        QCOMPARE(read.at(9).toLongLong(), 0);
+
+        // Emitted from QML, the change signal reaches every handler.
+        const int paramsChanges = root->property("paramsChanges").toInt();
+        QVERIFY(QMetaObject::invokeMethod(root.data(), "callAll"));
+        QCOMPARE(root->property("paramsChanges").toInt(), paramsChanges + 1);
+        const auto seen = [&root](const char *name) { return root->property("seen").toMap().value(name).toString(); };
+        QCOMPARE(seen("cancelProc"), QStringLiteral("true"));
+        const QString uid = QStringLiteral("/photos/contract.jpg");
+        for (const char *name : {"autoProblemsUpdated", "maskGenerated", "autoPilotFinished",
+                                 "imageUnderstandingFinished", "embeddingIntelligenceFinished",
+                                 "generativePreviewFinished"})
+            QTRY_VERIFY2_WITH_TIMEOUT(seen(name) == uid, name, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(seen("superpixelsGenerated"), uid + QStringLiteral("@0.5"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(seen("subjectMaskHoverUpdated"), QStringLiteral("answered"), 30000);
+        // No installer file: answered with an empty hash.
+        QTRY_COMPARE_WITH_TIMEOUT(seen("hashCalculated"), installer + QLatin1Char('='), 30000);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+    }
+
     void maskBrushFromQml()
     {
         QQmlEngine engine;
