@@ -318,6 +318,19 @@ private slots:
         QCOMPARE(out.type(), input.type());
         const double before = maskedPsnr(input, clean, specks), after = maskedPsnr(out, clean, specks);
         QVERIFY2(after >= before + 10.0, qPrintable(QString("PSNR %1 -> %2 dB").arg(before).arg(after)));
+
+        // Away from the dust (farther than 3 px) the picture keeps its pixels:
+        // at most 0.2 % of the image changes by more than 8/255.
+        cv::Mat near, diff, changed;
+        cv::dilate(specks, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+        std::vector<cv::Mat> planes;
+        cv::absdiff(out, input, diff);
+        cv::split(diff, planes);
+        changed = cv::Mat::zeros(diff.size(), CV_8U);
+        for (const cv::Mat &plane : planes)
+            changed |= plane > 8;
+        const double share = double(cv::countNonZero(changed & ~near)) / double(changed.total());
+        QVERIFY2(share <= 0.002, qPrintable(QString("%1 % changed away from the dust").arg(share * 100.0)));
     }
 
     void cancelDuringAPassGivesNoResult()

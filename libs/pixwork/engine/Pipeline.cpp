@@ -1122,7 +1122,13 @@ std::vector<RepairPass> Pipeline::Run::repairPasses(const Filter &f, const cv::M
         if (found.empty())
             found = cv::Mat::zeros(image.size(), CV_8U);
         // The user's strokes add to what was found; removing strokes take away.
-        pass.mask = holeMask(strokeMask(strokes, found));
+        // What was found has its soft rim already: one more pixel of margin
+        // is enough there, the strokes get the usual two.
+        cv::Mat mask = strokeMask(strokes, found);
+        cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}));
+        if (!strokes.isEmpty())
+            mask |= holeMask(strokeMask(strokes, {}));
+        pass.mask = mask;
     } else {
         pass.mask = holeMask(strokeMask(strokes, {}));
         pass.heal = true;
