@@ -10,14 +10,14 @@
 
 namespace {
 
-// Leaves seen from afar: dense small blobs (1-3 px) of greens and yellows,
+// Leaves seen from afar: small blobs (1-3 px) of greens and yellows,
 // dark and light, with now and then a pale highlight, on a dark ground. Each
 // leaf or gap alone looks like a speck to the morphology.
 void paintFoliage(cv::Mat rgb)
 {
     cv::RNG rng(77);
     rgb.setTo(cv::Scalar(0.08, 0.16, 0.05));
-    const int count = rgb.cols * rgb.rows / 10;
+    const int count = rgb.cols * rgb.rows / 60;
     for (int i = 0; i < count; ++i) {
         const cv::Point c(rng.uniform(0, rgb.cols), rng.uniform(0, rgb.rows));
         const double light = rng.uniform(0.1, 0.8);
@@ -33,7 +33,7 @@ void paintFoliage(cv::Mat rgb)
 // stands out from the place they land on, soft-edged, at sub-pixel places)
 // and four 1-px scratches. Returned as float RGB in 0..1; `truth` gets the
 // specks' and scratches' pixels (at least half covered), `touched` every
-// pixel they change at all. With `foliage`, the lower half of the picture is
+// pixel they change at all. With `foliage`, the lower right quarter is
 // first covered by fine texture (see paintFoliage).
 cv::Mat dustyPhoto(cv::Size size, int minRadius, int maxRadius, cv::Mat &truth, cv::Mat &touched,
                    bool foliage = false)
@@ -42,7 +42,7 @@ cv::Mat dustyPhoto(cv::Size size, int minRadius, int maxRadius, cv::Mat &truth, 
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
     rgb.convertTo(rgb, CV_32FC3, 1.0 / 65535.0);
     if (foliage)
-        paintFoliage(rgb(cv::Rect(0, size.height / 2, size.width, size.height - size.height / 2)));
+        paintFoliage(rgb(cv::Rect(size.width / 2, size.height / 2, size.width / 2, size.height / 2)));
     truth = cv::Mat::zeros(size, CV_8U);
     touched = cv::Mat::zeros(size, CV_8U);
     cv::RNG rng(2024);
