@@ -118,14 +118,15 @@ class TestEngineRepair : public QObject
 private:
     int requests = 0;
 
-    PipelineRequest request(const cv::Mat &pixels, const QVariantMap &params, QRect roi = {})
+    PipelineRequest request(const cv::Mat &pixels, const QVariantMap &params, QRect roi = {},
+                            const QStringList &order = {})
     {
         PipelineRequest r;
         r.requestUid = ++requests;
         r.image = ImageData(pixels);
         r.imageUid = QStringLiteral("repair");
         r.params = params;
-        r.filterOrder = params.keys();
+        r.filterOrder = order.isEmpty() ? params.keys() : order;
         r.roi = roi.isNull() ? QRect(0, 0, pixels.cols, pixels.rows) : roi;
         return r;
     }
@@ -237,6 +238,52 @@ private slots:
         // Undoing the pass (its key removed) gives the image of today back.
         const cv::Mat undone = render(pipeline, input, {{"Inpaint", removeFilter({})}}, roi);
         QVERIFY(cv::norm(undone, input(r), cv::NORM_INF) == 0);
+    }
+
+    // After a filter that changes pixels, regions still agree with the whole
+    // render: the repair reads the whole image as that filter left it, and a
+    // change of that filter's settings is a different repaired image.
+    void regionsAgreeAfterPixelChangingFilters_data()
+    {
+        QTest::addColumn<QString>("upstream");
+        QTest::addColumn<QString>("repair");
+        QTest::newRow("sharpen, remove") << "Sharpen" << "Inpaint";
+        QTest::newRow("exposure, remove") << "Exposure Adjust" << "Inpaint";
+        QTest::newRow("exposure, dust") << "Exposure Adjust" << "Dust Removal";
+    }
+    void regionsAgreeAfterPixelChangingFilters()
+    {
+        QFETCH(QString, upstream);
+        QFETCH(QString, repair);
+        const cv::Mat input = damaged(cleanPhoto(CV_8UC3));
+        const auto params = [&](double strength) {
+            const QVariantMap first = upstream == "Sharpen"
+                ? fixtures::filter("Sharpen", "Lens Blur v2", {{"param2", strength}, {"isLens", true}})
+                : fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", strength}});
+            const QVariantMap second = repair == "Inpaint"
+                ? removeFilter({{"apply1", pass({discStroke(), scratchStroke()})}})
+                : subjectFilter("Dust Removal", "dswn", {discStroke(), scratchStroke()});
+            return QVariantMap {{upstream, first}, {repair, second}};
+        };
+        const QStringList order {upstream, repair};
+        const auto run = [&](Pipeline &pipeline, double strength, QRect roi) {
+            return pipeline.run(request(input, params(strength), roi, order), ProcessContext(),
+                                [](const QString &, const QString &) {})
+                .image.pixels()
+                .clone();
+        };
+        const QRect all(0, 0, kWidth, kHeight);
+        Pipeline fresh, again;
+        const cv::Mat whole = run(fresh, 0.8, all), otherWhole = run(again, 0.3, all);
+        QVERIFY(cv::norm(whole, otherWhole, cv::NORM_INF) > 0);
+
+        Pipeline pipeline;
+        for (const QRect &roi : {QRect(kDisc.x + 14, kDisc.y - 20, 60, 40), QRect(400, 270, 50, 50), all}) {
+            const cv::Rect r(roi.x(), roi.y(), roi.width(), roi.height());
+            QVERIFY(cv::norm(run(pipeline, 0.8, roi), whole(r), cv::NORM_INF) == 0);
+            // Another setting of the filter before: not the repaired image of the first.
+            QVERIFY(cv::norm(run(pipeline, 0.3, roi), otherWhole(r), cv::NORM_INF) == 0);
+        }
     }
 
     void spotHealingFillsSmallSpots_data()

@@ -693,6 +693,7 @@ private:
     void cloudPassThrough(const Filter &f);
     void repair(const Filter &f, const CategoryEngine &row);
     std::vector<RepairPass> repairPasses(const Filter &f, const cv::Mat &image);
+    QString upstreamKey(const Filter &f) const;
 
     const cv::Mat &stageMat() const
     {
@@ -1137,6 +1138,22 @@ std::vector<RepairPass> Pipeline::Run::repairPasses(const Filter &f, const cv::M
     return passes;
 }
 
+// The settings of the filters before `f`, for the repair cache.
+QString Pipeline::Run::upstreamKey(const Filter &f) const
+{
+    QVariantList parts;
+    for (const Filter &g : filters) {
+        if (g.name == f.name)
+            break;
+        parts.append(QVariantMap {{QStringLiteral("name"), g.name},
+                                  {QStringLiteral("category"), g.category},
+                                  {QStringLiteral("model"), g.model},
+                                  {QStringLiteral("params"), g.params},
+                                  {QStringLiteral("subject"), g.subject}});
+    }
+    return QString::fromUtf8(QJsonDocument::fromVariant(parts).toJson(QJsonDocument::Compact));
+}
+
 // Repairs read the whole image around each hole, whatever region is asked
 // for: they fill the holes of the input (or of the image as the filters
 // before them left it) once, and keep the result for later requests.
@@ -1151,20 +1168,38 @@ void Pipeline::Run::repair(const Filter &f, const CategoryEngine &row)
         : !dust && f.subject.value(QStringLiteral("strokes")).toList().isEmpty();
     if (nothing)
         return;
-    if (stage == Stage::Source && pending.empty()) {
+    if (stage == Stage::Source) {
         QVariantMap settings {{QStringLiteral("category"), f.category}, {QStringLiteral("params"), f.params}};
         if (row.category != pixfacts::Category::Inpaint)
             settings.insert(QStringLiteral("strokes"), f.subject.value(QStringLiteral("strokes")));
-        const QString key = imageKey(request, source) + QLatin1Char('|')
+        QString key = imageKey(request, source) + QLatin1Char('|')
             + QString::fromUtf8(QJsonDocument::fromVariant(settings).toJson(QJsonDocument::Compact));
+        // Filters before it that change pixels: their settings are part of
+        // what was repaired.
+        if (!pending.empty())
+            key += QLatin1Char('|') + upstreamKey(f);
         cv::Mat done = p.repaired(key);
         if (done.empty()) {
-            done = source.clone();
-            for (const RepairPass &pass : repairPasses(f, source))
+            if (pending.empty()) {
+                done = source.clone();
+            } else {
+                // The filters before it over the whole image, kept in 16 bits
+                // (float for a float input).
+                done.create(source.size(), source.depth() == CV_32F ? CV_32FC3 : CV_16UC3);
+                runChain(source, cv::Point(0, 0), cv::Rect(0, 0, source.cols, source.rows), pending, rawLinear, false,
+                         done, ctx, onStep);
+            }
+            for (const RepairPass &pass : repairPasses(f, done))
                 fillHoles(done, pass, ctx);
             p.keepRepaired(key, done);
         } else {
             qInfo() << "[ENGINE] Using the repaired image of" << f.name;
+            for (const ChainStep &step : pending)
+                onStep(step.status, step.step);
+        }
+        if (!pending.empty()) {
+            pending.clear();
+            rawLinear = false;   // the chain's result is in the working encoding
         }
         source = done;
         return;
