@@ -380,6 +380,35 @@ private slots:
         QVERIFY2(share <= 0.002, qPrintable(QString("%1 % changed away from the dust").arg(share * 100.0)));
     }
 
+    // The repaired whole image a repair keeps counts in the request's
+    // memory estimate, even for a small region of a large input.
+    void repairedImageCountsInTheMemoryEstimate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("remove") << "Inpaint";
+        QTest::newRow("dust") << "Dust Removal";
+    }
+    void repairedImageCountsInTheMemoryEstimate()
+    {
+        QFETCH(QString, name);
+        const cv::Mat input(3000, 4000, CV_8UC3, cv::Scalar(90, 120, 150));   // 36 MB
+        const QVariantMap repair = name == "Inpaint" ? removeFilter({{"apply1", pass({discStroke()})}})
+                                                     : subjectFilter("Dust Removal", "dswn", {});
+        Pipeline pipeline;
+        pipeline.setMemoryBudget(qint64(std::max(1, cv::getNumThreads())) * (qint64(48) << 20) + (qint64(30) << 20));
+        const auto refusal = [&](const QVariantMap &params) {
+            try {
+                pipeline.run(request(input, params, QRect(0, 0, 100, 100)), ProcessContext(),
+                             [](const QString &, const QString &) {});
+            } catch (const Refused &e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QString();
+        };
+        QCOMPARE(refusal({}), QString());
+        QCOMPARE(refusal({{name, repair}}), QStringLiteral("Out of memory"));
+    }
+
     void cancelDuringAPassGivesNoResult()
     {
         const cv::Mat input = damaged(cleanPhoto(CV_8UC3));

@@ -803,6 +803,15 @@ void Pipeline::Run::estimateMemory() const
         need += pixels(outSize) * 12 * 2;
     else if (scaleIndex >= 0 && enhanceRecipe(filters[scaleIndex].model, filters[scaleIndex].params).backProjection > 0)
         need += pixels(outSize) * 12 + pixels(roi.size()) * 12 * 2;
+    // Each repair keeps a whole repaired image: a copy of the input, or the
+    // filters before it in 16 bits (float for a float input).
+    const qint64 repairedBytes = std::max<qint64>(qint64(this->pixels.elemSize()),
+                                                  3 * (outDepth == CV_32F ? 4 : 2));
+    for (const Filter &f : filters) {
+        const CategoryEngine *row = findEngineRow(f.category);
+        if (row && row->handling == Handling::Repair)
+            need += pixels(this->pixels.size()) * repairedBytes;
+    }
     if (need > p.m_budget) {
         qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
                    << (p.m_budget >> 20) << "MB";
