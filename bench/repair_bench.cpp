@@ -1,7 +1,7 @@
 // Benchmark of the repair filters (not a test) on a generated 24 MP photo:
 // Remove of about 5 % of the image in 60 holes through the pipeline, beside
-// the library's own whole-image Telea fill of the same holes, and the dust
-// and scratch detection.
+// the library's own whole-image Telea fill of the same holes, the dust and
+// scratch detection, and the whole dust and scratch filter.
 //
 //   repair_bench [RUNS]
 //
@@ -206,5 +206,19 @@ int main(int argc, char **argv)
         cv::inpaint(image, mask, out, 3, cv::INPAINT_TELEA);
     });
     timeCase("dust_detect_24mp", runs, [&] { detectDust(image); });
+
+    // The whole dust and scratch filter on the photo with 600 specks and six
+    // scratches added: detection, then every hole filled.
+    cv::Mat truth, touched;
+    int specks = 0;
+    PipelineRequest dusty = request;
+    dusty.image = ImageData(addDust(image, truth, touched, specks));
+    dusty.params = {{"Dust Removal", QVariantMap {{"category", "Dust Removal"}, {"model", "dswn"}, {"enabled", true},
+                                                  {"params", QVariantMap()}}}};
+    dusty.filterOrder = {"Dust Removal"};
+    timeCase("dust_filter_24mp", runs, [&] {
+        Pipeline pipeline;
+        pipeline.run(dusty, ProcessContext(), [](const QString &, const QString &) {});
+    });
     return 0;
 }

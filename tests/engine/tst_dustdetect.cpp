@@ -213,8 +213,8 @@ private slots:
     }
 
     // Fine texture (leaves seen from afar) is detail: each leaf or gap
-    // responds like a speck, but so do its neighbours. The specks on it and
-    // on the smooth upper half are still found.
+    // responds like a speck, but so do its neighbours. The specks on the
+    // smooth upper half are still found.
     void leavesFineTexture()
     {
         const cv::Size size(640, 480);
