@@ -221,15 +221,19 @@ double quantileOf(std::vector<double> &values, double q)
 //   which a corner of a shape or a gap between leaves is not;
 // - it is a luminance defect: not more colourful than the ground around it
 //   beyond what its contrast allows (a lit window, a flower is coloured).
-// `floor` is the least texture level assumed: the picture's own noise.
-bool standsAlone(const cv::Mat &pixels, const cv::Mat &luma, const cv::Mat &response, const cv::Mat &labels,
-                 const cv::Mat &stats, int label, double floor, bool thin)
+// A thin one (a scratch) crosses many grounds: it is not judged a lone blob.
+// `own` is the response of its kind (bright or dark), `response` the larger
+// of both; `floor` is the least texture level assumed: the picture's own
+// noise.
+bool standsAlone(const cv::Mat &pixels, const cv::Mat &luma, const cv::Mat &own, const cv::Mat &response,
+                 const cv::Mat &labels, const cv::Mat &stats, int label, double floor, bool thin)
 {
     constexpr int kGap = 2, kReach = 5;
     const cv::Rect image(0, 0, labels.cols, labels.rows);
-    const cv::Rect own(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+    const cv::Rect extent(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
                        stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
-    const cv::Rect box = cv::Rect(own.x - kReach, own.y - kReach, own.width + 2 * kReach, own.height + 2 * kReach)
+    const cv::Rect box = cv::Rect(extent.x - kReach, extent.y - kReach, extent.width + 2 * kReach,
+                                  extent.height + 2 * kReach)
         & image;
     const cv::Mat part = labels(box) == label;
     cv::Mat inner, outer;
@@ -242,10 +246,10 @@ bool standsAlone(const cv::Mat &pixels, const cv::Mat &luma, const cv::Mat &resp
     uint16_t peak = 0;
     for (int y = 0; y < box.height; ++y) {
         const uint8_t *m = part.ptr<uint8_t>(y);
-        const uint16_t *r = response.ptr<uint16_t>(box.y + y) + box.x;
+        const uint16_t *o = own.ptr<uint16_t>(box.y + y) + box.x;
         for (int x = 0; x < box.width; ++x)
             if (m[x])
-                peak = std::max(peak, r[x]);
+                peak = std::max(peak, o[x]);
     }
     double coreLuma = 0, coreResponse = 0, coreChroma = 0;
     int coreCount = 0;
@@ -253,11 +257,12 @@ bool standsAlone(const cv::Mat &pixels, const cv::Mat &luma, const cv::Mat &resp
     for (int y = 0; y < box.height; ++y) {
         const uint8_t *m = part.ptr<uint8_t>(y), *in = inner.ptr<uint8_t>(y), *out = outer.ptr<uint8_t>(y);
         const uint16_t *l = luma.ptr<uint16_t>(box.y + y) + box.x;
+        const uint16_t *o = own.ptr<uint16_t>(box.y + y) + box.x;
         const uint16_t *r = response.ptr<uint16_t>(box.y + y) + box.x;
         for (int x = 0; x < box.width; ++x) {
-            if (m[x] && 2 * r[x] >= peak) {
+            if (m[x] && 2 * o[x] >= peak) {
                 coreLuma += l[x];
-                coreResponse += r[x];
+                coreResponse += o[x];
                 coreChroma += chromaAt(pixels, box.y + y, box.x + x);
                 ++coreCount;
             } else if (out[x] && !in[x]) {
@@ -289,6 +294,53 @@ bool standsAlone(const cv::Mat &pixels, const cv::Mat &luma, const cv::Mat &resp
     return coreChroma <= quantileOf(ringChroma, 0.5) + kChromaShare * contrast;
 }
 
+// The candidates of a response: cores above `high`, grown into the connected
+// pixels above `low` near a core. `shape` gets per label 0 (no core, or
+// large and thick: texture or the picture's own detail), 1 (small: no more
+// than a disc's square of pixels, a speck or a few close together) or 2
+// (thin and long: longer than the disc, almost nothing deeper than a
+// scratch's width). Returns the number of labels.
+int candidates(const cv::Mat &own, const cv::Mat &high, const cv::Mat &low, int radius, cv::Mat &labels,
+               cv::Mat &stats, cv::Mat &centroids, std::vector<uint8_t> &shape)
+{
+    const cv::Mat core = own >= high;
+    cv::Mat near;
+    cv::dilate(core, near, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    const cv::Mat grown = (own >= low) & near;
+    near.release();
+
+    const int count = cv::connectedComponentsWithStats(grown, labels, stats, centroids, 8, CV_32S);
+    // Per component: whether it holds a core, and how many of its pixels lie
+    // deeper inside it than a scratch is wide.
+    const int inner = std::max(2, radius / 4);
+    cv::Mat thick;
+    cv::erode(grown, thick, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * inner + 1, 2 * inner + 1)));
+    shape.assign(size_t(count), 0);
+    std::vector<int> deep(size_t(count), 0);
+    for (int y = 0; y < core.rows; ++y) {
+        const uint8_t *c = core.ptr<uint8_t>(y), *t = thick.ptr<uint8_t>(y);
+        const int *l = labels.ptr<int>(y);
+        for (int x = 0; x < core.cols; ++x) {
+            if (c[x])
+                shape[size_t(l[x])] = 1;
+            if (t[x])
+                ++deep[size_t(l[x])];
+        }
+    }
+    const int span = 2 * radius + 3;
+    shape[0] = 0;
+    for (int i = 1; i < count; ++i) {
+        if (!shape[size_t(i)])
+            continue;
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        const bool small = area <= span * span;
+        const bool thin = std::max(w, h) >= 2 * radius && deep[size_t(i)] <= area / 10;
+        shape[size_t(i)] = small ? 1 : thin ? 2 : 0;
+    }
+    return count;
+}
+
 } // namespace
 
 cv::Mat detectDust(const cv::Mat &pixels, const std::atomic_bool *cancel)
@@ -307,17 +359,17 @@ cv::Mat detectDust(const cv::Mat &pixels, const std::atomic_bool *cancel)
 
     // Top-hat (bright specks) and black-hat (dark specks); the response of a
     // pixel is the larger of the two.
-    cv::Mat response, tmp;
+    cv::Mat bright, dark, response, tmp;
     morphDisc(luma, tmp, radius, false);
     morphDisc(tmp, tmp, radius, true);
-    cv::subtract(luma, tmp, response);
+    cv::subtract(luma, tmp, bright);
     if (cancelled(cancel))
         return {};
     morphDisc(luma, tmp, radius, true);
     morphDisc(tmp, tmp, radius, false);
-    cv::subtract(tmp, luma, tmp);
-    cv::max(response, tmp, response);
+    cv::subtract(tmp, luma, dark);
     tmp.release();
+    cv::max(bright, dark, response);
     if (cancelled(cancel))
         return {};
 
@@ -332,87 +384,49 @@ cv::Mat detectDust(const cv::Mat &pixels, const std::atomic_bool *cancel)
     if (cancelled(cancel))
         return {};
 
-    // Cores above the threshold; their rims are the connected pixels above
-    // the lower one, looked for only near a core.
-    cv::Mat core = response >= high;
-    cv::Mat near;
-    cv::dilate(core, near, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
-    cv::Mat grown = (response >= low) & near;
-    near.release();
-    high.release();
-    low.release();
+    // Both kinds together first: leaves and the gaps between them make one
+    // large thick component, which is texture, not dust.
+    cv::Mat together, stats, centroids;
+    std::vector<uint8_t> togetherShape;
+    candidates(response, high, low, radius, together, stats, centroids, togetherShape);
     if (cancelled(cancel))
         return {};
 
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(grown, labels, stats, centroids, 8, CV_32S);
-    // Per component: whether it holds a core, and how many of its pixels lie
-    // deeper inside it than a scratch is wide.
-    const int inner = std::max(2, radius / 4);
-    cv::Mat thick;
-    cv::erode(grown, thick, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * inner + 1, 2 * inner + 1)));
-    std::vector<uint8_t> keep(size_t(count), 0);
-    std::vector<int> deep(size_t(count), 0);
-    for (int y = 0; y < core.rows; ++y) {
-        const uint8_t *c = core.ptr<uint8_t>(y), *t = thick.ptr<uint8_t>(y);
-        const int *l = labels.ptr<int>(y);
-        for (int x = 0; x < core.cols; ++x) {
-            if (c[x])
-                keep[size_t(l[x])] = 1;
-            if (t[x])
-                ++deep[size_t(l[x])];
-        }
+    // Then bright and dark apart, each judged against its surroundings: a
+    // dark speck next to a narrow light gap (which the top-hat takes for a
+    // bright structure) is a speck of its own. What is left stands out from
+    // the picture as a whole; dust also stands out from its own
+    // surroundings, which fine detail (foliage, lit windows, the corners of
+    // shapes) does not.
+    cv::Mat mask = cv::Mat::zeros(pixels.size(), CV_8U);
+    for (const cv::Mat *own : {&bright, &dark}) {
+        cv::Mat labels;
+        std::vector<uint8_t> keep;
+        const int count = candidates(*own, high, low, radius, labels, stats, centroids, keep);
+        if (cancelled(cancel))
+            return {};
+        cv::parallel_for_(cv::Range(1, count), [&](const cv::Range &range) {
+            for (int i = range.start; i < range.end; ++i) {
+                if (!keep[size_t(i)])
+                    continue;
+                const cv::Point centre(int(centroids.at<double>(i, 0)), int(centroids.at<double>(i, 1)));
+                const double floor = std::max(noiseAt(centre), kMinContrast * kFull / 8.0);
+                keep[size_t(i)] = standsAlone(pixels, luma, *own, response, labels, stats, i, floor,
+                                              keep[size_t(i)] == 2);
+            }
+        });
+        cv::parallel_for_(cv::Range(0, mask.rows), [&](const cv::Range &rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const int *l = labels.ptr<int>(y), *t = together.ptr<int>(y);
+                uint8_t *m = mask.ptr<uint8_t>(y);
+                for (int x = 0; x < mask.cols; ++x)
+                    if (keep[size_t(l[x])] && togetherShape[size_t(t[x])])
+                        m[x] = 255;
+            }
+        });
+        if (cancelled(cancel))
+            return {};
     }
-    core.release();
-    thick.release();
-    grown.release();
-    if (cancelled(cancel))
-        return {};
-
-    // Small: no more than a disc's square of pixels (a speck, or a few close
-    // together). Thin and long: longer than the disc and almost nothing
-    // deeper than a scratch's width. Large thick ones are texture or the
-    // picture's own detail.
-    const int span = 2 * radius + 3;
-    keep[0] = 0;
-    for (int i = 1; i < count; ++i) {
-        if (!keep[size_t(i)])
-            continue;
-        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-        const bool small = area <= span * span;
-        const bool thin = std::max(w, h) >= 2 * radius && deep[size_t(i)] <= area / 10;
-        keep[size_t(i)] = small ? 1 : thin ? 2 : 0;
-    }
-    if (cancelled(cancel))
-        return {};
-
-    // What is left stands out from the picture as a whole; dust also stands
-    // out from its own surroundings, which fine detail (foliage, lit windows,
-    // the corners of shapes) does not.
-    cv::parallel_for_(cv::Range(1, count), [&](const cv::Range &range) {
-        for (int i = range.start; i < range.end; ++i) {
-            if (!keep[size_t(i)])
-                continue;
-            const cv::Point centre(int(centroids.at<double>(i, 0)), int(centroids.at<double>(i, 1)));
-            const double floor = std::max(noiseAt(centre), kMinContrast * kFull / 8.0);
-            keep[size_t(i)] = standsAlone(pixels, luma, response, labels, stats, i, floor, keep[size_t(i)] == 2);
-        }
-    });
-    response.release();
-
-    cv::Mat mask(pixels.size(), CV_8U);
-    cv::parallel_for_(cv::Range(0, mask.rows), [&](const cv::Range &rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const int *l = labels.ptr<int>(y);
-            uint8_t *m = mask.ptr<uint8_t>(y);
-            for (int x = 0; x < mask.cols; ++x)
-                m[x] = keep[size_t(l[x])] ? 255 : 0;
-        }
-    });
-    labels.release();
-    if (cancelled(cancel))
-        return {};
     // A one-pixel margin: the soft edge of a speck is part of it.
     cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
     return mask;
