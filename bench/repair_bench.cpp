@@ -1,16 +1,25 @@
 // Benchmark of the repair filters (not a test) on a generated 24 MP photo:
 // Remove of about 5 % of the image in 60 holes through the pipeline, beside
-// the library's own whole-image Telea fill of the same holes, and the dust
-// and scratch detection.
+// the library's own whole-image Telea fill of the same holes, the dust and
+// scratch detection, and the whole dust and scratch filter.
 //
 //   repair_bench [RUNS]
 //
 // Prints one line per case: "<case> median_s=<s> cpu_s=<s> peak_mb=<MB>".
+//
+//   repair_bench dust [IMAGE...]
+//
+// How well the dust detection tells dust from detail: 600 seeded specks of
+// radius 1-3 and six 1-px scratches are added to each photograph (the
+// generated 24 MP one without arguments), and one line per image gives the
+// share of the specks found, of their pixels, and of the other pixels
+// flagged (farther than 3 px from any speck or scratch).
 
 #include "engine/Pipeline.h"
 #include "engine/ops/DustDetect.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
@@ -51,11 +60,115 @@ cv::Mat photo()
     return img;
 }
 
+// Adds seeded specks (soft-edged, near-neutral, dark or light whichever
+// stands out where they land) and 1-px scratches to an 8-bit BGR photograph.
+// `truth` gets their pixels (at least half covered), `touched` every pixel
+// they change at all; `specks` counts the specks and scratches.
+cv::Mat addDust(const cv::Mat &clean, cv::Mat &truth, cv::Mat &touched, int &specks)
+{
+    cv::Mat img;
+    clean.convertTo(img, CV_32FC3, 1.0 / 255.0);
+    const cv::Size size = img.size();
+    truth = cv::Mat::zeros(size, CV_8U);
+    touched = cv::Mat::zeros(size, CV_8U);
+    cv::RNG rng(600);
+    const auto greyFor = [&](cv::Point p) {
+        const cv::Vec3f c = img.at<cv::Vec3f>(std::clamp(p.y, 0, size.height - 1), std::clamp(p.x, 0, size.width - 1));
+        const float luma = 0.114f * c[0] + 0.587f * c[1] + 0.299f * c[2];
+        const bool dark = rng.uniform(0, 2) == 0;
+        const float dv = float(rng.uniform(0.03, 0.12)), lv = float(rng.uniform(0.88, 0.97));
+        return dark ? (luma - dv >= 0.35f ? dv : lv) : (lv - luma >= 0.35f ? lv : dv);
+    };
+    constexpr int shift = 4, one = 1 << shift;
+    specks = 0;
+    for (int i = 0; i < 600; ++i, ++specks) {
+        const int r = rng.uniform(1, 4);
+        const cv::Point2f c(float(rng.uniform(r + 4.0, size.width - r - 4.0)),
+                            float(rng.uniform(r + 4.0, size.height - r - 4.0)));
+        const cv::Rect box(int(c.x) - r - 2, int(c.y) - r - 2, 2 * r + 5, 2 * r + 5);
+        cv::Mat cover = cv::Mat::zeros(box.size(), CV_8U);
+        cv::circle(cover, cv::Point(cvRound((c.x - box.x) * one), cvRound((c.y - box.y) * one)), r * one,
+                   cv::Scalar(255), cv::FILLED, cv::LINE_AA, shift);
+        const float grey = greyFor(cv::Point(c));
+        cv::Mat patch = img(box);
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x) {
+                const float a = cover.at<uint8_t>(y, x) / 255.0f;
+                cv::Vec3f &px = patch.at<cv::Vec3f>(y, x);
+                px = px * (1.0f - a) + cv::Vec3f(grey, grey, grey) * a;
+            }
+        truth(box).setTo(255, cover >= 128);
+        touched(box).setTo(255, cover > 0);
+    }
+    for (int i = 0; i < 6; ++i, ++specks) {
+        const cv::Point a(rng.uniform(20, size.width - 20), rng.uniform(20, size.height - 20));
+        const double angle = rng.uniform(0.0, CV_PI), length = rng.uniform(0.05, 0.15) * size.width;
+        const cv::Point b(std::clamp(int(a.x + std::cos(angle) * length), 5, size.width - 5),
+                          std::clamp(int(a.y + std::sin(angle) * length), 5, size.height - 5));
+        cv::Mat line = cv::Mat::zeros(size, CV_8U);
+        cv::line(line, a, b, cv::Scalar(255), 1, cv::LINE_8);
+        const float grey = greyFor((a + b) / 2);
+        img.setTo(cv::Scalar(grey, grey, grey), line);
+        truth |= line;
+        touched |= line;
+    }
+    cv::Mat out;
+    img.convertTo(out, CV_8UC3, 255.0);
+    return out;
+}
+
+void dustPrecision(const std::string &name, const cv::Mat &bgr)
+{
+    cv::Mat truth, touched, rgb;
+    int count = 0;
+    cv::cvtColor(addDust(bgr, truth, touched, count), rgb, cv::COLOR_BGR2RGB);
+    QElapsedTimer timer;
+    timer.start();
+    const cv::Mat mask = pixwork::detectDust(rgb);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    cv::Mat labels;
+    const int parts = cv::connectedComponents(truth, labels, 8, CV_32S);
+    std::vector<int> area(size_t(parts), 0), hit(size_t(parts), 0);
+    for (int y = 0; y < labels.rows; ++y)
+        for (int x = 0; x < labels.cols; ++x) {
+            const int l = labels.at<int>(y, x);
+            ++area[size_t(l)];
+            if (mask.at<uint8_t>(y, x))
+                ++hit[size_t(l)];
+        }
+    int found = 0;
+    for (int i = 1; i < parts; ++i)
+        found += hit[size_t(i)] * 2 >= area[size_t(i)];
+    cv::Mat near;
+    cv::dilate(touched, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+    const double rest = double(mask.total()) - cv::countNonZero(near);
+    std::printf("%-24s %dx%d specks_found=%.1f%% of %d speck_px_found=%.1f%% false_marked=%.3f%% seconds=%.2f\n",
+                name.c_str(), bgr.cols, bgr.rows, 100.0 * found / std::max(1, parts - 1), parts - 1,
+                100.0 * cv::countNonZero(mask & truth) / std::max(1, cv::countNonZero(truth)),
+                100.0 * cv::countNonZero(mask & ~near) / rest, seconds);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     using namespace pixwork;
+    if (argc > 1 && std::string(argv[1]) == "dust") {
+        if (argc == 2)
+            dustPrecision("generated 24 MP", photo());
+        for (int i = 2; i < argc; ++i) {
+            const cv::Mat bgr = cv::imread(argv[i], cv::IMREAD_COLOR);
+            if (bgr.empty()) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i]);
+                return 1;
+            }
+            std::string name = argv[i];
+            name = name.substr(name.find_last_of('/') + 1);
+            dustPrecision(name, bgr);
+        }
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const cv::Mat image = photo();
 
@@ -93,5 +206,19 @@ int main(int argc, char **argv)
         cv::inpaint(image, mask, out, 3, cv::INPAINT_TELEA);
     });
     timeCase("dust_detect_24mp", runs, [&] { detectDust(image); });
+
+    // The whole dust and scratch filter on the photo with 600 specks and six
+    // scratches added: detection, then every hole filled.
+    cv::Mat truth, touched;
+    int specks = 0;
+    PipelineRequest dusty = request;
+    dusty.image = ImageData(addDust(image, truth, touched, specks));
+    dusty.params = {{"Dust Removal", QVariantMap {{"category", "Dust Removal"}, {"model", "dswn"}, {"enabled", true},
+                                                  {"params", QVariantMap()}}}};
+    dusty.filterOrder = {"Dust Removal"};
+    timeCase("dust_filter_24mp", runs, [&] {
+        Pipeline pipeline;
+        pipeline.run(dusty, ProcessContext(), [](const QString &, const QString &) {});
+    });
     return 0;
 }

@@ -10,16 +10,39 @@
 
 namespace {
 
+// Leaves seen from afar: small blobs (1-3 px) of greens and yellows,
+// dark and light, with now and then a pale highlight, on a dark ground. Each
+// leaf or gap alone looks like a speck to the morphology.
+void paintFoliage(cv::Mat rgb)
+{
+    cv::RNG rng(77);
+    rgb.setTo(cv::Scalar(0.08, 0.16, 0.05));
+    const int count = rgb.cols * rgb.rows / 60;
+    for (int i = 0; i < count; ++i) {
+        const cv::Point c(rng.uniform(0, rgb.cols), rng.uniform(0, rgb.rows));
+        const double light = rng.uniform(0.1, 0.8);
+        cv::Scalar colour(light * rng.uniform(0.3, 0.8), light, light * rng.uniform(0.05, 0.4));
+        if (rng.uniform(0, 12) == 0)
+            colour = cv::Scalar(light + 0.15, light + 0.2, light + 0.05);
+        cv::ellipse(rgb, c, cv::Size(rng.uniform(1, 4), rng.uniform(1, 3)), rng.uniform(0.0, 180.0), 0, 360,
+                    colour, cv::FILLED, cv::LINE_AA);
+    }
+}
+
 // A generated photograph with seeded dust: 80 specks (dark or light, whichever
 // stands out from the place they land on, soft-edged, at sub-pixel places)
 // and four 1-px scratches. Returned as float RGB in 0..1; `truth` gets the
 // specks' and scratches' pixels (at least half covered), `touched` every
-// pixel they change at all.
-cv::Mat dustyPhoto(cv::Size size, int minRadius, int maxRadius, cv::Mat &truth, cv::Mat &touched)
+// pixel they change at all. With `foliage`, the lower right quarter is
+// first covered by fine texture (see paintFoliage).
+cv::Mat dustyPhoto(cv::Size size, int minRadius, int maxRadius, cv::Mat &truth, cv::Mat &touched,
+                   bool foliage = false)
 {
     cv::Mat bgr = testimages::photo(size.width, size.height, 5, CV_16U), rgb;
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
     rgb.convertTo(rgb, CV_32FC3, 1.0 / 65535.0);
+    if (foliage)
+        paintFoliage(rgb(cv::Rect(size.width / 2, size.height / 2, size.width / 2, size.height / 2)));
     truth = cv::Mat::zeros(size, CV_8U);
     touched = cv::Mat::zeros(size, CV_8U);
     cv::RNG rng(2024);
@@ -187,6 +210,26 @@ private slots:
         cv::erode(region, inside, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
         const double flagged = double(cv::countNonZero(mask & inside)) / double(cv::countNonZero(inside));
         QVERIFY2(flagged <= 0.01, qPrintable(QString::number(flagged)));
+    }
+
+    // Fine texture (leaves seen from afar) is detail: each leaf or gap
+    // responds like a speck, but so do its neighbours. The specks on the
+    // smooth upper half are still found.
+    void leavesFineTexture()
+    {
+        const cv::Size size(640, 480);
+        cv::Mat truth, touched;
+        const cv::Mat rgb = dustyPhoto(size, 1, 3, truth, touched, true);
+        const cv::Mat mask = pixwork::detectDust(inFormat(rgb, 3, CV_8U));
+        cv::Mat near;
+        cv::dilate(touched, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+        const double falseShare = double(cv::countNonZero(mask & ~near)) / double(mask.total());
+        const cv::Rect smooth(0, 0, size.width, size.height / 2 - 8);
+        const double recall = double(cv::countNonZero(mask(smooth) & truth(smooth)))
+            / double(cv::countNonZero(truth(smooth)));
+        qInfo("false positives %.4f %%, recall on the smooth half %.4f", falseShare * 100.0, recall);
+        QVERIFY2(falseShare <= 0.002, qPrintable(QString::number(falseShare)));
+        QVERIFY2(recall >= 0.97, qPrintable(QString::number(recall)));
     }
 
     // Images smaller than the disc, and none at all.

@@ -118,14 +118,15 @@ class TestEngineRepair : public QObject
 private:
     int requests = 0;
 
-    PipelineRequest request(const cv::Mat &pixels, const QVariantMap &params, QRect roi = {})
+    PipelineRequest request(const cv::Mat &pixels, const QVariantMap &params, QRect roi = {},
+                            const QStringList &order = {})
     {
         PipelineRequest r;
         r.requestUid = ++requests;
         r.image = ImageData(pixels);
         r.imageUid = QStringLiteral("repair");
         r.params = params;
-        r.filterOrder = params.keys();
+        r.filterOrder = order.isEmpty() ? params.keys() : order;
         r.roi = roi.isNull() ? QRect(0, 0, pixels.cols, pixels.rows) : roi;
         return r;
     }
@@ -239,6 +240,52 @@ private slots:
         QVERIFY(cv::norm(undone, input(r), cv::NORM_INF) == 0);
     }
 
+    // After a filter that changes pixels, regions still agree with the whole
+    // render: the repair reads the whole image as that filter left it, and a
+    // change of that filter's settings is a different repaired image.
+    void regionsAgreeAfterPixelChangingFilters_data()
+    {
+        QTest::addColumn<QString>("upstream");
+        QTest::addColumn<QString>("repair");
+        QTest::newRow("sharpen, remove") << "Sharpen" << "Inpaint";
+        QTest::newRow("exposure, remove") << "Exposure Adjust" << "Inpaint";
+        QTest::newRow("exposure, dust") << "Exposure Adjust" << "Dust Removal";
+    }
+    void regionsAgreeAfterPixelChangingFilters()
+    {
+        QFETCH(QString, upstream);
+        QFETCH(QString, repair);
+        const cv::Mat input = damaged(cleanPhoto(CV_8UC3));
+        const auto params = [&](double strength) {
+            const QVariantMap first = upstream == "Sharpen"
+                ? fixtures::filter("Sharpen", "Lens Blur v2", {{"param2", strength}, {"isLens", true}})
+                : fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", strength}});
+            const QVariantMap second = repair == "Inpaint"
+                ? removeFilter({{"apply1", pass({discStroke(), scratchStroke()})}})
+                : subjectFilter("Dust Removal", "dswn", {discStroke(), scratchStroke()});
+            return QVariantMap {{upstream, first}, {repair, second}};
+        };
+        const QStringList order {upstream, repair};
+        const auto run = [&](Pipeline &pipeline, double strength, QRect roi) {
+            return pipeline.run(request(input, params(strength), roi, order), ProcessContext(),
+                                [](const QString &, const QString &) {})
+                .image.pixels()
+                .clone();
+        };
+        const QRect all(0, 0, kWidth, kHeight);
+        Pipeline fresh, again;
+        const cv::Mat whole = run(fresh, 0.8, all), otherWhole = run(again, 0.3, all);
+        QVERIFY(cv::norm(whole, otherWhole, cv::NORM_INF) > 0);
+
+        Pipeline pipeline;
+        for (const QRect &roi : {QRect(kDisc.x + 14, kDisc.y - 20, 60, 40), QRect(400, 270, 50, 50), all}) {
+            const cv::Rect r(roi.x(), roi.y(), roi.width(), roi.height());
+            QVERIFY(cv::norm(run(pipeline, 0.8, roi), whole(r), cv::NORM_INF) == 0);
+            // Another setting of the filter before: not the repaired image of the first.
+            QVERIFY(cv::norm(run(pipeline, 0.3, roi), otherWhole(r), cv::NORM_INF) == 0);
+        }
+    }
+
     void spotHealingFillsSmallSpots_data()
     {
         QTest::addColumn<int>("type");
@@ -318,6 +365,48 @@ private slots:
         QCOMPARE(out.type(), input.type());
         const double before = maskedPsnr(input, clean, specks), after = maskedPsnr(out, clean, specks);
         QVERIFY2(after >= before + 10.0, qPrintable(QString("PSNR %1 -> %2 dB").arg(before).arg(after)));
+
+        // Away from the dust (farther than 3 px) the picture keeps its pixels:
+        // at most 0.2 % of the image changes by more than 8/255.
+        cv::Mat near, diff, changed;
+        cv::dilate(specks, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+        std::vector<cv::Mat> planes;
+        cv::absdiff(out, input, diff);
+        cv::split(diff, planes);
+        changed = cv::Mat::zeros(diff.size(), CV_8U);
+        for (const cv::Mat &plane : planes)
+            changed |= plane > 8;
+        const double share = double(cv::countNonZero(changed & ~near)) / double(changed.total());
+        QVERIFY2(share <= 0.002, qPrintable(QString("%1 % changed away from the dust").arg(share * 100.0)));
+    }
+
+    // The repaired whole image a repair keeps counts in the request's
+    // memory estimate, even for a small region of a large input.
+    void repairedImageCountsInTheMemoryEstimate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("remove") << "Inpaint";
+        QTest::newRow("dust") << "Dust Removal";
+    }
+    void repairedImageCountsInTheMemoryEstimate()
+    {
+        QFETCH(QString, name);
+        const cv::Mat input(3000, 4000, CV_8UC3, cv::Scalar(90, 120, 150));   // 36 MB
+        const QVariantMap repair = name == "Inpaint" ? removeFilter({{"apply1", pass({discStroke()})}})
+                                                     : subjectFilter("Dust Removal", "dswn", {});
+        Pipeline pipeline;
+        pipeline.setMemoryBudget(qint64(std::max(1, cv::getNumThreads())) * (qint64(48) << 20) + (qint64(30) << 20));
+        const auto refusal = [&](const QVariantMap &params) {
+            try {
+                pipeline.run(request(input, params, QRect(0, 0, 100, 100)), ProcessContext(),
+                             [](const QString &, const QString &) {});
+            } catch (const Refused &e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QString();
+        };
+        QCOMPARE(refusal({}), QString());
+        QCOMPARE(refusal({{name, repair}}), QStringLiteral("Out of memory"));
     }
 
     void cancelDuringAPassGivesNoResult()

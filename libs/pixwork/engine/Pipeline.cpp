@@ -693,6 +693,7 @@ private:
     void cloudPassThrough(const Filter &f);
     void repair(const Filter &f, const CategoryEngine &row);
     std::vector<RepairPass> repairPasses(const Filter &f, const cv::Mat &image);
+    QString upstreamKey(const Filter &f) const;
 
     const cv::Mat &stageMat() const
     {
@@ -802,6 +803,15 @@ void Pipeline::Run::estimateMemory() const
         need += pixels(outSize) * 12 * 2;
     else if (scaleIndex >= 0 && enhanceRecipe(filters[scaleIndex].model, filters[scaleIndex].params).backProjection > 0)
         need += pixels(outSize) * 12 + pixels(roi.size()) * 12 * 2;
+    // Each repair keeps a whole repaired image: a copy of the input, or the
+    // filters before it in 16 bits (float for a float input).
+    const qint64 repairedBytes = std::max<qint64>(qint64(this->pixels.elemSize()),
+                                                  3 * (outDepth == CV_32F ? 4 : 2));
+    for (const Filter &f : filters) {
+        const CategoryEngine *row = findEngineRow(f.category);
+        if (row && row->handling == Handling::Repair)
+            need += pixels(this->pixels.size()) * repairedBytes;
+    }
     if (need > p.m_budget) {
         qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
                    << (p.m_budget >> 20) << "MB";
@@ -1122,13 +1132,35 @@ std::vector<RepairPass> Pipeline::Run::repairPasses(const Filter &f, const cv::M
         if (found.empty())
             found = cv::Mat::zeros(image.size(), CV_8U);
         // The user's strokes add to what was found; removing strokes take away.
-        pass.mask = holeMask(strokeMask(strokes, found));
+        // What was found has its soft rim already: one more pixel of margin
+        // is enough there, the strokes get the usual two.
+        cv::Mat mask = strokeMask(strokes, found);
+        cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}));
+        if (!strokes.isEmpty())
+            mask |= holeMask(strokeMask(strokes, {}));
+        pass.mask = mask;
     } else {
         pass.mask = holeMask(strokeMask(strokes, {}));
         pass.heal = true;
     }
     passes.push_back(pass);
     return passes;
+}
+
+// The settings of the filters before `f`, for the repair cache.
+QString Pipeline::Run::upstreamKey(const Filter &f) const
+{
+    QVariantList parts;
+    for (const Filter &g : filters) {
+        if (g.name == f.name)
+            break;
+        parts.append(QVariantMap {{QStringLiteral("name"), g.name},
+                                  {QStringLiteral("category"), g.category},
+                                  {QStringLiteral("model"), g.model},
+                                  {QStringLiteral("params"), g.params},
+                                  {QStringLiteral("subject"), g.subject}});
+    }
+    return QString::fromUtf8(QJsonDocument::fromVariant(parts).toJson(QJsonDocument::Compact));
 }
 
 // Repairs read the whole image around each hole, whatever region is asked
@@ -1145,20 +1177,38 @@ void Pipeline::Run::repair(const Filter &f, const CategoryEngine &row)
         : !dust && f.subject.value(QStringLiteral("strokes")).toList().isEmpty();
     if (nothing)
         return;
-    if (stage == Stage::Source && pending.empty()) {
+    if (stage == Stage::Source) {
         QVariantMap settings {{QStringLiteral("category"), f.category}, {QStringLiteral("params"), f.params}};
         if (row.category != pixfacts::Category::Inpaint)
             settings.insert(QStringLiteral("strokes"), f.subject.value(QStringLiteral("strokes")));
-        const QString key = imageKey(request, source) + QLatin1Char('|')
+        QString key = imageKey(request, source) + QLatin1Char('|')
             + QString::fromUtf8(QJsonDocument::fromVariant(settings).toJson(QJsonDocument::Compact));
+        // Filters before it that change pixels: their settings are part of
+        // what was repaired.
+        if (!pending.empty())
+            key += QLatin1Char('|') + upstreamKey(f);
         cv::Mat done = p.repaired(key);
         if (done.empty()) {
-            done = source.clone();
-            for (const RepairPass &pass : repairPasses(f, source))
+            if (pending.empty()) {
+                done = source.clone();
+            } else {
+                // The filters before it over the whole image, kept in 16 bits
+                // (float for a float input).
+                done.create(source.size(), source.depth() == CV_32F ? CV_32FC3 : CV_16UC3);
+                runChain(source, cv::Point(0, 0), cv::Rect(0, 0, source.cols, source.rows), pending, rawLinear, false,
+                         done, ctx, onStep);
+            }
+            for (const RepairPass &pass : repairPasses(f, done))
                 fillHoles(done, pass, ctx);
             p.keepRepaired(key, done);
         } else {
             qInfo() << "[ENGINE] Using the repaired image of" << f.name;
+            for (const ChainStep &step : pending)
+                onStep(step.status, step.step);
+        }
+        if (!pending.empty()) {
+            pending.clear();
+            rawLinear = false;   // the chain's result is in the working encoding
         }
         source = done;
         return;
