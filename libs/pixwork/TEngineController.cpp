@@ -563,11 +563,17 @@ void TEngineController::procRequest(const QRectF &roi, const QStringList &filter
     job.resultBase = {
         {QStringLiteral("filepath"), job.request.filepath},
         {QStringLiteral("requestRoi"), QRectF(clamped)},
+        {QStringLiteral("imageSize"), image.size()},
         {QStringLiteral("requestUid"), qint64(uid)},
         {QStringLiteral("changesCount"), m_params.value(QStringLiteral("changesCount"), 0)},
         {QStringLiteral("export"), m_exporting},
     };
     m_worker->submit(std::move(job));
+}
+
+double TEngineController::outputScale(const QVariantMap &controls, const QStringList &filterOrder) const
+{
+    return pixwork::Pipeline::outputScale(controls, filterOrder);
 }
 
 void TEngineController::startProc(const QVariantMap &input, const QRect &region, const QVariantMap &controls,
