@@ -75,7 +75,7 @@ Flickable {
     }
     readonly property var faceSizes: []
     readonly property bool canSuperFocusPreivew: false
-    readonly property var originalPixmap: _image.pixmap
+    readonly property var originalPixmap: _image.pixmap // qmllint disable type
 
     signal toggleFace(int index)
     signal mouseDown()

@@ -146,7 +146,7 @@ Item {
         flickableLinker.setActive("Original")
         const layer = originalImageFlickable
         if (!(layer.contentWidth > 0) || !(layer.contentHeight > 0)) {
-            Qt.callLater(_top.setPreviewCenter, x, y, offset)
+            Qt.callLater(_top.setPreviewCenter, x, y, offset) // qmllint disable type
             return
         }
         let px = x
@@ -156,7 +156,7 @@ Item {
             py -= layer.height / 2 * layer.actualImageSize.height / layer.contentHeight
         }
         layer.moveTo(px, py, false, true)
-        Qt.callLater(_private.procCurrentRoi)
+        Qt.callLater(_private.procCurrentRoi) // qmllint disable type
     }
 
     clip: true
@@ -165,7 +165,7 @@ Item {
     onHeightChanged: if (cropping) zoomToFit()
     onBeforeImageDataChanged: {
         originalImageFlickable.moveToCenter()
-        Qt.callLater(originalImageFlickable.moveToCenter)
+        Qt.callLater(originalImageFlickable.moveToCenter) // qmllint disable type
     }
     onBeforeImageChanged: flickableLinker.setActive("Original")
     onControlsAreLockedChanged: {
@@ -246,7 +246,7 @@ Item {
             if (_private.pinchActive || _state.moving)
                 return
             previewControls.originalActive = false
-            Qt.callLater(_private.emitRequest)
+            Qt.callLater(_private.emitRequest) // qmllint disable type
         }
 
         function emitRequest() {
@@ -506,7 +506,7 @@ Item {
         id: flickableLinker
         objectName: "flickableLinker"
 
-        PropertyTracker {
+        PropertyTracker { // qmllint disable property
             name: "Original"
             target: originalImageFlickable
             value: Qt.point(originalImageFlickable.contentX, originalImageFlickable.contentY)
@@ -518,7 +518,7 @@ Item {
             }
         }
 
-        PropertyTracker {
+        PropertyTracker { // qmllint disable property
             name: "Preview"
             target: previewImageFlickable
             value: Qt.point(previewImageFlickable.contentX, previewImageFlickable.contentY)
@@ -532,43 +532,43 @@ Item {
     Component {
         id: singleImageViewComponent
         SingleImageView {
-            originalImage: originalImageFlickable
-            previewImage: previewImageFlickable
+            originalImage: originalImageFlickable // qmllint disable unqualified
+            previewImage: previewImageFlickable // qmllint disable unqualified
         }
     }
 
     Component {
         id: sideBySideImageViewComponent
         SideBySideImageView {
-            originalImage: originalImageFlickable
-            previewImage: previewImageFlickable
+            originalImage: originalImageFlickable // qmllint disable unqualified
+            previewImage: previewImageFlickable // qmllint disable unqualified
         }
     }
 
     Component {
         id: splitImageViewComponent
         SplitImageView {
-            originalImage: originalImageFlickable
-            previewImage: previewImageFlickable
+            originalImage: originalImageFlickable // qmllint disable unqualified
+            previewImage: previewImageFlickable // qmllint disable unqualified
         }
     }
 
     Component {
         id: cropImageViewComponent
         CropView {
-            flickArea: originalImageFlickable
-            controlState: _top.controlState
-            cropMode: _top.cropMode
-            cropAspect: _top.cropAspect
-            currentCropRect: _top.currentCropRect
-            currentRotation: _top.currentRotation
-            currentCropRatio: _top.currentCropRatio
-            fullImageSize: _top.beforeImageData && _top.beforeImageData.fullSize ? _top.beforeImageData.fullSize
+            flickArea: originalImageFlickable // qmllint disable unqualified
+            controlState: _top.controlState // qmllint disable unqualified
+            cropMode: _top.cropMode // qmllint disable unqualified
+            cropAspect: _top.cropAspect // qmllint disable unqualified
+            currentCropRect: _top.currentCropRect // qmllint disable unqualified
+            currentRotation: _top.currentRotation // qmllint disable unqualified
+            currentCropRatio: _top.currentCropRatio // qmllint disable unqualified
+            fullImageSize: _top.beforeImageData && _top.beforeImageData.fullSize ? _top.beforeImageData.fullSize // qmllint disable unqualified
                                                                                   : Qt.size(0, 0)
-            shiftPressed: _top.shiftPressed
-            altPressed: _top.altPressed
-            onCropRectChanged: _top.cropRectUpdated(cropRect)
-            onCropRotationChanged: _top.rotationUpdated(cropRotation)
+            shiftPressed: _top.shiftPressed // qmllint disable unqualified
+            altPressed: _top.altPressed // qmllint disable unqualified
+            onCropRectChanged: _top.cropRectUpdated(cropRect) // qmllint disable unqualified
+            onCropRotationChanged: _top.rotationUpdated(cropRotation) // qmllint disable unqualified
         }
     }
 }

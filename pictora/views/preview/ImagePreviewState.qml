@@ -67,6 +67,7 @@ QtObject {
     onFilterOrderChanged: applyControls()
 
     property QtObject _private: QtObject {
+        id: _private
         property real currentScale: 1
     }
 }

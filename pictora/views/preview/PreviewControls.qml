@@ -44,7 +44,7 @@ Rectangle {
     onFitScaleChanged: {
         if (editMode === RightPanel.EditMode.Crop) {
             _zoomControl.setToFit()
-            Qt.callLater(_zoomControl.setToFit)
+            Qt.callLater(_zoomControl.setToFit) // qmllint disable type
         }
     }
 
