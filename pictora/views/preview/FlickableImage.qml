@@ -115,7 +115,9 @@ Flickable {
         _private.center()
     }
 
-    // Input pixels of a point in content coordinates; (-1, -1) outside.
+    // Input pixels of a point in content coordinates; (-1, -1) outside. The
+    // layer's pixels are input pixels times the ratio of its image to the
+    // input: 1 for the input layer, the output scale for the result.
     function mapPoint(x: real, y: real): point {
         const w = actualImageSize.width
         const h = actualImageSize.height
@@ -123,7 +125,9 @@ Flickable {
         const yPos = y / contentHeight * h
         if (!(xPos >= 0 && xPos < w && yPos >= 0 && yPos < h))
             return Qt.point(-1, -1)
-        return Qt.point(xPos / currentScale, yPos / currentScale)
+        const input = imageDataUtils.imageSize(originalImageData ? originalImageData.image : undefined) // qmllint disable unqualified
+        const ratio = input.width > 0 ? w / input.width : currentScale
+        return Qt.point(xPos / ratio, yPos / ratio)
     }
 
     pixelAligned: true

@@ -153,6 +153,24 @@ Item {
             compare(flick.mapPoint(data.x, data.y), data.expected)
         }
 
+        // Both layers give input pixels: the input layer's image is the
+        // input, the result's is the input times the scale.
+        function test_mapPointOfBothLayers_data() {
+            return [
+                { tag: "input layer at scale 2", size: Qt.size(400, 300), zoom: 1, expected: Qt.point(200, 150) },
+                { tag: "result at scale 2", size: Qt.size(800, 600), zoom: 0.5, expected: Qt.point(200, 150) }
+            ]
+        }
+
+        function test_mapPointOfBothLayers(data) {
+            flick.originalImageData = { image: testImages.solid(400, 300, "#808080") }
+            flick.currentScale = 2
+            flick.actualImageSize = data.size
+            flick.currentZoom = data.zoom
+            compare(flick.contentWidth, 800)
+            compare(flick.mapPoint(400, 300), data.expected)
+        }
+
         function test_moveToCenterAsksForTheSettingsZoom_data() {
             return [
                 { tag: "fit", setting: "fit", fit: 1, value: [] },
