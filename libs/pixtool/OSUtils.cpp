@@ -1,6 +1,7 @@
 #include "OSUtils.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -229,6 +230,17 @@ QString OSUtils::operatingSystemVersion()
 int OSUtils::keyboardModifiers()
 {
     return int(QGuiApplication::queryKeyboardModifiers());
+}
+
+QPoint OSUtils::mousePosition()
+{
+    return QCursor::pos();
+}
+
+void OSUtils::clearCursor()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 double OSUtils::devicePixelRatio() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -71,6 +72,11 @@ public:
     Q_INVOKABLE static QString operatingSystemVersion();
     // The Qt keyboard-modifier bits held now.
     Q_INVOKABLE static int keyboardModifiers();
+    // The pointer's position on the screen, in logical pixels.
+    Q_INVOKABLE static QPoint mousePosition();
+    // Restores the normal mouse cursor: drops every cursor the application
+    // put over its windows, so that no tool's cursor outlives the tool.
+    Q_INVOKABLE static void clearCursor();
     // Writes the system's description to the log.
     Q_INVOKABLE void logSystemInfo() const;
 

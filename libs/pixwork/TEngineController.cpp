@@ -569,6 +569,7 @@ void TEngineController::submitRequest(const QVariantMap &input, const QVariantMa
     job.resultBase = {
         {QStringLiteral("filepath"), job.request.filepath},
         {QStringLiteral("requestRoi"), QRectF(clamped)},
+        {QStringLiteral("imageSize"), image.size()},
         {QStringLiteral("requestUid"), qint64(uid)},
         {QStringLiteral("changesCount"), params.value(QStringLiteral("changesCount"), 0)},
         {QStringLiteral("export"), m_exporting},
@@ -576,6 +577,11 @@ void TEngineController::submitRequest(const QVariantMap &input, const QVariantMa
     if (previewUid)
         job.resultBase.insert(QString::fromLatin1(kGenerativePreviewKey), *previewUid);
     m_worker->submit(std::move(job));
+}
+
+double TEngineController::outputScale(const QVariantMap &controls, const QStringList &filterOrder) const
+{
+    return pixwork::Pipeline::outputScale(controls, filterOrder);
 }
 
 void TEngineController::startProc(const QVariantMap &input, const QRect &region, const QVariantMap &controls,

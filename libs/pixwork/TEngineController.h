@@ -173,6 +173,9 @@ public:
     // Processing of `roi` (input pixels) through the filters of `filterOrder`.
     // A new request replaces a running one, which then reports nothing.
     Q_INVOKABLE void procRequest(const QRectF &roi, const QStringList &filterOrder);
+    // The "scale" a result of these controls and filter order carries: that
+    // of the first enabled filter of the order that changes the size, else 1.
+    Q_INVOKABLE double outputScale(const QVariantMap &controls, const QStringList &filterOrder) const;
     // Command-line form: sets input and controls, then requests `region`, or
     // the whole image when `full` is true and the region is empty.
     Q_INVOKABLE void startProc(const QVariantMap &input, const QRect &region, const QVariantMap &controls,

@@ -113,6 +113,7 @@ void TMaskController::startStroke(const QPointF &point, bool invert)
         else
             mode.replace(QLatin1String("sub"), QLatin1String("add"));
     }
+    const bool wasBrushing = isBrushing();
     m_points.clear();
     // The id names the stroke's own area in the engine's brush textures.
     m_stroke = {
@@ -125,6 +126,8 @@ void TMaskController::startStroke(const QPointF &point, bool invert)
         appendPoint(point);
     else
         emit currentStrokeChanged();
+    if (!wasBrushing)
+        emit isBrushingChanged();
 }
 
 void TMaskController::mouseMoved(const QPointF &point)
@@ -147,8 +150,17 @@ void TMaskController::endStroke()
     m_stroke.clear();
     m_points.clear();
     emit currentStrokeChanged();
+    emit isBrushingChanged();
     if (!stroke.value(QStringLiteral("points")).toList().isEmpty())
         emit addStroke(stroke);
+}
+
+void TMaskController::setBoundingBox(const QRectF &box)
+{
+    if (m_boundingBox == box)
+        return;
+    m_boundingBox = box;
+    emit boundingBoxChanged();
 }
 
 void TMaskController::addGeneratedPreview(const QString &uid, const QPointF &center, double scale)

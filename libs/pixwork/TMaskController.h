@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -24,6 +25,12 @@ class TMaskController : public QObject
     Q_PROPERTY(double generativePreviewSize READ generativePreviewSize WRITE setGenerativePreviewSize NOTIFY generativePreviewSizeChanged)
     Q_PROPERTY(double downscaling READ downscaling WRITE setDownscaling NOTIFY downscalingChanged)
     Q_PROPERTY(QVariantList generativePreviews READ generativePreviews NOTIFY generativePreviewsChanged)
+    // A stroke is under way: started and not yet ended.
+    Q_PROPERTY(bool isBrushing READ isBrushing NOTIFY isBrushingChanged)
+    // The box around the Remove strokes (input pixels), set by the preview
+    // from the engine's answer; `empty` while it has no area.
+    Q_PROPERTY(QRectF boundingBox READ boundingBox WRITE setBoundingBox NOTIFY boundingBoxChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY boundingBoxChanged)
 
 public:
     static constexpr double kMinBasicBrush = 0.5;
@@ -49,6 +56,10 @@ public:
     double downscaling() const { return m_downscaling; }
     void setDownscaling(double value);
     QVariantList generativePreviews() const { return m_previews; }
+    bool isBrushing() const { return !m_stroke.isEmpty(); }
+    QRectF boundingBox() const { return m_boundingBox; }
+    void setBoundingBox(const QRectF &box);
+    bool empty() const { return !(m_boundingBox.width() > 0 && m_boundingBox.height() > 0); }
 
     Q_INVOKABLE void startStroke(const QPointF &point, bool invert);
     Q_INVOKABLE void mouseMoved(const QPointF &point);
@@ -70,6 +81,8 @@ signals:
     void generativePreviewSizeChanged();
     void downscalingChanged();
     void generativePreviewsChanged();
+    void isBrushingChanged();
+    void boundingBoxChanged();
     // A finished stroke record: {"id", "mode", "points", "brushSize", "grain"}.
     void addStroke(const QVariantMap &stroke);
     void selectionMaskPositionChanged(const QPointF &pos);
@@ -89,4 +102,5 @@ private:
     double m_generativePreviewSize = 512.0;
     double m_downscaling = 0.0;
     QVariantList m_previews;
+    QRectF m_boundingBox;
 };

@@ -2,6 +2,7 @@
 // clipboard gives, the application's temporary files and the system facts
 // read from the machine.
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -70,6 +71,25 @@ private slots:
         utils.setGeometry(utils.geometry());
         QCOMPARE(utils.geometry(), stored);
         QCOMPARE(utils.devicePixelRatio(), window.devicePixelRatio());
+    }
+
+    void clearCursorDropsEveryOverrideCursor()
+    {
+        QGuiApplication::setOverrideCursor(Qt::SizeAllCursor);
+        QGuiApplication::setOverrideCursor(Qt::SplitHCursor);
+        OSUtils::clearCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        OSUtils::clearCursor();   // nothing to drop
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void mousePositionIsThePointersOnTheScreen()
+    {
+        const QPoint inside = QGuiApplication::primaryScreen()->geometry().center();
+        QCursor::setPos(inside);
+        if (QCursor::pos() != inside)
+            QSKIP("This platform does not move the pointer");
+        QCOMPARE(OSUtils::mousePosition(), inside);
     }
 
     void clipboardFilesAreTheImageFilesAmongItsUrls()

@@ -55,13 +55,15 @@ private slots:
         const QVariantMap r = engine.procResult();
         QStringList keys = r.keys();
         keys.sort();
-        QCOMPARE(keys, (QStringList {"changesCount", "error", "export", "filepath", "image", "requestRoi", "requestUid", "scale"}));
+        QCOMPARE(keys, (QStringList {"changesCount", "error", "export", "filepath", "image", "imageSize", "requestRoi", "requestUid", "scale"}));
         QCOMPARE(r.value("changesCount").toInt(), 5);
         QCOMPARE(r.value("scale").toDouble(), 2.0);
         QCOMPARE(r.value("export").toBool(), true);
         QCOMPARE(r.value("error").toString(), QString());
         QCOMPARE(r.value("filepath").toString(), QStringLiteral("/photos/test.jpg"));
         QCOMPARE(r.value("requestRoi").toRectF(), QRectF(10, 20, 200, 100));
+        // The input's size, not the region's or the output's.
+        QCOMPARE(r.value("imageSize").toSize(), QSize(400, 300));
         QVERIFY(r.value("requestUid").toLongLong() > 0);
         const ImageData image = ImageData::fromVariant(r.value("image"));
         QCOMPARE(image.size(), QSize(400, 200));
@@ -69,6 +71,39 @@ private slots:
         QCOMPARE(engine.progress(), 1.0);
         QCOMPARE(engine.status(), QString());
         QVERIFY(processing.count() >= 2);
+    }
+
+    // The scale a result will carry, asked before any request: the preview
+    // takes it from here so that it waits for a result it can get.
+    void outputScaleFollowsTheFilterOrder_data()
+    {
+        QTest::addColumn<QVariantMap>("controls");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<double>("scale");
+
+        const QVariantMap enhance2 = fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}});
+        const QVariantMap enhance3 = fixtures::filter("Enhance", "Standard V2", {{"scale", 3.0}});
+        const QVariantMap off = fixtures::filter("Enhance", "Standard V2", {{"scale", 4.0}}, false);
+        const QVariantMap denoise = fixtures::filter("Denoise", "Severe Noise", {});
+        QTest::newRow("no filters") << QVariantMap() << QStringList() << 1.0;
+        QTest::newRow("upscale in the order") << QVariantMap {{"Enhance", enhance2}} << QStringList {"Enhance"} << 2.0;
+        QTest::newRow("stale upscale outside the order")
+            << QVariantMap {{"Enhance", enhance3}, {"Enhance2", enhance2}} << QStringList {"Enhance2"} << 2.0;
+        QTest::newRow("disabled upscale skipped")
+            << QVariantMap {{"Enhance", off}, {"Enhance2", enhance3}} << QStringList {"Enhance", "Enhance2"} << 3.0;
+        QTest::newRow("first of two upscales")
+            << QVariantMap {{"Enhance", enhance3}, {"Enhance2", enhance2}} << QStringList {"Enhance", "Enhance2"} << 3.0;
+        QTest::newRow("no size change") << QVariantMap {{"Denoise", denoise}} << QStringList {"Denoise"} << 1.0;
+        QTest::newRow("only a disabled upscale") << QVariantMap {{"Enhance", off}} << QStringList {"Enhance"} << 1.0;
+    }
+
+    void outputScaleFollowsTheFilterOrder()
+    {
+        QFETCH(QVariantMap, controls);
+        QFETCH(QStringList, order);
+        QFETCH(double, scale);
+        TEngineController engine;
+        QCOMPARE(engine.outputScale(controls, order), scale);
     }
 
     void statusAndStepNames()
@@ -397,6 +432,49 @@ private slots:
         mask.startStroke(QPointF(-1, -1), false);  // never touched the image
         mask.endStroke();
         QCOMPARE(strokes.count(), 2);
+    }
+
+    void maskBrushingLastsFromStartToEnd()
+    {
+        TMaskController mask;
+        QSignalSpy brushing(&mask, &TMaskController::isBrushingChanged);
+        QVERIFY(!mask.isBrushing());
+        mask.startStroke(QPointF(-1, -1), false);   // begun outside the image still counts
+        QVERIFY(mask.isBrushing());
+        mask.startStroke(QPointF(5, 5), false);     // a restart changes nothing
+        mask.mouseMoved(QPointF(6, 6));
+        QCOMPARE(brushing.count(), 1);
+        mask.endStroke();
+        QVERIFY(!mask.isBrushing());
+        QCOMPARE(brushing.count(), 2);
+        mask.endStroke();
+        QCOMPARE(brushing.count(), 2);
+    }
+
+    void maskBoundingBoxAndEmpty_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("area") << QRectF(5, 100, 20, 60) << false;
+        QTest::newRow("none") << QRectF() << true;
+        QTest::newRow("no width") << QRectF(5, 5, 0, 10) << true;
+        QTest::newRow("no height") << QRectF(5, 5, 10, 0) << true;
+        QTest::newRow("negative") << QRectF(5, 5, -3, 10) << true;
+    }
+
+    void maskBoundingBoxAndEmpty()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(bool, empty);
+        TMaskController mask;
+        QVERIFY(mask.empty());
+        QSignalSpy changed(&mask, &TMaskController::boundingBoxChanged);
+        mask.setBoundingBox(box);
+        QCOMPARE(mask.boundingBox(), box);
+        QCOMPARE(mask.empty(), empty);
+        QCOMPARE(changed.count(), box == QRectF() ? 0 : 1);
+        mask.setBoundingBox(box);
+        QCOMPARE(changed.count(), box == QRectF() ? 0 : 1);
     }
 
     void maskBrushLimits()

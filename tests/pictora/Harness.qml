@@ -1,6 +1,10 @@
 import QtQuick
 import BrisaUI
 import pictora
+import ImageDataUtils
+import TControls
+import TEngineController
+import TImageUtils
 
 // Stand-ins for the main window's objects that the module's elements reach by
 // id. Each child with an objectName becomes a context property of that name in
@@ -38,6 +42,9 @@ Item {
         objectName: "mainSettings"
         property string colorScheme: "auto"
         property bool legacyModels: false
+        property string zoomSetting: "100"
+        property bool updateZoomAfterUpscale: false
+        property int lastViewMode: 1
     }
 
     // The welcome modal's counter of opened tutorial videos.
@@ -50,6 +57,43 @@ Item {
         for (let i = 0; i < children.length; ++i) {
             if (children[i].objectName === "globalTooltipPlane")
                 BrisaStyle.tooltipPlane = children[i]
+        }
+    }
+
+    // ---- The image preview's window objects: the real utilities, session
+    // controller and engine, the engine with the window's procCurrentRoi()
+    // recorded, and the right panel's flags the preview reads.
+    TImageUtils {
+        objectName: "imageUtils"
+    }
+
+    ImageDataUtils {
+        objectName: "imageDataUtils"
+    }
+
+    OSUtils {
+        objectName: "osUtils"
+    }
+
+    TControls {
+        objectName: "controlState"
+    }
+
+    TEngineController {
+        objectName: "imageProcessor"
+        // One entry per call: the `force` argument.
+        property var procCurrentRoiCalls: []
+
+        function procCurrentRoi(force: var) {
+            procCurrentRoiCalls = procCurrentRoiCalls.concat([force === true])
+        }
+    }
+
+    QtObject {
+        objectName: "rightPanel"
+        property bool cardOpen: false
+        property QtObject superFocusControls: QtObject {
+            property bool visible: false
         }
     }
 }

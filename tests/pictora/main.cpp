@@ -9,11 +9,17 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QColor>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include "ImageData.h"
+#include "QmlRegistration.h"
 #include "QmlStandIns.h"
+#include "TestImages.h"
+
+#include <opencv2/imgproc.hpp>
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
@@ -48,6 +54,27 @@ private:
     QStringList m_urls;
 };
 
+// Images for the preview's tests, as the engine and the reader hand them
+// over: "testImages" in every engine.
+class TestImageFactory : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One colour all over (8-bit RGB, the order of the image data).
+    Q_INVOKABLE QVariant solid(int width, int height, const QColor &color) const
+    {
+        cv::Mat pixels(height, width, CV_8UC3, cv::Scalar(color.red(), color.green(), color.blue()));
+        return ImageData(pixels).toVariant();
+    }
+
+    // A synthetic photograph.
+    Q_INVOKABLE QVariant photo(int width, int height, int seed = 1) const
+    {
+        return ImageData(testimages::photo(width, height, seed)).toVariant();
+    }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -57,6 +84,7 @@ public slots:
     {
         // The application's Controls style.
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        registerQmlTypes();
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
     }
@@ -72,12 +100,14 @@ public slots:
         engine->addImportPath(QStringLiteral(":/BrisaUI"));
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("urlRecorder"), &m_urls);
+        engine->rootContext()->setContextProperty(QStringLiteral("testImages"), &m_images);
 
         addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
     }
 
 private:
     UrlRecorder m_urls;
+    TestImageFactory m_images;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pictora, Setup)
