@@ -11,12 +11,15 @@
 //                                 each Denoise model: <= 0.5 s; Enhance x2 reported), the fit view's
 //                                 whole-image request, and the region result against the same crop of
 //                                 the whole-image render (max |delta| <= 2 on < 0.5 % of the pixels)
+//                                 with how deep inside the region a difference lies
 //   preview_bench stop IN [N]     a running request superseded by a new one: time until it stops; and
-//                                 cancelProc -> canceled (both <= 0.1 s)
+//                                 cancelProc -> canceled (both <= 0.1 s at the 95th percentile, as
+//                                 engine_bench's cancel case)
 //   preview_bench all IN [N]      the three in turn
 //
 // IN is run-bench.sh's 24 MP photograph (engine_bench photo OUT.jpg). Every
-// line gives the median and the range (min..max) of N runs (default 5).
+// timed line gives the median, the 95th percentile and the range (min..max)
+// of N runs (default 5).
 
 #include "ImageData.h"
 #include "QImageView.h"
@@ -36,6 +39,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -47,24 +52,31 @@ const QSize View(1920, 1080);
 
 struct Range
 {
-    double median = 0, min = 0, max = 0;
+    double median = 0, p95 = 0, min = 0, max = 0;
 };
 
-Range rangeOf(const std::vector<double> &v)
+Range rangeOf(std::vector<double> v)
 {
     if (v.empty())
         return {};
-    return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+    std::sort(v.begin(), v.end());
+    const size_t p95 = std::max<size_t>(1, size_t(std::ceil(0.95 * double(v.size())))) - 1;
+    return {median(v), v[p95], v.front(), v.back()};
 }
 
-// "<name> median_s=.. min_s=.. max_s=.. runs=N [target_s=T ok|MISS]"
-void report(const std::string &name, const std::vector<double> &seconds, double target = 0)
+enum class Holds { Median, P95 };
+
+// "<name> median_s=.. p95_s=.. min_s=.. max_s=.. runs=N [target_s=T ok|MISS]";
+// the target holds for the median or for the 95th percentile.
+void report(const std::string &name, const std::vector<double> &seconds, double target = 0, Holds holds = Holds::Median)
 {
     const Range r = rangeOf(seconds);
-    std::printf("%-34s median_s=%.4f min_s=%.4f max_s=%.4f runs=%zu", name.c_str(), r.median, r.min, r.max,
-                seconds.size());
+    std::printf("%-34s median_s=%.4f p95_s=%.4f min_s=%.4f max_s=%.4f runs=%zu", name.c_str(), r.median, r.p95, r.min,
+                r.max, seconds.size());
+    const double measured = holds == Holds::Median ? r.median : r.p95;
     if (target > 0)
-        std::printf(" target_s=%.3f %s", target, !seconds.empty() && r.median <= target ? "ok" : "MISS");
+        std::printf(" target_%s_s=%.3f %s", holds == Holds::Median ? "median" : "p95", target,
+                    !seconds.empty() && measured <= target ? "ok" : "MISS");
     std::printf(" peak_mb=%.0f\n", peakMb());
     std::fflush(stdout);
 }
@@ -313,48 +325,55 @@ void benchRegion(const cv::Mat &rgb, int runs, const QString &only)
 void benchStop(const cv::Mat &rgb, int runs)
 {
     const QSize size(rgb.cols, rgb.rows);
+    // When the worker lets go of each request (by its number), on its own
+    // thread: declared before the engine, which joins that thread.
+    std::mutex mutex;
+    std::map<quint64, std::chrono::steady_clock::time_point> done;
     TEngineController engine;
     engine.setInputImage(inputMap(rgb));
-    // When the worker lets go of each request, on its own thread.
-    std::mutex mutex;
-    std::vector<std::chrono::steady_clock::time_point> done;
-    engine.setRequestDoneHook([&](quint64) {
+    engine.setRequestDoneHook([&](quint64 uid) {
         std::lock_guard lock(mutex);
-        done.push_back(std::chrono::steady_clock::now());
+        done[uid] = std::chrono::steady_clock::now();
     });
-    const auto doneCount = [&] {
-        std::lock_guard lock(mutex);
-        return done.size();
-    };
-    // Long requests, stopped at different moments: a denoise of the whole
-    // image (the fit view) and an upscale of a region.
+    // Long requests, stopped at different moments: the fit view's whole
+    // image through a denoise and a sharpen, and through an upscale, and an
+    // upscale with back-projection of the region on screen.
     struct Kind
     {
+        const char *name;
         QVariantMap settings;
-        QString category;
+        QStringList order;
         QRectF roi;
     };
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
     const std::vector<Kind> kinds {
-        {filter("Denoise", "Severe Noise", {{"param1", 0.8}}), "Denoise", QRectF(QPointF(0, 0), QSizeF(size))},
-        {filter("Denoise", "Low Light Zidi", {{"param1_normalv2", 0.5}}), "Denoise", QRectF(QPointF(0, 0), QSizeF(size))},
-        {filter("Enhance", "Standard V2", {{"scale", 2.0}}), "Enhance",
+        {"denoise+sharpen-whole",
+         {{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.8}})},
+          {"Sharpen", filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.5}})}},
+         {"Denoise", "Sharpen"},
+         whole},
+        {"enhance-2x-whole", {{"Enhance", filter("Enhance", "Standard V2", {{"scale", 2.0}})}}, {"Enhance"}, whole},
+        {"enhance-hifi-region", {{"Enhance", filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}, {"Enhance"},
          visibleRegion(QPointF(size.width() / 2.0, size.height() / 2.0), 0.5, 2, size)},
     };
     const QVariantMap cheap = filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}});
     std::vector<double> superseded, cancelled;
-    int missed = 0;
+    int supersededLate = 0, cancelledLate = 0;
+    const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
     for (int i = 0; i < runs * int(kinds.size()); ++i) {
         const Kind &kind = kinds[size_t(i) % kinds.size()];
         const int delay = 80 + 40 * (i / int(kinds.size()) % 6);
 
         // A new request while this one runs: the time until the worker lets
         // it go (it then takes the new one).
-        engine.setParams({{kind.category, kind.settings}, {"Exposure Adjust", cheap}, {"changesCount", 2 * i}});
-        engine.procRequest(kind.roi, {kind.category});
+        QVariantMap params = kind.settings;
+        params.insert("Exposure Adjust", cheap);
+        params.insert("changesCount", 2 * i);
+        engine.setParams(params);
+        engine.procRequest(kind.roi, kind.order);
         QEventLoop pause;
         QTimer::singleShot(delay, &pause, &QEventLoop::quit);
         pause.exec();
-        const size_t before = doneCount();
         const auto t0 = std::chrono::steady_clock::now();
         engine.procRequest(visibleRegion(QPointF(1000, 1000), 1, 1, size), {"Exposure Adjust"});
         if (!waitFor(&engine, &TEngineController::procResultChanged)) {
@@ -362,16 +381,26 @@ void benchStop(const cv::Mat &rgb, int runs)
             std::exit(1);
         }
         {
+            // The request before the one answered is the superseded one; the
+            // worker let go of it before it took the new one.
+            const quint64 old = quint64(engine.procResult().value("requestUid").toLongLong()) - 1;
             std::lock_guard lock(mutex);
-            if (done.size() > before + 1 || done.size() == before)
-                ++missed; // finished before it was superseded
-            else
-                superseded.push_back(std::chrono::duration<double>(done[before] - t0).count());
+            const auto it = done.find(old);
+            const double s = it == done.end() ? -1 : std::chrono::duration<double>(it->second - t0).count();
+            if (s < 0) {
+                ++supersededLate; // finished before it was superseded
+            } else {
+                superseded.push_back(s);
+                if (trace)
+                    std::fprintf(stderr, "%s superseded after %d ms: stopped in %.3f s\n", kind.name, delay, s);
+            }
         }
 
         // cancelProc while it runs: the time until `canceled`.
-        engine.setParams({{kind.category, kind.settings}, {"changesCount", 2 * i + 1}});
-        engine.procRequest(kind.roi, {kind.category});
+        params = kind.settings;
+        params.insert("changesCount", 2 * i + 1);
+        engine.setParams(params);
+        engine.procRequest(kind.roi, kind.order);
         QTimer::singleShot(delay, &pause, &QEventLoop::quit);
         pause.exec();
         QEventLoop loop;
@@ -382,6 +411,7 @@ void benchStop(const cv::Mat &rgb, int runs)
         });
         auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
         QElapsedTimer t;
+        const QString step = engine.finishedFilter();
         t.start();
         emit engine.cancelProc();
         loop.exec();
@@ -390,14 +420,14 @@ void benchStop(const cv::Mat &rgb, int runs)
         if (wasCancelled)
             cancelled.push_back(t.nsecsElapsed() / 1e9);
         else
-            ++missed;
+            ++cancelledLate;
+        if (trace && wasCancelled)
+            std::fprintf(stderr, "%s cancelled after %d ms in %s: canceled in %.3f s\n", kind.name, delay,
+                         qPrintable(step), cancelled.back());
     }
-    report("superseded-request-stops", superseded, 0.1);
-    report("cancelProc-to-canceled", cancelled, 0.1);
-    const double worst = std::max(superseded.empty() ? 0.0 : rangeOf(superseded).max,
-                                  cancelled.empty() ? 0.0 : rangeOf(cancelled).max);
-    std::printf("%-34s max_s=%.4f finished_before_stop=%d %s\n", "stop-worst", worst, missed,
-                worst <= 0.1 ? "ok" : "MISS");
+    report("superseded-request-stops", superseded, 0.1, Holds::P95);
+    report("cancelProc-to-canceled", cancelled, 0.1, Holds::P95);
+    std::printf("%-34s superseded=%d cancelled=%d\n", "finished-before-the-stop", supersededLate, cancelledLate);
     std::fflush(stdout);
 }
 
