@@ -396,25 +396,33 @@ void benchStop(const cv::Mat &rgb, int runs)
             }
         }
 
-        // cancelProc while it runs: the time until `canceled`.
+        // cancelProc while it runs: the time until `canceled`. The answer is
+        // watched from the request on: one that finishes before the cancel
+        // counts for nothing.
+        QEventLoop loop;
+        bool wasCancelled = false, answered = false;
+        auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
+            wasCancelled = answered = true;
+            loop.quit();
+        });
+        auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, [&] {
+            answered = true;
+            loop.quit();
+        });
         params = kind.settings;
         params.insert("changesCount", 2 * i + 1);
         engine.setParams(params);
         engine.procRequest(kind.roi, kind.order);
         QTimer::singleShot(delay, &pause, &QEventLoop::quit);
         pause.exec();
-        QEventLoop loop;
-        bool wasCancelled = false;
-        auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
-            wasCancelled = true;
-            loop.quit();
-        });
-        auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         const QString step = engine.finishedFilter();
         t.start();
-        emit engine.cancelProc();
-        loop.exec();
+        if (!answered) {
+            emit engine.cancelProc();
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         QObject::disconnect(c);
         QObject::disconnect(r);
         if (wasCancelled)
