@@ -13,7 +13,7 @@ mkdir -p "$work"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target engine_bench mask_bench -j"$(nproc)" >/dev/null
+cmake --build "$build" --target engine_bench mask_bench preview_bench -j"$(nproc)" >/dev/null
 bench="$build/bench/engine_bench"
 photo="$work/photo24mp.jpg"
 [ -f "$photo" ] || "$bench" photo "$photo"
@@ -69,6 +69,11 @@ done
 "$bench" filter hifi-v2 "$photo" 1
 "$bench" preview "$photo" 10
 "$bench" cancel "$photo" 5
+
+echo "== preview"
+# The image view's GUI-thread time, and region requests of a 1920x1080 view
+# through the engine after pan and zoom steps (targets in preview_bench.cpp).
+"$build/bench/preview_bench" all "$photo" "$((runs + 2))" 2>/dev/null
 
 echo "== dust & scratch"
 # Detection on the photo with seeded specks and scratches, per pixel format.

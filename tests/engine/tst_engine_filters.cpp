@@ -619,6 +619,31 @@ private slots:
         QVERIFY2(cv::norm(diff, cv::NORM_INF) <= 8, qPrintable(QString::number(cv::norm(diff, cv::NORM_INF))));
     }
 
+    void upscaledRegionMatchesWholeRender_data()
+    {
+        // Upscales whose detail pass runs on the output pixels: a region
+        // away from the edges, one at the image's corner, and a model with
+        // another kernel.
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QRect>("roi");
+        QTest::newRow("middle") << "Standard V2" << QRect(101, 67, 150, 91);
+        QTest::newRow("corner") << "Standard V2" << QRect(0, 0, 120, 80);
+        QTest::newRow("far corner, cubic") << "Standard" << QRect(180, 130, 120, 70);
+    }
+    void upscaledRegionMatchesWholeRender()
+    {
+        QFETCH(QString, model);
+        QFETCH(QRect, roi);
+        pipeline.setMemoryBudget(qint64(4) << 30);
+        const cv::Mat in = fixtures::to8u(fixtures::noisy(fixtures::scene(300, 200), 0.03));
+        const QVariantMap filters {{"Enhance", fixtures::filter("Enhance", model, {{"scale", 2.0}})}};
+        const cv::Mat whole = run(in, filters, {"Enhance"});
+        const cv::Mat part = run(in, filters, {"Enhance"}, roi);
+        QCOMPARE(QSize(part.cols, part.rows), roi.size() * 2);
+        const cv::Mat same = whole(cv::Rect(roi.x() * 2, roi.y() * 2, roi.width() * 2, roi.height() * 2));
+        QCOMPARE(cv::norm(part, same, cv::NORM_INF), 0.0);
+    }
+
     void chainEqualsStepByStep_data()
     {
         // A chain works on tiles and hands each step only what the previous

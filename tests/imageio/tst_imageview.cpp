@@ -23,6 +23,9 @@ private slots:
     void drawsOneImagePixelPerDevicePixel();
     void keepsLastImageWhileGenerating();
     void linearDataGetsToneCurve();
+    void convertsOffTheCallersThreadAndShowsOnlyTheNewest();
+    void conversionMatchesWholeImageArithmetic_data();
+    void conversionMatchesWholeImageArithmetic();
     void selectionFollowsCropRotationAndStrokes();
     void registeredForQml();
 };
@@ -75,6 +78,101 @@ void TestImageView::linearDataGetsToneCurve()
     QVERIFY(std::abs(QColor(shown.pixel(0, 0)).red() - 118) <= 1); // sRGB value of 18 % grey
     const QImage plain = QImageView::toDisplayImage(ImageData(mid).toVariant());
     QCOMPARE(QColor(plain.pixel(0, 0)).red(), 46);
+}
+
+void TestImageView::convertsOffTheCallersThreadAndShowsOnlyTheNewest()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(64, 64);
+    QImageView view(window.contentItem());
+    QSignalSpy changed(&view, &QImageView::pixmapChanged);
+    QSignalSpy updated(&view, &QImageView::updatedChanged);
+    // Three linear 16-bit images in a row, each a flat grey of its own.
+    QVariant last;
+    for (const int level : {9000, 30000, 52000}) {
+        cv::Mat grey(1200, 1600, CV_16UC3, cv::Scalar::all(level));
+        last = ImageData(grey).withRawLinear(true).toVariant();
+        view.setImageData({{"image", last}});
+    }
+    // Nothing was converted on this thread.
+    QCOMPARE(changed.count(), 0);
+    window.show();
+    QVERIFY(updated.wait(5000));
+    // Only the newest image arrived; the older conversions never do.
+    QTest::qWait(300);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(updated.count(), 1);
+    const QImage expected = QImageView::toDisplayImage(last);
+    QCOMPARE(view.pixmap(), expected);
+    QCOMPARE(QColor(window.grabWindow().pixel(10, 10)).red(), QColor(expected.pixel(0, 0)).red());
+
+    // An empty result while generating keeps the image in conversion.
+    view.setDontHideWhileGenerating(true);
+    cv::Mat dark(40, 40, CV_8UC3, cv::Scalar(20, 40, 60));
+    view.setImageData({{"image", ImageData(dark).toVariant()}});
+    view.setImageData({});
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(view.pixmap().size(), QSize(40, 40));
+    QCOMPARE(QColor(view.pixmap().pixel(3, 3)), QColor(20, 40, 60));
+    // Set directly, a pixmap supersedes the conversion under way.
+    view.setImageData({{"image", last}});
+    QImage red(5, 5, QImage::Format_RGB888);
+    red.fill(Qt::red);
+    view.setPixmap(red);
+    QTest::qWait(300);
+    QCOMPARE(view.pixmap(), red);
+}
+
+void TestImageView::conversionMatchesWholeImageArithmetic_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("linear");
+    QTest::addColumn<int>("channels");
+    for (const int depth : {CV_8U, CV_16U, CV_32F})
+        for (const bool linear : {false, true})
+            for (const int channels : {1, 3, 4})
+                QTest::addRow("depth%d-%s-%dch", depth, linear ? "linear" : "plain", channels) << depth << linear << channels;
+}
+
+void TestImageView::conversionMatchesWholeImageArithmetic()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, linear);
+    QFETCH(int, channels);
+    // Rows in several bands, a part of a larger image (rows not contiguous),
+    // values beyond the range of the type for floats.
+    cv::Mat whole(300, 97, CV_MAKETYPE(depth, channels));
+    cv::RNG rng(5);
+    if (depth == CV_32F)
+        rng.fill(whole, cv::RNG::UNIFORM, -0.2, 1.2);
+    else
+        rng.fill(whole, cv::RNG::UNIFORM, 0, depth == CV_8U ? 256 : 65536);
+    const cv::Mat src = whole(cv::Rect(3, 7, 90, 141));
+    const double scale8 = depth == CV_8U ? 1.0 : depth == CV_16U ? 1.0 / 257.0 : 255.0;
+    const double scale16 = depth == CV_8U ? 257.0 : depth == CV_16U ? 1.0 : 65535.0;
+    cv::Mat expected;
+    if (!linear) {
+        src.convertTo(expected, CV_8U, scale8);
+    } else {
+        cv::Mat sixteen;
+        src.convertTo(sixteen, CV_16U, scale16);
+        expected.create(src.size(), CV_MAKETYPE(CV_8U, channels));
+        for (int y = 0; y < src.rows; ++y)
+            for (int i = 0; i < src.cols * channels; ++i) {
+                const double v = sixteen.ptr<uint16_t>(y)[i] / 65535.0;
+                const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+                expected.ptr<uchar>(y)[i] = uchar(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+            }
+    }
+    const QImage shown = QImageView::toDisplayImage(ImageData(src).withRawLinear(linear).toVariant());
+    QCOMPARE(shown.size(), QSize(src.cols, src.rows));
+    QCOMPARE(shown.format(), channels == 1 ? QImage::Format_Grayscale8
+                             : channels == 3 ? QImage::Format_RGB888
+                                             : QImage::Format_RGBA8888);
+    for (int y = 0; y < src.rows; ++y)
+        QVERIFY2(std::memcmp(shown.constScanLine(y), expected.ptr(y), size_t(src.cols * channels)) == 0,
+                 qPrintable(QString("row %1").arg(y)));
 }
 
 void TestImageView::selectionFollowsCropRotationAndStrokes()

@@ -36,7 +36,9 @@ double kernel(double x, int lobes)
 }
 
 // Taps of every output position along one axis, in full-image coordinates of
-// the source (offset added), clamped to the source extent.
+// the source (offset added), clamped to the source extent. The axis covers
+// `before` positions ahead of the output and `after` beyond it, at the same
+// scale; entry j is output position j - before.
 struct Axis
 {
     int taps = 0;
@@ -44,29 +46,30 @@ struct Axis
     std::vector<float> weight;
 };
 
-Axis buildAxis(int outLen, int srcLen, int srcOffset, int srcExtent, int lobes)
+Axis buildAxis(int outLen, int srcLen, int srcOffset, int srcExtent, int lobes, int before = 0, int after = 0)
 {
     Axis a;
     const double scale = double(outLen) / srcLen;
     // Widen the kernel when shrinking so it also filters.
     const double support = scale < 1.0 ? lobes / scale : lobes;
     const double stretch = scale < 1.0 ? scale : 1.0;
+    const int len = before + outLen + after;
     a.taps = int(std::ceil(support)) * 2;
-    a.index.resize(size_t(outLen) * a.taps);
-    a.weight.resize(size_t(outLen) * a.taps);
-    for (int i = 0; i < outLen; ++i) {
-        const double center = (i + 0.5) / scale - 0.5;
+    a.index.resize(size_t(len) * a.taps);
+    a.weight.resize(size_t(len) * a.taps);
+    for (int j = 0; j < len; ++j) {
+        const double center = (j - before + 0.5) / scale - 0.5;
         const int first = int(std::floor(center)) - a.taps / 2 + 1;
         double sum = 0;
         for (int k = 0; k < a.taps; ++k) {
             const int s = first + k;
             const double w = kernel((center - s) * stretch, lobes);
-            a.index[size_t(i) * a.taps + k] = std::clamp(s + srcOffset, 0, srcExtent - 1);
-            a.weight[size_t(i) * a.taps + k] = float(w);
+            a.index[size_t(j) * a.taps + k] = std::clamp(s + srcOffset, 0, srcExtent - 1);
+            a.weight[size_t(j) * a.taps + k] = float(w);
             sum += w;
         }
         for (int k = 0; k < a.taps; ++k)
-            a.weight[size_t(i) * a.taps + k] = float(a.weight[size_t(i) * a.taps + k] / sum);
+            a.weight[size_t(j) * a.taps + k] = float(a.weight[size_t(j) * a.taps + k] / sum);
     }
     return a;
 }
@@ -139,19 +142,32 @@ template<typename T>
 void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSize, const EnhanceRecipe &recipe,
                     int outDepth, cv::Mat &dst, const ProcessContext &ctx, float norm, double accumulate = 0.0)
 {
-    const Axis ax = buildAxis(outSize.width, srcRect.width, srcRect.x, src.cols, recipe.lobes);
-    const Axis ay = buildAxis(outSize.height, srcRect.height, srcRect.y, src.rows, recipe.lobes);
     const int margin = detailMargin(recipe);
+    // The detail pass reads `margin` output pixels around each one: where
+    // the source goes on beyond the region, they are resampled too, so that
+    // a region has the pixels of the same part of the whole image.
+    const bool detail = recipe.usmAmount > 0 || recipe.wideAmount > 0 || recipe.localContrast > 0;
+    const double sx = double(outSize.width) / srcRect.width, sy = double(outSize.height) / srcRect.height;
+    const auto room = [&](int srcPixels, double scale) {
+        return detail ? std::min(margin, int(std::floor(srcPixels * scale + 1e-6))) : 0;
+    };
+    const int left = room(srcRect.x, sx), right = room(src.cols - srcRect.x - srcRect.width, sx);
+    const int top = room(srcRect.y, sy), bottom = room(src.rows - srcRect.y - srcRect.height, sy);
+    const Axis ax = buildAxis(outSize.width, srcRect.width, srcRect.x, src.cols, recipe.lobes, left, right);
+    const Axis ay = buildAxis(outSize.height, srcRect.height, srcRect.y, src.rows, recipe.lobes, top, bottom);
+    const int width = left + outSize.width + right;
     const double outScale = outDepth == CV_8U ? 255.0 : outDepth == CV_16U ? 65535.0 : 1.0;
     const int stripRows = std::max(16, std::min(128, int(4'000'000 / std::max(1, outSize.width * 3))));
 
     forEachStrip(outSize.height, stripRows, ctx, [&](int y0, int y1) {
-        const int e0 = std::max(0, y0 - margin), e1 = std::min(outSize.height, y1 + margin);
+        // Output rows of the strip with their context (row -top is the
+        // axis' first entry).
+        const int e0 = std::max(-top, y0 - margin), e1 = std::min(outSize.height + bottom, y1 + margin);
         // Source rows this strip reads.
         int s0 = src.rows, s1 = -1;
         for (int i = e0; i < e1; ++i)
             for (int k = 0; k < ay.taps; ++k) {
-                const int s = ay.index[size_t(i) * ay.taps + k];
+                const int s = ay.index[size_t(i + top) * ay.taps + k];
                 s0 = std::min(s0, s);
                 s1 = std::max(s1, s);
             }
@@ -159,30 +175,30 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
         // on every row. Its buffers live as long as the thread, so that no
         // strip waits for fresh pages or gives them back.
         thread_local TileBuffer horizBuffer, stripBuffer;
-        cv::Mat &horiz = horizBuffer.get(cv::Size(outSize.width, s1 - s0 + 1), CV_32FC3);
+        cv::Mat &horiz = horizBuffer.get(cv::Size(width, s1 - s0 + 1), CV_32FC3);
         for (int r = s0; r <= s1; ++r) {
             ctx.checkCancel();
-            horizontalRow(src.ptr<T>(r), norm, ax, outSize.width, horiz.ptr<float>(r - s0));
+            horizontalRow(src.ptr<T>(r), norm, ax, width, horiz.ptr<float>(r - s0));
         }
 
-        cv::Mat &strip = stripBuffer.get(cv::Size(outSize.width, e1 - e0), CV_32FC3);
-        const int n = outSize.width * 3;
+        cv::Mat &strip = stripBuffer.get(cv::Size(width, e1 - e0), CV_32FC3);
+        const int n = width * 3;
         for (int i = e0; i < e1; ++i) {
             ctx.checkCancel();
             float *out = strip.ptr<float>(i - e0);
             std::fill(out, out + n, 0.0f);
             for (int k = 0; k < ay.taps; ++k) {
-                const float w = ay.weight[size_t(i) * ay.taps + k];
+                const float w = ay.weight[size_t(i + top) * ay.taps + k];
                 if (w == 0.0f)
                     continue;
-                const float *in = horiz.ptr<float>(ay.index[size_t(i) * ay.taps + k] - s0);
+                const float *in = horiz.ptr<float>(ay.index[size_t(i + top) * ay.taps + k] - s0);
                 for (int x = 0; x < n; ++x)
                     out[x] += w * in[x];
             }
         }
 
         applyDetail(strip, recipe, &ctx);
-        cv::Mat core = strip.rowRange(y0 - e0, y1 - e0);
+        cv::Mat core = strip(cv::Rect(left, y0 - e0, outSize.width, y1 - y0));
         if (accumulate != 0.0) {
             cv::Mat rows = dst.rowRange(y0, y1);
             cv::scaleAdd(core, accumulate, rows, rows);
