@@ -1793,7 +1793,13 @@ ApplicationWindow {
             mainSettings.windowVisibility = visibility
         }
         previousVisibility = visibility
-        globalFocus.forceActiveFocus()
+        // The keys come back to the window, unless an open dialog or prompt
+        // holds them: the first-start prompt opens before the window shows.
+        let item = appWindow.activeFocusItem
+        while (item && item !== appWindow.Overlay.overlay)
+            item = item.parent
+        if (!item)
+            globalFocus.forceActiveFocus()
     }
 
     onClosing: (close) => {
