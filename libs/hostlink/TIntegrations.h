@@ -22,6 +22,14 @@ class TIntegrations : public QObject
     Q_PROPERTY(QString pluginType READ pluginType CONSTANT)
     Q_PROPERTY(QString pluginDisplayName READ pluginDisplayName CONSTANT)
     Q_PROPERTY(QString mergableInstanceKey READ mergableInstanceKey CONSTANT)
+    // What the host accepts back: DNG results and a changed image size. A
+    // stand-alone launch has no host and takes both.
+    Q_PROPERTY(bool isDngSupported READ isDngSupported CONSTANT)
+    Q_PROPERTY(bool resizingSupported READ resizingSupported CONSTANT)
+    // Status text while a host's image loads; empty when none loads.
+    Q_PROPERTY(QString loadingStatus READ loadingStatus NOTIFY loadingStatusChanged)
+    // The name of the host that started the application; empty stand-alone.
+    Q_PROPERTY(QString pluginTrackingID READ pluginTrackingID CONSTANT)
 
 public:
     // Merge key of the "files" integration.
@@ -32,6 +40,10 @@ public:
     bool isPluginMode() const { return false; }
     QString pluginType() const { return {}; }
     QString pluginDisplayName() const { return {}; }
+    bool isDngSupported() const { return true; }
+    bool resizingSupported() const { return true; }
+    QString loadingStatus() const { return m_loadingStatus; }
+    QString pluginTrackingID() const { return {}; }
 
     // The host integration of this launch, if any, and what it says about
     // merging its request into an instance that already runs.
@@ -48,6 +60,7 @@ signals:
     // Images handed over by a host or, with mergingInstance true, by a
     // later launch: absolute paths of existing image files.
     void pluginImagesAdded(const QStringList &ids, bool mergingInstance);
+    void loadingStatusChanged();
 
 public slots:
     // A request of a later launch, "plugin:" + key + "::" + payload. Only a
@@ -60,4 +73,5 @@ private:
     QStringList m_arguments;
     QStringList m_files;
     QPointer<TIntercom> m_channel;
+    QString m_loadingStatus;
 };

@@ -66,6 +66,17 @@ public:
     Q_INVOKABLE static double getCpuMemory();
     // The system's version ("12" on Debian 12).
     Q_INVOKABLE static QString operatingSystemVersion();
+    // Whether the processor is Apple's own: never on this platform.
+    Q_INVOKABLE static bool isAppleProcessor() { return false; }
+    // The processing devices' display names in the order of the device ids
+    // from -2: "Auto", "CPU", each graphics device, and "All GPUs" when there
+    // are two or more.
+    Q_INVOKABLE static QStringList getAIProcessors();
+    static QStringList aiProcessors(const QStringList &gpus);
+    // Shows the file selected in the desktop's file manager (the
+    // org.freedesktop.FileManager1 service on the session bus). A missing
+    // file emits fileMissing, a failing or absent service showFileError.
+    Q_INVOKABLE void showFileInGraphicalShell(const QString &path);
     // The Qt keyboard-modifier bits held now.
     Q_INVOKABLE static int keyboardModifiers();
     // Writes the system's description to the log.
@@ -76,6 +87,8 @@ public:
 
 signals:
     void devicePixelRatioChanged();
+    void fileMissing(const QString &path);
+    void showFileError(const QString &path);
 
 private:
     QWindow *window() const;
