@@ -41,6 +41,9 @@ void ContextObjects::createEngine()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     QWK::registerTypes(m_engine.get());
     m_engine->addImportPath(QStringLiteral(":/BrisaUI"));
+    // The application module lies at the resource root; its views in
+    // subfolders import it by name.
+    m_engine->addImportPath(QStringLiteral(":/"));
 }
 
 const QStringList &ContextObjects::contextPropertyNames()

@@ -386,6 +386,24 @@ ApplicationWindow {
                 id: rightPanel
                 objectName: "rightPanel"
                 anchors.fill: parent
+                controlState: controlState
+                imageProcessor: imageProcessor
+                imageData: imageReader.imagedata
+                maskController: previewPanel.maskController
+                maskTextures: ({})
+                currentImage: imageProcessor.inputImage
+                currentSource: controlState.currentImage
+                imageIsLoading: imageReader.loading
+                isLoadingImage: imageReader.loading
+                currentCropRect: _private.cropRect
+                currentRotation: _private.rotation
+                currentCropRatio: _private.cropRatio
+                canLensCorrect: false
+                shiftHeld: _private.shiftHeld
+                previewPanel: previewPanel
+                filesListHeight: openFilesView.height
+                inputSize: Qt.size(0, 0)
+                isPanelCollapsed: mainSettings.rightPanelCollapsed
             }
         }
     }
@@ -439,6 +457,7 @@ ApplicationWindow {
     Loader {
         id: brisaProgressDialogLoader
         objectName: "brisaProgressDialogLoader"
+        property string filterName: ""
         anchors.fill: parent
         active: false
     }
@@ -446,6 +465,7 @@ ApplicationWindow {
     Loader {
         id: dustRemovalProgressDialogLoader
         objectName: "dustRemovalProgressDialogLoader"
+        property string filterName: ""
         anchors.fill: parent
         active: false
     }
