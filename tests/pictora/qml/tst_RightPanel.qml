@@ -738,6 +738,50 @@ TestCase {
         compare(controls.currentCategory, "Sharpen")
     }
 
+    // ---- The picker and the filter context --------------------------------
+
+    function test_picker() {
+        const picker = createTemporaryObject(pickerComponent, test)
+        priv().enhancementsPanel = picker
+        makeStack(["Denoise"])
+        st().setCurrentFilter("Denoise")
+        panel.toggleEnhancementsPanel()
+        verify(panel.enhancementsPanelOpen)
+        compare(panel.currentFilterName, "", "showing the picker closes the current filter")
+        panel.toggleEnhancementsPanel()
+        verify(!panel.enhancementsPanelOpen)
+        panel.toggleMode(RightPanel.EditMode.Crop)
+        panel.focusFirstItem()
+        verify(!panel.enhancementsPanelOpen, "nothing while a card is open")
+        panel.toggleMode(RightPanel.EditMode.None)
+
+        // Vureruviz's proposal leaves the picker open while Shift is held.
+        panel.shiftHeld = true
+        proposals(["Denoise"])
+        panel.clearAndAddAutopilotFilters()
+        verify(panel.enhancementsPanelOpen)
+        panel.shiftHeld = false
+        panel.clearAndAddAutopilotFilters()
+        verify(!panel.enhancementsPanelOpen)
+    }
+
+    function test_filterContext() {
+        makeStack(["Denoise"])
+        controls.setAutopilotSettings({ "Denoise": { "enabled": true } })
+        const context = panel.filterContext
+        compare(context.filterName, "")
+        compare(context.currentControls, {})
+        compare(context.category, "")
+        compare(context.autoControls, {})
+        context.filterName = "Denoise"
+        compare(context.category, "Denoise")
+        compare(context.model, settingsOf("Denoise").model)
+        compare(context.autoControls.enabled, true)
+        controls.removeFilterControl("Denoise")
+        compare(context.currentControls, {})
+        compare(context.model, "")
+    }
+
     // ---- Display list -------------------------------------------------------
 
     function test_displayList() {

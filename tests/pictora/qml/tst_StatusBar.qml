@@ -110,6 +110,28 @@ TestCase {
         compare(pill.state, "expanded")
     }
 
+    // The pill shrinks after "Enhanced" with the pointer on it, and with the
+    // Remove card open, where its hover area is off.
+    function test_completedCollapsesAnyway_data() {
+        return [{ tag: "pointer on the pill", hover: true, mode: RightPanel.EditMode.None },
+                { tag: "remove card", hover: false, mode: RightPanel.EditMode.Inpaint }]
+    }
+
+    function test_completedCollapsesAnyway(data) {
+        const pill = makePill()
+        pill.editMode = data.mode
+        pill.imageProcessor.progress = 0.5
+        if (data.hover) {
+            mouseMove(pill, 5, 5)
+            compare(pill.state, "expanded")
+        }
+        pill.imageProcessor.progress = 1
+        compare(pill.progressState, ProgressState.Completed)
+        tryCompare(pill, "state", "onlyIcon", 3000)
+        tryCompare(pill, "width", 28)
+        mouseMove(test, 390, 10)
+    }
+
     function test_drawingWhileStatus() {
         const pill = makePill()
         pill.imageProcessor.progress = 1
