@@ -41,7 +41,8 @@ void ContextObjects::createEngine()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     QWK::registerTypes(m_engine.get());
     m_engine->addImportPath(QStringLiteral(":/BrisaUI"));
-    // The application module's documents in sub-folders import it by name.
+    // The application module lies at the resource root; its views in
+    // subfolders import it by name.
     m_engine->addImportPath(QStringLiteral(":/"));
 }
 

@@ -384,9 +384,9 @@ ApplicationWindow {
         readonly property int numStrokes: WindowState.numStrokes(editMode, controlState.currentInpaintStrokes,
                                                                  controlState.subjectSettings)
         readonly property int numStrokesHistory: WindowState.numStrokesHistory(
-                                                     editMode, rightPanel.subjectControls.strokesHistory,
-                                                     rightPanel.textControls.strokesHistory,
-                                                     rightPanel.inpaintControls.strokesHistory)
+                                                     editMode, rightPanel.subjectControls?.strokesHistory,
+                                                     rightPanel.textControls?.strokesHistory,
+                                                     rightPanel.inpaintControls?.strokesHistory)
         readonly property bool emptyMask: WindowState.emptyMask(rightPanel.problems, controlState.subjectSettings)
 
         // Sizes and crop of the current image.
@@ -834,6 +834,24 @@ ApplicationWindow {
                 id: rightPanel
                 objectName: "rightPanel"
                 anchors.fill: parent
+                controlState: controlState
+                imageProcessor: imageProcessor
+                imageData: imageReader.imagedata
+                maskController: previewPanel.maskController
+                maskTextures: ({})
+                currentImage: imageProcessor.inputImage
+                currentSource: controlState.currentImage
+                imageIsLoading: imageReader.loading
+                isLoadingImage: imageReader.loading
+                currentCropRect: _private.cropRect
+                currentRotation: _private.rotation
+                currentCropRatio: _private.cropRatio
+                canLensCorrect: false
+                shiftHeld: _private.shiftHeld
+                previewPanel: previewPanel
+                filesListHeight: openFilesView.height
+                inputSize: Qt.size(0, 0)
+                isPanelCollapsed: mainSettings.rightPanelCollapsed
             }
         }
 
@@ -899,6 +917,7 @@ ApplicationWindow {
     Loader {
         id: brisaProgressDialogLoader
         objectName: "brisaProgressDialogLoader"
+        property string filterName: ""
         anchors.fill: parent
         active: false
     }
@@ -906,6 +925,7 @@ ApplicationWindow {
     Loader {
         id: dustRemovalProgressDialogLoader
         objectName: "dustRemovalProgressDialogLoader"
+        property string filterName: ""
         anchors.fill: parent
         active: false
     }

@@ -29,6 +29,14 @@ class TIntegrations : public QObject
     Q_PROPERTY(PluginType pluginType READ pluginType CONSTANT)
     Q_PROPERTY(QString pluginDisplayName READ pluginDisplayName CONSTANT)
     Q_PROPERTY(QString mergableInstanceKey READ mergableInstanceKey CONSTANT)
+    // What the host accepts back: DNG results and a changed image size. A
+    // stand-alone launch has no host and takes both.
+    Q_PROPERTY(bool isDngSupported READ isDngSupported CONSTANT)
+    Q_PROPERTY(bool resizingSupported READ resizingSupported CONSTANT)
+    // Status text while a host's image loads; empty when none loads.
+    Q_PROPERTY(QString loadingStatus READ loadingStatus NOTIFY loadingStatusChanged)
+    // The name of the host that started the application; empty stand-alone.
+    Q_PROPERTY(QString pluginTrackingID READ pluginTrackingID CONSTANT)
     Q_PROPERTY(bool isAddingToCollectionsSupported READ isAddingToCollectionsSupported CONSTANT)
     Q_PROPERTY(bool fileSizeEstimationSupported READ fileSizeEstimationSupported CONSTANT)
     Q_PROPERTY(bool shouldWarnAboutDuplicateFilters READ shouldWarnAboutDuplicateFilters CONSTANT)
@@ -53,6 +61,10 @@ public:
     // Only meaningful in plug-in mode.
     PluginType pluginType() const { return PSFilter; }
     QString pluginDisplayName() const { return {}; }
+    bool isDngSupported() const { return true; }
+    bool resizingSupported() const { return true; }
+    QString loadingStatus() const { return m_loadingStatus; }
+    QString pluginTrackingID() const { return {}; }
     bool isAddingToCollectionsSupported() const { return false; }
     bool fileSizeEstimationSupported() const { return true; }
     bool shouldWarnAboutDuplicateFilters() const { return false; }
@@ -105,6 +117,7 @@ signals:
     // mergingInstance true, by a later launch: absolute paths of existing
     // image files.
     void pluginImagesAdded(const QStringList &ids, bool mergingInstance);
+    void loadingStatusChanged();
     void pluginImageSaved(const QString &id);
     void pluginImageSavingProgress(const QString &id, double progress);
     void pluginImageSavingError(const QString &id, const QString &error);
@@ -136,6 +149,7 @@ private:
     QStringList m_files;
     QStringList m_invalidArguments;
     QPointer<TIntercom> m_channel;
+    QString m_loadingStatus;
     QPointer<QCoreApplication> m_application;
     QString m_currentImage;
     QString m_loadingError;

@@ -1,6 +1,8 @@
 #include "OSUtils.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -185,16 +187,6 @@ QStringList OSUtils::gpuList()
     return names;
 }
 
-QStringList OSUtils::getAIProcessors()
-{
-    QStringList names{QStringLiteral("Auto"), QStringLiteral("CPU")};
-    const QStringList gpus = gpuList();
-    names.append(gpus);
-    if (!gpus.isEmpty())
-        names.append(QStringLiteral("All GPUs"));
-    return names;
-}
-
 double OSUtils::maxGpuVram()
 {
     // Drivers that report it (amdgpu) give the bytes of video memory per card.
@@ -225,6 +217,43 @@ QString OSUtils::operatingSystemVersion()
 {
     const QString version = QSysInfo::productVersion();
     return version == QLatin1String("unknown") ? QSysInfo::kernelVersion() : version;
+}
+
+QStringList OSUtils::aiProcessors(const QStringList &gpus)
+{
+    QStringList names{QStringLiteral("Auto"), QStringLiteral("CPU")};
+    names.append(gpus);
+    if (!gpus.isEmpty())
+        names.append(QStringLiteral("All GPUs"));
+    return names;
+}
+
+QStringList OSUtils::getAIProcessors()
+{
+    return aiProcessors(gpuList());
+}
+
+void OSUtils::showFileInGraphicalShell(const QString &path)
+{
+    const QString local = TImageUtils::toLocalPath(path);
+    if (local.isEmpty() || !FileNames::Info(local).exists()) {
+        qWarning().noquote() << "Cannot show a missing file:" << FileNames::readable(local);
+        emit fileMissing(path);
+        return;
+    }
+    // The file's address in the bytes of its name, percent-encoded.
+    const QByteArray address = "file://" + FileNames::encode(FileNames::absolute(local)).toPercentEncoding("/");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QString::fromLatin1(address)} << QString();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusMessage answer = bus.isConnected() ? bus.call(call, QDBus::Block, 5000) : QDBusMessage();
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        qWarning().noquote() << "The file manager could not show" << FileNames::readable(local) << ":"
+                             << (bus.isConnected() ? answer.errorMessage() : QStringLiteral("no session bus"));
+        emit showFileError(path);
+    }
 }
 
 int OSUtils::keyboardModifiers()

@@ -60,9 +60,6 @@ public:
 
     // The graphics devices by name, in the kernel's order.
     Q_INVOKABLE static QStringList gpuList();
-    // The processor choices by name in device-id order from -2: "Auto",
-    // "CPU", each graphics device and, with any, "All GPUs".
-    Q_INVOKABLE static QStringList getAIProcessors();
     // The largest video memory of a graphics device, GB; 0 when unknown.
     Q_INVOKABLE static double maxGpuVram();
     Q_INVOKABLE static QString cpuName();
@@ -70,6 +67,17 @@ public:
     Q_INVOKABLE static double getCpuMemory();
     // The system's version ("12" on Debian 12).
     Q_INVOKABLE static QString operatingSystemVersion();
+    // Whether the processor is Apple's own: never on this platform.
+    Q_INVOKABLE static bool isAppleProcessor() { return false; }
+    // The processing devices' display names in the order of the device ids
+    // from -2: "Auto", "CPU", each graphics device, and "All GPUs" (the id
+    // equal to the number of devices) when there is any.
+    Q_INVOKABLE static QStringList getAIProcessors();
+    static QStringList aiProcessors(const QStringList &gpus);
+    // Shows the file selected in the desktop's file manager (the
+    // org.freedesktop.FileManager1 service on the session bus). A missing
+    // file emits fileMissing, a failing or absent service showFileError.
+    Q_INVOKABLE void showFileInGraphicalShell(const QString &path);
     // The Qt keyboard-modifier bits held now.
     Q_INVOKABLE static int keyboardModifiers();
     // The pointer's position on the screen, in logical pixels.
@@ -85,6 +93,8 @@ public:
 
 signals:
     void devicePixelRatioChanged();
+    void fileMissing(const QString &path);
+    void showFileError(const QString &path);
 
 private:
     QWindow *window() const;

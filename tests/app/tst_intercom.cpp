@@ -95,6 +95,18 @@ class TestIntercom : public QObject
     Q_OBJECT
 
 private slots:
+    // A stand-alone launch has no host: it takes DNG results and a changed
+    // size, and names no host and no loading status.
+    void standAloneHostFacts()
+    {
+        const TIntegrations integrations(QStringList{QStringLiteral("/usr/bin/program")});
+        QCOMPARE(integrations.isPluginMode(), false);
+        QCOMPARE(integrations.property("isDngSupported"), QVariant(true));
+        QCOMPARE(integrations.property("resizingSupported"), QVariant(true));
+        QCOMPARE(integrations.property("loadingStatus"), QVariant(QString()));
+        QCOMPARE(integrations.property("pluginTrackingID"), QVariant(QString()));
+    }
+
     void init()
     {
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");

@@ -2,8 +2,12 @@
 // clipboard gives, the application's temporary files and the system facts
 // read from the machine.
 
+#include <QDBusConnection>
 #include <QCursor>
 #include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,13 +19,60 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "FileUtils.h"
 #include "OSUtils.h"
+
+// The desktop's file manager on the test's own session bus: records the
+// addresses it is asked to show.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_shown;
+    }
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId)
+        QMutexLocker lock(&m_mutex);
+        m_shown += uris;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_shown;
+};
 
 class TestOSUtils : public QObject
 {
     Q_OBJECT
 
+    QProcess m_bus;
+
 private slots:
+    // A private session bus, so the file manager's answer is the test's.
+    void initTestCase()
+    {
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address")});
+        if (m_bus.waitForStarted(5000) && m_bus.waitForReadyRead(5000))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    }
+
+    void cleanupTestCase()
+    {
+        m_bus.kill();
+        m_bus.waitForFinished(5000);
+    }
+
     void placedGeometry_data()
     {
         QTest::addColumn<QRect>("asked");
@@ -156,6 +207,110 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, exists);
         QCOMPARE(OSUtils::fileExists(path), exists);
+    }
+
+    void getFileSize_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("size");
+        const QString source = QStringLiteral(VORNE_TEST_SOURCE_DIR "/tst_osutils.cpp");
+        const qint64 bytes = QFileInfo(source).size();
+        QTest::newRow("file") << source << bytes;
+        QTest::newRow("file URL") << QUrl::fromLocalFile(source).toString() << bytes;
+        QTest::newRow("missing") << QStringLiteral(VORNE_TEST_SOURCE_DIR "/missing.jpg") << qint64(0);
+        QTest::newRow("folder") << QStringLiteral(VORNE_TEST_SOURCE_DIR) << qint64(0);
+        QTest::newRow("empty") << QString() << qint64(0);
+    }
+
+    void getFileSize()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, size);
+        QVERIFY(size != 0 || path.isEmpty() || !path.endsWith(QLatin1String(".cpp")));
+        QCOMPARE(FileUtils::getFileSize(path), size);
+    }
+
+    void aiProcessorsFollowTheDeviceIds_data()
+    {
+        QTest::addColumn<QStringList>("gpus");
+        QTest::addColumn<QStringList>("names");
+        const QString a = QStringLiteral("Radeon"), b = QStringLiteral("Arc");
+        QTest::newRow("no graphics device") << QStringList() << QStringList{"Auto", "CPU"};
+        QTest::newRow("one, then all of them") << QStringList{a} << QStringList{"Auto", "CPU", a, "All GPUs"};
+        QTest::newRow("two, then all of them") << QStringList{a, b} << QStringList{"Auto", "CPU", a, b, "All GPUs"};
+    }
+
+    void aiProcessorsFollowTheDeviceIds()
+    {
+        QFETCH(QStringList, gpus);
+        QFETCH(QStringList, names);
+        QCOMPARE(OSUtils::aiProcessors(gpus), names);
+        // Entry i is device id i - 2: "CPU" is -1.
+        QCOMPARE(OSUtils::aiProcessors(gpus).indexOf(QStringLiteral("CPU")) - 2, -1);
+    }
+
+    void thisMachinesProcessorsAndSystem()
+    {
+        QCOMPARE(OSUtils::getAIProcessors(), OSUtils::aiProcessors(OSUtils::gpuList()));
+        QCOMPARE(OSUtils::isAppleProcessor(), false);
+        bool number = false;
+        OSUtils::operatingSystemVersion().section(QLatin1Char('.'), 0, 0).toInt(&number);
+        QVERIFY2(number, qPrintable(OSUtils::operatingSystemVersion()));
+    }
+
+    // A missing file is told once and the file manager is not asked; an
+    // existing one is handed to the file manager as its address; without a
+    // file manager the failure is told once.
+    void showFileInGraphicalShell()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no dbus-daemon for a private session bus");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("photo one.jpg"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("x");
+        out.close();
+
+        OSUtils utils;
+        QSignalSpy missing(&utils, &OSUtils::fileMissing);
+        QSignalSpy failed(&utils, &OSUtils::showFileError);
+
+        // No file manager on the bus yet.
+        utils.showFileInGraphicalShell(file);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), file);
+        QCOMPARE(missing.count(), 0);
+
+        const QString gone = dir.filePath(QStringLiteral("gone.jpg"));
+        utils.showFileInGraphicalShell(gone);
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(missing.at(0).at(0).toString(), gone);
+        QCOMPARE(failed.count(), 1);
+
+        // The file manager answers on a connection and thread of its own.
+        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fm"));
+        QThread thread;
+        FakeFileManager manager;
+        manager.moveToThread(&thread);
+        thread.start();
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                       QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+        utils.showFileInGraphicalShell(QUrl::fromLocalFile(file).toString());
+        QCOMPARE(manager.shown(), QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(failed.count(), 1);
+
+        service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
+        QThread *const here = QThread::currentThread();
+        QMetaObject::invokeMethod(&manager, [&manager, here] { manager.moveToThread(here); },
+                                  Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
     }
 
     // The facts come from the machine, not from a table of ours.

@@ -53,6 +53,155 @@ Item {
         property int videoClicked: 0
     }
 
+    // ---- The right panel's window objects --------------------------------
+    // Stand-ins for the window's settings (at their defaults, replacing the
+    // smaller set above), prompts, dialog loaders, toast queue, usage-event
+    // tracker, preview and the platform objects the panel, its pill and its
+    // checklist reach by id. Each records what it is asked in `panelCalls`.
+
+    QtObject {
+        id: panelCalls
+        objectName: "panelCalls"
+        property var log: []
+        function add(entry: string) {
+            log = log.concat([entry])
+        }
+        function clear() {
+            log = []
+        }
+    }
+
+    QtObject {
+        objectName: "mainSettings"
+        property string colorScheme: "auto"
+        property bool legacyModels: false
+        property bool allowCloud: true
+        property bool allowGenAi: true
+        property int deviceId: -2
+        property string autopilotSubjectType: "Auto"
+        property string autopilotFaceDetectOption: "subject"
+        property bool autopilotRecommendFilters: false
+        property string subjectMaskBrush: "basic-add"
+        property string textMaskBrush: "basic-add"
+        property string inpaintMaskBrush: "basic-add"
+        property bool neverShowSuperFocusSelectionTutorial: false
+        property bool neverShowSuperFocusReeditTutorial: false
+        property var dismissedTips: ({})
+        property var featureFlags: ({})
+        property bool lensCorrectionEnabled: true
+        property string zoomSetting: "100"
+        property bool updateZoomAfterUpscale: false
+        property int lastViewMode: 1
+        property bool promptRawLRC: true
+        property bool showHelpPrompts: true
+        property bool rightPanelCollapsed: false
+        property bool controlsPanelAttached: true
+        property point dragState: Qt.point(0, 0)
+        property var rollingPresetSelections: ({})
+        property bool showSuggestionTutorial: true
+        property bool updateZoomAfterUpscale: false
+        property string zoomSetting: "100"
+    }
+
+    QtObject {
+        objectName: "toaster"
+        property var toasts: []
+        function queue(toast: var) {
+            toasts = toasts.concat([toast])
+            panelCalls.add("toast " + toast.title)
+        }
+    }
+
+    QtObject {
+        objectName: "eventTracker"
+        property var events: []
+        function track(name: string, properties: var) {
+            events = events.concat([{ "name": name, "properties": properties }])
+            panelCalls.add("event " + name)
+        }
+    }
+
+    QtObject {
+        objectName: "runAutopilotWarning"
+        property int opened: 0
+        function open() {
+            opened += 1
+            panelCalls.add("confirm Vureruviz")
+        }
+    }
+
+    QtObject {
+        objectName: "brisaProgressDialogLoader"
+        property string filterName: ""
+        property bool active: false
+        onActiveChanged: panelCalls.add("brisa dialog " + active + " " + filterName)
+    }
+
+    QtObject {
+        objectName: "dustRemovalProgressDialogLoader"
+        property string filterName: ""
+        property bool active: false
+        onActiveChanged: panelCalls.add("dust dialog " + active + " " + filterName)
+    }
+
+    QtObject {
+        objectName: "superFocusProgressDialogLoader"
+        property bool active: false
+        // The render dialog while active: its cancel confirmation.
+        property QtObject item: QtObject {
+            property bool cancelling: false
+            function askToCancel() {
+                cancelling = true
+                panelCalls.add("dialog asks to cancel")
+            }
+        }
+        onActiveChanged: panelCalls.add("render dialog " + active)
+    }
+
+    QtObject {
+        objectName: "superFocusWarningsLoader"
+        property bool active: false
+    }
+
+    QtObject {
+        objectName: "previewPanel"
+        property var faceSizes: []
+        property int progressState: 7
+        property rect inpaintBox: Qt.rect(0, 0, 0, 0)
+        property var maskController: null
+    }
+
+    QtObject {
+        objectName: "tIntegrations"
+        property bool isPluginMode: false
+        property bool isDngSupported: true
+        property bool resizingSupported: true
+        property string loadingStatus: ""
+        property string pluginTrackingID: ""
+    }
+
+    QtObject {
+        objectName: "osUtils"
+        property bool appleProcessor: false
+        property var processors: ["Auto", "CPU"]
+        function isAppleProcessor(): bool {
+            return appleProcessor
+        }
+        function getAIProcessors(): var {
+            return processors
+        }
+    }
+
+    QtObject {
+        objectName: "tAuth"
+        property var features: ({})
+    }
+
+    QtObject {
+        objectName: "imageReader"
+        property string status: ""
+    }
+
     Component.onCompleted: {
         for (let i = 0; i < children.length; ++i) {
             if (children[i].objectName === "globalTooltipPlane")

@@ -7,6 +7,9 @@
 // window-level ids (as they would inside the main window) find them.
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QColor>
@@ -14,12 +17,16 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "ImageData.h"
-#include "QmlRegistration.h"
 #include "QmlStandIns.h"
+#include "TFilterGenerator.h"
+#include "TPresetsManager.h"
+#include "QmlRegistration.h"
 #include "TestImages.h"
 
-#include <opencv2/imgproc.hpp>
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
@@ -52,6 +59,48 @@ signals:
 
 private:
     QStringList m_urls;
+};
+
+// Files for the tests: a private folder, and text written into it.
+class TestFiles : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString folder READ folder CONSTANT)
+    // Where screenshots of the pixel tests are kept for a look.
+    Q_PROPERTY(QString screenshotFolder READ screenshotFolder CONSTANT)
+
+public:
+    QString folder() const { return m_dir.path(); }
+    QString screenshotFolder() const
+    {
+        const QString folder = QStringLiteral(VORNE_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    // Writes `text` to `name` in the folder; true when written.
+    Q_INVOKABLE bool write(const QString &name, const QString &text)
+    {
+        QFile file(m_dir.filePath(name));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) == text.toUtf8().size();
+    }
+
+    // A photograph of the opencv-doc package as the reader's image-data map
+    // ({uid, image, filepath, canOpenInRAWPipeline}); empty when unreadable.
+    Q_INVOKABLE QVariantMap samplePhoto(const QString &name) const
+    {
+        const QString path = QStringLiteral(VORNE_OPENCV_SAMPLES "/") + name;
+        const cv::Mat bgr = cv::imread(path.toStdString(), cv::IMREAD_COLOR);
+        if (bgr.empty())
+            return {};
+        cv::Mat pixels;
+        cv::cvtColor(bgr, pixels, cv::COLOR_BGR2RGB);
+        return {{QStringLiteral("uid"), path}, {QStringLiteral("image"), ImageData(pixels).toVariant()},
+                {QStringLiteral("filepath"), path}, {QStringLiteral("canOpenInRAWPipeline"), false}};
+    }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // Images for the preview's tests, as the engine and the reader hand them
@@ -100,6 +149,17 @@ public slots:
         engine->addImportPath(QStringLiteral(":/BrisaUI"));
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("urlRecorder"), &m_urls);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &m_files);
+
+        // The window's preset store on the tests' folder, and the suggestion
+        // statistics of the run tree.
+        auto *presets = new TPresetsManager(engine);
+        QDir(m_files.folder()).mkpath(QStringLiteral("presets"));
+        presets->setPresetsDirectory(m_files.folder() + QStringLiteral("/presets"));
+        engine->rootContext()->setContextProperty(QStringLiteral("presetsManager"), presets);
+        auto *generator = new TFilterGenerator(engine);
+        generator->load(QStringLiteral(VORNE_FILTER_DATA "/likely_f_sel_combs.json"));
+        engine->rootContext()->setContextProperty(QStringLiteral("filterGenerator"), generator);
         engine->rootContext()->setContextProperty(QStringLiteral("testImages"), &m_images);
 
         addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
@@ -107,6 +167,7 @@ public slots:
 
 private:
     UrlRecorder m_urls;
+    TestFiles m_files;
     TestImageFactory m_images;
 };
 

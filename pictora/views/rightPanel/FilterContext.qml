@@ -1,0 +1,28 @@
+import QtQml
+import TControls
+
+// One filter of the current image as the controls and selection cards see
+// it: its settings map, category, model and Vureruviz's proposal for its
+// category.
+QtObject {
+    id: _top
+
+    required property TControls controlState
+    required property string filterName
+
+    readonly property var currentControls: {
+        const controls = _top.controlState ? _top.controlState.currentControls : undefined
+        const settings = controls ? controls[_top.filterName] : undefined
+        return settings ? settings : ({})
+    }
+    readonly property string category: _top.currentControls.category ?? ""
+    readonly property string model: _top.currentControls.model ?? ""
+    readonly property var autoControls: {
+        const controls = _top.controlState ? _top.controlState.currentControls : undefined
+        const proposals = controls ? controls.autoPilotSettings : undefined
+        const proposal = proposals ? proposals[_top.category] : undefined
+        return proposal ? proposal : ({})
+    }
+
+    onAutoControlsChanged: console.log("Auto enabled for ", _top.filterName, _top.autoControls.enabled)
+}
