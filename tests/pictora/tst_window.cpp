@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <memory>
 
 #include "AppIdentity.h"
@@ -62,6 +63,19 @@ QString folder(const QString &name)
 }
 
 } // namespace
+
+// Runs a function each time a connected signal fires.
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Recorder(std::function<void()> action) : m_action(std::move(action)) {}
+public slots:
+    void record() { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
 
 class TestWindow : public QObject
 {
@@ -1014,6 +1028,48 @@ private:
     QQuickWindow *quickWindow() const { return qobject_cast<QQuickWindow *>(m_window); }
     QObject *object(const QString &name) const { return m_window->findChild<QObject *>(name); }
 
+    // The right panel's own internals: the cards and the picker the layout
+    // places, its edit mode and the analysis record of the current image.
+    QObject *panelInternals() const
+    {
+        return object(QStringLiteral("rightPanel"))->findChild<QObject *>(QStringLiteral("_private"), Qt::FindDirectChildrenOnly);
+    }
+
+    // Stands in for the cards and the picker the right panel drives, with
+    // the members the panel and the window use of them.
+    void placePanelDoubles()
+    {
+        const auto make = [this](const char *body) {
+            QObject *made = evaluate(QStringLiteral("Qt.createQmlObject('import QtQuick; QtObject { %1 }', rightPanel)")
+                                         .arg(QLatin1String(body)))
+                                .value<QObject *>();
+            if (!made)
+                m_warnings.append(QStringLiteral("no panel double: ") + QLatin1String(body));
+            return QVariant::fromValue(made);
+        };
+        QObject *internals = panelInternals();
+        QVERIFY(internals);
+        const char *strokeCard = "property var strokesHistory: []; property string filterName: \"\";"
+                                 " function isModified() { return false } function handleCancel() {}";
+        internals->setProperty("subjectControls", make(strokeCard));
+        internals->setProperty("textControls", make(strokeCard));
+        internals->setProperty("inpaintControls", make(strokeCard));
+        internals->setProperty("cropControls", make("property bool isAspectRatioLocked: false; property int cropMode: 0;"
+                                                    " function toggleAspectRatioLock() { isAspectRatioLocked = !isAspectRatioLocked }"
+                                                    " function swapAspectRatio() {}"));
+        internals->setProperty("enhancementsPanel", make("property bool visible: false; property int firstFocused: 0;"
+                                                         " function hide() { visible = false } function clearFocus() {}"
+                                                         " function focusFirstItem() { firstFocused += 1 }"
+                                                         " function focusPreset(preset) {}"));
+    }
+
+    // Puts the right panel in an edit mode the way its cards do.
+    void switchEditMode(int mode)
+    {
+        evaluate(QStringLiteral("rightPanel.switchEditMode(%1)").arg(mode));
+        QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), mode);
+    }
+
     // An item of a dialog's content found by its objectName.
     QObject *dialogItem(const QString &dialog, const QString &name)
     {
@@ -1389,22 +1445,29 @@ private slots:
 
     void runAutopilotWarning_data()
     {
+        // Vureruviz starts off and applied for the image: the panel's cancel
+        // turns both off, its proposal turns it on, and nothing leaves both.
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("call"); // what the right panel is asked, or nothing
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("applied");
         QTest::addColumn<bool>("stays");
-        QTest::newRow("cancel") << "Cancel" << "cancelAp" << false;
-        QTest::newRow("apply") << "Apply" << "clearAndAddAutopilotFilters" << false;
-        QTest::newRow("close button counts as cancel") << "dismiss" << "cancelAp" << false;
-        QTest::newRow("escape is ignored") << "escape" << "" << true;
+        QTest::newRow("cancel") << "Cancel" << false << false << false;
+        QTest::newRow("apply") << "Apply" << true << true << false;
+        QTest::newRow("close button counts as cancel") << "dismiss" << false << false << false;
+        QTest::newRow("escape is ignored") << "escape" << false << true << true;
     }
 
     void runAutopilotWarning()
     {
         QFETCH(QString, how);
-        QFETCH(QString, call);
+        QFETCH(bool, enabled);
+        QFETCH(bool, applied);
         QFETCH(bool, stays);
         reloadWindow();
-        QSignalSpy invoked(object(QStringLiteral("rightPanel")), SIGNAL(invoked(QString, QVariant)));
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(QStringLiteral("controlState.setAutopilotEnabled(\"/photos/a.jpg\", false);"
+                                " controlState.setAutopilotApplied(\"/photos/a.jpg\", true)"));
+        QVERIFY(evaluate(QStringLiteral("controlState.isAutopilotApplied(\"/photos/a.jpg\")")).toBool());
         openDialog(QStringLiteral("runAutopilotWarning"));
         if (how == QLatin1String("escape"))
             QTest::keyClick(quickWindow(), Qt::Key_Escape);
@@ -1414,10 +1477,8 @@ private slots:
             clickDialogButton(QStringLiteral("runAutopilotWarning"), how);
         QTest::qWait(50);
         QCOMPARE(evaluate(QStringLiteral("runAutopilotWarning.visible")).toBool(), stays);
-        QStringList calls;
-        for (const QList<QVariant> &arguments : invoked)
-            calls.append(arguments.first().toString());
-        QCOMPARE(calls, call.isEmpty() ? QStringList() : QStringList{call});
+        QCOMPARE(evaluate(QStringLiteral("controlState.isAutopilotEnabled(\"/photos/a.jpg\")")).toBool(), enabled);
+        QCOMPARE(evaluate(QStringLiteral("controlState.isAutopilotApplied(\"/photos/a.jpg\")")).toBool(), applied);
     }
 
     // Delete removes the preset named in the question; Cancel keeps it.
@@ -1492,13 +1553,20 @@ private slots:
         evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
         QObject *controls = object(QStringLiteral("controlState"));
         controls->setProperty("selectedImages", QVariant::fromValue(selection));
-        object(QStringLiteral("rightPanel"))->setProperty("editMode", 2);
-        QSignalSpy invoked(object(QStringLiteral("rightPanel")), SIGNAL(invoked(QString, QVariant)));
+        switchEditMode(2);
+        QObject *panel = object(QStringLiteral("rightPanel"));
+        QSignalSpy modeChanged(panel, SIGNAL(editModeChanged()));
+        // The edit mode as the image list changes: the card is left before.
+        QList<int> modeWhenClosing;
+        Recorder recorder([&] { modeWhenClosing.append(panel->property("editMode").toInt()); });
+        QVERIFY(connect(controls, SIGNAL(loadedImagesChanged()), &recorder, SLOT(record())));
         evaluate(action);
+        QObject::disconnect(controls, nullptr, &recorder, nullptr);
         QCOMPARE(controls->property("loadedImages").toStringList(), left);
         const bool closed = action.endsWith(QLatin1String("closeClicked()"));
-        QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), closed ? 0 : 2);
-        QCOMPARE(invoked.size(), closed ? 1 : 0);
+        QCOMPARE(panel->property("editMode").toInt(), closed ? 0 : 2);
+        QCOMPARE(modeChanged.size(), closed ? 1 : 0);
+        QCOMPARE(modeWhenClosing, closed ? QList<int>{0} : QList<int>());
     }
 
     // The single-image close question remembers which image it asked about.
@@ -1594,6 +1662,7 @@ private slots:
         QFETCH(QVariantList, steps);
         QFETCH(QVariantMap, expected);
         reloadWindow();
+        placePanelDoubles();
         for (const QVariant &entry : steps) {
             const QVariantList s = entry.toList();
             const QString kind = s.at(0).toString();
@@ -1636,8 +1705,9 @@ private slots:
         evaluate(QStringLiteral("controlState.setAutoPilotStatus(%1)").arg(autopilotStatus));
         QCOMPARE(evaluate(QStringLiteral("_state.autopilotRunning")).toBool(), autopilotStatus == 1);
         QObject *panel = object(QStringLiteral("rightPanel"));
-        panel->setProperty("editMode", editMode);
-        panel->setProperty("problems", problems);
+        panelInternals()->setProperty("problems", problems);
+        QCOMPARE(panel->property("problems").toMap(), problems);
+        switchEditMode(editMode);
         sendKey(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
         QVERIFY(evaluate(QStringLiteral("_private.showMask")).toBool());
         QCOMPARE(evaluate(QStringLiteral("_private.showFaces")).toBool(), facesWhileHeld);
@@ -1777,10 +1847,14 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, flags);
         QFETCH(int, history);
+        reloadWindow();
+        placePanelDoubles();
+        // The faces card opens only once faces were looked for.
+        panelInternals()->setProperty("problems", QVariantMap{{QStringLiteral("faceCount"), 1}});
         evaluate(QStringLiteral("rightPanel.subjectControls.strokesHistory = [1];"
                                 " rightPanel.textControls.strokesHistory = [1, 2];"
                                 " rightPanel.inpaintControls.strokesHistory = [1, 2, 3]"));
-        object(QStringLiteral("rightPanel"))->setProperty("editMode", mode);
+        switchEditMode(mode);
         const auto flag = [&](int i) { return flags.at(i) == u'1'; };
         QCOMPARE(evaluate(QStringLiteral("_state.isRefining")).toBool(), flag(0));
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.isRefining")).toBool(), flag(0));
@@ -1825,7 +1899,9 @@ private slots:
         object(QStringLiteral("imageExporter"))->setProperty("status", 0); // Processing
         QCOMPARE(menu("canApplyEdits").toBool(), false);
         evaluate(QStringLiteral("saveDialog.hide()"));
-        object(QStringLiteral("rightPanel"))->setProperty("cardOpen", true);
+        placePanelDoubles();
+        switchEditMode(1);
+        QVERIFY(object(QStringLiteral("rightPanel"))->property("cardOpen").toBool());
         QCOMPARE(menu("canApplyEdits").toBool(), true);
         evaluate(QStringLiteral("superFocusProgressDialogLoader.active = true"));
         QCOMPARE(menu("canApplyEdits").toBool(), false);
@@ -1838,12 +1914,19 @@ private slots:
         }
         evaluate(QStringLiteral("_private.isFileViewExpanded = true"));
         QCOMPARE(menu("filmstripEnabled").toBool(), true);
-        object(QStringLiteral("rightPanel"))->setProperty("isAspectRatioLocked", true);
+        QCOMPARE(menu("crop.isAspectRatioLocked").toBool(), false);
+        evaluate(QStringLiteral("rightPanel.toggleAspectRatioLock()"));
+        QVERIFY(object(QStringLiteral("rightPanel"))->property("isAspectRatioLocked").toBool());
         QCOMPARE(menu("crop.isAspectRatioLocked").toBool(), true);
-        object(QStringLiteral("rightPanel"))->setProperty("faceCount", 4);
+        panelInternals()->setProperty("problems", QVariantMap{{QStringLiteral("faceCount"), 4}});
+        QCOMPARE(object(QStringLiteral("rightPanel"))->property("faceCount").toInt(), 4);
         QCOMPARE(menu("faces.faceCount").toInt(), 4);
-        object(QStringLiteral("rightPanel"))->setProperty("expandedFilter", true);
-        object(QStringLiteral("rightPanel"))->setProperty("cardOpen", false);
+        // A filter expanded in the stack, with no card open.
+        object(QStringLiteral("rightPanel"))->findChild<QObject *>(QStringLiteral("_state"))
+            ->setProperty("currentFilter", QStringLiteral("Enhance"));
+        switchEditMode(0);
+        QVERIFY(object(QStringLiteral("rightPanel"))->property("expandedFilter").toBool());
+        QVERIFY(!object(QStringLiteral("rightPanel"))->property("cardOpen").toBool());
         QCOMPARE(menu("canCancelEdits").toBool(), true);
         QCOMPARE(menu("mask.retouchProcessing").toBool(), false);
         QCOMPARE(menu("mask.canIncreaseBrushSize").toBool(),
@@ -1856,7 +1939,8 @@ private slots:
     void inputFieldFocus()
     {
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"]); rightPanel.editMode = 2"));
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        switchEditMode(2);
         QCOMPARE(evaluate(QStringLiteral("_state.inputFieldFocused")).toBool(), false);
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.canCancelEdits")).toBool(), true);
         QObject *field = evaluate(QStringLiteral("Qt.createQmlObject('import QtQuick; TextInput { width: 50; height: 20 }',"
@@ -2020,19 +2104,33 @@ private slots:
         }
         settingsObject()->setProperty("autopilotFaceDetectOption", faceOption);
         settingsObject()->setProperty("autopilotSubjectType", subjectType);
-        object(QStringLiteral("rightPanel"))->setProperty("editMode", 2);
+        QObject *panel = object(QStringLiteral("rightPanel"));
+        switchEditMode(2);
+        // A partial report on the checklist, which starting over clears.
+        QObject *status = panel->property("autopilotStatus").value<QObject *>();
+        QVERIFY(status);
+        const QString uid = evaluate(QStringLiteral("imageProcessor.inputImage.uid")).toString();
+        QVERIFY(!uid.isEmpty());
+        QVERIFY(QMetaObject::invokeMethod(object(QStringLiteral("imageProcessor")), "autoProblemsUpdated", Q_ARG(QString, uid),
+                                          Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("faceCount"), 1}}))));
+        QCOMPARE(status->property("problems").toMap().value(QStringLiteral("faceCount")).toInt(), 1);
+        // The edit mode and the report as the checklist starts over: the
+        // card is closed first.
+        QList<QPair<int, bool>> restarts;
+        Recorder recorder([&] {
+            restarts.append({panel->property("editMode").toInt(), status->property("problems").toMap().isEmpty()});
+        });
+        QVERIFY(connect(status, SIGNAL(problemsChanged()), &recorder, SLOT(record())));
         QSignalSpy cancelled(object(QStringLiteral("imageProcessor")), SIGNAL(cancelProc()));
-        QSignalSpy invoked(object(QStringLiteral("rightPanel")), SIGNAL(invoked(QString, QVariant)));
         evaluate(signal);
         QCOMPARE(cancelled.size(), 1);
-        QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
-        QCOMPARE(invoked.size(), 2);
-        QCOMPARE(invoked.at(0).at(0).toString(), QStringLiteral("closeRefineMode"));
-        QCOMPARE(invoked.at(1).at(0).toString(), QStringLiteral("autopilotStatus.setFilter"));
-        QVariant arguments = invoked.at(1).at(1);
-        if (arguments.metaType().id() == qMetaTypeId<QJSValue>())
-            arguments = arguments.value<QJSValue>().toVariant();
-        QCOMPARE(arguments.toList().at(0).toStringList(), steps);
+        QCOMPARE(panel->property("editMode").toInt(), 0);
+        QVERIFY(!restarts.isEmpty());
+        QCOMPARE(restarts.first(), qMakePair(0, true));
+        QCOMPARE(evaluate(QStringLiteral("WindowState.autopilotSteps(mainSettings.autopilotFaceDetectOption,"
+                                         " mainSettings.autopilotSubjectType)"))
+                     .toStringList(),
+                 steps);
     }
 
     // A reading option reloads the open image, and only an open one.
