@@ -99,8 +99,6 @@ Item {
         property point dragState: Qt.point(0, 0)
         property var rollingPresetSelections: ({})
         property bool showSuggestionTutorial: true
-        property bool updateZoomAfterUpscale: false
-        property string zoomSetting: "100"
     }
 
     QtObject {
