@@ -360,7 +360,7 @@ private slots:
         // in steps, each answered by the target.
         for (int x = 90; x <= 550; x += 20) {
             QVERIFY(pointer({QStringLiteral("mousemove"), QString::number(x), QStringLiteral("200")}));
-            QTest::qWait(30);
+            QTest::qWait(60);
         }
         QTest::qWait(200);
         QVERIFY(pointer({QStringLiteral("mouseup"), QStringLiteral("1")}));

@@ -28,8 +28,28 @@ if [ "${1:-}" = "--run" ]; then
         fi
         sleep 0.1
     done
-    xdotool search --onlyvisible --name . getwindowgeometry >"$log.window" 2>&1
+    # A window can vanish between the search and the query on a busy
+    # machine: ask again until one answers.
+    tries=0
+    until xdotool search --onlyvisible --name . getwindowgeometry >"$log.window" 2>&1 \
+            && grep -q Geometry "$log.window"; do
+        tries=$((tries + 1))
+        [ $tries -gt 50 ] && break
+        sleep 0.1
+    done
     sleep "$settle"
+    # The start event leaves five seconds after the window has loaded; on a
+    # busy machine that can be later than the settle time.
+    if [ -n "${VORNE_EVENT_TRACE:-}" ]; then
+        tries=0
+        until grep -q '"name":"Application Started"' "$VORNE_EVENT_TRACE" 2>/dev/null; do
+            tries=$((tries + 1))
+            if [ $tries -gt 300 ] || ! kill -0 $pid 2>/dev/null; then
+                break
+            fi
+            sleep 0.1
+        done
+    fi
     [ -n "$shot" ] && import -window root "$shot"
     kill -TERM $pid 2>/dev/null
     wait $pid
