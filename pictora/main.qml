@@ -735,6 +735,27 @@ ApplicationWindow {
         onActivated: debugConsoleLoader.active = !debugConsoleLoader.active
     }
 
+    // "C" opens the crop card of the open image while nothing else is under
+    // way; a host that cannot take a changed size gets a notice instead.
+    Shortcut {
+        id: cropShortcut
+        objectName: "cropShortcut"
+        sequence: "C"
+        autoRepeat: false
+        enabled: _state.appMenuSettings.imageOpen && !_state.isLoading && !_state.autopilotRunning
+                 && !_state.supportDialogsOpen && !standardMaxProgressDialogLoader.active
+                 && rightPanel.editMode === RightPanel.EditMode.None && !_state.shouldDisableShortcut
+        onActivated: {
+            if (tIntegrations.isPluginMode && !tIntegrations.resizingSupported) { // qmllint disable unqualified
+                toaster.queue({ "title": "Crop unsupported in plugin mode",
+                                "message": "Crop is currently unsupported from plugins that cannot resize the image.",
+                                "type": Toaster.Type.Warn })
+                return
+            }
+            rightPanel.toggleMode(RightPanel.EditMode.Crop)
+        }
+    }
+
     // Pasted files, or pixels written to a temporary file, open as images.
     Shortcut {
         id: pasteShortcut

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
@@ -1567,6 +1568,25 @@ private slots:
         QCOMPARE(panel->property("editMode").toInt(), closed ? 0 : 2);
         QCOMPARE(modeChanged.size(), closed ? 1 : 0);
         QCOMPARE(modeWhenClosing, closed ? QList<int>{0} : QList<int>());
+    }
+
+    // "C" opens the crop card of an open image, and rests while a card is
+    // open or no image is.
+    void cropShortcut()
+    {
+        reloadWindow();
+        QObject *shortcut = object(QStringLiteral("cropShortcut"));
+        QVERIFY(shortcut);
+        QCOMPARE(shortcut->property("enabled").toBool(), false);
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        // Vureruviz runs on the new image: the shortcut waits for it.
+        QTRY_VERIFY(evaluate(QStringLiteral("_state.autopilotRunning")).toBool());
+        QCOMPARE(shortcut->property("enabled").toBool(), false);
+        evaluate(QStringLiteral("controlState.setAutoPilotStatus(3)"));
+        QTRY_VERIFY(shortcut->property("enabled").toBool());
+        evaluate(QStringLiteral("cropShortcut.activated()"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 1); // Crop
+        QCOMPARE(shortcut->property("enabled").toBool(), false);
     }
 
     // The single-image close question remembers which image it asked about.
