@@ -41,6 +41,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "EngineRequests.h"
 #include "ProcessUsage.h"
 
 #include <sys/resource.h>
@@ -55,6 +56,9 @@
 #include <vector>
 
 namespace {
+
+using bench::inputMap;
+using bench::process;
 
 double cpuSeconds()
 {
@@ -174,33 +178,6 @@ QVariantMap filter(const QString &category, const QString &model, const QVariant
 {
     return {{"category", category}, {"model", model}, {"params", params}, {"enabled", true}, {"locked", false},
             {"subjectSettings", QVariantMap()}};
-}
-
-QVariantMap inputMap(const cv::Mat &rgb)
-{
-    return {{"uid", "/bench/photo.jpg"}, {"image", ImageData(rgb).toVariant()}, {"filepath", "/bench/photo.jpg"},
-            {"canOpenInRAWPipeline", false}};
-}
-
-// Runs one request and waits for its answer; returns seconds, or -1 on error.
-double process(TEngineController &engine, const QRectF &roi, const QStringList &order)
-{
-    QEventLoop loop;
-    bool failed = false;
-    auto c1 = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
-    auto c2 = QObject::connect(&engine, &TEngineController::procError, &loop, [&](const QString &m) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(m));
-        failed = true;
-        loop.quit();
-    });
-    QElapsedTimer t;
-    t.start();
-    engine.procRequest(roi, order);
-    loop.exec();
-    const double s = t.nsecsElapsed() / 1e9;
-    QObject::disconnect(c1);
-    QObject::disconnect(c2);
-    return failed ? -1.0 : s;
 }
 
 struct Case

@@ -34,6 +34,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "EngineRequests.h"
 #include "ProcessUsage.h"
 
 #include <algorithm>
@@ -47,6 +48,9 @@
 #include <vector>
 
 namespace {
+
+using bench::inputMap;
+using bench::process;
 
 const QSize View(1920, 1080);
 
@@ -188,32 +192,6 @@ std::vector<FilterCase> filterCases()
         {"denoise-severe", "Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.5}}), 0.5, 1},
         {"enhance-2x", "Enhance", filter("Enhance", "Standard V2", {{"scale", 2.0}}), 0, 2},
     };
-}
-
-QVariantMap inputMap(const cv::Mat &rgb)
-{
-    return {{"uid", "/bench/photo.jpg"}, {"image", ImageData(rgb).toVariant()}, {"filepath", "/bench/photo.jpg"},
-            {"canOpenInRAWPipeline", false}};
-}
-
-// One request and its answer: seconds, or -1 on an error.
-double process(TEngineController &engine, const QRectF &roi, const QStringList &order)
-{
-    QEventLoop loop;
-    bool failed = false;
-    auto ok = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
-    auto bad = QObject::connect(&engine, &TEngineController::procError, &loop, [&](const QString &m) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(m));
-        failed = true;
-        loop.quit();
-    });
-    QElapsedTimer t;
-    t.start();
-    engine.procRequest(roi, order);
-    loop.exec();
-    QObject::disconnect(ok);
-    QObject::disconnect(bad);
-    return failed ? -1.0 : t.nsecsElapsed() / 1e9;
 }
 
 // The region in input pixels that a `View` at `zoom` (output pixels per
