@@ -10,8 +10,11 @@
 #include <QVariantMap>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
@@ -20,6 +23,18 @@ inline QVariantMap inputMap(const cv::Mat &rgb)
 {
     return {{"uid", "/bench/photo.jpg"}, {"image", ImageData(rgb).toVariant()}, {"filepath", "/bench/photo.jpg"},
             {"canOpenInRAWPipeline", false}};
+}
+
+// A photograph as RGB; the benchmark ends (status 2) when it is unreadable.
+inline cv::Mat readRgb(const char *path)
+{
+    cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR), rgb;
+    if (bgr.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
 }
 
 // Runs one request and waits for its answer; returns seconds, or -1 on error.

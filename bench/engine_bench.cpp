@@ -59,6 +59,7 @@ namespace {
 
 using bench::inputMap;
 using bench::process;
+using bench::readRgb;
 
 double cpuSeconds()
 {
@@ -130,17 +131,6 @@ cv::Mat makePhoto()
     img.convertTo(out, CV_8UC3, 255.0);
     cv::cvtColor(out, out, cv::COLOR_RGB2BGR);
     return out;
-}
-
-cv::Mat readRgb(const char *path)
-{
-    cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR), rgb;
-    if (bgr.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        std::exit(2);
-    }
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    return rgb;
 }
 
 // Seeded dust on an 8-bit RGB photo: specks of radius 2 to 9 (dark or light,

@@ -51,6 +51,7 @@ namespace {
 
 using bench::inputMap;
 using bench::process;
+using bench::readRgb;
 
 const QSize View(1920, 1080);
 
@@ -83,17 +84,6 @@ void report(const std::string &name, const std::vector<double> &seconds, double 
                     !seconds.empty() && measured <= target ? "ok" : "MISS");
     std::printf(" peak_mb=%.0f\n", peakMb());
     std::fflush(stdout);
-}
-
-cv::Mat readRgb(const char *path)
-{
-    cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR), rgb;
-    if (bgr.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        std::exit(2);
-    }
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    return rgb;
 }
 
 // Waits for `signal` of `sender`, at most `ms`; false on time-out.

@@ -28,3 +28,28 @@ inline bool addQmlStandIns(QQmlEngine &engine, const QUrl &harness)
     }
     return true;
 }
+
+// Counts the warnings, criticals and fatals logged from the call of
+// `countQmlWarnings()` on, passing each to the handler before it: the
+// screenshot tools fail when any component reported one.
+namespace qmlwarnings {
+inline int count = 0;
+inline QtMessageHandler previous = nullptr;
+inline void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        ++count;
+    if (previous)
+        previous(type, context, message);
+}
+} // namespace qmlwarnings
+
+inline void countQmlWarnings()
+{
+    qmlwarnings::previous = qInstallMessageHandler(qmlwarnings::handler);
+}
+
+inline int qmlWarningCount()
+{
+    return qmlwarnings::count;
+}

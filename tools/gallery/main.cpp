@@ -15,19 +15,6 @@ Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 
 namespace {
 
-// In screenshot mode every warning counts: the run fails when a component
-// reported one, so the gallery doubles as a smoke test of the library.
-int g_warnings = 0;
-QtMessageHandler g_previousHandler = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        ++g_warnings;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 // Lets the window draw a few frames (images decode, layouts settle).
 void settle(QQuickWindow *window)
 {
@@ -89,7 +76,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     if (parser.isSet(screenshotOption))
-        g_previousHandler = qInstallMessageHandler(countWarnings);
+        countQmlWarnings();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/BrisaUI"));
@@ -111,9 +98,9 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(screenshotOption)) {
         const bool written = writeScreenshot(window, parser.value(screenshotOption));
-        if (g_warnings > 0)
-            qCritical() << "Gallery:" << g_warnings << "warnings while rendering";
-        return written && g_warnings == 0 ? 0 : 1;
+        if (qmlWarningCount() > 0)
+            qCritical() << "Gallery:" << qmlWarningCount() << "warnings while rendering";
+        return written && qmlWarningCount() == 0 ? 0 : 1;
     }
 
     return app.exec();

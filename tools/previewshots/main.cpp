@@ -28,17 +28,6 @@ Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 
 namespace {
 
-int g_warnings = 0;
-QtMessageHandler g_previousHandler = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        ++g_warnings;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 void pause(int ms)
 {
     QEventLoop loop;
@@ -98,7 +87,7 @@ int main(int argc, char *argv[])
         qCritical() << "Name the picture to write with --screenshot";
         return 2;
     }
-    g_previousHandler = qInstallMessageHandler(countWarnings);
+    countQmlWarnings();
 
     const cv::Mat pixels = loadPhoto(parser.value(imageOption));
     if (pixels.empty()) {
@@ -158,8 +147,8 @@ int main(int argc, char *argv[])
         qCritical() << "Could not write" << parser.value(screenshotOption);
         return 1;
     }
-    if (g_warnings > 0) {
-        qCritical() << "Preview screenshots:" << g_warnings << "warnings";
+    if (qmlWarningCount() > 0) {
+        qCritical() << "Preview screenshots:" << qmlWarningCount() << "warnings";
         return 1;
     }
     qInfo() << "Preview screenshots written to" << parser.value(screenshotOption);
