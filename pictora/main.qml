@@ -1823,6 +1823,10 @@ ApplicationWindow {
         mainSettings.controlsPanelAttachedChanged.connect(() => _private.menuDockedToggledCount += 1)
     }
 
+    // A modifier released while another application had the keys must not
+    // stay held here.
+    onActiveChanged: _state.resetModifiers()
+
     onVisibilityChanged: (visibility) => {
         // A minimised window comes back in the state it had before.
         if (previousVisibility === Window.Minimized && visibility === Window.Windowed) {

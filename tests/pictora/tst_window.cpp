@@ -1113,6 +1113,17 @@ private:
         QCoreApplication::sendEvent(quickWindow(), &event);
     }
 
+    // Without a real keyboard the system reports the modifiers of the last
+    // key event it delivered: a row ending with Control held would start the
+    // next one so once its window becomes active. A delivered key event
+    // without modifiers clears that.
+    void releaseModifiers()
+    {
+        if (m_window)
+            QTest::keyRelease(quickWindow(), Qt::Key_Shift);
+        QCOMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    }
+
     // Usage events are appended to a file of this test's own while tracking
     // is on.
     QString startEventTrace()
@@ -1681,13 +1692,23 @@ private slots:
     {
         QFETCH(QVariantList, steps);
         QFETCH(QVariantMap, expected);
-        reloadWindow();
-        placePanelDoubles();
-        for (const QVariant &entry : steps) {
-            const QVariantList s = entry.toList();
-            const QString kind = s.at(0).toString();
-            sendKey(kind == QLatin1String("press") ? QEvent::KeyPress : QEvent::KeyRelease, s.at(1).toInt(),
-                    Qt::KeyboardModifiers(s.at(2).toInt()), kind == QLatin1String("repeat"));
+        // A change of the window's active state re-reads the modifiers from
+        // the system (tested apart); one arriving in the middle of the
+        // sequence would mix the two, so such a run is played again.
+        for (int attempt = 0;; ++attempt) {
+            releaseModifiers();
+            reloadWindow();
+            placePanelDoubles();
+            QSignalSpy activation(m_window, SIGNAL(activeChanged()));
+            for (const QVariant &entry : steps) {
+                const QVariantList s = entry.toList();
+                const QString kind = s.at(0).toString();
+                sendKey(kind == QLatin1String("press") ? QEvent::KeyPress : QEvent::KeyRelease, s.at(1).toInt(),
+                        Qt::KeyboardModifiers(s.at(2).toInt()), kind == QLatin1String("repeat"));
+            }
+            if (activation.isEmpty())
+                break;
+            QVERIFY2(attempt < 5, "the window's active state kept changing during the key sequence");
         }
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             QVariant value = evaluate(it.key());
@@ -1774,6 +1795,35 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("_private.modifiers")).toInt(), bits);
         QVERIFY(evaluate(QStringLiteral("_private.spaceHeld")).toBool());
         QVERIFY(evaluate(QStringLiteral("_private.showMask")).toBool());
+    }
+
+    // Leaving the window and coming back re-reads Control, Shift and Alt from
+    // the system; the other key flags stay.
+    void activationReadsModifiers()
+    {
+        releaseModifiers();
+        reloadWindow();
+        QQuickWindow *window = quickWindow();
+        const int bits = evaluate(QStringLiteral("osUtils.keyboardModifiers()")).toInt();
+        QVERIFY2((bits & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == 0,
+                 "no modifier key is held on the test's display");
+        evaluate(QStringLiteral("_private.ctrlHeld = true; _private.shiftHeld = true; _private.altHeld = true;"
+                                " _private.spaceHeld = true; _private.modifiers = 2"));
+        QWindow other;
+        other.resize(50, 50);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!window->isActive());
+        QVERIFY(!evaluate(QStringLiteral("_private.ctrlHeld")).toBool());
+        evaluate(QStringLiteral("_private.shiftHeld = true"));
+        other.hide();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(!evaluate(QStringLiteral("_private.shiftHeld")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("_private.altHeld")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_private.modifiers")).toInt(), bits);
+        QVERIFY(evaluate(QStringLiteral("_private.spaceHeld")).toBool());
     }
 
     // Whatever the reader holds, no open image means no title, a free exit
