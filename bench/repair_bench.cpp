@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 
 #include "ProcessUsage.h"
+#include "TestImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,58 +61,21 @@ cv::Mat photo()
     return img;
 }
 
-// Adds seeded specks (soft-edged, near-neutral, dark or light whichever
-// stands out where they land) and 1-px scratches to an 8-bit BGR photograph.
-// `truth` gets their pixels (at least half covered), `touched` every pixel
-// they change at all; `specks` counts the specks and scratches.
-cv::Mat addDust(const cv::Mat &clean, cv::Mat &truth, cv::Mat &touched, int &specks)
+// 600 seeded specks (radius 1 to 3) and six short scratches on an 8-bit BGR
+// photograph; `specks` counts the specks and scratches.
+cv::Mat dustyCopy(const cv::Mat &clean, cv::Mat &truth, cv::Mat &touched, int &specks)
 {
     cv::Mat img;
     clean.convertTo(img, CV_32FC3, 1.0 / 255.0);
-    const cv::Size size = img.size();
-    truth = cv::Mat::zeros(size, CV_8U);
-    touched = cv::Mat::zeros(size, CV_8U);
-    cv::RNG rng(600);
-    const auto greyFor = [&](cv::Point p) {
-        const cv::Vec3f c = img.at<cv::Vec3f>(std::clamp(p.y, 0, size.height - 1), std::clamp(p.x, 0, size.width - 1));
-        const float luma = 0.114f * c[0] + 0.587f * c[1] + 0.299f * c[2];
-        const bool dark = rng.uniform(0, 2) == 0;
-        const float dv = float(rng.uniform(0.03, 0.12)), lv = float(rng.uniform(0.88, 0.97));
-        return dark ? (luma - dv >= 0.35f ? dv : lv) : (lv - luma >= 0.35f ? lv : dv);
-    };
-    constexpr int shift = 4, one = 1 << shift;
-    specks = 0;
-    for (int i = 0; i < 600; ++i, ++specks) {
-        const int r = rng.uniform(1, 4);
-        const cv::Point2f c(float(rng.uniform(r + 4.0, size.width - r - 4.0)),
-                            float(rng.uniform(r + 4.0, size.height - r - 4.0)));
-        const cv::Rect box(int(c.x) - r - 2, int(c.y) - r - 2, 2 * r + 5, 2 * r + 5);
-        cv::Mat cover = cv::Mat::zeros(box.size(), CV_8U);
-        cv::circle(cover, cv::Point(cvRound((c.x - box.x) * one), cvRound((c.y - box.y) * one)), r * one,
-                   cv::Scalar(255), cv::FILLED, cv::LINE_AA, shift);
-        const float grey = greyFor(cv::Point(c));
-        cv::Mat patch = img(box);
-        for (int y = 0; y < box.height; ++y)
-            for (int x = 0; x < box.width; ++x) {
-                const float a = cover.at<uint8_t>(y, x) / 255.0f;
-                cv::Vec3f &px = patch.at<cv::Vec3f>(y, x);
-                px = px * (1.0f - a) + cv::Vec3f(grey, grey, grey) * a;
-            }
-        truth(box).setTo(255, cover >= 128);
-        touched(box).setTo(255, cover > 0);
-    }
-    for (int i = 0; i < 6; ++i, ++specks) {
-        const cv::Point a(rng.uniform(20, size.width - 20), rng.uniform(20, size.height - 20));
-        const double angle = rng.uniform(0.0, CV_PI), length = rng.uniform(0.05, 0.15) * size.width;
-        const cv::Point b(std::clamp(int(a.x + std::cos(angle) * length), 5, size.width - 5),
-                          std::clamp(int(a.y + std::sin(angle) * length), 5, size.height - 5));
-        cv::Mat line = cv::Mat::zeros(size, CV_8U);
-        cv::line(line, a, b, cv::Scalar(255), 1, cv::LINE_8);
-        const float grey = greyFor((a + b) / 2);
-        img.setTo(cv::Scalar(grey, grey, grey), line);
-        truth |= line;
-        touched |= line;
-    }
+    testimages::Dust dust;
+    dust.seed = 600;
+    dust.specks = 600;
+    dust.scratches = 6;
+    dust.minLength = 0.05;
+    dust.maxLength = 0.15;
+    dust.bgr = true;
+    testimages::addDust(img, dust, truth, touched);
+    specks = dust.specks + dust.scratches;
     cv::Mat out;
     img.convertTo(out, CV_8UC3, 255.0);
     return out;
@@ -121,7 +85,7 @@ void dustPrecision(const std::string &name, const cv::Mat &bgr)
 {
     cv::Mat truth, touched, rgb;
     int count = 0;
-    cv::cvtColor(addDust(bgr, truth, touched, count), rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(dustyCopy(bgr, truth, touched, count), rgb, cv::COLOR_BGR2RGB);
     QElapsedTimer timer;
     timer.start();
     const cv::Mat mask = pixwork::detectDust(rgb);
@@ -212,7 +176,7 @@ int main(int argc, char **argv)
     cv::Mat truth, touched;
     int specks = 0;
     PipelineRequest dusty = request;
-    dusty.image = ImageData(addDust(image, truth, touched, specks));
+    dusty.image = ImageData(dustyCopy(image, truth, touched, specks));
     dusty.params = {{"Dust Removal", QVariantMap {{"category", "Dust Removal"}, {"model", "dswn"}, {"enabled", true},
                                                   {"params", QVariantMap()}}}};
     dusty.filterOrder = {"Dust Removal"};

@@ -38,4 +38,22 @@ cv::Mat withNoise(const cv::Mat &image, double sigma, uint64_t seed = 11, double
 // `image` under a Gaussian blur of `sigma` pixels; a copy for 0 or less.
 cv::Mat withBlur(const cv::Mat &image, double sigma);
 
+// Seeded dust for the dust detection: soft-edged, near-neutral specks at
+// sub-pixel places and 1-px scratches, each dark or light, whichever stands
+// out from where it lands by at least 0.35.
+struct Dust
+{
+    uint64_t seed = 1;
+    int specks = 80;
+    int minRadius = 1, maxRadius = 3; // both included
+    int scratches = 4;
+    double minLength = 0.15, maxLength = 0.3; // of the image's width
+    bool bgr = false; // channel order of the image, for its luma
+};
+
+// Paints `dust` on `image` (float, three channels, 0..1) in place. `truth`
+// gets the pixels of every speck and scratch (specks at least half covered),
+// `touched` every pixel they change at all; both are made here, 8-bit.
+void addDust(cv::Mat &image, const Dust &dust, cv::Mat &truth, cv::Mat &touched);
+
 } // namespace testimages

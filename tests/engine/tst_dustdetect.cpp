@@ -43,51 +43,11 @@ cv::Mat dustyPhoto(cv::Size size, int minRadius, int maxRadius, cv::Mat &truth, 
     rgb.convertTo(rgb, CV_32FC3, 1.0 / 65535.0);
     if (foliage)
         paintFoliage(rgb(cv::Rect(size.width / 2, size.height / 2, size.width / 2, size.height / 2)));
-    truth = cv::Mat::zeros(size, CV_8U);
-    touched = cv::Mat::zeros(size, CV_8U);
-    cv::RNG rng(2024);
-
-    const auto greyFor = [&](cv::Point p) {
-        const cv::Vec3f c = rgb.at<cv::Vec3f>(std::clamp(p.y, 0, size.height - 1), std::clamp(p.x, 0, size.width - 1));
-        const float luma = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
-        const bool dark = rng.uniform(0, 2) == 0;
-        const float dv = float(rng.uniform(0.03, 0.12)), lv = float(rng.uniform(0.88, 0.97));
-        // Keep at least 0.35 of contrast: flip the speck where it would vanish.
-        return dark ? (luma - dv >= 0.35f ? dv : lv) : (lv - luma >= 0.35f ? lv : dv);
-    };
-
-    constexpr int shift = 4, one = 1 << shift;
-    for (int i = 0; i < 80; ++i) {
-        const int r = rng.uniform(minRadius, maxRadius + 1);
-        const cv::Point2f c(float(rng.uniform(r + 4.0, size.width - r - 4.0)),
-                            float(rng.uniform(r + 4.0, size.height - r - 4.0)));
-        const cv::Rect box(int(c.x) - r - 2, int(c.y) - r - 2, 2 * r + 5, 2 * r + 5);
-        cv::Mat cover = cv::Mat::zeros(box.size(), CV_8U);
-        cv::circle(cover, cv::Point(cvRound((c.x - box.x) * one), cvRound((c.y - box.y) * one)), r * one,
-                   cv::Scalar(255), cv::FILLED, cv::LINE_AA, shift);
-        const float grey = greyFor(cv::Point(c));
-        cv::Mat patch = rgb(box);
-        for (int y = 0; y < box.height; ++y)
-            for (int x = 0; x < box.width; ++x) {
-                const float a = cover.at<uint8_t>(y, x) / 255.0f;
-                cv::Vec3f &px = patch.at<cv::Vec3f>(y, x);
-                px = px * (1.0f - a) + cv::Vec3f(grey, grey, grey) * a;
-            }
-        truth(box).setTo(255, cover >= 128);
-        touched(box).setTo(255, cover > 0);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const cv::Point a(rng.uniform(20, size.width - 20), rng.uniform(20, size.height - 20));
-        const double angle = rng.uniform(0.0, CV_PI), length = rng.uniform(0.15, 0.3) * size.width;
-        const cv::Point b(std::clamp(int(a.x + std::cos(angle) * length), 5, size.width - 5),
-                          std::clamp(int(a.y + std::sin(angle) * length), 5, size.height - 5));
-        cv::Mat line = cv::Mat::zeros(size, CV_8U);
-        cv::line(line, a, b, cv::Scalar(255), 1, cv::LINE_8);
-        const float grey = greyFor((a + b) / 2);
-        rgb.setTo(cv::Scalar(grey, grey, grey), line);
-        truth |= line;
-        touched |= line;
-    }
+    testimages::Dust dust;
+    dust.seed = 2024;
+    dust.minRadius = minRadius;
+    dust.maxRadius = maxRadius;
+    testimages::addDust(rgb, dust, truth, touched);
     return rgb;
 }
 
