@@ -40,6 +40,13 @@ struct PipelineRequest
     // Applies of the Remove filter so far: the object brush's encoder of the
     // image is made again after each.
     int inpaintCount = 0;
+    // A generative preview: its upscale reports its steps as "Enhance-...".
+    bool preview = false;
+    // The simulated cloud: the folder its results are stored in (none: not
+    // stored), the folder's size bound, and who hears a new request's id.
+    QString cloudFolder;
+    qint64 cloudStoreBytes = qint64(4) << 30;
+    std::function<void(const QString &filter, const QString &requestId)> cloudRequestId;
 };
 
 struct PipelineResult
@@ -119,6 +126,10 @@ private:
     // has been released: fresh pages are expensive to touch. Buffers of more
     // samples than one matrix row holds are allocated on their own.
     cv::Mat outputBuffer(cv::Size size, int type);
+    // The blur width of the request's source (its middle at full size),
+    // measured once per image.
+    double blurSigmaFor(const PipelineRequest &request, const cv::Mat &source);
+
     // Keeps the upscaled working copy as the last long render, unless it goes
     // to a file or takes more than a quarter of the budget.
     void keepRender(const QString &key, cv::Point origin, double scale, bool exporting);
@@ -145,6 +156,10 @@ private:
         cv::Mat image;      // CV_16UC3
     } m_render;
     RenderCacheCounts m_renderCounts;
+    // The last Vozid Udizi render (float, at the scale it ran at).
+    Render m_focused;
+    QString m_sigmaKey;
+    double m_sigma = 1.0;
 
     // Whole images with their holes filled, newest first, by the image they
     // were repaired from and the repair filter's settings: region and whole
