@@ -1025,6 +1025,13 @@ void TEngineController::generativePreview(const QVariantMap &image, double size,
     if (inOrder) {
         QVariantMap edited = params.value(filterOrder.at(index)).toMap();
         edited.insert(QStringLiteral("enabled"), true);
+        // A preview is rendered here, never as a cloud request.
+        QString category, model;
+        if (pixwork::cloudLocalModel(edited.value(QStringLiteral("model")).toString(), &category, &model)
+            && edited.value(QStringLiteral("category")).toString() == pixfacts::categoryName(pixfacts::Category::Cloud)) {
+            edited.insert(QStringLiteral("category"), category);
+            edited.insert(QStringLiteral("model"), model);
+        }
         params.insert(filterOrder.at(index), edited);
         for (int i = index + 1; i < filterOrder.size(); ++i) {
             const QVariantMap s = params.value(filterOrder.at(i)).toMap();

@@ -199,6 +199,32 @@ private slots:
         QCOMPARE(cv::norm(anew, local, cv::NORM_INF), 0.0);
     }
 
+    // The window stores a new id on the filter and asks again at once, which
+    // replaces the running request: the render goes on under that id
+    // instead of asking for another one each time.
+    void askedAgainWithItsIdTheRenderGoesOn()
+    {
+        QTemporaryDir store;
+        TEngineController engine;
+        engine.setCloudStore(store.path(), qint64(1) << 30);
+        engine.setInputImage(fixtures::imageMap(fixtures::to8u(fixtures::scene(160, 120)), "/photos/again.jpg"));
+        QStringList ids;
+        connect(&engine, &TEngineController::saveNetworkRequestId, this, [&](const QString &filter, const QString &id) {
+            ids << id;
+            engine.setParams(controls({{filter, fixtures::filter("Cloud", "DustScratch", {{"process_id", id}})}}, 2));
+            engine.procRequest(QRectF(0, 0, 160, 120), {"Cloud"});
+        });
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        engine.setParams(controls({{"Cloud", fixtures::filter("Cloud", "DustScratch", {{"process_id", ""}})}}, 1));
+        engine.procRequest(QRectF(0, 0, 160, 120), {"Cloud"});
+        QVERIFY(results.wait(30000));
+        QTest::qWait(1500);
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(engine.procResult().value("changesCount").toInt(), 2);
+        QVERIFY(QFileInfo::exists(store.filePath(ids.first() + ".tif")));
+    }
+
     void localRendersNeverSayProcessing()
     {
         TEngineController engine;

@@ -1387,6 +1387,16 @@ void simulatedWait(double ms, const ProcessContext &ctx)
 
 } // namespace
 
+bool cloudLocalModel(const QString &model, QString *category, QString *localModel)
+{
+    const CloudModel *m = findCloudModel(model);
+    if (!m)
+        return false;
+    *category = pixfacts::categoryName(m->category);
+    *localModel = QLatin1String(m->localModel);
+    return true;
+}
+
 // The filters up to `f` over the whole image, `f` rendered as the local
 // category and model: what the cloud computes.
 cv::Mat Pipeline::Run::renderLocally(const Filter &f, const QString &category, const QString &model)
@@ -1440,6 +1450,15 @@ void Pipeline::Run::cloud(int i)
                 qWarning() << "[ENGINE] Cloud result" << processId << "does not fit the image; rendering it again";
                 result.release();
             }
+        } else if (p.m_cloudJobs.contains(processId)) {
+            // Asked again while its render had not finished: it goes on under its id.
+            onStep(QStringLiteral("Processing"), step);
+            result = renderLocally(f, pixfacts::categoryName(cm->category), QLatin1String(cm->localModel));
+            ctx.checkCancel();
+            onStep(QStringLiteral("Downloading"), step);
+            if (!folder.isEmpty() && writeCloudResult(path, result))
+                trimCloudStore(folder, request.cloudStoreBytes, path);
+            p.m_cloudJobs.remove(processId);
         } else {
             qWarning() << "[ENGINE] Cloud result" << processId << "is not stored; rendering it again";
         }
@@ -1450,6 +1469,7 @@ void Pipeline::Run::cloud(int i)
         const qint64 bytes = file.isFile() ? file.size() : 0;
         simulatedWait(1000.0 * double(bytes) / kUploadBytesPerSecond, ctx);
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        p.m_cloudJobs.insert(id);
         if (request.cloudRequestId)
             request.cloudRequestId(f.name, id);
         onStep(QStringLiteral("Pending"), step);
@@ -1465,6 +1485,7 @@ void Pipeline::Run::cloud(int i)
             else
                 qWarning() << "[ENGINE] Could not store the cloud result" << id;
         }
+        p.m_cloudJobs.remove(id);
     }
     ctx.checkCancel();
     pending.clear();

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -160,6 +161,10 @@ private:
     Render m_focused;
     QString m_sigmaKey;
     double m_sigma = 1.0;
+    // Cloud requests given an id and not stored yet: a request that comes
+    // back with such an id (the window stores it, then asks again) goes on
+    // under it instead of asking for yet another.
+    QSet<QString> m_cloudJobs;
 
     // Whole images with their holes filled, newest first, by the image they
     // were repaired from and the repair filter's settings: region and whole
@@ -173,6 +178,10 @@ private:
     cv::Mat repaired(const QString &key);
     void keepRepaired(const QString &key, const cv::Mat &image);
 };
+
+// The local category and model a cloud model renders as; false for a model
+// the simulated cloud does not know.
+bool cloudLocalModel(const QString &model, QString *category, QString *localModel);
 
 // Small float RGB copy (longest side <= maxSide) of an image of any depth
 // and 1, 3 or 4 channels.
