@@ -1,6 +1,7 @@
 #include "TEngineController.h"
 
 #include "ImageData.h"
+#include "TMaskController.h"
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
 #include "engine/Selection.h"
@@ -36,10 +37,14 @@ struct EngineJob
     std::shared_ptr<std::atomic_bool> cancel;
     QVariantMap resultBase;
     int stepCount = 1;
+    bool preview = false;
 };
 
-// One thread that runs the newest request; a request submitted while another
-// is waiting replaces it, and one submitted while another runs cancels it.
+// One thread that runs the newest region request; a region request submitted
+// while another is waiting replaces it, and one submitted while another runs
+// cancels it. Generative previews wait in a queue of their own, first in
+// first out, run before a waiting region request and are never replaced or
+// cancelled by one.
 class EngineWorker
 {
 public:
@@ -59,6 +64,7 @@ public:
                 m_running->store(true);
             if (m_pending)
                 m_pending->cancel->store(true);
+            m_previews.clear();
         }
         m_cv.notify_all();
         m_thread.join();
@@ -68,21 +74,30 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_running)
-                m_running->store(true);
-            m_pending = std::move(job);
+            if (job.preview) {
+                m_previews.push_back(std::move(job));
+            } else {
+                if (m_running && !m_runningPreview)
+                    m_running->store(true);
+                m_pending = std::move(job);
+            }
         }
         m_cv.notify_all();
     }
 
-    // Stops the running request and drops a waiting one; both report cancelled.
+    // Stops the running request and drops the waiting ones; all report cancelled.
     void cancelAll()
     {
         std::lock_guard lock(m_mutex);
         if (m_running)
             m_running->store(true);
+        TEngineController *owner = m_owner;
+        for (const EngineJob &job : m_previews) {
+            const quint64 uid = job.request.requestUid;
+            post([owner, uid] { owner->workerCancelled(uid); });
+        }
+        m_previews.clear();
         if (m_pending) {
-            TEngineController *owner = m_owner;
             const quint64 uid = m_pending->request.requestUid;
             m_pending.reset();
             post([owner, uid] { owner->workerCancelled(uid); });
@@ -128,18 +143,24 @@ private:
             EngineJob job;
             {
                 std::unique_lock lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stop || m_pending || m_clear; });
+                m_cv.wait(lock, [this] { return m_stop || m_pending || !m_previews.empty() || m_clear; });
                 if (m_stop)
                     return;
                 if (m_clear) {
                     m_pipeline.clearCaches();
                     m_clear = false;
                 }
-                if (!m_pending)
+                if (!m_previews.empty()) {
+                    job = std::move(m_previews.front());
+                    m_previews.pop_front();
+                } else if (m_pending) {
+                    job = std::move(*m_pending);
+                    m_pending.reset();
+                } else {
                     continue;
-                job = std::move(*m_pending);
-                m_pending.reset();
+                }
                 m_running = job.cancel;
+                m_runningPreview = job.preview;
                 if (m_budget > 0)
                     m_pipeline.setMemoryBudget(m_budget);
             }
@@ -187,9 +208,16 @@ private:
         };
 
         ProcessContext ctx(job.cancel, onProgress);
+        PipelineRequest request = job.request;
+        const QString imageUid = request.imageUid;
+        request.cloudRequestId = [owner, uid, imageUid](const QString &filter, const QString &id) {
+            QMetaObject::invokeMethod(
+                owner, [owner, uid, imageUid, filter, id] { owner->workerRequestId(uid, imageUid, filter, id); },
+                Qt::QueuedConnection);
+        };
         try {
             ctx.checkCancel();
-            const PipelineResult result = m_pipeline.run(job.request, ctx, onStep);
+            const PipelineResult result = m_pipeline.run(request, ctx, onStep);
             ctx.checkCancel();
             QVariantMap map = job.resultBase;
             map.insert(QStringLiteral("image"), result.image.toVariant());
@@ -220,7 +248,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::optional<EngineJob> m_pending;
+    std::deque<EngineJob> m_previews;
     std::shared_ptr<std::atomic_bool> m_running;
+    bool m_runningPreview = false;
     bool m_stop = false;
     bool m_clear = false;
     qint64 m_budget = 0;
@@ -525,9 +555,17 @@ void TEngineController::submitRequest(const QVariantMap &input, const QVariantMa
                                       const QStringList &filterOrder, const QString *previewUid)
 {
     const quint64 uid = ++m_requestCounter;
-    m_activeUid = uid;
+    const bool wasIdle = m_activeUid == 0 && m_previewUids.isEmpty();
+    if (previewUid) {
+        m_previewUids.append(uid);
+    } else {
+        // The region request it replaces answers nothing.
+        m_cancelledUids.remove(m_activeUid);
+        m_activeUid = uid;
+    }
     setErrorText(QString());
-    setProgressValues(0.0, 0.0);
+    if (wasIdle || !previewUid)
+        setProgressValues(0.0, 0.0);
     setProcessing(true);
 
     const ImageData image = ImageData::fromVariant(input.value(QStringLiteral("image")));
@@ -558,6 +596,10 @@ void TEngineController::submitRequest(const QVariantMap &input, const QVariantMa
     job.request.roi = clamped;
     job.request.exporting = m_exporting || m_isCli;
     job.request.inpaintCount = m_totalInpaintCount;
+    job.request.preview = previewUid != nullptr;
+    job.request.cloudFolder = cloudFolder();
+    job.request.cloudStoreBytes = m_cloudStoreBytes;
+    job.preview = previewUid != nullptr;
     job.cancel = std::make_shared<std::atomic_bool>(false);
     int steps = 0;
     for (const QString &name : filterOrder) {
@@ -600,10 +642,49 @@ void TEngineController::startProc(const QVariantMap &input, const QRect &region,
 
 void TEngineController::onCancelProc()
 {
-    if (!m_processing || m_activeUid == 0)
+    if (m_activeUid == 0 && m_previewUids.isEmpty())
         return;
-    m_cancelledUid = m_activeUid;
+    if (m_activeUid != 0)
+        m_cancelledUids.insert(m_activeUid);
+    for (quint64 uid : std::as_const(m_previewUids))
+        m_cancelledUids.insert(uid);
     m_worker->cancelAll();
+}
+
+bool TEngineController::endRequest(quint64 uid)
+{
+    if (uid != 0 && uid == m_activeUid)
+        m_activeUid = 0;
+    else if (!m_previewUids.removeOne(uid))
+        return false;
+    return true;
+}
+
+void TEngineController::setCloudStore(const QString &folder, qint64 bytes)
+{
+    m_cloudFolder = folder;
+    m_cloudStoreBytes = bytes;
+}
+
+QString TEngineController::cloudFolder() const
+{
+    if (!m_cloudFolder.isEmpty())
+        return m_cloudFolder;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("cloud"));
+}
+
+void TEngineController::workerRequestId(quint64 uid, const QString &imageUid, const QString &filter,
+                                        const QString &requestId)
+{
+    if (!isLive(uid) || m_cancelledUids.contains(uid))
+        return;
+    if (m_inputImage.value(QStringLiteral("uid")).toString() != imageUid) {
+        // The window stores the id on its current image: not on another one.
+        qInfo() << "[ENGINE] Cloud request" << requestId << "belongs to an image that is no longer the input";
+        return;
+    }
+    emit saveNetworkRequestId(filter, requestId);
 }
 
 void TEngineController::setMemoryBudget(qint64 bytes)
@@ -623,7 +704,7 @@ void TEngineController::setRequestDoneHook(std::function<void(quint64 requestUid
 
 void TEngineController::workerStep(quint64 uid, const QString &status, const QString &finishedFilter, double total)
 {
-    if (uid != m_activeUid || !m_processing)
+    if (!isLive(uid))
         return;
     setFinishedFilterText(finishedFilter);
     setStatusText(status);
@@ -632,23 +713,24 @@ void TEngineController::workerStep(quint64 uid, const QString &status, const QSt
 
 void TEngineController::workerProgress(quint64 uid, double progress, double total)
 {
-    if (uid != m_activeUid || !m_processing)
+    if (!isLive(uid))
         return;
     setProgressValues(progress, total);
 }
 
 void TEngineController::workerFinished(quint64 uid, const QVariantMap &result)
 {
-    if (uid != m_activeUid || !m_processing)
+    if (!isLive(uid))
         return;
-    if (uid == m_cancelledUid) {
+    if (m_cancelledUids.contains(uid)) {
         // Finished just before the cancel reached the worker: still no result.
         workerCancelled(uid);
         return;
     }
+    endRequest(uid);
     setStatusText(QString());
     setProgressValues(1.0, 1.0);
-    setProcessing(false);
+    setProcessing(!(m_activeUid == 0 && m_previewUids.isEmpty()));
     const QString generativeKey = QString::fromLatin1(kGenerativePreviewKey);
     if (result.contains(generativeKey)) {
         // A generative preview: its image, never the preview's result.
@@ -661,25 +743,27 @@ void TEngineController::workerFinished(quint64 uid, const QVariantMap &result)
 
 void TEngineController::workerFailed(quint64 uid, const QString &message, bool refusedImage)
 {
-    if (uid != m_activeUid || !m_processing)
+    if (!endRequest(uid))
         return;
+    m_cancelledUids.remove(uid);
     qWarning() << "[ENGINE] Processing error:" << message;
     m_errorRefusedImage = refusedImage;
     setErrorText(message);
     setStatusText(QString());
     setProgressValues(0.0, 0.0);
-    setProcessing(false);
+    setProcessing(!(m_activeUid == 0 && m_previewUids.isEmpty()));
     emit procError(message);
 }
 
 void TEngineController::workerCancelled(quint64 uid)
 {
-    if (uid != m_activeUid || !m_processing)
+    if (!endRequest(uid))
         return;
     setStatusText(QString());
     setProgressValues(0.0, 0.0);
-    setProcessing(false);
-    if (uid == m_cancelledUid)
+    setProcessing(!(m_activeUid == 0 && m_previewUids.isEmpty()));
+    // One signal for one cancelProc, once everything it ended has stopped.
+    if (m_cancelledUids.remove(uid) && m_cancelledUids.isEmpty())
         emit canceled();
 }
 
@@ -929,18 +1013,46 @@ void TEngineController::cacheSamEncoder(const QVariantMap &image)
     });
 }
 
-void TEngineController::generativePreview(const QVariantMap &image, int size, const QPointF &center,
+void TEngineController::generativePreview(const QVariantMap &image, double size, const QPointF &center,
                                           const QVariantMap &controls, const QStringList &filterOrder, int index)
 {
-    // The square of `size` input pixels around `center`, through the filters
-    // up to the one being edited (at `index`; all of them for an index
-    // outside the order).
-    const QStringList filters
-        = index >= 0 && index < filterOrder.size() ? filterOrder.mid(0, index + 1) : filterOrder;
-    const double side = std::max(1, size);
-    const QRectF square(center.x() - side / 2.0, center.y() - side / 2.0, side, side);
-    const QString uid = image.value(QStringLiteral("uid")).toString();
-    submitRequest(image, controls, square, filters, &uid);
+    // The filters up to the one being edited (at `index`; all of them for an
+    // index outside the order), that one on even while its card keeps it
+    // off, then the first enabled upscale after it.
+    const bool inOrder = index >= 0 && index < filterOrder.size();
+    QStringList filters = inOrder ? filterOrder.mid(0, index + 1) : filterOrder;
+    QVariantMap params = controls;
+    if (inOrder) {
+        QVariantMap edited = params.value(filterOrder.at(index)).toMap();
+        edited.insert(QStringLiteral("enabled"), true);
+        // A preview is rendered here, never as a cloud request.
+        QString category, model;
+        if (pixwork::cloudLocalModel(edited.value(QStringLiteral("model")).toString(), &category, &model)
+            && edited.value(QStringLiteral("category")).toString() == pixfacts::categoryName(pixfacts::Category::Cloud)) {
+            edited.insert(QStringLiteral("category"), category);
+            edited.insert(QStringLiteral("model"), model);
+        }
+        params.insert(filterOrder.at(index), edited);
+        for (int i = index + 1; i < filterOrder.size(); ++i) {
+            const QVariantMap s = params.value(filterOrder.at(i)).toMap();
+            const QString category = s.value(QStringLiteral("category")).toString();
+            if (!s.isEmpty() && pixwork::paramBool(s, QStringLiteral("enabled"), true)
+                && category == pixfacts::categoryName(pixfacts::Category::Enhance)) {
+                filters.append(filterOrder.at(i));
+                break;
+            }
+        }
+    }
+    // The square of `size` input pixels around `center`, moved into the
+    // image as far as it fits.
+    const double side = std::isfinite(size) ? std::max(1.0, size) : 1.0;
+    const QSize imageSize = ImageData::fromVariant(image.value(QStringLiteral("image"))).size();
+    const double x = std::clamp(center.x() - side / 2.0, 0.0, std::max(0.0, imageSize.width() - side));
+    const double y = std::clamp(center.y() - side / 2.0, 0.0, std::max(0.0, imageSize.height() - side));
+    const QRectF square(std::isfinite(x) ? x : 0.0, std::isfinite(y) ? y : 0.0, side, side);
+    const QString uid
+        = TMaskController::generativePreviewUid(image.value(QStringLiteral("uid")).toString(), center, size);
+    submitRequest(image, params, square, filters, &uid);
 }
 
 // ---------------------------------------------------------------- utilities

@@ -211,11 +211,14 @@ public:
     // and samDoneProcessing.
     Q_INVOKABLE void cacheSamEncoder(const QVariantMap &image);
     // generativePreviewFinished(uid, image): the square of `size` input
-    // pixels around `center` of `image` through the filters of `filterOrder`
-    // up to `index` (the filter being edited) with `controls`; uid is the
-    // image's. A request like procRequest (processing, progress, cancelProc,
-    // replaced by a newer request) that leaves procResult alone.
-    Q_INVOKABLE void generativePreview(const QVariantMap &image, int size, const QPointF &center,
+    // pixels around `center` of `image` (moved into the image) through the
+    // filters of `filterOrder` up to `index` (the filter being edited, forced
+    // on), then the first enabled upscale after it, with `controls`; uid is
+    // TMaskController::generativePreviewUid of the image, centre and size.
+    // Previews wait in their own first-in first-out queue, run before a
+    // waiting region request, are never replaced by one and leave procResult
+    // alone; cancelProc ends them with the rest.
+    Q_INVOKABLE void generativePreview(const QVariantMap &image, double size, const QPointF &center,
                                        const QVariantMap &controls, const QStringList &filterOrder, int index);
     // Answers hashCalculated(url, sha256 hex), "" when no installer file is present.
     Q_INVOKABLE void hashInstaller(const QString &url);
@@ -228,6 +231,10 @@ public:
     // Called on the worker thread once a request has posted its answer, before
     // the worker takes the next one (tests hold the worker there).
     void setRequestDoneHook(std::function<void(quint64 requestUid)> hook);
+    // The simulated cloud's store: "cloud" under the cache folder unless
+    // set, holding at most `bytes` (4 GiB unless set).
+    void setCloudStore(const QString &folder, qint64 bytes);
+    QString cloudFolder() const;
 
     // Whether the last procError refused the request's image before
     // processing it (its size, its pixel format, its region, or more memory
@@ -318,6 +325,10 @@ private:
     static constexpr const char *kGenerativePreviewKey = "generativePreviewUid";
     void submitRequest(const QVariantMap &input, const QVariantMap &params, const QRectF &roi,
                        const QStringList &filterOrder, const QString *previewUid);
+    // A request queued or running whose answer is still awaited.
+    bool isLive(quint64 uid) const { return (uid != 0 && uid == m_activeUid) || m_previewUids.contains(uid); }
+    // Forgets a request that has answered; false when it was not awaited.
+    bool endRequest(quint64 uid);
     // The one setter behind every preference property: a changed value goes
     // to the analysis, then its property notifies.
     template<typename T>
@@ -339,6 +350,9 @@ private:
     void workerFinished(quint64 uid, const QVariantMap &result);
     void workerFailed(quint64 uid, const QString &message, bool refusedImage = false);
     void workerCancelled(quint64 uid);
+    // A cloud request's new id, reported only for a request still awaited
+    // whose image is still the input: the id is stored on the current image.
+    void workerRequestId(quint64 uid, const QString &imageUid, const QString &filter, const QString &requestId);
 
     // A selection mask made on the mask worker, merged into the image's
     // textures on this object's thread.
@@ -378,8 +392,13 @@ private:
     QVariantMap m_procResult {{QStringLiteral("requestUid"), qint64(0)}};
 
     quint64 m_requestCounter = 0;
+    // The awaited region request (0: none) and previews, in order.
     quint64 m_activeUid = 0;
-    quint64 m_cancelledUid = 0;
+    QList<quint64> m_previewUids;
+    // Requests ended by cancelProc whose end has not been reported yet.
+    QSet<quint64> m_cancelledUids;
+    QString m_cloudFolder;
+    qint64 m_cloudStoreBytes = qint64(4) << 30;
     QStringList m_warnedVolumes;
 
     int m_totalInpaintCount = 0;

@@ -163,12 +163,20 @@ void TMaskController::setBoundingBox(const QRectF &box)
     emit boundingBoxChanged();
 }
 
+QString TMaskController::generativePreviewUid(const QString &imageUid, const QPointF &center, double size)
+{
+    return QStringLiteral("%1#%2,%3,%4")
+        .arg(imageUid, QString::number(center.x(), 'g', 10), QString::number(center.y(), 'g', 10),
+             QString::number(size, 'g', 10));
+}
+
 void TMaskController::addGeneratedPreview(const QString &uid, const QPointF &center, double scale)
 {
     const double divisor = m_downscaling > 0 ? m_downscaling : 1.0;
+    const double size = m_generativePreviewSize / divisor;
     m_previews.append(QVariantMap {
-        {QStringLiteral("uid"), uid},
-        {QStringLiteral("size"), m_generativePreviewSize / divisor},
+        {QStringLiteral("uid"), generativePreviewUid(uid, center, size)},
+        {QStringLiteral("size"), size},
         {QStringLiteral("center"), center},
         {QStringLiteral("scale"), scale},
     });

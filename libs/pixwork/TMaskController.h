@@ -67,6 +67,10 @@ public:
     Q_INVOKABLE void increaseBrushSize();
     Q_INVOKABLE void decreaseBrushSize();
 
+    // A record's uid: the image's uid, "#", the centre and the side, so that
+    // each box has its own; the engine answers a preview under the same text.
+    static QString generativePreviewUid(const QString &imageUid, const QPointF &center, double size);
+    // Appends a record for the image `uid` (its own uid built from it).
     Q_INVOKABLE void addGeneratedPreview(const QString &uid, const QPointF &center, double scale);
     Q_INVOKABLE void removeGeneratedPreview(int index);
     Q_INVOKABLE void clearGeneratedPreviews();

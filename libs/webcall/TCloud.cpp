@@ -6,8 +6,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 #include "WebcallConfig.h"
@@ -83,13 +85,51 @@ QByteArray TCloud::estimateBody(const QSize &imageSize, const QString &model, co
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
+int TCloud::simulatedSeconds(const QString &model, double strength, const QSize &outputSize)
+{
+    struct Rate
+    {
+        const char *model;
+        double base;
+        double perMegapixel;
+        bool strengthSquared;
+    };
+    static constexpr Rate kRates[] = {
+        {"Dudiradi ZER", 20, 6, false},  {"Brisa", 30, 4, false},          {"Dust-Scratch", 15, 1.5, false},
+        {"Vozid Udizi", 40, 8, true},    {"Vozid Udizi V2", 60, 10, true},
+    };
+    for (const Rate &r : kRates) {
+        if (model != QLatin1String(r.model))
+            continue;
+        const double megapixels = double(std::max(0, outputSize.width())) * std::max(0, outputSize.height()) / 1e6;
+        const double g = r.strengthSquared ? strength * strength : 1.0;
+        const double seconds = std::ceil(r.base + r.perMegapixel * megapixels * (std::isfinite(g) ? g : 1.0));
+        return int(std::min(seconds, 1e9));
+    }
+    return -1;
+}
+
 void TCloud::getEstimate(const QSize &imageSize, const QString &model, const QString &kind, double strength,
                          const QSize &outputSize)
 {
     if (m_pending)
         m_pending->abort();
-    if (!isConfigured())
+    if (!isConfigured()) {
+        const int seconds = simulatedSeconds(model, strength, outputSize);
+        if (seconds < 0) {
+            qWarning().noquote() << "No cloud estimate for the model" << model;
+            return;
+        }
+        // Each timer answers the oldest request: answers keep the order asked.
+        m_localAnswers.append({seconds, model, kind});
+        QTimer::singleShot(200, this, [this] {
+            if (m_localAnswers.isEmpty())
+                return;
+            const LocalAnswer answer = m_localAnswers.takeFirst();
+            emit estimateReceived(answer.seconds, answer.model, answer.kind);
+        });
         return;
+    }
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_serviceUrl);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -12,9 +13,10 @@ class QNetworkReply;
 
 // Cloud time estimates of a render. A request goes to the cloud service only
 // when one is configured (the build's address by default, see
-// cmake/BuildSettings.cmake); without one no estimate ever arrives, which the
-// render flows read as "no cloud render on offer". A new request replaces
-// the one under way: only the last answer arrives.
+// cmake/BuildSettings.cmake); there a new request replaces the one under way:
+// only the last answer arrives. Without a service the cloud is the one the
+// engine simulates on this computer, and every request of a known model is
+// answered from its own table about 200 ms later, in the order asked.
 class TCloud : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,10 @@ public:
     // The JSON body of an estimate request.
     QByteArray estimateBody(const QSize &imageSize, const QString &model, const QString &kind, double strength,
                             const QSize &outputSize) const;
+    // The simulated cloud's time of a render in seconds: ceil(a + b x output
+    // megapixels x g), g = strength squared for Vozid Udizi, else 1; -1 for
+    // a model it does not render.
+    static int simulatedSeconds(const QString &model, double strength, const QSize &outputSize);
 
     // Asks for the processing time of a render; the answer arrives as
     // estimateReceived.
@@ -63,4 +69,11 @@ private:
     QUrl m_serviceUrl;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_pending;
+    struct LocalAnswer
+    {
+        int seconds;
+        QString model;
+        QString kind;
+    };
+    QList<LocalAnswer> m_localAnswers;   // oldest first
 };

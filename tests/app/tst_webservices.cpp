@@ -165,6 +165,54 @@ private slots:
         QCOMPARE(features.value(QStringLiteral("pixvault")).toBool(), on);
         QCOMPARE(features.value(QStringLiteral("tracking")).toBool(), on);
     }
+
+    // Without a service the simulated cloud answers from its own table,
+    // about 200 ms later and in the order asked.
+    void simulatedCloudEstimates_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<double>("strength");
+        QTest::addColumn<QSize>("output");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("Dudiradi ZER, 24 MP") << "Dudiradi ZER" << 1.0 << QSize(6000, 4000) << 164;
+        QTest::newRow("Brisa, 96 MP") << "Brisa" << 1.0 << QSize(12000, 8000) << 414;
+        QTest::newRow("dust, rounded up") << "Dust-Scratch" << 1.0 << QSize(1000, 1000) << 17;
+        QTest::newRow("Vozid Udizi, strength squared") << "Vozid Udizi" << 0.5 << QSize(4000, 3000) << 64;
+        QTest::newRow("Vozid Udizi V2") << "Vozid Udizi V2" << 0.75 << QSize(6000, 4000) << 195;
+        QTest::newRow("strength is for Vozid Udizi only") << "Brisa" << 0.5 << QSize(1000, 1000) << 34;
+    }
+    void simulatedCloudEstimates()
+    {
+        QFETCH(QString, model);
+        QFETCH(double, strength);
+        QFETCH(QSize, output);
+        QFETCH(int, seconds);
+        TCloud cloud;
+        QSignalSpy estimates(&cloud, &TCloud::estimateReceived);
+        cloud.getEstimate(QSize(3000, 2000), model, QStringLiteral("Enhance"), strength, output);
+        QCOMPARE(estimates.count(), 0);
+        QVERIFY(estimates.wait(2000));
+        QCOMPARE(estimates.count(), 1);
+        QCOMPARE(estimates.first().at(0).toInt(), seconds);
+        QCOMPARE(estimates.first().at(1).toString(), model);
+        QCOMPARE(estimates.first().at(2).toString(), QStringLiteral("Enhance"));
+    }
+
+    void simulatedCloudAnswersInCallOrder()
+    {
+        TCloud cloud;
+        QSignalSpy estimates(&cloud, &TCloud::estimateReceived);
+        QTest::ignoreMessage(QtWarningMsg, "No cloud estimate for the model Unknown");
+        cloud.getEstimate(QSize(100, 100), QStringLiteral("Vozid Udizi V2"), QStringLiteral("Sharpen"), 1.0, QSize(1000, 1000));
+        cloud.getEstimate(QSize(100, 100), QStringLiteral("Unknown"), QStringLiteral("Enhance"), 1.0, QSize(1000, 1000));
+        cloud.getEstimate(QSize(100, 100), QStringLiteral("Dudiradi ZER"), QStringLiteral("Enhance"), 1.0, QSize(1000, 1000));
+        QTest::qWait(1000);
+        QCOMPARE(estimates.count(), 2);
+        QCOMPARE(estimates.at(0).at(1).toString(), QStringLiteral("Vozid Udizi V2"));
+        QCOMPARE(estimates.at(0).at(0).toInt(), 70);
+        QCOMPARE(estimates.at(1).at(1).toString(), QStringLiteral("Dudiradi ZER"));
+        QCOMPARE(estimates.at(1).at(0).toInt(), 26);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWebServices)

@@ -494,19 +494,22 @@ private slots:
     }
 
     // A generative preview is a request of its own: the square around the
-    // point through the filters up to the edited one, answered with the
-    // image's uid, never as the preview's result.
+    // point, moved into the image, through the filters up to the edited one
+    // and the first enabled upscale after it, answered under the record uid
+    // of the image, centre and size, never as the preview's result.
     void generativePreviewAnswers_data()
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<QPointF>("center");
         QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("upscaleOn");
         QTest::addColumn<QSize>("expected");
 
-        QTest::newRow("up to the edited filter") << 32 << QPointF(100, 80) << 0 << QSize(32, 32);
-        QTest::newRow("through the upscale after it") << 32 << QPointF(100, 80) << 1 << QSize(64, 64);
-        QTest::newRow("index outside the order: every filter") << 32 << QPointF(100, 80) << -1 << QSize(64, 64);
-        QTest::newRow("cut at the image's corner") << 40 << QPointF(0, 0) << 0 << QSize(20, 20);
+        QTest::newRow("the edited filter, then the upscale after it") << 32 << QPointF(100, 80) << 0 << true << QSize(64, 64);
+        QTest::newRow("the upscale after it switched off") << 32 << QPointF(100, 80) << 0 << false << QSize(32, 32);
+        QTest::newRow("through the upscale itself") << 32 << QPointF(100, 80) << 1 << true << QSize(64, 64);
+        QTest::newRow("index outside the order: every filter") << 32 << QPointF(100, 80) << -1 << true << QSize(64, 64);
+        QTest::newRow("moved into the image at its corner") << 40 << QPointF(0, 0) << 0 << false << QSize(40, 40);
     }
 
     void generativePreviewAnswers()
@@ -514,6 +517,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(QPointF, center);
         QFETCH(int, index);
+        QFETCH(bool, upscaleOn);
         QFETCH(QSize, expected);
 
         TEngineController engine;
@@ -521,7 +525,7 @@ private slots:
         engine.setInputImage(input);
         const QVariantMap filters{
             {"Vozid Udizi", fixtures::filter("Denoise", "Severe Noise", {{"param1", 0.3}})},
-            {"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}})},
+            {"Enhance", fixtures::filter("Enhance", "Standard V2", {{"scale", 2.0}}, upscaleOn)},
         };
         QSignalSpy finished(&engine, &TEngineController::generativePreviewFinished);
         QSignalSpy results(&engine, &TEngineController::procResultChanged);
@@ -529,7 +533,8 @@ private slots:
         QVERIFY(engine.processing());
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("/photos/focus.jpg"));
+        QCOMPARE(finished.at(0).at(0).toString(),
+                 QStringLiteral("/photos/focus.jpg#%1,%2,%3").arg(center.x()).arg(center.y()).arg(size));
         QCOMPARE(ImageData::fromVariant(finished.at(0).at(1)).size(), expected);
         QVERIFY(!engine.processing());
         QCOMPARE(results.count(), 0);
@@ -561,13 +566,13 @@ private slots:
         mask.addGeneratedPreview("b", QPointF(300, 200), 0.5);
         QCOMPARE(mask.generativePreviews().size(), 2);
         const QVariantMap first = mask.generativePreviews().at(0).toMap();
-        QCOMPARE(first.value("uid").toString(), QStringLiteral("a"));
+        QCOMPARE(first.value("uid").toString(), QStringLiteral("a#100,80,2048"));
         QCOMPARE(first.value("size").toDouble(), 2048.0);
         QCOMPARE(first.value("center").toPointF(), QPointF(100, 80));
         QCOMPARE(mask.generativePreviews().at(1).toMap().value("size").toDouble(), 1024.0);
         mask.removeGeneratedPreview(0);
         mask.removeGeneratedPreview(5);
-        QCOMPARE(mask.generativePreviews().at(0).toMap().value("uid").toString(), QStringLiteral("b"));
+        QCOMPARE(mask.generativePreviews().at(0).toMap().value("uid").toString(), QStringLiteral("b#300,200,1024"));
         mask.clearGeneratedPreviews();
         mask.clearGeneratedPreviews();
         QCOMPARE(changed.count(), 4);

@@ -226,9 +226,10 @@ private slots:
         QCOMPARE(seen("cancelProc"), QStringLiteral("true"));
         const QString uid = QStringLiteral("/photos/contract.jpg");
         for (const char *name : {"autoProblemsUpdated", "maskGenerated", "autoPilotFinished",
-                                 "imageUnderstandingFinished", "embeddingIntelligenceFinished",
-                                 "generativePreviewFinished"})
+                                 "imageUnderstandingFinished", "embeddingIntelligenceFinished"})
             QTRY_VERIFY2_WITH_TIMEOUT(seen(name) == uid, name, 30000);
+        // A preview answers under its record's uid: the image's, its centre and side.
+        QTRY_COMPARE_WITH_TIMEOUT(seen("generativePreviewFinished"), uid + QStringLiteral("#40,30,32"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(seen("superpixelsGenerated"), uid + QStringLiteral("@0.5"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(seen("subjectMaskHoverUpdated"), QStringLiteral("answered"), 30000);
         // No installer file: answered with an empty hash.

@@ -19,8 +19,7 @@ constexpr std::array<CategoryEngine, pixfacts::kCategoryCount> kRows {{
     {Category::Enhance, Handling::Upscale},
     {Category::Cloud, Handling::Cloud},
     {Category::DustRemoval, Handling::Repair, nullptr, "dustRemoval"},
-    {Category::VozidUdizi, Handling::PassThrough, nullptr, "SuperFocusDec",
-     "Vozid Udizi is not available yet; image passed through"},
+    {Category::VozidUdizi, Handling::Focus, nullptr, "SuperFocusDec"},
     {Category::Inpaint, Handling::Repair},
     {Category::GanRemoval, Handling::Repair},
 }};

@@ -13,7 +13,8 @@ enum class Handling {
     Tiles,        // a tile operation from the row's factory, chained with its neighbours
     Upscale,      // the size-changing resample
     FaceAreas,    // face recovery on the areas of the faces
-    Cloud,        // a cloud render: its upscale models render here, the others pass through
+    Cloud,        // a cloud render, simulated: the local render behind the cloud's states and store
+    Focus,        // Vozid Udizi: refocused over the whole working copy
     Repair,       // holes filled at input scale over the whole image (Remove, healing, dust)
     PassThrough,  // not available yet: the image passes through unchanged
 };
@@ -23,7 +24,7 @@ struct CategoryEngine
     pixfacts::Category category;
     Handling handling;
     OpFactory op = nullptr;              // Tiles
-    const char *initStep = nullptr;      // PassThrough, Repair: suffix of its "Initializing" step, if any
+    const char *initStep = nullptr;      // PassThrough, Repair, Focus: suffix of its "Initializing" step, if any
     const char *unavailable = nullptr;   // PassThrough: its own log text, if any
 };
 

@@ -145,12 +145,12 @@ ModelDecl dust(const QString &category, const char *model)
 ModelDecl focus(const QString &category, const char *model)
 {
     return {category, QString::fromLatin1(model), category,
-            {param("superFocusStrength", 0.5, "Focus strength", ReadBy::Interface),
-             param("downscaling", 1.0, "Downscaling", ReadBy::Interface),
+            {unit("superFocusStrength", 0.5, "Focus strength"),
+             ranged("downscaling", 1.0, "Downscaling", 0.1, 1.0),
              param("focusBoost", QStringLiteral("None"), "Focus boost", ReadBy::Interface),
-             param("detail", 0.5, "Detail", ReadBy::Interface),
-             param("strength", 1.0, "Strength", ReadBy::Interface),
-             param("seed", 0, "Seed", ReadBy::Interface)}};
+             unit("detail", 0.5, "Detail"),
+             ranged("strength", 1.0, "Strength", 0.01, 1.0),
+             param("seed", 0, "Seed")}};
 }
 
 QList<ModelDecl> declare()

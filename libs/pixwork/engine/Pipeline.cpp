@@ -5,7 +5,9 @@
 #include "Kernels.h"
 #include "Resample.h"
 #include "Selection.h"
+#include "CloudStore.h"
 #include "ops/DustDetect.h"
+#include "ops/Focus.h"
 #include "ops/Repair.h"
 #include "FileNames.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,8 +24,10 @@
 #include "autopilot/ImageMeasurements.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #ifndef PIXWORK_ENGINE_CASCADE_DIR
 #define PIXWORK_ENGINE_CASCADE_DIR "/usr/share/opencv4"
@@ -218,6 +223,8 @@ void Pipeline::clearCaches()
     m_rawKey.clear();
     m_raw.release();
     m_render = {};
+    m_focused = {};
+    m_sigmaKey.clear();
     m_repaired.clear();
     m_selections->clear();
     m_pool.clear();
@@ -691,6 +698,9 @@ private:
     void recoverFaceAreas(const Filter &f);
     void passThrough(const Filter &f, const CategoryEngine *row);
     void cloudPassThrough(const Filter &f);
+    void cloud(int i);
+    cv::Mat renderLocally(const Filter &f, const QString &category, const QString &model);
+    void refocus(const Filter &f, const CategoryEngine &row);
     void repair(const Filter &f, const CategoryEngine &row);
     std::vector<RepairPass> repairPasses(const Filter &f, const cv::Mat &image);
     QString upstreamKey(const Filter &f) const;
@@ -889,6 +899,12 @@ void Pipeline::Run::runFilter(int i)
     const CategoryEngine *row = findEngineRow(f.category);
     if (row && row->handling == Handling::RawSource)
         return;   // made the source already
+    if (row && row->handling == Handling::Cloud
+        && (i == scaleIndex || !pixfacts::changesSize(f.category, f.model))) {
+        cloud(i);
+        ctx.progress(1.0);
+        return;
+    }
     if (i == scaleIndex) {
         upscale(i, *row);
         ctx.progress(1.0);
@@ -915,6 +931,9 @@ void Pipeline::Run::runFilter(int i)
     case Handling::Cloud:
         cloudPassThrough(f);
         break;
+    case Handling::Focus:
+        refocus(f, *row);
+        break;
     case Handling::Repair:
         repair(f, *row);
         break;
@@ -932,20 +951,21 @@ void Pipeline::Run::runFilter(int i)
 // requests.
 void Pipeline::Run::upscale(int i, const CategoryEngine &row)
 {
+    Q_UNUSED(row)
     const Filter &f = filters[i];
-    QString model = f.model;
-    if (row.handling == Handling::Cloud) {
-        qInfo() << "[ENGINE] Cloud rendering is not available; rendering" << f.name << "on this computer";
-        model = f.model == QLatin1String("Brisa") ? QStringLiteral("irwn") : f.model;
-    }
+    const QString model = f.model;
     const bool last = i + 1 == filters.size();
     const bool longRender = model == QLatin1String("StandardMax") || model == QLatin1String("irwn");
     const QString computing = model == QLatin1String("StandardMax") ? QStringLiteral("Enhance")
                                                                      : pixfacts::statusWord(f.category);
-    const QString computingStep = model == QLatin1String("StandardMax") ? f.name + QStringLiteral("-stdmax")
+    // A generative preview names its upscale "Enhance", whatever the filter is called.
+    const auto named = [this](const QString &step) {
+        return request.preview ? QStringLiteral("Enhance-") + step.section(QLatin1Char('-'), -1) : step;
+    };
+    const QString computingStep = named(model == QLatin1String("StandardMax") ? f.name + QStringLiteral("-stdmax")
         : model == QLatin1String("irwn")
         ? QStringLiteral("Brisa-Enhance")
-        : f.name + QLatin1Char('-') + pixfacts::categoryName(pixfacts::Category::Enhance);
+        : f.name + QLatin1Char('-') + pixfacts::categoryName(pixfacts::Category::Enhance));
     QString cacheKey;
     const cv::Point cacheOrigin(int(std::lround(roi.x * scale)), int(std::lround(roi.y * scale)));
     if (longRender) {
@@ -975,9 +995,9 @@ void Pipeline::Run::upscale(int i, const CategoryEngine &row)
     if (!direct)
         materialize();
     if (model == QLatin1String("StandardMax"))
-        onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-stdmax"));
+        onStep(QStringLiteral("Initializing"), named(f.name + QStringLiteral("-stdmax")));
     else if (model == QLatin1String("irwn"))
-        onStep(QStringLiteral("Initializing"), f.name + QStringLiteral("-Brisa"));
+        onStep(QStringLiteral("Initializing"), named(f.name + QStringLiteral("-Brisa")));
     onStep(computing, computingStep);
     if (recipe.backProjection > 0) {
         // Upscale, pull the result back onto the source, then add detail.
@@ -1249,14 +1269,249 @@ void Pipeline::keepRepaired(const QString &key, const cv::Mat &image)
         m_repaired.resize(2);
 }
 
-// A cloud render that does not upscale: reported as the category it stands for.
+// A cloud render of an unknown model, or one after an upscale: reported as
+// the category it stands for.
 void Pipeline::Run::cloudPassThrough(const Filter &f)
 {
     const pixfacts::CategoryFacts &as = pixfacts::facts(f.model == QLatin1String("DustScratch")
                                                             ? pixfacts::Category::DustRemoval
                                                             : pixfacts::Category::VozidUdizi);
     onStep(as.status, f.name + QLatin1Char('-') + as.name);
-    qInfo() << "[ENGINE] Cloud rendering is not available yet; image passed through for" << f.name;
+    qInfo() << "[ENGINE] The cloud model" << f.model << "cannot be rendered here; image passed through for" << f.name;
+}
+
+double Pipeline::blurSigmaFor(const PipelineRequest &request, const cv::Mat &source)
+{
+    const QString key = imageKey(request, source);
+    if (key != m_sigmaKey) {
+        const cv::Rect mid = cv::Rect(source.cols / 2 - 512, source.rows / 2 - 512, 1024, 1024)
+            & cv::Rect(0, 0, source.cols, source.rows);
+        cv::Mat sample;
+        toFloatRgb(source(mid), sample);
+        m_sigma = estimateBlurSigma(sample);
+        m_sigmaKey = key;
+        qInfo() << "[ENGINE] Estimated blur width" << m_sigma << "px";
+    }
+    return m_sigma;
+}
+
+// Vozid Udizi refocuses the whole working copy (region plus margin) at the
+// scale it has reached, within the filter's selection; the result is kept,
+// like a long upscale, for later requests of a part of it.
+void Pipeline::Run::refocus(const Filter &f, const CategoryEngine &row)
+{
+    materialize();
+    if (row.initStep)
+        onStep(QStringLiteral("Initializing"), f.name + QLatin1Char('-') + QLatin1String(row.initStep));
+    const FocusSettings settings = focusSettings(f.model, f.params);
+    const double stageScale = stage == Stage::Scaled ? k : 1.0;
+    const double sigma = p.blurSigmaFor(request, source) * stageScale;
+    const cv::Mat mask = p.selectionMask(request, f.subject, ctx);
+    cv::Mat &cur = stage == Stage::Work ? p.m_work : p.m_scaled;
+    const cv::Point origin = stageOrigin();
+    const QString key = renderKey(imageKey(request, source), request.params, request.filterOrder, f.name)
+        + QLatin1Char('|') + QString::number(stageScale, 'g', 17);
+    const Render &kept = p.m_focused;
+    const cv::Rect want(origin - kept.origin, cur.size());
+    onStep(pixfacts::statusWord(f.category), stepName(f));
+    if (kept.key == key && (want & cv::Rect(0, 0, kept.image.cols, kept.image.rows)) == want) {
+        qInfo() << "[ENGINE] Using the cached render of" << f.name;
+        ++p.m_renderCounts.reused;
+        kept.image(want).copyTo(cur);
+        return;
+    }
+    const cv::Mat before = mask.empty() ? cv::Mat() : cur.clone();
+    pixwork::refocus(cur, origin, sigma, settings, ctx);
+    if (!mask.empty()) {
+        // Exactly the input where nothing is selected.
+        cv::Mat weights;
+        tileWeights(mask, stageScale, origin, cur.size(), weights);
+        blendSelected(before, cur, weights);
+    }
+    if (!request.exporting && qint64(cur.total()) * 12 <= p.m_budget / 4) {
+        p.m_focused.key = key;
+        p.m_focused.origin = origin;
+        p.m_focused.scale = stageScale;
+        p.m_focused.image = cur.clone();
+        ++p.m_renderCounts.kept;
+    }
+}
+
+namespace {
+
+// What each cloud model renders on this computer, and the ending of its steps.
+struct CloudModel
+{
+    const char *model;
+    pixfacts::Category category;
+    const char *localModel;
+    const char *ending;
+    bool named;   // the step starts with the filter's name
+};
+
+constexpr CloudModel kCloudModels[] = {
+    {"StandardMax", pixfacts::Category::Enhance, "StandardMax", "stdmax-Cloud", true},
+    {"Brisa", pixfacts::Category::Enhance, "irwn", "Brisa-Enhance-Cloud", false},
+    {"DustScratch", pixfacts::Category::DustRemoval, "DustScratch", "Dust Removal-Cloud", true},
+    {"SuperFocusV1", pixfacts::Category::VozidUdizi, "SuperFocusDec", "SuperFocusDec-Cloud", true},
+    {"SuperFocusV2", pixfacts::Category::VozidUdizi, "SuperFocusV2", "Vozid Udizi-Cloud", true},
+};
+
+const CloudModel *findCloudModel(const QString &model)
+{
+    for (const CloudModel &m : kCloudModels)
+        if (model == QLatin1String(m.model))
+            return &m;
+    return nullptr;
+}
+
+// The simulated transfer speed and the service's queue.
+constexpr double kUploadBytesPerSecond = 30.0 * 1024 * 1024;
+constexpr int kPendingMs = 1000;
+
+// Waits `ms`, looking at the cancel flag every 20 ms; progress 0..1.
+void simulatedWait(double ms, const ProcessContext &ctx)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (;;) {
+        ctx.checkCancel();
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (elapsed >= ms)
+            break;
+        ctx.progress(elapsed / ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(20, int(ms - elapsed) + 1)));
+    }
+    ctx.progress(1.0);
+}
+
+} // namespace
+
+bool cloudLocalModel(const QString &model, QString *category, QString *localModel)
+{
+    const CloudModel *m = findCloudModel(model);
+    if (!m)
+        return false;
+    *category = pixfacts::categoryName(m->category);
+    *localModel = QLatin1String(m->localModel);
+    return true;
+}
+
+// The filters up to `f` over the whole image, `f` rendered as the local
+// category and model: what the cloud computes.
+cv::Mat Pipeline::Run::renderLocally(const Filter &f, const QString &category, const QString &model)
+{
+    PipelineRequest local = request;
+    QVariantMap settings = request.params.value(f.name).toMap();
+    settings.insert(QStringLiteral("category"), category);
+    settings.insert(QStringLiteral("model"), model);
+    local.params.insert(f.name, settings);
+    local.filterOrder = request.filterOrder.mid(0, request.filterOrder.indexOf(f.name) + 1);
+    local.roi = QRect(0, 0, pixels.cols, pixels.rows);
+    local.preview = false;
+    local.cloudRequestId = nullptr;
+    const StepFn quiet = [](const QString &, const QString &) {};
+    const PipelineResult rendered = p.run(local, ctx, quiet);
+    cv::Mat stored;
+    const cv::Mat &image = rendered.image.pixels();
+    // The store's 16 bits: a result read back later is the same as this one.
+    image.convertTo(stored, CV_MAKETYPE(CV_16U, image.channels()),
+                    image.depth() == CV_8U ? 257.0 : image.depth() == CV_16U ? 1.0 : 65535.0);
+    return stored;
+}
+
+// A cloud render, simulated on this computer behind the cloud's states:
+// "Uploading" (the source file at 30 MB/s), a new request id, "Pending",
+// "Processing" (the local render), "Downloading" (into the store). A filter
+// whose "process_id" names a stored result only downloads it.
+void Pipeline::Run::cloud(int i)
+{
+    const Filter &f = filters[i];
+    const CloudModel *cm = findCloudModel(f.model);
+    if (!cm || (scaleIndex >= 0 && scaleIndex < i)) {
+        cloudPassThrough(f);
+        return;
+    }
+    const QString step = (cm->named ? f.name + QLatin1Char('-') : QString()) + QLatin1String(cm->ending);
+    const bool upscales = i == scaleIndex;
+    const QString processId = f.params.value(QStringLiteral("process_id")).toString();
+    const QString &folder = request.cloudFolder;
+    // The size of the whole result.
+    const cv::Size wholeSize = upscales ? outputSize(request.params, request.filterOrder,
+                                                     QRect(0, 0, pixels.cols, pixels.rows), QSize(pixels.cols, pixels.rows))
+                                        : pixels.size();
+    cv::Mat result;
+    if (!processId.isEmpty()) {
+        const QString path = isCloudRequestId(processId) && !folder.isEmpty() ? cloudFilePath(folder, processId) : QString();
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            onStep(QStringLiteral("Downloading"), step);
+            result = readCloudResult(path);
+            if (result.size() != wholeSize || result.channels() != pixels.channels()) {
+                qWarning() << "[ENGINE] Cloud result" << processId << "does not fit the image; rendering it again";
+                result.release();
+            }
+        } else if (p.m_cloudJobs.contains(processId)) {
+            // Asked again while its render had not finished: it goes on under its id.
+            onStep(QStringLiteral("Processing"), step);
+            result = renderLocally(f, pixfacts::categoryName(cm->category), QLatin1String(cm->localModel));
+            ctx.checkCancel();
+            onStep(QStringLiteral("Downloading"), step);
+            if (!folder.isEmpty() && writeCloudResult(path, result))
+                trimCloudStore(folder, request.cloudStoreBytes, path);
+            p.m_cloudJobs.remove(processId);
+        } else {
+            qWarning() << "[ENGINE] Cloud result" << processId << "is not stored; rendering it again";
+        }
+    }
+    if (result.empty()) {
+        onStep(QStringLiteral("Uploading"), step);
+        const QFileInfo file(request.filepath);
+        const qint64 bytes = file.isFile() ? file.size() : 0;
+        simulatedWait(1000.0 * double(bytes) / kUploadBytesPerSecond, ctx);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        p.m_cloudJobs.insert(id);
+        if (request.cloudRequestId)
+            request.cloudRequestId(f.name, id);
+        onStep(QStringLiteral("Pending"), step);
+        simulatedWait(kPendingMs, ctx);
+        onStep(QStringLiteral("Processing"), step);
+        result = renderLocally(f, pixfacts::categoryName(cm->category), QLatin1String(cm->localModel));
+        ctx.checkCancel();
+        onStep(QStringLiteral("Downloading"), step);
+        if (!folder.isEmpty()) {
+            const QString path = cloudFilePath(folder, id);
+            if (writeCloudResult(path, result))
+                trimCloudStore(folder, request.cloudStoreBytes, path);
+            else
+                qWarning() << "[ENGINE] Could not store the cloud result" << id;
+        }
+        p.m_cloudJobs.remove(id);
+    }
+    ctx.checkCancel();
+    pending.clear();
+    if (upscales) {
+        // The region's part of the whole upscaled result.
+        const cv::Rect want(scaledOrigin, outSize);
+        const cv::Rect have = want & cv::Rect(0, 0, result.cols, result.rows);
+        cv::Mat part;
+        toFloatRgb(result(have), part);
+        if (part.size() != outSize)
+            cv::resize(part, part, outSize, 0, 0, cv::INTER_LINEAR);
+        if (linearOut)
+            cv::pow(cv::max(part, 0.0), 1.0 / 2.2, part);
+        p.m_scaled = part;
+        stage = Stage::Scaled;
+    } else {
+        // The whole result becomes the source of the filters after it.
+        cv::Mat px;
+        result.convertTo(px, CV_MAKETYPE(pixels.depth(), result.channels()),
+                         pixels.depth() == CV_8U ? 1.0 / 257.0 : pixels.depth() == CV_16U ? 1.0 : 1.0 / 65535.0);
+        source = px;
+        stage = Stage::Source;
+        rawLinear = linearOut;
+        statsCache = nullptr;
+    }
+    ctx.progress(1.0);
 }
 
 void Pipeline::Run::finalPixels()

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -40,6 +41,13 @@ struct PipelineRequest
     // Applies of the Remove filter so far: the object brush's encoder of the
     // image is made again after each.
     int inpaintCount = 0;
+    // A generative preview: its upscale reports its steps as "Enhance-...".
+    bool preview = false;
+    // The simulated cloud: the folder its results are stored in (none: not
+    // stored), the folder's size bound, and who hears a new request's id.
+    QString cloudFolder;
+    qint64 cloudStoreBytes = qint64(4) << 30;
+    std::function<void(const QString &filter, const QString &requestId)> cloudRequestId;
 };
 
 struct PipelineResult
@@ -119,6 +127,10 @@ private:
     // has been released: fresh pages are expensive to touch. Buffers of more
     // samples than one matrix row holds are allocated on their own.
     cv::Mat outputBuffer(cv::Size size, int type);
+    // The blur width of the request's source (its middle at full size),
+    // measured once per image.
+    double blurSigmaFor(const PipelineRequest &request, const cv::Mat &source);
+
     // Keeps the upscaled working copy as the last long render, unless it goes
     // to a file or takes more than a quarter of the budget.
     void keepRender(const QString &key, cv::Point origin, double scale, bool exporting);
@@ -145,6 +157,14 @@ private:
         cv::Mat image;      // CV_16UC3
     } m_render;
     RenderCacheCounts m_renderCounts;
+    // The last Vozid Udizi render (float, at the scale it ran at).
+    Render m_focused;
+    QString m_sigmaKey;
+    double m_sigma = 1.0;
+    // Cloud requests given an id and not stored yet: a request that comes
+    // back with such an id (the window stores it, then asks again) goes on
+    // under it instead of asking for yet another.
+    QSet<QString> m_cloudJobs;
 
     // Whole images with their holes filled, newest first, by the image they
     // were repaired from and the repair filter's settings: region and whole
@@ -158,6 +178,10 @@ private:
     cv::Mat repaired(const QString &key);
     void keepRepaired(const QString &key, const cv::Mat &image);
 };
+
+// The local category and model a cloud model renders as; false for a model
+// the simulated cloud does not know.
+bool cloudLocalModel(const QString &model, QString *category, QString *localModel);
 
 // Small float RGB copy (longest side <= maxSide) of an image of any depth
 // and 1, 3 or 4 channels.

@@ -1,0 +1,34 @@
+#pragma once
+
+// Vozid Udizi: refocusing of soft photographs by iterative deconvolution
+// with a Gaussian point spread estimated from the image's edges, and (V2)
+// detail synthesised from a seeded generator along the local gradient.
+
+#include "../Ops.h"
+
+namespace pixwork {
+
+struct FocusSettings
+{
+    bool v2 = true;
+    double amount = 0.5;        // V1: "superFocusStrength" 0, 0.5, 1
+    double downscaling = 1.0;   // the first phase runs at this scale
+    double detail = 0.5;        // V2: synthesised detail
+    double opacity = 1.0;       // V2: blend of the result over its input
+    qint64 seed = 0;
+};
+FocusSettings focusSettings(const QString &model, const QVariantMap &params);
+
+// The width (Gaussian sigma, pixels) of the blur of an image, from the ratio
+// of its edges' gradients before and after a known extra blur; 1 when the
+// image has no edge to measure. Float RGB in 0..1.
+double estimateBlurSigma(const cv::Mat &rgb);
+
+// Refocuses a float RGB image in place; `origin` is the place of img(0,0)
+// in the whole image at this scale (the synthesised detail is tied to it, so
+// a region and the whole image agree), `sigma` the blur at this scale.
+// Progress runs from 0 to 1 in each phase: with "downscaling" below 1 the
+// full-size phase starts again from 0.
+void refocus(cv::Mat &img, cv::Point origin, double sigma, const FocusSettings &settings, const ProcessContext &ctx);
+
+} // namespace pixwork

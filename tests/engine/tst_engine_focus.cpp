@@ -1,0 +1,185 @@
+#include "EngineFixtures.h"
+
+#include "engine/Pipeline.h"
+#include "engine/ops/Focus.h"
+
+#include <QtTest>
+
+#include <mutex>
+
+using namespace pixwork;
+
+// Vozid Udizi through the request pipeline: refocusing, the seeded detail,
+// the focus boost's two phases, the selection and the kept render.
+class TestEngineFocus : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Outcome
+    {
+        cv::Mat image;
+        QStringList steps;         // "status|step"
+        QList<double> progress;    // of the Vozid Udizi step
+    };
+
+    static QVariantMap focus(const QString &model, const QVariantMap &params, const QVariantMap &subject = {})
+    {
+        QVariantMap f = fixtures::filter("Vozid Udizi", model, params);
+        f.insert("subjectSettings", subject);
+        return f;
+    }
+
+    static PipelineRequest request(const cv::Mat &pixels, const QVariantMap &filter, QRect roi = {})
+    {
+        PipelineRequest r;
+        r.requestUid = 1;
+        r.image = ImageData(pixels);
+        r.imageUid = QStringLiteral("focus-fixture");
+        r.params = {{"Vozid Udizi", filter}, {"changesCount", 1}};
+        r.filterOrder = {"Vozid Udizi"};
+        r.roi = roi.isEmpty() ? QRect(0, 0, pixels.cols, pixels.rows) : roi;
+        return r;
+    }
+
+    static Outcome run(Pipeline &pipeline, const PipelineRequest &r)
+    {
+        Outcome out;
+        std::mutex m;
+        bool focusing = false;
+        const ProcessContext ctx({}, [&](double p) {
+            std::lock_guard lock(m);
+            if (focusing)
+                out.progress << p;
+        });
+        out.image = pipeline
+                        .run(r, ctx,
+                             [&](const QString &status, const QString &step) {
+                                 std::lock_guard lock(m);
+                                 out.steps << status + "|" + step;
+                                 focusing = step.endsWith("-Vozid Udizi");
+                             })
+                        .image.pixels()
+                        .clone();
+        return out;
+    }
+
+    // A sharp photograph-like scene and the same blurred by a Gaussian of sigma 2.
+    static cv::Mat sharpScene() { return testimages::syntheticScene(320, 240, 5); }
+    static cv::Mat blurred(const cv::Mat &sharp)
+    {
+        cv::Mat out;
+        cv::GaussianBlur(sharp, out, cv::Size(), 2.0, 0, cv::BORDER_REFLECT);
+        return out;
+    }
+
+private slots:
+    void blurWidthIsMeasuredFromTheEdges_data()
+    {
+        QTest::addColumn<double>("sigma");
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+        QTest::newRow("3") << 3.0;
+    }
+    void blurWidthIsMeasuredFromTheEdges()
+    {
+        QFETCH(double, sigma);
+        cv::Mat soft;
+        cv::GaussianBlur(fixtures::toFloat(sharpScene()), soft, cv::Size(), sigma, 0, cv::BORDER_REFLECT);
+        const double measured = estimateBlurSigma(soft);
+        QVERIFY2(std::abs(measured - sigma) <= 0.35 * sigma, qPrintable(QString::number(measured)));
+    }
+
+    void v1HighRefocusesABlurredScene()
+    {
+        Pipeline pipeline;
+        const cv::Mat sharp = sharpScene();
+        const cv::Mat soft = blurred(sharp);
+        const Outcome out = run(pipeline, request(soft, focus("SuperFocusDec", {{"superFocusStrength", 1.0}})));
+        const double gain = fixtures::psnr(out.image, sharp) - fixtures::psnr(soft, sharp);
+        const double acutance = fixtures::acutance(out.image) / fixtures::acutance(soft);
+        QVERIFY2(gain >= 1.0, qPrintable(QString::number(gain)));
+        QVERIFY2(acutance >= 1.3, qPrintable(QString::number(acutance)));
+        QCOMPARE(out.steps, (QStringList {"Initializing|Vozid Udizi-SuperFocusDec", "Focusing|Vozid Udizi-Vozid Udizi"}));
+        // "Low" refocuses less than "High".
+        pipeline.clearCaches();
+        const Outcome low = run(pipeline, request(soft, focus("SuperFocusDec", {{"superFocusStrength", 0.0}})));
+        QVERIFY(fixtures::acutance(low.image) < fixtures::acutance(out.image));
+    }
+
+    void v2DetailFollowsTheSeed()
+    {
+        const cv::Mat soft = blurred(sharpScene());
+        auto render = [&](int seed) {
+            Pipeline pipeline;   // nothing kept from another render
+            return run(pipeline, request(soft, focus("SuperFocusV2", {{"seed", seed}, {"detail", 0.8}}))).image;
+        };
+        const cv::Mat a = render(41), again = render(41), other = render(42);
+        QCOMPARE(cv::norm(a, again, cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(a, other, cv::NORM_INF) > 0);
+        // The opacity blends the result back over its input.
+        Pipeline pipeline;
+        const cv::Mat faint
+            = run(pipeline, request(soft, focus("SuperFocusV2", {{"seed", 41}, {"detail", 0.8}, {"strength", 0.1}}))).image;
+        QVERIFY(cv::norm(faint, soft, cv::NORM_L1) < 0.2 * cv::norm(a, soft, cv::NORM_L1));
+    }
+
+    void focusBoostRefocusesTwice_data()
+    {
+        QTest::addColumn<double>("downscaling");
+        QTest::addColumn<int>("phases");
+        QTest::newRow("none") << 1.0 << 1;
+        QTest::newRow("boost 0.5") << 0.5 << 2;
+    }
+    void focusBoostRefocusesTwice()
+    {
+        QFETCH(double, downscaling);
+        QFETCH(int, phases);
+        Pipeline pipeline;
+        const cv::Mat soft = blurred(sharpScene());
+        const Outcome out
+            = run(pipeline, request(soft, focus("SuperFocusV2", {{"seed", 1}, {"downscaling", downscaling}})));
+        // A phase ends at 1; the next one starts again from 0 under the same step.
+        int restarts = 0;
+        for (int i = 1; i < out.progress.size(); ++i)
+            restarts += out.progress[i] < out.progress[i - 1] - 0.5 ? 1 : 0;
+        QCOMPARE(restarts + 1, phases);
+        QCOMPARE(out.steps.last(), QStringLiteral("Focusing|Vozid Udizi-Vozid Udizi"));
+        QCOMPARE(out.image.size(), soft.size());
+    }
+
+    void onlyTheSelectionIsRefocused()
+    {
+        Pipeline pipeline;
+        const cv::Mat soft = blurred(sharpScene());
+        const QVariantMap subject {{"model", "Subject"}};
+        const PipelineRequest r = request(soft, focus("SuperFocusV2", {{"seed", 3}}, subject));
+        const cv::Mat mask = pipeline.selectionMask(r, subject, ProcessContext());
+        QVERIFY(cv::countNonZero(mask) > 0 && cv::countNonZero(mask) < int(mask.total()));
+        const cv::Mat out = run(pipeline, r).image;
+        cv::Mat diff;
+        cv::absdiff(out, soft, diff);
+        cv::Mat changed;
+        cv::cvtColor(diff, changed, cv::COLOR_RGB2GRAY);
+        QCOMPARE(cv::countNonZero(changed & (mask == 0)), 0);
+        QVERIFY(cv::countNonZero(changed & (mask == 255)) > 0);
+    }
+
+    void aRegionOfTheRenderIsReused()
+    {
+        Pipeline pipeline;
+        const cv::Mat soft = blurred(sharpScene());
+        const QVariantMap filter = focus("SuperFocusV2", {{"seed", 9}});
+        const cv::Mat whole = run(pipeline, request(soft, filter)).image;
+        const quint64 reused = pipeline.renderCacheCounts().reused;
+        const cv::Mat part = run(pipeline, request(soft, filter, QRect(60, 40, 120, 100))).image;
+        QCOMPARE(pipeline.renderCacheCounts().reused, reused + 1);
+        QCOMPARE(cv::norm(part, whole(cv::Rect(60, 40, 120, 100)), cv::NORM_INF), 0.0);
+        // Another seed renders anew.
+        run(pipeline, request(soft, focus("SuperFocusV2", {{"seed", 10}}), QRect(60, 40, 120, 100)));
+        QCOMPARE(pipeline.renderCacheCounts().reused, reused + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineFocus)
+#include "tst_engine_focus.moc"
