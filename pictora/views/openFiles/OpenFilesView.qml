@@ -35,8 +35,9 @@ Item {
     signal closeSamples()
 
     function selectAllFiles() {
+        const set = _imageModel.selectedItems
         for (let i = 0; i < _imageModel.count; ++i)
-            _imageModel.selectedItems.add(i)
+            set.add(i)
         _imageModel.selectedItemsChanged()
     }
 
