@@ -85,6 +85,14 @@ public:
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) == text.toUtf8().size();
     }
 
+    // A synthetic photograph written as a JPEG file in the folder; its path,
+    // empty when it could not be written.
+    Q_INVOKABLE QString writePhoto(const QString &name, int width, int height, int seed) const
+    {
+        const QString path = m_dir.filePath(name);
+        return cv::imwrite(path.toStdString(), testimages::photo(width, height, seed)) ? path : QString();
+    }
+
     // A photograph of the opencv-doc package as the reader's image-data map
     // ({uid, image, filepath, canOpenInRAWPipeline}); empty when unreadable.
     Q_INVOKABLE QVariantMap samplePhoto(const QString &name) const
