@@ -107,6 +107,8 @@ Item {
                                              "height": Math.abs(effectiveRatio.height) }
         property real angle: _top.currentRotation * 180 / Math.PI
         property bool otherImage: false
+        // The entry a mode change chose, shown once the list is rebuilt.
+        property int modeIndex: -1
 
         onEntriesChanged: showRatioLater()
         onOriginalRatioChanged: {
@@ -118,7 +120,15 @@ Item {
         function showRatioLater() {
             // Called through a name: qmllint cannot tell that Qt.callLater is a method.
             const later = Qt.callLater
-            later(_private.showRatio)
+            later(_private.showEntries)
+        }
+
+        function showEntries() {
+            if (modeIndex >= 0)
+                _selector.currentIndex = modeIndex
+            else
+                showRatio()
+            modeIndex = -1
         }
 
         // The selector shows the pending ratio.
@@ -170,7 +180,8 @@ Item {
             _top.cropMode = mode
             const reduced = CropRules.getOriginalRatio({ width: _widthField.value, height: _heightField.value })
             const index = entries.findIndex(e => !e.section && CropRules.sameSize(e.value, reduced))
-            _selector.currentIndex = index >= 0 ? index : 1
+            modeIndex = index >= 0 ? index : 1
+            _selector.currentIndex = modeIndex
             if (mode === CropControls.CropMode.Size)
                 Qt.callLater(_private.unlockLater)
         }
