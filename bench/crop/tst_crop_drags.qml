@@ -6,7 +6,7 @@ import pictora
 // photograph in crop mode in a 1920 x 1080 preview, 60-move resize, pan and
 // rotation drags. Prints per drag the GUI-thread time of each move (event,
 // handlers and bindings, measured around the synthetic move) as median and
-// 95th percentile in ms, and the engine requests the preview made during the
+// 95th percentile in whole ms (the clock QML has), and the engine requests the preview made during the
 // drag; then applies the crop and prints the next request's region. Run by
 // bench/crop/run.sh. The target is 16 ms per move and no request.
 Item {
@@ -49,14 +49,14 @@ Item {
             const times = []
             for (let i = 1; i <= 60; ++i) {
                 const t = i / 60
-                const start = performance.now()
+                const start = Date.now()
                 mouseMove(view, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t)
-                times.push(performance.now() - start)
+                times.push(Date.now() - start)
             }
             mouseRelease(view, to.x, to.y)
             times.sort((a, b) => a - b)
-            console.log("crop_drag " + name + " median_ms=" + percentile(times, 0.5).toFixed(2) + " p95_ms="
-                        + percentile(times, 0.95).toFixed(2) + " requests=" + requests.count)
+            console.log("crop_drag " + name + " median_ms=" + percentile(times, 0.5).toFixed(0) + " p95_ms="
+                        + percentile(times, 0.95).toFixed(0) + " requests=" + requests.count)
         }
 
         function test_drags() {
