@@ -198,6 +198,111 @@ Item {
             verify(isFinite(host.view.croppedRegion.width) && isFinite(host.view.imageOffset.x))
         }
 
+        // ---- Gestures -----------------------------------------------------------
+
+        // A point `degrees` clockwise from the right of the view centre, 320 px
+        // out: outside the crop box and its handles in these tests.
+        function around(degrees) {
+            const a = degrees * Math.PI / 180
+            return Qt.point(350 + 320 * Math.cos(a), 350 + 320 * Math.sin(a))
+        }
+
+        function turnHost() {
+            // A square image, so that the pointer's angle is the screen's.
+            const host = makeHost({ imageSize: Qt.size(1000, 1000), recordCrop: Qt.rect(0.2, 0.2, 0.6, 0.2) })
+            host.view.setRotation(Math.PI / 6)
+            return host
+        }
+
+        function test_turningBackWithinOneDragRestoresTheCrop() {
+            const host = turnHost()
+            const atPress = rectOf(host.view.cropRect)
+            mousePress(host.view, around(0).x, around(0).y)
+            mouseMove(host.view, around(15).x, around(15).y)
+            mouseMove(host.view, around(30).x, around(30).y)
+            // (The pointer lands on whole pixels.)
+            fuzzyCompare(host.view.cropRotation, Math.PI / 3, 1e-3)
+            verify(host.view.cropRect.width < atPress.width)
+            mouseMove(host.view, around(0).x, around(0).y)
+            mouseRelease(host.view, around(0).x, around(0).y)
+            fuzzyCompare(host.view.cropRotation, Math.PI / 6, 1e-9)
+            fuzzyRect(host.view.cropRect, atPress, 1e-12)
+        }
+
+        function test_turningBackInASecondDragKeepsTheSmallerCrop() {
+            const host = turnHost()
+            mousePress(host.view, around(0).x, around(0).y)
+            mouseMove(host.view, around(30).x, around(30).y)
+            mouseRelease(host.view, around(30).x, around(30).y)
+            const at60 = rectOf(host.view.cropRect)
+            verify(at60.width < 0.6 - 1e-3)
+            mousePress(host.view, around(30).x, around(30).y)
+            mouseMove(host.view, around(0).x, around(0).y)
+            mouseRelease(host.view, around(0).x, around(0).y)
+            fuzzyCompare(host.view.cropRotation, Math.PI / 6, 1e-9)
+            fuzzyRect(host.view.cropRect, at60, 1e-12)
+        }
+
+        function test_pressAndReleaseChangeNothing_data() {
+            return [
+                { tag: "outside the crop", point: Qt.point(20, 20) },
+                { tag: "inside the crop", point: Qt.point(350, 350) }
+            ]
+        }
+
+        function test_pressAndReleaseChangeNothing(data) {
+            const host = turnHost()
+            const before = rectOf(host.view.cropRect)
+            const rotation = host.view.cropRotation
+            mousePress(host.view, data.point.x, data.point.y)
+            mouseRelease(host.view, data.point.x, data.point.y)
+            compare(rectOf(host.view.cropRect), before)
+            compare(host.view.cropRotation, rotation)
+        }
+
+        // In AspectRatio mode a turn keeps the crop's ratio and reports none.
+        function test_turnReportsNoRatio() {
+            const host = turnHost()
+            const calls = host.record.ratioCalls.length
+            mousePress(host.view, around(0).x, around(0).y)
+            mouseMove(host.view, around(40).x, around(40).y)
+            mouseRelease(host.view, around(40).x, around(40).y)
+            compare(host.record.ratioCalls.length, calls)
+            fuzzyCompare(host.view.cropRect.width / host.view.cropRect.height, 3, 1e-9)
+        }
+
+        // A new pending ratio while a handle is held is ignored, also after
+        // the release.
+        function test_ratioChangeDuringAResizeIsIgnored() {
+            const host = makeHost({ imageSize: Qt.size(1000, 1000), recordCrop: Qt.rect(0.25, 0.25, 0.5, 0.5) })
+            const handle = findChild(host.handles, "rightEdgeMA")
+            const from = handle.mapToItem(host.view, handle.width / 2, handle.height / 2)
+            mousePress(host.view, from.x, from.y)
+            mouseMove(host.view, from.x - 40, from.y)
+            const during = rectOf(host.view.cropRect)
+            host.pendingRatio = Qt.size(16, 9)
+            compare(rectOf(host.view.cropRect), during)
+            mouseRelease(host.view, from.x - 40, from.y)
+            wait(10)
+            compare(rectOf(host.view.cropRect), during)
+        }
+
+        // Alt pressed during a drag keeps the centre the crop has then.
+        function test_altDuringADragKeepsTheCurrentCentre() {
+            const host = makeHost({ imageSize: Qt.size(1000, 1000), recordCrop: Qt.rect(0.25, 0.25, 0.5, 0.5) })
+            host.pendingRatio = Qt.size(-1, -1)
+            const handle = findChild(host.handles, "rightEdgeMA")
+            const from = handle.mapToItem(host.view, handle.width / 2, handle.height / 2)
+            mousePress(host.view, from.x, from.y)
+            mouseMove(host.view, from.x - 60, from.y)
+            const centre = host.view.cropRect.x + host.view.cropRect.width / 2
+            host.view.altPressed = true
+            mouseMove(host.view, from.x - 100, from.y)
+            fuzzyCompare(host.view.cropRect.x + host.view.cropRect.width / 2, centre, 1e-9)
+            mouseRelease(host.view, from.x - 100, from.y)
+            host.view.altPressed = false
+        }
+
         // ---- Cursors ----------------------------------------------------------
 
         function calls() {
