@@ -243,4 +243,22 @@ Item {
             property bool visible: false
         }
     }
+
+    // ---- The crop tool's cursor calls: the real utilities, with the custom
+    // cursor calls recorded in `cursorCalls` ([call, image] pairs) instead
+    // of shown. It takes the place of the preview's utilities above.
+    OSUtils {
+        objectName: "osUtils"
+        property var cursorCalls: []
+
+        function setCursor(url: string) {
+            cursorCalls = cursorCalls.concat([["set", url]])
+        }
+        function changeCursor(url: string) {
+            cursorCalls = cursorCalls.concat([["change", url]])
+        }
+        function clearCursor() {
+            cursorCalls = cursorCalls.concat([["clear", ""]])
+        }
+    }
 }
