@@ -821,6 +821,10 @@ void Pipeline::Run::estimateMemory() const
         const CategoryEngine *row = findEngineRow(f.category);
         if (row && row->handling == Handling::Repair)
             need += pixels(this->pixels.size()) * repairedBytes;
+        // Refocusing holds the working copy three more times in float (its
+        // input, the result and the selection's reference).
+        if (row && row->handling == Handling::Focus)
+            need += pixels(scaleIndex >= 0 ? outSize : ext.size()) * 12 * 3;
     }
     if (need > p.m_budget) {
         qWarning() << "[ENGINE] Request needs about" << (need >> 20) << "MB, more than the budget of"
