@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,6 +18,8 @@
 #include <QUrl>
 #include <QWindow>
 #include <QtDebug>
+
+#include <opencv2/core/ocl.hpp>
 
 #include "FileNames.h"
 #include "SystemInfo.h"
@@ -200,6 +203,22 @@ double OSUtils::maxGpuVram()
         if (ok)
             most = std::max(most, bytes / (1024.0 * 1024.0 * 1024.0));
     }
+    // Every OpenCL device of every platform, whatever its driver.
+    try {
+        if (cv::ocl::haveOpenCL()) {
+            std::vector<cv::ocl::PlatformInfo> platforms;
+            cv::ocl::getPlatfomsInfo(platforms);
+            for (const cv::ocl::PlatformInfo &platform : platforms) {
+                for (int i = 0; i < platform.deviceNumber(); ++i) {
+                    cv::ocl::Device device;
+                    platform.getDevice(device, i);
+                    most = std::max(most, double(device.globalMemSize()) / (1024.0 * 1024.0 * 1024.0));
+                }
+            }
+        }
+    } catch (const cv::Exception &error) {
+        qWarning() << "OpenCL devices could not be listed:" << error.what();
+    }
     return most;
 }
 
@@ -270,6 +289,49 @@ void OSUtils::clearCursor()
 {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+}
+
+std::optional<QCursor> OSUtils::cursorFor(const QVariant &cursor)
+{
+    if (cursor.typeId() == QMetaType::QString || cursor.typeId() == QMetaType::QUrl) {
+        // Only the program's own images: a cursor never loads a file named
+        // from outside.
+        const QUrl url(cursor.toString());
+        if (url.scheme() != QLatin1String("qrc"))
+            return std::nullopt;
+        const QPixmap image(QLatin1Char(':') + url.path());
+        if (image.isNull())
+            return std::nullopt;
+        return QCursor(image, image.width() / 2, image.height() / 2);
+    }
+    bool ok = false;
+    const int shape = cursor.toInt(&ok);
+    if (!ok || shape < Qt::ArrowCursor || shape > Qt::LastCursor || shape == Qt::BitmapCursor)
+        return std::nullopt;
+    return QCursor(Qt::CursorShape(shape));
+}
+
+void OSUtils::setCursor(const QVariant &cursor)
+{
+    const std::optional<QCursor> shown = cursorFor(cursor);
+    if (!shown) {
+        qWarning() << "Not a cursor:" << cursor;
+        return;
+    }
+    QGuiApplication::setOverrideCursor(*shown);
+}
+
+void OSUtils::changeCursor(const QVariant &cursor)
+{
+    const std::optional<QCursor> shown = cursorFor(cursor);
+    if (!shown) {
+        qWarning() << "Not a cursor:" << cursor;
+        return;
+    }
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(*shown);
+    else
+        QGuiApplication::setOverrideCursor(*shown);
 }
 
 double OSUtils::devicePixelRatio() const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QCursor>
 #include <QList>
+#include <QVariant>
+
+#include <optional>
 #include <QPoint>
 #include <QObject>
 #include <QPointer>
@@ -60,8 +64,11 @@ public:
 
     // The graphics devices by name, in the kernel's order.
     Q_INVOKABLE static QStringList gpuList();
-    // The largest video memory of a graphics device, GB; 0 when unknown.
+    // The largest memory of a graphics device, GB: the most that an OpenCL
+    // device or a driver's own count reports; 0 without either.
     Q_INVOKABLE static double maxGpuVram();
+    // Whether this is Windows on an Arm processor: never on this platform.
+    Q_INVOKABLE static bool isArmWin() { return false; }
     Q_INVOKABLE static QString cpuName();
     // The machine's memory, GB.
     Q_INVOKABLE static double getCpuMemory();
@@ -85,6 +92,15 @@ public:
     // Restores the normal mouse cursor: drops every cursor the application
     // put over its windows, so that no tool's cursor outlives the tool.
     Q_INVOKABLE static void clearCursor();
+    // Puts `cursor` over the application's windows until it is changed or
+    // cleared, wherever the pointer goes (also outside the item during a
+    // drag): a "qrc:" image URL, shown with its hotspot at the centre, or a
+    // Qt.CursorShape. Anything else is refused with a warning.
+    Q_INVOKABLE static void setCursor(const QVariant &cursor);
+    // Replaces the cursor that setCursor put there (sets it when none is).
+    Q_INVOKABLE static void changeCursor(const QVariant &cursor);
+    // The cursor `cursor` names as above; nullopt when it names none.
+    static std::optional<QCursor> cursorFor(const QVariant &cursor);
     // Writes the system's description to the log.
     Q_INVOKABLE void logSystemInfo() const;
 

@@ -19,6 +19,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <opencv2/core/ocl.hpp>
+
 #include "FileUtils.h"
 #include "OSUtils.h"
 
@@ -132,6 +134,104 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         OSUtils::clearCursor();   // nothing to drop
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // What setCursor and changeCursor put over the windows, as the
+    // application's override cursor: shape, image size and hotspot.
+    void setAndChangeCursor_data()
+    {
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<QPoint>("hotSpot");
+        const QVariant image(QStringLiteral("qrc:/osutils/cursor.png"));
+        const QVariant sizeAll(int(Qt::SizeAllCursor));
+        QTest::newRow("image, hotspot at the centre") << image << QVariant() << int(Qt::BitmapCursor) << QSize(24, 16) << QPoint(12, 8);
+        QTest::newRow("shape") << sizeAll << QVariant() << int(Qt::SizeAllCursor) << QSize() << QPoint();
+        QTest::newRow("image changed to a shape") << image << sizeAll << int(Qt::SizeAllCursor) << QSize() << QPoint();
+        QTest::newRow("shape changed to an image") << sizeAll << image << int(Qt::BitmapCursor) << QSize(24, 16) << QPoint(12, 8);
+    }
+
+    void setAndChangeCursor()
+    {
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        QFETCH(int, shape);
+        QFETCH(QSize, imageSize);
+        QFETCH(QPoint, hotSpot);
+        OSUtils::setCursor(first);
+        if (second.isValid())
+            OSUtils::changeCursor(second);
+        const QCursor *shown = QGuiApplication::overrideCursor();
+        QVERIFY(shown);
+        QCOMPARE(int(shown->shape()), shape);
+        if (imageSize.isValid()) {
+            QCOMPARE(shown->pixmap().size(), imageSize);
+            QCOMPARE(shown->hotSpot(), hotSpot);
+        }
+        OSUtils::clearCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Several cursors set and changed in a row: one clear leaves none, and a
+    // change without a cursor set puts one there.
+    void clearCursorRemovesWhatSetAndChangePut()
+    {
+        OSUtils::changeCursor(int(Qt::PointingHandCursor));
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+        OSUtils::setCursor(QStringLiteral("qrc:/osutils/cursor.png"));
+        OSUtils::setCursor(int(Qt::SizeHorCursor));
+        OSUtils::changeCursor(int(Qt::SizeVerCursor));
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::SizeVerCursor);
+        OSUtils::clearCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Only the program's own images and real shapes: a file path, a missing
+    // resource or a number that is no shape leaves the cursor alone.
+    void refusedCursorsChangeNothing_data()
+    {
+        QTest::addColumn<QVariant>("cursor");
+        QTest::newRow("file URL") << QVariant(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png"));
+        QTest::newRow("plain path") << QVariant(QStringLiteral("/tmp/cursor.png"));
+        QTest::newRow("missing resource") << QVariant(QStringLiteral("qrc:/osutils/none.png"));
+        QTest::newRow("bitmap shape") << QVariant(int(Qt::BitmapCursor));
+        QTest::newRow("beyond the shapes") << QVariant(99);
+        QTest::newRow("nothing") << QVariant();
+    }
+
+    void refusedCursorsChangeNothing()
+    {
+        QFETCH(QVariant, cursor);
+        QVERIFY(!OSUtils::cursorFor(cursor));
+        OSUtils::setCursor(cursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        OSUtils::setCursor(int(Qt::CrossCursor));
+        OSUtils::changeCursor(cursor);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+        OSUtils::clearCursor();
+    }
+
+    // Without an OpenCL device or a driver that counts its memory there is
+    // no graphics memory to report; this build is never Windows on Arm.
+    void noGraphicsDeviceNoMemory()
+    {
+        if (cv::ocl::haveOpenCL()) {
+            std::vector<cv::ocl::PlatformInfo> platforms;
+            cv::ocl::getPlatfomsInfo(platforms);
+            for (const cv::ocl::PlatformInfo &platform : platforms) {
+                if (platform.deviceNumber() > 0)
+                    QSKIP("This machine has an OpenCL device.");
+            }
+        }
+        const QDir drm(QStringLiteral("/sys/class/drm"));
+        for (const QString &card : drm.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::System)) {
+            if (QFile::exists(drm.filePath(card) + QStringLiteral("/device/mem_info_vram_total")))
+                QSKIP("A driver of this machine counts its video memory.");
+        }
+        QCOMPARE(OSUtils::maxGpuVram(), 0.0);
+        QVERIFY(!OSUtils::isArmWin());
     }
 
     void mousePositionIsThePointersOnTheScreen()

@@ -242,6 +242,53 @@ Item {
         property QtObject superFocusControls: QtObject {
             property bool visible: false
         }
+        // The enhancement stack's and picker's calls, recorded in panelCalls.
+        property var problems: ({})
+        property bool superFocusWarningShown: false
+        function resetUpscaleModel(model: string) {
+            panelCalls.add("resetUpscaleModel " + model)
+        }
+        function closeRefineMode() {
+            panelCalls.add("closeRefineMode")
+        }
+    }
+
+    // ---- The enhancement stack's and picker's window objects: the right
+    // panel's state object (its stack operations recorded in panelCalls and
+    // the facts the picker reads settable), the window's height, the
+    // Dudiradi ZER dialog's loader and the cloud estimate.
+    QtObject {
+        objectName: "_state"
+        property bool canUseSuperFocus: true
+        property bool isRaw: false
+        property int faceCount: -1
+        // What addFilterToHistory answers: the category with "-new".
+        function addFilterToHistory(category: string): string {
+            panelCalls.add("add " + category)
+            return category + "-new"
+        }
+        function loadPreset(name: string) {
+            panelCalls.add("preset " + name)
+        }
+    }
+
+    QtObject {
+        objectName: "appWindow"
+        property int height: 1080
+    }
+
+    QtObject {
+        objectName: "standardMaxProgressDialogLoader"
+        property string filterName: ""
+        property bool skipProcessSelection: false
+        property string previousModelSelection: ""
+        property var delegate: null
+        property bool active: false
+    }
+
+    QtObject {
+        objectName: "tCloud"
+        property int estimatedSeconds: 0
     }
 
     // ---- The crop tool's cursor calls: the real utilities, with the custom

@@ -1,0 +1,401 @@
+import QtQuick
+import QtTest
+import TControls
+import TImageProcessor
+import BrisaUI
+import pictora
+
+// Stack entries on the real session controller; the engine is a double whose
+// finishedFilter a test sets, the right panel's calls are recorded.
+TestCase {
+    id: test
+    name: "EnhancementsDelegate"
+    visible: true
+    when: windowShown
+    width: 400
+    height: 600
+
+    readonly property var calls: panelCalls // qmllint disable unqualified
+
+    property var controls: null
+    property var engine: null
+
+    TEngineController {
+        id: modelSource
+    }
+
+    Component {
+        id: controlsComponent
+        TControls {}
+    }
+
+    Component {
+        id: engineComponent
+        QtObject {
+            property string finishedFilter: ""
+        }
+    }
+
+    Component {
+        id: entryComponent
+        EnhancementsDelegate {
+            width: 300
+            imageProcessor: test.engine
+            currentImage: null
+            inEditMode: RightPanel.EditMode.None
+            originalSize: Qt.size(100, 100)
+            currentCropRect: Qt.rect(0, 0, 1, 1)
+            subjectControls: null
+            textControls: null
+            currentSetFilter: ""
+        }
+    }
+
+    SignalSpy {
+        id: spy
+    }
+
+    function init() {
+        controls = createTemporaryObject(controlsComponent, test)
+        controls.setModelParamInfo(modelSource.modelParamInfo)
+        controls.loadImages(["a.jpg"])
+        controls.setCurrentIndex(0)
+        engine = createTemporaryObject(engineComponent, test)
+        calls.clear()
+    }
+
+    // The filters of the image in order; `settings` maps a name to what is
+    // written over its defaults.
+    function makeStack(names, settings) {
+        for (const name of names) {
+            controls.initializeFilter(name, name.replace(/[0-9]+$/, ""))
+            controls.setParam(name, "enabled", true)
+            if (settings && settings[name])
+                controls.setParams(name, settings[name])
+        }
+        controls.setFilterOrder(names)
+    }
+
+    function entry(name, properties) {
+        const values = { "controlState": controls, "filterName": name }
+        for (const key in properties || {})
+            values[key] = properties[key]
+        const made = createTemporaryObject(entryComponent, test, values)
+        verify(made)
+        return made
+    }
+
+    function child(item, objectName) {
+        const found = findChild(item, objectName)
+        verify(found, objectName)
+        return found
+    }
+
+    function test_header_data() {
+        return [
+            { tag: "denoise", stack: ["Denoise"], name: "Denoise", settings: {},
+              label: "Denoise", icon: BrisaStyle.icon.blur, arrow: true, eye: false, editMode: RightPanel.EditMode.Subject },
+            { tag: "raw", stack: ["RAW", "Denoise"], name: "RAW", settings: {},
+              label: "RAW denoise", icon: BrisaStyle.icon.raw, arrow: false, eye: false, editMode: RightPanel.EditMode.None },
+            { tag: "disabled sharpen shows the crossed eye", stack: ["Sharpen"], name: "Sharpen",
+              settings: { "Sharpen": { "enabled": false } },
+              label: "Sharpen", icon: BrisaStyle.icon.triangle, arrow: true, eye: true, editMode: RightPanel.EditMode.Subject },
+            { tag: "locked upscale has no arrow", stack: ["Enhance", "Denoise"], name: "Enhance",
+              settings: { "Enhance": { "locked": true } },
+              label: "Upscale", icon: BrisaStyle.icon.resize, arrow: false, eye: false, editMode: RightPanel.EditMode.None },
+            { tag: "cloud upscale", stack: ["Enhance"], name: "Enhance", settings: { "Enhance": { "category": "Cloud" } },
+              label: "Upscale", icon: BrisaStyle.icon.resize, arrow: true, eye: false, editMode: RightPanel.EditMode.SuperFocus },
+            { tag: "unknown filter", stack: ["Denoise"], name: "Gone", settings: {},
+              label: "", icon: "", arrow: true, eye: true, editMode: RightPanel.EditMode.None }
+        ]
+    }
+
+    function test_header(data) {
+        makeStack(data.stack, data.settings)
+        const e = entry(data.name)
+        compare(child(e, "label").text, data.label)
+        compare(String(child(e, "categoryIcon").source), data.icon)
+        compare(child(e, "arrow").parent.visible, data.arrow)
+        compare(child(e, "eye").parent.visible, data.eye)
+        compare(e.editMode, data.editMode)
+        compare(e.height, 44)
+    }
+
+    // Hide and show write through the controller; a Dudiradi ZER upscale
+    // falls back to "Standard V2" first, one stored as "Cloud" is made
+    // "Enhance" again before that.
+    function test_hideAndShow_data() {
+        return [
+            { tag: "hide denoise", name: "Denoise", settings: { "enabled": true },
+              log: ["enabled false"] },
+            { tag: "show StandardMax", name: "Enhance", settings: { "enabled": false, "model": "StandardMax" },
+              log: ["resetUpscaleModel Standard V2", "enabled true"] },
+            { tag: "hide StandardMax", name: "Enhance", settings: { "enabled": true, "model": "StandardMax" },
+              log: ["resetUpscaleModel Standard V2", "enabled false"] },
+            { tag: "hide cloud StandardMax", name: "Enhance",
+              settings: { "enabled": true, "model": "StandardMax", "category": "Cloud" },
+              log: ["category Enhance", "resetUpscaleModel Standard V2", "enabled false"] },
+            { tag: "show cloud StandardMax", name: "Enhance",
+              settings: { "enabled": false, "model": "StandardMax", "category": "Cloud" },
+              log: ["category Enhance", "resetUpscaleModel Standard V2", "enabled true"] }
+        ]
+    }
+
+    function test_hideAndShow(data) {
+        const settings = {}
+        settings[data.name] = data.settings
+        makeStack([data.name], settings)
+        const e = entry(data.name)
+        let last = controls.currentControls[data.name]
+        controls.currentControlsChanged.connect(() => {
+            const now = test.controls.currentControls[data.name]
+            if (now.category !== last.category)
+                test.calls.add("category " + now.category)
+            if (now.enabled !== last.enabled)
+                test.calls.add("enabled " + now.enabled)
+            last = now
+        })
+        calls.clear()
+        child(e, "toggleItem").triggered()
+        compare(calls.log, data.log)
+    }
+
+    function test_eyeShowsAHiddenFilter() {
+        makeStack(["Denoise"], { "Denoise": { "enabled": false } })
+        const e = entry("Denoise")
+        const eye = child(e, "eye")
+        mouseClick(eye)
+        compare(controls.currentControls["Denoise"].enabled, true)
+        compare(e.isExpanded, false, "showing a filter leaves the entry collapsed")
+    }
+
+    function test_menu_data() {
+        return [
+            { tag: "denoise", stack: ["Denoise", "Sharpen"], name: "Denoise", settings: {},
+              texts: ["Hide denoise", "Duplicate denoise", "Remove enhancement", "Remove all enhancements"],
+              shown: [true, true, true, true], enabled: [true, true, true, true] },
+            { tag: "hidden upscale", stack: ["Enhance"], name: "Enhance", settings: { "Enhance": { "enabled": false } },
+              texts: ["Show upscale", "Duplicate upscale", "Remove enhancement", "Remove all enhancements"],
+              shown: [true, false, true, true], enabled: [true, true, true, false] },
+            { tag: "raw alone", stack: ["RAW"], name: "RAW", settings: {},
+              texts: ["Hide raw denoise", "Duplicate raw denoise", "Remove enhancement", "Remove all enhancements"],
+              shown: [false, false, false, true], enabled: [true, true, true, false] },
+            { tag: "raw with another", stack: ["RAW", "Denoise"], name: "RAW", settings: {},
+              texts: ["Hide raw denoise", "Duplicate raw denoise", "Remove enhancement", "Remove all enhancements"],
+              shown: [false, false, false, true], enabled: [true, true, true, true] }
+        ]
+    }
+
+    function test_menu(data) {
+        makeStack(data.stack, data.settings)
+        const e = entry(data.name)
+        const items = ["toggleItem", "duplicateItem", "removeItem", "removeAllItem"].map(n => child(e, n))
+        const menu = child(e, "menu")
+        menu.popup()
+        tryCompare(menu, "opened", true)
+        compare(items.map(i => i.text), data.texts)
+        compare(items.map(i => i.visible), data.shown)
+        compare(items.map(i => i.enabled), data.enabled)
+        menu.close()
+    }
+
+    function test_menuSignals() {
+        makeStack(["Denoise", "Sharpen"])
+        const e = entry("Denoise")
+        const fired = []
+        e.duplicateFilter.connect(() => fired.push("duplicate"))
+        e.removeFilter.connect(() => fired.push("remove"))
+        e.removeAll.connect(() => fired.push("removeAll"))
+        child(e, "duplicateItem").triggered()
+        child(e, "removeItem").triggered()
+        child(e, "removeAllItem").triggered()
+        compare(fired, ["duplicate", "remove", "removeAll"])
+    }
+
+    // A right click opens the menu on an unlocked entry only.
+    function test_rightClickMenu_data() {
+        return [
+            { tag: "unlocked", locked: false, opens: true },
+            { tag: "locked", locked: true, opens: false }
+        ]
+    }
+
+    function test_rightClickMenu(data) {
+        makeStack(["Denoise", "Enhance"], { "Denoise": { "locked": data.locked } })
+        const e = entry("Denoise")
+        const menu = child(e, "menu")
+        mouseClick(child(e, "header"), 40, 16, Qt.RightButton)
+        tryCompare(menu, "visible", data.opens)
+        if (!data.opens)
+            wait(50)
+        compare(menu.visible, data.opens)
+        menu.close()
+    }
+
+    function test_spinner_data() {
+        return [
+            { tag: "names the second entry", text: "p3-Denoise2-Denoise", spinning: [false, true] },
+            { tag: "one dash names none", text: "a-Denoise", spinning: [false, false] },
+            { tag: "names the first entry", text: "x-Denoise-y", spinning: [true, false] }
+        ]
+    }
+
+    function test_spinner(data) {
+        makeStack(["Denoise", "Denoise2"])
+        const entries = [entry("Denoise"), entry("Denoise2")]
+        engine.finishedFilter = data.text
+        compare(entries.map(e => child(e, "spinner").visible), data.spinning)
+        compare(entries.map(e => child(e, "categoryIcon").visible), data.spinning.map(s => !s))
+    }
+
+    function test_selectionLine_data() {
+        return [
+            { tag: "faces auto", name: "Face Recovery",
+              settings: { "params": { "faceOption": "auto", "selectedFaces": [0, 1] } }, shown: true, text: "2 low quality faces" },
+            { tag: "faces subject", name: "Face Recovery",
+              settings: { "params": { "faceOption": "subject", "selectedFaces": [0] } }, shown: true, text: "1 face in subject" },
+            { tag: "sky with a mask", name: "Denoise",
+              settings: { "params": { "mask": true }, "subjectSettings": { "model": "Sky", "strokes": [] } },
+              shown: true, text: "Sky" },
+            { tag: "nothing selected", name: "Denoise",
+              settings: { "params": { "mask": true }, "subjectSettings": { "model": "none", "strokes": [] } },
+              shown: true, text: "Nothing selected" },
+            { tag: "locked", name: "Denoise",
+              settings: { "locked": true, "params": { "mask": true }, "subjectSettings": { "model": "Sky", "strokes": [] } },
+              shown: false, text: "Sky" }
+        ]
+    }
+
+    function test_selectionLine(data) {
+        const settings = {}
+        settings[data.name] = data.settings
+        makeStack([data.name, "Enhance"], settings)
+        const e = entry(data.name)
+        const line = child(e, "selectionLine")
+        compare(line.visible, data.shown)
+        compare(line.text, data.text)
+        if (data.shown) {
+            spy.target = e
+            spy.signalName = "editSelection"
+            spy.clear()
+            mouseClick(line)
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], e.filterContext)
+        }
+    }
+
+    // 44 collapsed, 52 plus the area open, 37 more with the flatten row;
+    // making a filter current opens its entry and closes the others.
+    function test_expansionAndHeights() {
+        makeStack(["Denoise", "Sharpen", "Enhance"])
+        const upscale = entry("Enhance", { "lastFlattenLayer": true, "lastFlattenIndex": 0, "draggingIndex": 0 })
+        const denoise = entry("Denoise", { "draggingIndex": 2 })
+        compare(denoise.height, 44)
+        compare(upscale.height, 44 + 37)
+        spy.target = denoise
+        spy.signalName = "filterFocused"
+        spy.clear()
+        denoise.currentSetFilter = "Denoise"
+        upscale.currentSetFilter = "Denoise"
+        verify(denoise.isExpanded)
+        compare(spy.count, 1)
+        verify(!upscale.isExpanded)
+        tryCompare(denoise, "height", 52)
+        denoise.currentSetFilter = "Enhance"
+        upscale.currentSetFilter = "Enhance"
+        verify(!denoise.isExpanded)
+        verify(upscale.isExpanded)
+        tryCompare(upscale, "height", 52 + 37)
+        tryCompare(denoise, "height", 44)
+        denoise.visible = false
+        compare(denoise.height, 0)
+    }
+
+    function test_disabledFilterNeverExpands() {
+        makeStack(["Denoise"], { "Denoise": { "enabled": false } })
+        const e = entry("Denoise")
+        e.currentSetFilter = "Denoise"
+        verify(!e.isExpanded)
+        mouseClick(child(e, "header"), 40, 16)
+        verify(!e.isExpanded)
+        controls.setParam("Denoise", "enabled", true)
+        verify(!e.isExpanded, "enabling it afterwards leaves it collapsed")
+        e.expand()
+        verify(e.isExpanded)
+        controls.setParam("Denoise", "enabled", false)
+        verify(!e.isExpanded, "hidden from elsewhere, the open entry collapses")
+    }
+
+    function test_headerClickToggles() {
+        makeStack(["Inpaint"])
+        const e = entry("Inpaint")
+        spy.target = e
+        spy.signalName = "filterFocused"
+        spy.clear()
+        mouseClick(child(e, "header"), 40, 16)
+        verify(e.isExpanded, "an entry without an arrow still opens")
+        compare(spy.count, 1)
+        mouseClick(child(e, "header"), 40, 16)
+        verify(!e.isExpanded)
+        compare(spy.count, 1, "collapsing emits nothing")
+    }
+
+    function test_flattenRow_data() {
+        return [
+            { tag: "one older", stack: ["Denoise", "Enhance"], name: "Enhance", text: "1 filter flattened" },
+            { tag: "two older", stack: ["Denoise", "Sharpen", "Inpaint"], name: "Inpaint", text: "2 filters flattened" }
+        ]
+    }
+
+    function test_flattenRow(data) {
+        makeStack(data.stack)
+        const e = entry(data.name, { "lastFlattenLayer": true, "lastFlattenIndex": 0 })
+        verify(child(e, "flattenRow").visible)
+        compare(child(e, "flattenText").text, data.text)
+        const link = child(e, "historyLink")
+        compare(link.text, "View history")
+        spy.target = e
+        spy.signalName = "viewHistory"
+        spy.clear()
+        mouseClick(link)
+        compare(link.text, "Hide history")
+        mouseClick(link)
+        compare(link.text, "View history")
+        compare(spy.count, 2)
+        compare(spy.signalArguments[0][0], true)
+        compare(spy.signalArguments[1][0], false)
+    }
+
+    // The filter's own control shows, only while no edit mode is on, and its
+    // selection editor opens through the entry.
+    function test_hostedControls() {
+        makeStack(["Denoise"])
+        const e = entry("Denoise")
+        const names = ["DenoiseFilterControl", "ExpoFilterControl", "FaceFilterControl", "RAWFilterControl",
+                       "ResolutionFilterControl", "SharpenFilterControl", "TextFilterControl", "WBFilterControl",
+                       "SuperFocusFilterControl"]
+        compare(names.map(n => child(e, n).visible), [true, false, false, false, false, false, false, false, false])
+        const denoise = child(e, "DenoiseFilterControl")
+        compare(denoise.filterContext, e.filterContext)
+        spy.target = e
+        spy.signalName = "changeEditMode"
+        spy.clear()
+        denoise.editSelection()
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], e.filterContext)
+        compare(spy.signalArguments[0][1], RightPanel.EditMode.Subject)
+        e.inEditMode = RightPanel.EditMode.Subject
+        compare(names.map(n => child(e, n).visible).indexOf(true), -1)
+    }
+
+    function test_upscaleHandsItselfToItsDialog() {
+        makeStack(["Enhance"])
+        const e = entry("Enhance")
+        const loader = standardMaxProgressDialogLoader // qmllint disable unqualified
+        loader.delegate = null
+        verify(child(e, "ResolutionFilterControl").visible)
+        child(e, "ResolutionFilterControl").assignDelegate()
+        compare(loader.delegate, e)
+        loader.delegate = null
+    }
+}
