@@ -25,6 +25,9 @@ vorne_build_setting(VORNE_DOCS_URL "Base address of the documentation site")
 vorne_build_setting(VORNE_EVENT_SERVICE_URL "Address the usage events are posted to")
 vorne_build_setting(VORNE_FEATURE_SERVICE_URL "Address of the remote feature flags")
 vorne_build_setting(VORNE_CLOUD_SERVICE_URL "Address of the cloud time estimates")
+# The update checker reads the list of newer versions from this address; the
+# environment variable of the same name overrides it when the program runs.
+vorne_build_setting(VORNE_UPDATE_LIST_URL "Address of the update list")
 # Crash reports go to <base address>/vornelabs/<token>/minidump; without both
 # they stay in the local database.
 vorne_build_setting(VORNE_CRASH_UPLOAD_URL "Submission base address of the crash-report service")

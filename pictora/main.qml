@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Dialogs as Dialogs
 import Qt.labs.platform as Platform
 import BrisaUI
 import QWindowKit
@@ -15,6 +16,7 @@ import ImageDataUtils
 import MouseListener
 import TNetwork
 import "logic/DeviceRules.js" as DeviceRules
+import "logic/EditingScreen.js" as EditingScreen
 import "logic/FilterStrengths.js" as FilterStrengths
 import "logic/SettingsRules.js" as SettingsRules
 import "logic/UsageEvents.js" as UsageEvents
@@ -704,15 +706,170 @@ ApplicationWindow {
             return true
         }
         function showLRNotice() {}
+
+        // ---- The editing screen's hosts ----
+
+        // Region requests that reached the engine.
+        property int previewProcCount: 0
+
+        // Calls an engine operation the engine may not offer yet.
+        function engineCall(name: string, args: var): void {
+            const operation = imageProcessor[name]
+            if (typeof operation === "function")
+                operation.apply(imageProcessor, args)
+            else
+                console.debug("[PROC] The engine has no", name)
+        }
+
+        function procCurrentRoi(reason: string): void {
+            console.debug("[PROC] Proc requested from " + reason)
+            previewProcCount += 1
+            engineCall("procCurrentRoi", [])
+        }
+
+        // Whether the preview's region request may reach the engine: not
+        // while the view moves, the subtitle bar slides or a long render is
+        // shown.
+        function mayRequestPreviewProc(roi: rect): bool {
+            return EditingScreen.mayRequestProc({
+                "moving": previewPanel.moving, "imageOpen": _state.imageOpen,
+                "exporting": _state.isExporting, "width": roi.width, "height": roi.height,
+                "sliding": subtitleBar.cardSlideInAnim.running,
+                "superFocusDialog": superFocusProgressDialogLoader.active })
+        }
+        function procFromRequest(): void { procCurrentRoi("request proc") }
+        function procFromPanel(): void { procCurrentRoi("right panel") }
+        function procAfterModeChange(): void {
+            if (!subtitleBar.cardSlideInAnim.running)
+                procCurrentRoi("edit mode changed")
+        }
+        function procAfterCropCancel(): void { procCurrentRoi("crop canceled") }
+
+        // A click on a face while faces are being selected.
+        function toggleFace(index: int): void {
+            if (rightPanel.editMode !== RightPanel.EditMode.Faces)
+                return
+            const category = controlState.currentCategory
+            const controls = controlState.currentControls
+            const selected = WindowState.valueOr(WindowState.valueOr(controls[category], "params", {}),
+                                                 "selectedFaces", [])
+            const faceRecovery = WindowState.valueOr(WindowState.valueOr(controls, "autoPilotSettings", {}),
+                                                     "Face Recovery", {})
+            const confident = WindowState.valueOr(WindowState.valueOr(faceRecovery, "params", {}),
+                                                  "highConfidenceFaces", [])
+            const result = EditingScreen.toggledFaces(selected, index, confident)
+            controlState.setParam(category, "selectedFaces", result.selected)
+            controlState.setParam(category, "faceOption", result.option)
+        }
+
+        // Stores the working crop, with its usage event.
+        function commitCrop(): void {
+            const stored = controlState.currentImageData
+            const previousRect = WindowState.valueOr(stored, "cropRoi", Qt.rect(0, 0, 1, 1))
+            const previousRotation = WindowState.valueOr(stored, "rotation", 0)
+            eventTracker.track("Crop Applied", EditingScreen.cropAppliedEvent(
+                                   _state.inputSize.width, _state.inputSize.height, previousRect, previousRotation,
+                                   cropRect, rotation))
+            console.debug("Crop applied:", cropRect, rotation)
+            controlState.setCrop(cropRect, rotation)
+            controlState.setCropRatio(cropRatio)
+        }
+
+        // Writes the original or the processed image for the product
+        // improvement dialog into its temporary folder.
+        function saveSharedImage(image: var, inputPath: string, outputPath: string, isOriginal: bool): void {
+            const size = imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
+            const data = EditingScreen.sharedImageData(
+                           _state.imageData, controlState.currentControls, controlState.currentImageData,
+                           { "resolution": _state.imageOriginalResolution,
+                             "resolutionUnit": _state.imageOriginalResolutionUnit },
+                           { "width": size.width, "height": size.height }, _state.currentCropRect,
+                           _state.currentRotation)
+            const target = outputPath + (isOriginal ? "/source.bmp" : "/preview_output.bmp")
+            imageWriter.saveImage(image, inputPath, target, data, {})
+        }
+
+        // Queues a preset's warning as a toast.
+        function toastPresetWarning(answer: var): void {
+            if (answer && answer.title && answer.message)
+                toaster.queue({ "title": answer.title, "message": answer.message, "type": Toaster.Type.Warn })
+        }
     }
 
-    // A network update checker takes this one's place; until then no
-    // installer is ever ready.
-    QtObject {
+    // Asks the update list for newer versions and downloads the chosen
+    // installer; automatic checks are silent.
+    TUpdateChecker {
         id: updateChecker
         objectName: "updateChecker"
 
-        function installUpdate() {}
+        cname: appContext.cname // qmllint disable unqualified
+        webApiKey: appContext.webApiKey // qmllint disable unqualified
+        version: appContext.appVersion // qmllint disable unqualified
+        isAlpha: appContext.isAlpha // qmllint disable unqualified
+        isZidi: appContext.isZidi // qmllint disable unqualified
+        isDev: appContext.isDev // qmllint disable unqualified
+        logDir: appContext.logDirectory // qmllint disable unqualified
+        email: tAuth.email // qmllint disable unqualified
+
+        onUpdateAvailable: (manual) => {
+            if (!EditingScreen.showUpdateDialog(manual, updateVersions, new Date(),
+                                                mainSettings.snoozeUpdateDialogUntil))
+                return
+            updateDialogLoader.active = true
+            updateDialogLoader.error = false
+        }
+        onNoUpdateAvailable: (manual) => {
+            console.info("No update available")
+            if (manual)
+                noUpdatesDialog.open()
+        }
+        onCheckFailed: (manual) => {
+            console.warn("Failed to check for updates")
+            if (manual) {
+                updateDialogLoader.active = true
+                updateDialogLoader.error = true
+            }
+        }
+        onUpdateDownloadProgressChanged: (read, total) => {
+            titleBar.currDownloadAmount = read
+            titleBar.fullDownloadAmount = total
+        }
+        onUpdateCancelled: {
+            titleBar.isDownloading = false
+            titleBar.finished = false
+        }
+        onInstallerWritten: titleBar.finished = true
+        onInstallFailed: {
+            titleBar.isDownloading = false
+            titleBar.finished = false
+            toaster.queue({ "title": "Error downloading installer",
+                            "message": "There was an error downloading or verifying the installer.",
+                            "type": Toaster.Type.Error, "timeout": toaster.timeoutNone })
+        }
+    }
+
+    // The account starts update checks and, when its e-mail changes, the
+    // repair of an identity of earlier versions.
+    Connections {
+        id: accountHook
+        objectName: "accountHook"
+        target: tAuth // qmllint disable unqualified
+
+        function onCheckForUpdates(manual: bool) {
+            updateChecker.checkForUpdates(manual)
+        }
+        function onEmailChanged() {
+            const uniqueId = mainSettings.value("uniqueId", "")
+            if (!uniqueId)
+                return
+            console.info("Found uniqueId in registry", uniqueId, "... attempting to repair user identity")
+            const repaired = eventTracker.repairUserIdentity(osUtils.machineId, tAuth.email, uniqueId) // qmllint disable unqualified
+            console.info("User identity repaired:", repaired)
+            if (repaired) {
+                mainSettings.setValue("uniqueId", undefined)
+                mainSettings.sync()
+            }
+        }
     }
 
     // Sends the start event once the window has settled.
@@ -780,20 +937,21 @@ ApplicationWindow {
         objectName: "instanceMergingTimer"
     }
 
+    // A burst of hover moves of the object brush asks once, for the last
+    // position, 50 ms after it.
     Timer {
         id: selectionBrushHoverTimer
         objectName: "selectionBrushHoverTimer"
+
+        property point pos: Qt.point(0, 0)
+
+        interval: 50
+        repeat: false
+        onTriggered: imageProcessor.updateSelectionMaskHover(imageProcessor.inputImage, controlState.subjectSettings,
+                                                             pos)
     }
 
     // ---- Content pane -----------------------------------------------------
-
-    // Files dropped anywhere on the window.
-    DropArea {
-        id: dropArea
-        objectName: "dropArea"
-        anchors.fill: parent
-        enabled: false
-    }
 
     // Where the keyboard focus rests when no control holds it.
     FocusScope {
@@ -809,47 +967,372 @@ ApplicationWindow {
         id: visibleControls
         objectName: "visibleControls"
         anchors.fill: parent
-        anchors.topMargin: titleBar.height + (winWindowHeader.active ? winWindowHeader.height + 1 : 0)
+        anchors.topMargin: EditingScreen.paneTopMargin(titleBar.height, menuLoader.height,
+                                                       appContext.isMac, // qmllint disable unqualified
+                                                       winWindowHeader.height)
+        visible: _state.imageOpen
+        clip: true
+        activeFocusOnTab: true
 
         Keys.onPressed: event => _state.handleKeyPressed(event)
         Keys.onReleased: event => _state.handleKeyReleased(event)
 
-        Item {
+        // A click outside a text field takes the keys back to the window.
+        TapHandler {
+            onTapped: visibleControls.forceActiveFocus()
+        }
+
+        ColumnLayout {
             id: previewPanelLayout
             objectName: "previewPanelLayout"
             anchors.left: parent.left
-            anchors.top: parent.top
+            anchors.top: subtitleBar.visible ? subtitleBar.bottom : parent.top
             anchors.bottom: parent.bottom
-            anchors.right: rightPanelLayout.left
+            anchors.right: _panBorder.left
+            spacing: 0
 
             ImagePreview {
                 id: previewPanel
                 objectName: "previewPanel"
-                anchors.fill: parent
+                visible: !_state.isExporting && !_state.isSaving
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                controlState: controlState
+                imageProcessor: imageProcessor
+                currentControls: controlState.currentControls
+                currentImage: controlState.currentImage
+                panKeyHeld: _state.spaceKeyHeld || _state.hKeyHeld
+                viewOriginal: _state.spaceKeyHeld || _state.slashKeyHeld
+                isLoadingImage: _state.isLoading
+                isAutopilotRunning: _state.autopilotRunning
+                beforeImageData: _state.isExporting || _state.isSaving ? ({}) : _state.imageData
+                procResult: _state.isExporting || _state.isSaving ? ({}) : imageProcessor.procResult
+                showMask: rightPanel.shouldShowSubject || rightPanel.shouldShowInpaintMask
+                          || rightPanel.shouldShowGenerativeSelection || rightPanel.shouldShowDustMask
+                          || rightPanel.shouldShowHealMask
+                subjectModel: rightPanel.subjectModel
+                subjectStrokes: rightPanel.subjectStrokes
+                toggleMaskOverlay: _private.showMask
+                showFaces: rightPanel.shouldShowFaces ? controlState.currentCategory
+                                                      : (_private.showFaces ? "All" : null)
+                showInpaintMask: rightPanel.shouldShowInpaintMask
+                showDustMask: rightPanel.shouldShowDustMask
+                showHealMask: rightPanel.shouldShowHealMask
+                cropping: rightPanel.shouldShowCrop
+                previewingGenerativeModel: _state.isPreviewingGenerativeModel
+                editMode: rightPanel.editMode
+                faceCount: rightPanel.faceCount
+                cropMode: rightPanel.cropMode
+                busyGenerating: rightPanel.busyGenerating
+                cropAspect: _private.cropRatio
+                controlsAreLocked: _state.isRefining
+                currentCropRect: _state.currentCropRect
+                currentRotation: _state.currentRotation
+                currentCropRatio: _state.currentCropRatio
+                isFileViewExpanded: _private.isFileViewExpanded
+                previewBrushSize: !!rightPanel.subjectControls?.previewBrushSize
+                                  || !!rightPanel.textControls?.previewBrushSize
+                                  || !!rightPanel.inpaintControls?.previewBrushSize
+                                  || !!rightPanel.superFocusControls?.previewBrushSize
+                shiftPressed: _private.shiftHeld
+                altPressed: _private.altHeld
+                isPanelCollapsed: false
+                inputSize: _state.inputSize
+                outputSize: _state.outputSize
+                croppedSize: _state.croppedSize
+
+                onRequestProc: (roi) => {
+                    if (!_private.mayRequestPreviewProc(roi))
+                        return
+                    console.count("Requesting proc - " + roi)
+                    Qt.callLater(_private.procFromRequest)
+                }
+                onToggleFace: (index) => _private.toggleFace(index)
+                onSetFileViewExpanded: (expanded) => _private.isFileViewExpanded = expanded
+                onShowRightClickMenuAtPoint: rightClickMenu.popup()
+                onCropRectUpdated: (cropRect) => _private.cropRect = cropRect
+                onRotationUpdated: (rotation) => _private.rotation = rotation
+                onOpenImageDialog: openImageDialog.open()
+                onSelectAllImages: controlState.setSelectedImages(
+                                       EditingScreen.listMap(controlState.loadedImages, (path, i) => i))
+                onDeselectAllImages: controlState.setSelectedImages([])
+                onSelectionMaskPositionChanged: (pos) => {
+                    selectionBrushHoverTimer.pos = pos
+                    selectionBrushHoverTimer.restart()
+                }
+                onOpenCrop: rightPanel.toggleMode(RightPanel.EditMode.Crop)
             }
 
-            OpenFilesView {
-                id: openFilesView
-                objectName: "openFilesView"
+            Rectangle {
+                objectName: "stripLine"
+                visible: previewSeparator.visible
+                color: BrisaStyle.color.almostBlack
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
             }
 
-            // The image context menu of the strip and the preview.
-            WMenu {
-                id: rightClickMenu
-                objectName: "rightClickMenu"
+            // The strip area under the preview.
+            Rectangle {
+                id: previewSeparator
+                objectName: "previewSeparator"
+                visible: EditingScreen.stripShown(_private.isFileViewExpanded, rightPanel.cardOpen,
+                                                  _state.isExporting, _state.isSaving)
+                color: BrisaStyle.color.black
+                Layout.fillWidth: true
+                Layout.preferredHeight: EditingScreen.stripHeight
 
-                function applyAutopilotToSelected() {}
-                function applyCurrentSettingsToSelected() {}
+                OpenFilesView {
+                    id: openFilesView
+                    objectName: "openFilesView"
+                    anchors.fill: parent
+                }
             }
         }
 
+        // The image menu of the strip and the preview. Its actions' keys work
+        // in the whole window while it is closed.
+        WMenu {
+            id: rightClickMenu
+            objectName: "rightClickMenu"
+
+            // The image the menu acts on: the current one unless a tile
+            // opened it.
+            property string targetImagePath: controlState.currentImage
+            readonly property bool isCurrentlyPreviewedImage: targetImagePath === ""
+                                                              || imageUtils.arePathsEqual(targetImagePath,
+                                                                                          controlState.currentImage)
+            readonly property bool batchEnabled: controlState.loadedImages.length > 1
+            readonly property var selectedPaths: EditingScreen.selectedPaths(controlState.selectedImages,
+                                                                             controlState.loadedImages)
+            readonly property bool isTargetSelected: selectedPaths.indexOf(targetImagePath) >= 0
+            readonly property var items: EditingScreen.imageMenuItems({
+                "pluginMode": _state.isPluginMode,
+                "imageCount": controlState.loadedImages.length,
+                "cardOpen": rightPanel.cardOpen,
+                "presetCount": presetsManager.presets.length,
+                "supportDialogsOpen": _state.supportDialogsOpen,
+                "saving": _state.isSaving,
+                "autopilotModified": isTargetSelected
+                                     ? selectedPaths.some(path => controlState.isModifiedFromAutopilot(path))
+                                     : controlState.isModifiedFromAutopilot(targetImagePath),
+                "filtersEnabled": controlState.areFiltersEnabled,
+                "settingsDiffer": isTargetSelected
+                                  ? selectedPaths.some(path => !controlState.doCurrentControlsMatchImage(path))
+                                  : !controlState.doCurrentControlsMatchImage(targetImagePath)
+            })
+            readonly property var shortcuts: EditingScreen.imageMenuShortcuts({
+                "imageOpen": _state.imageOpen, "currentTarget": isCurrentlyPreviewedImage,
+                "saving": _state.isSaving, "supportDialogsOpen": _state.supportDialogsOpen,
+                "psPlugin": _state.isPSPlugin })
+            // Whether the host takes a changed size and DNG results.
+            readonly property bool resizingAllowed: !_state.isPluginMode || tIntegrations.resizingSupported // qmllint disable unqualified
+            readonly property bool dngAllowed: !_state.isPluginMode || tIntegrations.isDngSupported // qmllint disable unqualified
+
+            function popupForItem(item: Item, mouse: point): void {
+                const at = item.mapToItem(appWindow.contentItem, mouse.x, mouse.y)
+                popup(appWindow.contentItem, at.x, at.y)
+            }
+
+            function applyAutopilotToSelected(): void {
+                for (const index of controlState.selectedImages) {
+                    if (index === controlState.currentIndex)
+                        rightPanel.clearAndAddAutopilotFilters()
+                    else
+                        controlState.applyAutopilotToImage(controlState.loadedImages[index], false)
+                }
+                controlState.propagateControlChanges()
+                rightPanel.readyToAddFilters()
+            }
+
+            function applyCurrentSettingsToSelected(): void {
+                for (const index of controlState.selectedImages) {
+                    if (index !== controlState.currentIndex)
+                        controlState.applyCurrentControlsToImage(controlState.loadedImages[index], true)
+                }
+                controlState.propagateControlChanges()
+            }
+
+            function applyPresetToSelected(presetName: string, controls: var, filterOrder: var): void {
+                for (const index of controlState.selectedImages)
+                    _private.toastPresetWarning(controlState.applyPresetToImage(
+                                                    controlState.loadedImages[index], presetName, controls,
+                                                    filterOrder, resizingAllowed, dngAllowed, false))
+                controlState.propagateControlChanges()
+                rightPanel.readyToAddFilters()
+            }
+
+            function applyPresetToIndex(index: int, presetName: string, controls: var, filterOrder: var): void {
+                _private.toastPresetWarning(controlState.applyPresetToImage(
+                                                controlState.loadedImages[index], presetName, controls, filterOrder,
+                                                resizingAllowed, dngAllowed))
+                if (index === controlState.currentIndex)
+                    rightPanel.readyToAddFilters()
+            }
+
+            function applyPreset(name: string): void {
+                const preset = presetsManager.getPreset(name)
+                const controls = WindowState.valueOr(preset, "controls", {})
+                const order = WindowState.valueOr(preset, "filterOrder", [])
+                if (isTargetSelected)
+                    applyPresetToSelected(name, controls, order)
+                else
+                    applyPresetToIndex(controlState.indexOf(targetImagePath), name, controls, order)
+            }
+
+            width: 240
+            margins: 8
+            onAboutToShow: targetImagePath = controlState.currentImage
+            onAboutToHide: targetImagePath = controlState.currentImage
+
+            WMenu {
+                id: _applyMenu
+                objectName: "applyMenu"
+                title: "Apply"
+                pivot: -25
+                enabled: rightClickMenu.items.apply.enabled
+
+                Action {
+                    objectName: "applyAutopilotAction"
+                    text: "Vureruviz"
+                    enabled: rightClickMenu.items.autopilot.enabled
+                    onTriggered: {
+                        if (rightClickMenu.isTargetSelected) {
+                            applyAutopilotToSelectedPrompt.open()
+                            return
+                        }
+                        controlState.applyAutopilotToImage(rightClickMenu.targetImagePath)
+                    }
+                }
+
+                WMenuItem {
+                    objectName: "applyCurrentSettingsItem"
+                    visible: rightClickMenu.items.currentSettings.shown
+                    action: Action {
+                        text: "Current settings"
+                        enabled: rightClickMenu.items.currentSettings.enabled
+                        onTriggered: {
+                            if (rightClickMenu.isTargetSelected) {
+                                applyCurrentSettingsToSelectedPrompt.open()
+                                return
+                            }
+                            const applied = controlState.applyCurrentControlsToImage(rightClickMenu.targetImagePath)
+                            console.debug("Current settings applied:", applied)
+                        }
+                    }
+                }
+
+                WMenu {
+                    id: _presetMenu
+                    objectName: "presetMenu"
+                    title: "Preset"
+                    pivot: -25
+                    enabled: rightClickMenu.items.preset.enabled
+
+                    Instantiator {
+                        model: EditingScreen.sortedNames(presetsManager.presets)
+                        delegate: WMenuItem {
+                            required property string modelData
+                            text: modelData
+                            iconSource: BrisaStyle.icon.preset
+                            onTriggered: rightClickMenu.applyPreset(modelData) // qmllint disable unqualified
+                        }
+                        onObjectAdded: (index, object) => _presetMenu.insertItem(index, object as WMenuItem)
+                        onObjectRemoved: (index, object) => _presetMenu.removeItem(object as WMenuItem)
+                    }
+                }
+            }
+
+            Action {
+                objectName: "autopilotPreferencesAction"
+                text: "Vureruviz preferences..."
+                onTriggered: preferencesDialog.scrollToSection("Vureruviz")
+            }
+
+            WMenuItem {
+                objectName: "openImagesItem"
+                visible: rightClickMenu.items.open.shown
+                action: Action {
+                    text: "Open images..."
+                    enabled: rightClickMenu.items.open.enabled
+                    shortcut: "Ctrl+O"
+                    onTriggered: openImageDialog.open()
+                }
+            }
+
+            WMenuItem {
+                objectName: "closeImageItem"
+                action: Action {
+                    text: "Close image"
+                    shortcut: rightClickMenu.shortcuts.close
+                    onTriggered: {
+                        const index = controlState.loadedImages.indexOf(rightClickMenu.targetImagePath)
+                        appMenuHandler.closeImage(index < 0 || !rightClickMenu.opened ? controlState.currentIndex
+                                                                                     : index)
+                    }
+                }
+            }
+
+            WMenuItem {
+                objectName: "closeSelectedImagesItem"
+                visible: rightClickMenu.items.closeSelected.shown
+                action: Action {
+                    text: "Close selected images"
+                    shortcut: rightClickMenu.shortcuts.closeSelected
+                    onTriggered: closeSelectedImagesPrompt.open()
+                }
+            }
+
+            WMenuItem {
+                objectName: "closeAllImagesItem"
+                visible: rightClickMenu.items.closeAll.shown
+                action: Action {
+                    text: "Close all images"
+                    onTriggered: closeAllImagesPrompt.open()
+                }
+            }
+
+            WMenuItem {
+                objectName: "revealItem"
+                visible: rightClickMenu.items.reveal.shown
+                action: Action {
+                    text: EditingScreen.revealText(appContext.isMac) // qmllint disable unqualified
+                    shortcut: rightClickMenu.shortcuts.reveal
+                    onTriggered: osUtils.showFileInGraphicalShell(rightClickMenu.isCurrentlyPreviewedImage
+                                                                  ? controlState.currentImage
+                                                                  : rightClickMenu.targetImagePath)
+                }
+            }
+        }
+
+        LightroomNotice {
+            id: lightroomNotice
+            objectName: "lightroomNotice"
+            x: 8
+            y: previewPanelLayout.y + 56
+            z: 1
+        }
+
+        Rectangle {
+            id: _panBorder
+            objectName: "panBorder"
+            width: 1
+            color: BrisaStyle.color.pageBkg
+            anchors.top: previewPanelLayout.top
+            anchors.bottom: parent.bottom
+            anchors.right: rightPanelLayout.left
+        }
+
+        // Keeps its place while hidden: the preview column always ends
+        // 273 px left of the pane's right edge.
         Item {
             id: rightPanelLayout
             objectName: "rightPanelLayout"
             anchors.right: parent.right
-            anchors.top: parent.top
+            anchors.top: previewPanelLayout.top
             anchors.bottom: parent.bottom
-            width: 0
+            width: EditingScreen.rightColumnWidth
+            visible: _state.imageOpen && !_state.isExporting && !_state.isSaving
 
             RightPanel {
                 id: rightPanel
@@ -857,35 +1340,215 @@ ApplicationWindow {
                 anchors.fill: parent
                 controlState: controlState
                 imageProcessor: imageProcessor
-                imageData: imageReader.imagedata
+                imageData: _state.imageData
                 maskController: previewPanel.maskController
                 maskTextures: ({})
-                currentImage: imageProcessor.inputImage
-                currentSource: controlState.currentImage
-                imageIsLoading: imageReader.loading
-                isLoadingImage: imageReader.loading
+                currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage()
+                currentSource: _state.imageSource
+                imageIsLoading: _state.isLoading
+                isLoadingImage: _state.isLoading
                 currentCropRect: _private.cropRect
                 currentRotation: _private.rotation
                 currentCropRatio: _private.cropRatio
-                canLensCorrect: false
+                canLensCorrect: imageDataUtils.isLensCorrectable(_state.imageMetadata)
                 shiftHeld: _private.shiftHeld
                 previewPanel: previewPanel
-                filesListHeight: openFilesView.height
-                inputSize: Qt.size(0, 0)
-                isPanelCollapsed: mainSettings.rightPanelCollapsed
+                filesListHeight: previewSeparator.visible ? EditingScreen.stripHeight : 0
+                inputSize: _state.inputSize
+                isPanelCollapsed: false
+
+                onRequestProc: () => {
+                    if (_state.isExporting) {
+                        if (imageExporter.skipIfNoEnhancements()) {
+                            console.debug("No enhancements, skipping")
+                            return
+                        }
+                        console.debug("Exporting proc full")
+                        _private.engineCall("procFull", [])
+                        return
+                    }
+                    Qt.callLater(_private.procFromPanel)
+                }
+                onProcSuperpixels: _private.engineCall("procSuperpixels", [])
+                onRunFaceDetection: {
+                    console.debug("Canceling due to running face detection")
+                    imageProcessor.cancelProc()
+                    rightPanel.autopilotStatus.setFilter(["faces"])
+                    controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
+                    imageProcessor.autoPilot(imageProcessor.inputImage, { "forceFaceDetect": true })
+                }
+                onEditModeChanged: () => Qt.callLater(_private.procAfterModeChange)
+                onCropCanceled: (prevRect, prevRotation, prevCropRatio) => {
+                    _private.cropRect = prevRect
+                    _private.rotation = prevRotation
+                    _private.cropRatio = prevCropRatio
+                    Qt.callLater(_private.procAfterCropCancel)
+                }
+                onCropApplied: _private.commitCrop()
+                onResetCrop: previewPanel.resetCrop()
+                onSetRotation: (rotation) => {
+                    _private.rotation = rotation
+                    previewPanel.setRotation(rotation)
+                }
+                onSetCropRatio: (ratio) => _private.cropRatio = ratio
+                onFlipCropRatio: previewPanel.flipCropRatio()
+                onSaveAsPreset: _private.editingPreset = {
+                    "version": 1,
+                    "filterOrder": EditingScreen.presetFilterOrder(controlState.filterOrder),
+                    "controls": JSON.parse(JSON.stringify(controlState.currentControls))
+                }
+                onEditPreset: (name) => _private.editingPreset = presetsManager.getPreset(name)
+                onDeletePreset: (name) => {
+                    _private.deletingPreset = name
+                    deletePresetWarning.open()
+                }
+                onWarnAboutDuplicateFilters: {
+                    if (_private.hasWarnedAboutDuplicateFilters
+                            || !tIntegrations.shouldWarnAboutDuplicateFilters) // qmllint disable unqualified
+                        return
+                    toaster.queue({ "title": "Duplicate filter added",
+                                    "message": "Only the first filter of each type will be saved when replaying this action or smart filter.",
+                                    "type": Toaster.Type.Warn })
+                    _private.hasWarnedAboutDuplicateFilters = true
+                }
+                onOpenImageCollection: (filtername) => {
+                    if (rightPanel.editMode === RightPanel.EditMode.SuperFocus)
+                        return
+                    imageCollectionLoader.active = true
+                    imageCollectionLoader.filterToCollect = filtername
+                }
             }
         }
 
-        // Names the open edit card across the top of the pane.
+        // Names the open edit card across the top of the pane; it slides up
+        // from the pane's bottom, and its end asks for the region once.
         Rectangle {
             id: subtitleBar
             objectName: "subtitleBar"
+
+            readonly property bool shown: EditingScreen.subtitleShown(rightPanel.editMode)
+            readonly property alias cardSlideInAnim: _slide
+
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.top: parent.top
+            y: shown ? 0 : visibleControls.height
             height: 48
             color: BrisaStyle.color.almostBlack
-            visible: false
+            visible: shown
+
+            Behavior on y {
+                NumberAnimation {
+                    id: _slide
+                    objectName: "cardSlideInAnim"
+                    duration: 400
+                    easing.type: Easing.OutQuad
+                    onRunningChanged: {
+                        if (!running)
+                            _private.procCurrentRoi("subtitle bar slide")
+                    }
+                }
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 24
+                anchors.rightMargin: 16
+                spacing: 4
+
+                WLabel {
+                    objectName: "subtitleTitle"
+                    type: WLabel.Type.Heading
+                    color: BrisaStyle.color.textLight
+                    text: EditingScreen.subtitleTitle(rightPanel.editMode, rightPanel.currentFilterName)
+                }
+
+                WLabel {
+                    objectName: "subtitleZidiTag"
+                    visible: rightPanel.editMode === RightPanel.EditMode.DustRemoval
+                    type: WLabel.Type.Title
+                    color: BrisaStyle.color.primeGreen
+                    text: "ZIDI"
+                    Layout.topMargin: 2
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                WButton {
+                    objectName: "subtitleClose"
+                    type: WButton.Type.Tertiary
+                    iconSource: BrisaStyle.icon.close
+                    iconSize: 14
+                    onClicked: {
+                        const mode = rightPanel.editMode
+                        if (mode === RightPanel.EditMode.SuperFocus || mode === RightPanel.EditMode.SuperFocusSelection)
+                            rightPanel.superFocusControls?.handleCancel()
+                        else if (mode === RightPanel.EditMode.Inpaint)
+                            rightPanel.inpaintControls?.handleCancel()
+                        rightPanel.toggleMode(RightPanel.EditMode.None)
+                    }
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+            }
+        }
+
+        // Lights the pane while files from outside are dragged over it; the
+        // host integration takes the drop.
+        DropArea {
+            id: dropArea
+            objectName: "dropArea"
+            anchors.fill: parent
+            enabled: !_state.isExporting && !tIntegrations.isPluginMode // qmllint disable unqualified
+                     && _state.globalDropEnabled
+            onEntered: (drag) => drag.accepted = drag.source === null
+            onDropped: (drop) => drop.accepted = false
+
+            Rectangle {
+                objectName: "dropHighlight"
+                anchors.fill: parent
+                visible: dropArea.containsDrag
+                color: appWindow.baseTheme.color.primary50
+                opacity: 0.5
+            }
+        }
+
+        // The developer console over the preview column.
+        Loader {
+            id: debugConsoleLoader
+            objectName: "debugConsoleLoader"
+            x: previewPanelLayout.x
+            y: previewPanelLayout.y
+            width: previewPanelLayout.width
+            height: previewPanelLayout.height
+            active: false
+        }
+    }
+
+    // The start screen while no image is open.
+    Loader {
+        id: welcomeScreenLoader
+        objectName: "welcomeScreenLoader"
+        anchors.fill: parent
+        anchors.topMargin: visibleControls.anchors.topMargin
+        active: !_state.imageOpen
+        onActiveChanged: _private.cleanRecentFiles()
+        sourceComponent: WelcomeScreen {
+            dropEnabled: _state.globalDropEnabled // qmllint disable unqualified
+            onBrowseImages: openImageDialog.show() // qmllint disable unqualified
+            onOpenRecentFile: (file) => {
+                appMenuHandler.loadImages([file]) // qmllint disable unqualified
+                if (welcomeModalLoader.active) // qmllint disable unqualified
+                    welcomeModalLoader.item.closeWelcomeModal() // qmllint disable unqualified
+            }
+            onOpenSampleImage: {
+                if (welcomeModalLoader.active) // qmllint disable unqualified
+                    welcomeModalLoader.item.closeWelcomeModal() // qmllint disable unqualified
+                _private.openDemoImages() // qmllint disable unqualified
+            }
         }
     }
 
@@ -907,32 +1570,64 @@ ApplicationWindow {
         anchors.topMargin: appContext.headerHeight // qmllint disable unqualified
     }
 
+    // Shown exactly while the preview waits for model files.
     Loader {
         id: verifyingModelsDialogLoader
         objectName: "verifyingModelsDialogLoader"
         anchors.fill: parent
-        active: false
+        active: _state.imageOpen && previewPanel.progressState === ProgressState.DownloadingModel
     }
 
+    // The preset editor exists while a preset is being edited.
     Loader {
         id: presetEditorLoader
         objectName: "presetEditorLoader"
         anchors.fill: parent
-        active: false
+        active: _private.editingPreset !== null
     }
 
     Loader {
         id: updateDialogLoader
         objectName: "updateDialogLoader"
+
+        // The SHA-256 the chosen update's installer must have.
+        property string hash: ""
+        // The dialog lists no update after a failed manual check.
+        property bool error: false
+
         anchors.fill: parent
         active: false
+        onActiveChanged: _private.closeDemoImages()
+        onLoaded: item.error = Qt.binding(() => updateDialogLoader.error)
     }
 
     Loader {
         id: standardMaxProgressDialogLoader
         objectName: "standardMaxProgressDialogLoader"
+
+        property string filterName: ""
+        property bool skipProcessSelection: false
+        property string previousModelSelection: ""
+        property var delegate: null
+        // The filter's rendered flag before this render; "Stop rendering"
+        // brings it back.
+        property bool prevHasRendered: false
+
         anchors.fill: parent
         active: false
+        // The flag is read before the skipped choice sets it.
+        onActiveChanged: {
+            if (!active)
+                return
+            if (item && typeof item.calculateEstimate === "function")
+                item.calculateEstimate()
+            const filter = WindowState.valueOr(controlState.currentControls, filterName, null)
+            prevHasRendered = !!(filter && filter.params && filter.params.hasRendered)
+            if (item)
+                item.prevHasRendered = prevHasRendered
+            if (skipProcessSelection)
+                controlState.setParam(filterName, "hasRendered", true)
+        }
     }
 
     Loader {
@@ -965,16 +1660,29 @@ ApplicationWindow {
         active: false
     }
 
+    // The support form: no file drops through the host integration, no
+    // export dialog and no tutorial while it is loaded.
     Loader {
         id: supportDialogLoader
         objectName: "supportDialogLoader"
         anchors.fill: parent
         active: false
+        onActiveChanged: {
+            _private.closeDemoImages()
+            tIntegrations.setDropEnabledInCLIPluginData(!active) // qmllint disable unqualified
+            saveDialog.hide()
+            if (welcomeModalLoader.active)
+                welcomeModalLoader.active = false
+        }
     }
 
     Loader {
         id: imageCollectionLoader
         objectName: "imageCollectionLoader"
+
+        // The filter whose result the user is asked to share.
+        property string filterToCollect: ""
+
         anchors.fill: parent
         active: false
     }
@@ -991,14 +1699,77 @@ ApplicationWindow {
         id: welcomeModalLoader
         objectName: "welcomeModalLoader"
         anchors.fill: parent
+        z: 2
         active: false
     }
 
+    // The what's-new dialog, once per settings store.
     Loader {
         id: quentaDialogLoader
         objectName: "quentaDialogLoader"
         anchors.fill: parent
+        z: 2
         active: false
+        sourceComponent: Item {
+            ListModel {
+                id: quentaCarouselModel
+                objectName: "quentaCarouselModel"
+
+                property int ci: 0
+
+                ListElement {
+                    source: "qrc:/images/zoduv_standard_max.webp"
+                    newModel: true
+                    headerText: qsTr("Dudiradi Zer")
+                    bodyText: qsTr("Preserves more intricate details from the original image with one click.")
+                    length: 4000
+                    link: "https://vornelabs.com/vorne-didiv"
+                }
+                ListElement {
+                    source: "qrc:/images/zoduv_brisa.webp"
+                    newModel: true
+                    headerText: qsTr("Brisa")
+                    bodyText: qsTr("Repairs noise, blur, and low detail while making photos look natural and artifact-free.")
+                    length: 4000
+                    link: "https://vornelabs.com/vorne-didiv"
+                }
+                ListElement {
+                    source: "qrc:/images/zoduv_improved_right_panel.webp"
+                    newModel: false
+                    headerText: qsTr("Improved right panel")
+                    bodyText: qsTr("Accordian design gives quick access to controls without crowding your preview.")
+                    length: 3900
+                    link: "https://vornelabs.com/vorne-didiv"
+                }
+                ListElement {
+                    source: "qrc:/images/zoduv_snappy_processing.webp"
+                    newModel: false
+                    headerText: qsTr("Snappy processing")
+                    bodyText: qsTr("The interface feels lighter with swift processing, faster caching, and streamlined progress updates.")
+                    length: 4000
+                    link: "https://vornelabs.com/vorne-didiv"
+                }
+            }
+
+            TBlockingOverlay {
+                anchors.fill: parent
+                visible: _state.shouldReplaceImages // qmllint disable unqualified
+                onClicked: {
+                    mainSettings.quentaDialogShown = true // qmllint disable unqualified
+                    quentaDialogLoader.active = false // qmllint disable unqualified
+                }
+            }
+
+            WQuentaDialog {
+                objectName: "quentaDialog"
+                z: 3
+                scale: 0.9
+                appName: "Didiv"
+                carouselContentModel: quentaCarouselModel
+                onCloseModal: quentaDialogLoader.active = false // qmllint disable unqualified
+                Component.onCompleted: open()
+            }
+        }
     }
 
     Loader {
@@ -1018,13 +1789,6 @@ ApplicationWindow {
     Loader {
         id: menuLoader
         objectName: "menuLoader"
-        active: false
-    }
-
-    Loader {
-        id: debugConsoleLoader
-        objectName: "debugConsoleLoader"
-        anchors.fill: parent
         active: false
     }
 
@@ -1627,12 +2391,89 @@ ApplicationWindow {
     WDialog {
         id: noUpdatesDialog
         objectName: "noUpdatesDialog"
+
+        title: "No updates available"
+        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+        implicitHeight: implicitHeaderHeight + implicitContentHeight + implicitFooterHeight
+                        + topPadding + bottomPadding - 32
+        buttons: []
+
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 8
+
+            Image {
+                source: BrisaStyle.brand.vorneZoduvIcon
+                sourceSize.width: 128
+                sourceSize.height: 128
+                Layout.alignment: Qt.AlignHCenter
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.alignment: Qt.AlignHCenter
+
+                WIconImage {
+                    source: BrisaStyle.brand.zoduvWordmarkLogo
+                    sourceSize.height: 22
+                    color: BrisaStyle.color.white
+                }
+
+                Rectangle {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    radius: 8
+                    color: "transparent"
+                    border.width: 2
+                    border.color: BrisaStyle.color.darkerGray
+
+                    WLabel {
+                        objectName: "noUpdatesBadge"
+                        anchors.centerIn: parent
+                        type: WLabel.Type.Body
+                        color: BrisaStyle.color.lighterGray
+                        text: String(appContext.appVersion).charAt(0) // qmllint disable unqualified
+                    }
+                }
+            }
+
+            WLabel {
+                objectName: "noUpdatesVersion"
+                type: WLabel.Type.CTA
+                color: BrisaStyle.color.gray
+                text: "Version " + appContext.appVersion // qmllint disable unqualified
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 16
+            }
+
+            WLabel {
+                type: WLabel.Type.CTA
+                text: "You are running the latest version of the software"
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+        }
     }
 
-    Platform.FileDialog {
+    // The image file dialog. Its folder list compares names by case, so the
+    // filter lists every pattern in upper case too.
+    Dialogs.FileDialog {
         id: openImageDialog
         objectName: "openImageDialog"
-        fileMode: Platform.FileDialog.OpenFiles
+
+        // Opens with nothing chosen.
+        function show(): void {
+            selectedFile = ""
+            open()
+        }
+
+        fileMode: Dialogs.FileDialog.OpenFiles
+        nameFilters: [EditingScreen.imageNameFilter(imageUtils.supportedFileFormats())]
+        onAccepted: {
+            rightPanel.closeRefineMode()
+            _private.closeDemoImages()
+            controlState.loadImages(EditingScreen.listMap(selectedFiles, url => imageUtils.urlToString(url)))
+        }
     }
 
     // ---- Platform message boxes -------------------------------------------

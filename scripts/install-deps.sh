@@ -17,6 +17,9 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qt-labs-settings qml6-module-qt-labs-platform
   qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qtcore
+  # the file dialog's folder model; WebP reading for Qt; img2webp for our
+  # own animated carousel images
+  qml6-module-qt-labs-folderlistmodel qt6-image-formats-plugins webp
   # credentials, crypto
   qtkeychain-qt6-dev libssl-dev
   # imaging and processing

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -249,7 +250,22 @@ QStringList OSUtils::aiProcessors(const QStringList &gpus)
 
 QStringList OSUtils::getAIProcessors()
 {
-    return aiProcessors(gpuList());
+    return aiProcessors({});
+}
+
+bool OSUtils::openFolder(const QString &path)
+{
+    const QString local = TImageUtils::toLocalPath(path);
+    if (local.isEmpty())
+        return false;
+    const FileNames::Info info(local);
+    if (!info.exists())
+        return false;
+    const QString absolute = FileNames::absolute(local);
+    const QString folder = info.isDir() ? absolute : absolute.left(absolute.lastIndexOf(QLatin1Char('/')) + 1);
+    // The folder's address in the bytes of its name, percent-encoded.
+    const QByteArray address = "file://" + FileNames::encode(folder).toPercentEncoding("/");
+    return QDesktopServices::openUrl(QUrl::fromEncoded(address));
 }
 
 void OSUtils::showFileInGraphicalShell(const QString &path)

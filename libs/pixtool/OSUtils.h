@@ -77,14 +77,18 @@ public:
     // Whether the processor is Apple's own: never on this platform.
     Q_INVOKABLE static bool isAppleProcessor() { return false; }
     // The processing devices' display names in the order of the device ids
-    // from -2: "Auto", "CPU", each graphics device, and "All GPUs" (the id
-    // equal to the number of devices) when there is any.
+    // from -2: "Auto", "CPU", each graphics device the engine can run on, and
+    // "All GPUs" (the id equal to the number of devices) when there is any.
+    // The engine runs on the processor alone, so no graphics device is listed.
     Q_INVOKABLE static QStringList getAIProcessors();
     static QStringList aiProcessors(const QStringList &gpus);
     // Shows the file selected in the desktop's file manager (the
     // org.freedesktop.FileManager1 service on the session bus). A missing
     // file emits fileMissing, a failing or absent service showFileError.
     Q_INVOKABLE void showFileInGraphicalShell(const QString &path);
+    // Opens a folder (or the folder of a file) in the desktop's file manager;
+    // false when it does not exist or nothing opened it.
+    Q_INVOKABLE static bool openFolder(const QString &path);
     // The Qt keyboard-modifier bits held now.
     Q_INVOKABLE static int keyboardModifiers();
     // The pointer's position on the screen, in logical pixels.

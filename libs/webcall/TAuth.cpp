@@ -1,5 +1,6 @@
 #include "TAuth.h"
 
+#include <QMetaMethod>
 #include <QtDebug>
 
 TAuth::TAuth(const Identity &identity, bool restoreSession, QObject *parent)
@@ -18,8 +19,17 @@ TAuth::TAuth(const Identity &identity, bool restoreSession, QObject *parent)
     Q_UNUSED(restoreSession)
 }
 
-void TAuth::refresh()
+void TAuth::refresh(bool manual)
 {
     // The account service is reached only with a configured key, and this
     // build has no client for it yet: nothing to reload.
+    emit checkForUpdates(manual);
+}
+
+void TAuth::connectNotify(const QMetaMethod &signal)
+{
+    if (m_startCheckQueued || signal != QMetaMethod::fromSignal(&TAuth::checkForUpdates))
+        return;
+    m_startCheckQueued = true;
+    QMetaObject::invokeMethod(this, [this] { emit checkForUpdates(false); }, Qt::QueuedConnection);
 }

@@ -20,7 +20,6 @@ class TAuth : public QObject
     Q_PROPERTY(QString lastName READ lastName NOTIFY accountChanged)
     Q_PROPERTY(QVariantMap features READ features NOTIFY accountChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
 
 public:
     struct Identity {
@@ -44,16 +43,26 @@ public:
     QString lastName() const { return m_lastName; }
     QVariantMap features() const { return m_features; }
     bool busy() const { return false; }
-    bool isOnline() const { return false; }
+    // Whether the account service answers; the window asks it as a function.
+    Q_INVOKABLE bool isOnline() const { return false; }
     bool isServiceEnabled() const { return !m_identity.webApiKey.isEmpty(); }
 
-    // Reloads the account from the service.
-    Q_INVOKABLE void refresh();
+    // Reloads the account from the service and asks for an update check:
+    // manual when the user asked for it.
+    Q_INVOKABLE void refresh(bool manual = false);
 
 signals:
     void accountChanged();
     void busyChanged();
     void isOnlineChanged();
+    void emailChanged();
+    // An update check is due. The first receiver connected gets one
+    // automatic check (manual false) on the next turn of the event loop,
+    // once per run.
+    void checkForUpdates(bool manual);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     Identity m_identity;
@@ -61,4 +70,5 @@ private:
     QString m_firstName;
     QString m_lastName;
     QVariantMap m_features;
+    bool m_startCheckQueued = false;
 };

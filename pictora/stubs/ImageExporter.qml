@@ -13,4 +13,9 @@ QtObject {
     property int status: ImageExporter.Status.NotStarted
     property bool isExporting: false
     property bool isExportingDng: false
+
+    // Whether the image being exported has nothing to process.
+    function skipIfNoEnhancements(): bool {
+        return false
+    }
 }

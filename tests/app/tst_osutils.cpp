@@ -351,7 +351,9 @@ private slots:
 
     void thisMachinesProcessorsAndSystem()
     {
-        QCOMPARE(OSUtils::getAIProcessors(), OSUtils::aiProcessors(OSUtils::gpuList()));
+        // The engine runs on the processor: no graphics device is offered,
+        // whatever the machine has.
+        QCOMPARE(OSUtils::getAIProcessors(), (QStringList{"Auto", "CPU"}));
         QCOMPARE(OSUtils::isAppleProcessor(), false);
         bool number = false;
         OSUtils::operatingSystemVersion().section(QLatin1Char('.'), 0, 0).toInt(&number);
@@ -411,6 +413,22 @@ private slots:
                                   Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
+    }
+
+    // Only an existing folder, or the folder of an existing file, is handed
+    // to the desktop.
+    void openFolderRefusesWhatIsNotThere_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("missing folder") << QStringLiteral("/nonexistent-folder-of-the-test/");
+        QTest::newRow("missing file") << QStringLiteral("file:///nonexistent-folder-of-the-test/a.jpg");
+    }
+
+    void openFolderRefusesWhatIsNotThere()
+    {
+        QFETCH(QString, path);
+        QCOMPARE(OSUtils::openFolder(path), false);
     }
 
     // The facts come from the machine, not from a table of ours.

@@ -83,7 +83,7 @@ private slots:
         for (const char *type : {"TEngineController", "TMaskController"})
             QTest::newRow(QByteArray("TImageProcessor ").append(type).constData())
                 << QByteArray("TImageProcessor") << QByteArray(type);
-        for (const char *type : {"TEventTracker", "TCloud"})
+        for (const char *type : {"TEventTracker", "TCloud", "TUpdateChecker"})
             QTest::newRow(QByteArray("TNetwork ").append(type).constData()) << QByteArray("TNetwork") << QByteArray(type);
         for (const char *type : {"TImageUtils", "OSUtils"})
             QTest::newRow(QByteArray("TImageUtils ").append(type).constData())

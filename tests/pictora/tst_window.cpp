@@ -2264,6 +2264,423 @@ private slots:
                  evaluate(QStringLiteral("_state.appMenuSettings")).value<QObject *>());
         delete menu;
     }
+
+    // ---- The editing screen and its hosts ----
+
+    // Takes the warnings a step was expected to log out of the collected
+    // ones: exactly `count` of them.
+    void expectWarnings(const QString &text, int count)
+    {
+        QCOMPARE(m_warnings.removeIf([&text](const QString &warning) { return warning.contains(text); }), count);
+    }
+
+    // The start screen is up exactly while no image is open; the pane
+    // replaces it, its preview column ends 273 px left of its right edge,
+    // and the strip area shows only while expanded and nothing covers it.
+    void editingScreenGeometry()
+    {
+        reloadWindow();
+        QVERIFY(evaluate(QStringLiteral("welcomeScreenLoader.active")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("visibleControls.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("visibleControls.y")).toInt(),
+                 evaluate(QStringLiteral("titleBar.height + menuLoader.height + 1 + winWindowHeader.height + 1")).toInt());
+        QCOMPARE(evaluate(QStringLiteral("welcomeScreenLoader.y")).toInt(),
+                 evaluate(QStringLiteral("visibleControls.y")).toInt());
+
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\"])"));
+        QVERIFY(!evaluate(QStringLiteral("welcomeScreenLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("visibleControls.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("visibleControls.width - (previewPanelLayout.x + previewPanelLayout.width)")).toInt(),
+                 273);
+        QCOMPARE(evaluate(QStringLiteral("rightPanelLayout.width")).toInt(), 272);
+
+        const auto strip = [this] {
+            return evaluate(QStringLiteral("previewSeparator.visible ? previewSeparator.height : 0")).toInt();
+        };
+        evaluate(QStringLiteral("_private.isFileViewExpanded = true"));
+        QTRY_COMPARE(strip(), 131);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.height + 1 + 131")).toInt(),
+                 evaluate(QStringLiteral("previewPanelLayout.height")).toInt());
+        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        QCOMPARE(strip(), 0);
+        QVERIFY(!evaluate(QStringLiteral("previewPanel.visible || rightPanelLayout.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("Object.keys(previewPanel.beforeImageData).length")).toInt(), 0);
+        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        QCOMPARE(strip(), 131);
+        evaluate(QStringLiteral("saveDialog.show(false)"));
+        QCOMPARE(strip(), 0);
+        // The hidden right column keeps its place.
+        QCOMPARE(evaluate(QStringLiteral("visibleControls.width - (previewPanelLayout.x + previewPanelLayout.width)")).toInt(),
+                 273);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        evaluate(QStringLiteral("_private.isFileViewExpanded = false"));
+        QCOMPARE(strip(), 0);
+
+        evaluate(QStringLiteral("controlState.reset()"));
+        QVERIFY(evaluate(QStringLiteral("welcomeScreenLoader.active")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("visibleControls.visible")).toBool());
+    }
+
+    // A region request reaches the engine once, on the next turn, unless the
+    // view moves, no image is open, the region is empty, the subtitle bar
+    // slides or the Vozid Udizi dialog is up.
+    void previewRequestGuards_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("roi");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("quiet") << QString() << "Qt.rect(0, 0, 10, 10)" << 1;
+        QTest::newRow("width 0") << QString() << "Qt.rect(0, 0, 0, 10)" << 0;
+        QTest::newRow("height 0") << QString() << "Qt.rect(0, 0, 10, 0)" << 0;
+        QTest::newRow("no image") << "controlState.reset()" << "Qt.rect(0, 0, 10, 10)" << 0;
+        QTest::newRow("Vozid Udizi dialog") << "superFocusProgressDialogLoader.active = true"
+                                            << "Qt.rect(0, 0, 10, 10)" << 0;
+        QTest::newRow("slide running") << "subtitleBar.y = 5" << "Qt.rect(0, 0, 10, 10)" << 0;
+    }
+
+    void previewRequestGuards()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, roi);
+        QFETCH(int, calls);
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        QTest::qWait(450);
+        if (!setup.isEmpty())
+            evaluate(setup);
+        // A change of the pane's height moves the hidden bar, whose slide
+        // ends in a request of its own.
+        if (!setup.startsWith(QLatin1String("subtitleBar")))
+            QTest::qWait(450);
+        const int before = evaluate(QStringLiteral("_private.previewProcCount")).toInt();
+        // Two requests of one turn are one call.
+        evaluate(QStringLiteral("previewPanel.requestProc(%1); previewPanel.requestProc(%1)").arg(roi));
+        QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt() - before, calls);
+        evaluate(QStringLiteral("superFocusProgressDialogLoader.active = false"));
+        QTest::qWait(450);
+    }
+
+    // Twenty pointer moves of the object brush give one hover request, for
+    // the last point, 50 ms after the last move.
+    void hoverRequestDebounced()
+    {
+        QObject *timer = object(QStringLiteral("selectionBrushHoverTimer"));
+        QVERIFY(timer);
+        QSignalSpy fired(timer, SIGNAL(triggered()));
+        for (int i = 0; i < 20; ++i)
+            evaluate(QStringLiteral("previewPanel.selectionMaskPositionChanged(Qt.point(%1, 7))").arg(i));
+        QCOMPARE(fired.count(), 0);
+        QTRY_COMPARE(fired.count(), 1);
+        QTest::qWait(120);
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(timer->property("pos").toPointF(), QPointF(19, 7));
+    }
+
+    // A face click outside the face mode changes nothing.
+    void faceClickOutsideFaceMode()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        const QVariant before = evaluate(QStringLiteral("JSON.stringify(controlState.currentControls)"));
+        evaluate(QStringLiteral("previewPanel.toggleFace(3)"));
+        QCOMPARE(evaluate(QStringLiteral("JSON.stringify(controlState.currentControls)")), before);
+    }
+
+    // The crop commit stores the working crop and reports the areas: the
+    // right half of an uncropped image removes 50 %, a crop turned by
+    // -0.3 rad stays within 0 to 100.
+    void cropAppliedAreas()
+    {
+        const QString path = writeImage(QStringLiteral("crop.png"), 400, 300);
+        evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(path));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QTRY_COMPARE(evaluate(QStringLiteral("_state.inputSize.width")).toInt(), 400);
+        clearTrace();
+        evaluate(QStringLiteral("_private.cropRect = Qt.rect(0.5, 0, 0.5, 1); _private.rotation = 0"));
+        evaluate(QStringLiteral("rightPanel.cropApplied()"));
+        QJsonObject event = tracedEvent(QStringLiteral("Crop Applied"));
+        QCOMPARE(event.value("originalArea").toString(), QStringLiteral("120000"));
+        QCOMPARE(event.value("previousArea").toString(), event.value("originalArea").toString());
+        QCOMPARE(event.value("newArea").toString(), QStringLiteral("60000"));
+        QCOMPARE(event.value("removedAreaPercent").toString(), QStringLiteral("50"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentImageData.cropRoi.x")).toDouble(), 0.5);
+
+        // Turned either way, the right half keeps the same positive area.
+        QStringList areas;
+        for (const char *rotation : {"-0.3", "0.3"}) {
+            clearTrace();
+            evaluate(QStringLiteral("_private.rotation = %1").arg(QLatin1String(rotation)));
+            evaluate(QStringLiteral("rightPanel.cropApplied()"));
+            event = tracedEvent(QStringLiteral("Crop Applied"));
+            const int removed = event.value("removedAreaPercent").toString().toInt();
+            QVERIFY2(removed >= 0 && removed <= 100, qPrintable(event.value("removedAreaPercent").toString()));
+            QVERIFY(event.value("newArea").toString().toDouble() > 0);
+            areas << event.value("newArea").toString();
+        }
+        QCOMPARE(areas.at(0), areas.at(1));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentImageData.rotation")).toDouble(), 0.3);
+    }
+
+    // The subtitle bar names the card and slides in; the end of its slide
+    // asks for the region once. The crop card has no bar.
+    void subtitleBar_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("zidi");
+        QTest::newRow("Dust & scratch") << 8 << QStringLiteral("Dust & scratch") << true;
+        QTest::newRow("Remove") << 5 << QStringLiteral("Remove tool") << false;
+        QTest::newRow("Preserve text") << 4 << QStringLiteral("Preserve text - selecting text") << false;
+        QTest::newRow("Crop") << 1 << QString() << false;
+    }
+
+    void subtitleBar()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, title);
+        QFETCH(bool, zidi);
+        reloadWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        placePanelDoubles();
+        QTest::qWait(450);
+        const int before = evaluate(QStringLiteral("_private.previewProcCount")).toInt();
+        switchEditMode(mode);
+        QObject *bar = object(QStringLiteral("subtitleBar"));
+        QCOMPARE(bar->property("visible").toBool(), !title.isEmpty());
+        QCOMPARE(object(QStringLiteral("subtitleTitle"))->property("text").toString(), title);
+        QCOMPARE(object(QStringLiteral("subtitleZidiTag"))->property("visible").toBool(), zidi);
+        if (title.isEmpty())
+            return;
+        QVERIFY(evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool());
+        QTest::qWait(100);
+        QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before);
+        QTRY_COMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before + 1);
+        QTest::qWait(100);
+        QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before + 1);
+        QCOMPARE(evaluate(QStringLiteral("previewPanelLayout.y")).toInt(), 48);
+    }
+
+    // The image menu hides its batch items with one image open and offers
+    // Ctrl+W only for the image shown.
+    void imageMenuItems()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        QVERIFY(!evaluate(QStringLiteral("rightClickMenu.items.currentSettings.shown")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("rightClickMenu.items.closeAll.shown")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("rightClickMenu.items.preset.enabled")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("rightClickMenu.shortcuts.close")).toString(), QStringLiteral("Ctrl+W"));
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        QVERIFY(evaluate(QStringLiteral("rightClickMenu.items.currentSettings.shown")).toBool());
+        QVERIFY(evaluate(QStringLiteral("rightClickMenu.items.closeAll.shown")).toBool());
+        evaluate(QStringLiteral("rightClickMenu.targetImagePath = \"/photos/a.jpg\""));
+        QCOMPARE(evaluate(QStringLiteral("rightClickMenu.shortcuts.close")).toString(), QString());
+        QCOMPARE(evaluate(QStringLiteral("rightClickMenu.shortcuts.reveal")).toString(), QString());
+        QCOMPARE(object(QStringLiteral("revealItem"))->property("text").toString(), QStringLiteral("Show in explorer"));
+    }
+
+    // A preset warning on each of three selected images is three toasts.
+    void presetWarningsToastEach()
+    {
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        evaluate(QStringLiteral("controlState.setSelectedImages([0, 1, 2])"));
+        const int before = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
+        for (int i = 0; i < 3; ++i)
+            evaluate(QStringLiteral("_private.toastPresetWarning({ \"title\": \"Preset warning\", \"message\": \"image %1\" })")
+                         .arg(i));
+        evaluate(QStringLiteral("_private.toastPresetWarning({ \"title\": \"\", \"message\": \"none\" })"));
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt() - before, 3);
+    }
+
+    // The update list decides the dialog: an automatic check needs six
+    // compatible records and the snooze past; a manual check with nothing
+    // newer shows the version.
+    void updateChecks_data()
+    {
+        QTest::addColumn<int>("compatible");
+        QTest::addColumn<int>("incompatible");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("snooze");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("automatic, five") << 5 << 0 << false << "new Date(1970, 0, 1)" << false;
+        QTest::newRow("automatic, six") << 6 << 0 << false << "new Date(1970, 0, 1)" << true;
+        QTest::newRow("automatic, six, snoozed") << 6 << 0 << false << "new Date(2999, 0, 1)" << false;
+        QTest::newRow("incompatible never count") << 5 << 3 << false << "new Date(1970, 0, 1)" << false;
+        QTest::newRow("manual, one") << 1 << 0 << true << "new Date(2999, 0, 1)" << true;
+    }
+
+    void updateChecks()
+    {
+        QFETCH(int, compatible);
+        QFETCH(int, incompatible);
+        QFETCH(bool, manual);
+        QFETCH(QString, snooze);
+        QFETCH(bool, dialog);
+        QJsonArray records;
+        for (int i = 0; i < compatible + incompatible; ++i)
+            records.append(QJsonObject{{"version", QStringLiteral("2.0.%1").arg(i)}, {"is_compatible", i < compatible}});
+        const QString list = folder(QStringLiteral("updates")) + QStringLiteral("/list.json");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(records).toJson());
+        file.close();
+        evaluate(QStringLiteral("updateDialogLoader.active = false"));
+        evaluate(QStringLiteral("mainSettings.snoozeUpdateDialogUntil = %1").arg(snooze));
+        evaluate(QStringLiteral("updateChecker.listUrl = \"%1\"").arg(QUrl::fromLocalFile(list).toString()));
+        QSignalSpy available(object(QStringLiteral("updateChecker")), SIGNAL(updateAvailable(bool)));
+        evaluate(QStringLiteral("tAuth.refresh(%1)").arg(manual ? "true" : "false"));
+        QVERIFY(available.wait(5000));
+        QCOMPARE(evaluate(QStringLiteral("updateDialogLoader.active")).toBool(), dialog);
+        QCOMPARE(evaluate(QStringLiteral("updateDialogLoader.error")).toBool(), false);
+        QVERIFY(evaluate(QStringLiteral("updateChecker.isUpdateAvailable")).toBool());
+    }
+
+    void noUpdatesNotice()
+    {
+        const QString list = folder(QStringLiteral("updates")) + QStringLiteral("/none.json");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[{\"version\": \"1.0.0\", \"is_compatible\": true}]");
+        file.close();
+        evaluate(QStringLiteral("updateChecker.listUrl = \"%1\"").arg(QUrl::fromLocalFile(list).toString()));
+        QSignalSpy none(object(QStringLiteral("updateChecker")), SIGNAL(noUpdateAvailable(bool)));
+        evaluate(QStringLiteral("tAuth.refresh(false)"));
+        QVERIFY(none.wait(5000));
+        QVERIFY(!evaluate(QStringLiteral("noUpdatesDialog.visible")).toBool());
+        evaluate(QStringLiteral("tAuth.refresh(true)"));
+        QVERIFY(none.wait(5000));
+        QTRY_VERIFY(evaluate(QStringLiteral("noUpdatesDialog.opened")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("noUpdatesDialog.title")).toString(), QStringLiteral("No updates available"));
+        QCOMPARE(dialogItem(QStringLiteral("noUpdatesDialog"), QStringLiteral("noUpdatesVersion"))->property("text").toString(),
+                 QStringLiteral("Version 1.1.0.2b"));
+        QCOMPARE(dialogItem(QStringLiteral("noUpdatesDialog"), QStringLiteral("noUpdatesBadge"))->property("text").toString(),
+                 QStringLiteral("1"));
+        evaluate(QStringLiteral("noUpdatesDialog.close()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("noUpdatesDialog.visible")).toBool());
+
+        // Without a list a manual check opens the dialog in its error form.
+        evaluate(QStringLiteral("updateChecker.listUrl = \"\""));
+        evaluate(QStringLiteral("tAuth.refresh(true)"));
+        QVERIFY(evaluate(QStringLiteral("updateDialogLoader.active && updateDialogLoader.error")).toBool());
+        evaluate(QStringLiteral("updateDialogLoader.active = false"));
+        expectWarnings(QStringLiteral("Failed to check for updates"), 1);
+    }
+
+    // An installer whose hash is not the record's is never offered: the
+    // download ends in the error toast, which stays.
+    void installerWithAnotherHash()
+    {
+        const QString installer = folder(QStringLiteral("updates")) + QStringLiteral("/setup.bin");
+        QFile bytes(installer);
+        QVERIFY(bytes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bytes.write("not the installer the list names");
+        bytes.close();
+        const QString url = QUrl::fromLocalFile(installer).toString();
+        const QString list = folder(QStringLiteral("updates")) + QStringLiteral("/one.json");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonArray{QJsonObject{{"version", "9.0.0"}, {"is_compatible", true},
+                                                        {"inapp_installer_url", url},
+                                                        {"inapp_installer_sha256", QString(64, QLatin1Char('a'))}}})
+                       .toJson());
+        file.close();
+        evaluate(QStringLiteral("updateChecker.listUrl = \"%1\"").arg(QUrl::fromLocalFile(list).toString()));
+        QSignalSpy available(object(QStringLiteral("updateChecker")), SIGNAL(updateAvailable(bool)));
+        evaluate(QStringLiteral("updateChecker.checkForUpdates(false)"));
+        QVERIFY(available.wait(5000));
+        evaluate(QStringLiteral("titleBar.isDownloading = true"));
+        evaluate(QStringLiteral("updateChecker.startUpdate(\"%1\")").arg(url));
+        QTRY_COMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), 1);
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(0).title")).toString(),
+                 QStringLiteral("Error downloading installer"));
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(0).timeout")).toInt(), -1);
+        QVERIFY(!evaluate(QStringLiteral("titleBar.isDownloading || titleBar.finished")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("updateChecker.installUpdate()")).toBool());
+        expectWarnings(QStringLiteral("Installer hash mismatch"), 1);
+    }
+
+    // The support form keeps file drops away from the host integration
+    // while it is loaded, and hides the export dialog.
+    void supportFormTurnsDropsOff()
+    {
+        evaluate(QStringLiteral("saveDialog.show(false)"));
+        QVERIFY(m_integrations->isDropEnabled());
+        evaluate(QStringLiteral("supportDialogLoader.active = true"));
+        QVERIFY(!m_integrations->isDropEnabled());
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("dropArea.enabled")).toBool());
+        evaluate(QStringLiteral("supportDialogLoader.active = false"));
+        QVERIFY(m_integrations->isDropEnabled());
+    }
+
+    // A Dudiradi ZER render whose choice is skipped keeps the earlier
+    // rendered flag for "Stop rendering", then sets the flag; without the
+    // skip the flag waits for the user's choice.
+    void standardMaxActivation_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("skipped, not rendered before") << true << false;
+        QTest::newRow("skipped, rendered before") << true << true;
+        QTest::newRow("choice asked") << false << false;
+    }
+
+    void standardMaxActivation()
+    {
+        QFETCH(bool, skip);
+        QFETCH(bool, earlier);
+        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(QStringLiteral("controlState.setControls(controlState.currentIndex, { \"Upscale\": { \"enabled\": true,"
+                                " \"category\": \"Enhance\", \"params\": { \"hasRendered\": %1 } } })")
+                     .arg(earlier ? "true" : "false"));
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Upscale\"])"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.Upscale.params.hasRendered")).toBool(), earlier);
+        evaluate(QStringLiteral("standardMaxProgressDialogLoader.filterName = \"Upscale\";"
+                                " standardMaxProgressDialogLoader.skipProcessSelection = %1;"
+                                " standardMaxProgressDialogLoader.active = true")
+                     .arg(skip ? "true" : "false"));
+        QCOMPARE(evaluate(QStringLiteral("standardMaxProgressDialogLoader.prevHasRendered")).toBool(), earlier);
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.Upscale.params.hasRendered")).toBool(),
+                 skip || earlier);
+        evaluate(QStringLiteral("standardMaxProgressDialogLoader.active = false"));
+    }
+
+    // The open dialog lists camera files named in capitals, starts with no
+    // file chosen, and its files open through the session model.
+    void openImageDialogFilter()
+    {
+        const QString filter = evaluate(QStringLiteral("openImageDialog.nameFilters[0]")).toString();
+        QVERIFY2(filter.startsWith(QStringLiteral("Image file (*.jpg *.jpeg")), qPrintable(filter));
+        QVERIFY2(filter.contains(QStringLiteral(" *.JPG ")), qPrintable(filter));
+        QVERIFY(filter.endsWith(u')'));
+        QCOMPARE(evaluate(QStringLiteral("openImageDialog.fileMode === Dialogs.FileDialog.OpenFiles")).toBool(), true);
+    }
+
+    // The what's-new dialog shows at the first start of a store only.
+    void whatsNewOncePerStore()
+    {
+        reloadWindow();
+        QVERIFY(evaluate(QStringLiteral("quentaDialogLoader.active")).toBool());
+        QVERIFY(settingsObject()->property("quentaDialogShown").toBool());
+        evaluate(QStringLiteral("quentaDialogLoader.active = false"));
+        unload();
+        QVERIFY(loadWindow());
+        QVERIFY(!evaluate(QStringLiteral("quentaDialogLoader.active")).toBool());
+    }
+
+    // A changed e-mail repairs an identity of earlier versions once.
+    void identityRepairedOnEmailChange()
+    {
+        QObject *settings = settingsObject();
+        QVERIFY(QMetaObject::invokeMethod(settings, "setValue", Q_ARG(QString, QStringLiteral("uniqueId")),
+                                          Q_ARG(QVariant, QStringLiteral("old-identity"))));
+        evaluate(QStringLiteral("tAuth.emailChanged()"));
+        QVariant value;
+        QVERIFY(QMetaObject::invokeMethod(settings, "value", Q_RETURN_ARG(QVariant, value),
+                                          Q_ARG(QString, QStringLiteral("uniqueId")), Q_ARG(QVariant, QVariant())));
+        const bool repaired = evaluate(QStringLiteral("eventTracker.repairUserIdentity(osUtils.machineId, tAuth.email, \"x\")")).toBool();
+        QCOMPARE(value.isValid(), !repaired);
+    }
 };
 
 int main(int argc, char **argv)
