@@ -5,7 +5,8 @@ import QtQuick
 Item {
     enum Type {
         Info,
-        Warn
+        Warn,
+        Error
     }
 
     function queue(toast: var) {}
