@@ -17,7 +17,13 @@ import MouseListener
 import TNetwork
 import "logic/DeviceRules.js" as DeviceRules
 import "logic/EditingScreen.js" as EditingScreen
+import "logic/FaceIndices.js" as FaceIndices
 import "logic/FilterStrengths.js" as FilterStrengths
+import "logic/PanelRules.js" as PanelRules
+import "logic/PluginSettings.js" as PluginSettings
+import "logic/ProcessingRules.js" as ProcessingRules
+import "logic/RecentFiles.js" as RecentFiles
+import "logic/SessionRecord.js" as SessionRecord
 import "logic/SettingsRules.js" as SettingsRules
 import "logic/UsageEvents.js" as UsageEvents
 import "logic/WindowState.js" as WindowState
@@ -215,6 +221,137 @@ ApplicationWindow {
     TControls {
         id: controlState
         objectName: "controlState"
+
+        modelParamInfo: imageProcessor.modelParamInfo
+        defaultSubjectType: mainSettings.autopilotSubjectType
+
+        // Puts the newly opened paths in front of the recent files.
+        function updateRecentFiles(images: var) {
+            const recent = RecentFiles.updatedRecentFiles(mainSettings.recentFiles, images,
+                                                          _state.isPluginMode, _private.samplesOpen)
+            if (JSON.stringify(recent) !== JSON.stringify(Array.from(mainSettings.recentFiles || [])))
+                mainSettings.recentFiles = recent
+        }
+
+        // The counts over the open images that the export event reports.
+        function getExportData(): var {
+            const datas = []
+            const controls = []
+            for (let i = 0; i < loadedImages.length; ++i) {
+                datas.push(getImageData(i))
+                controls.push(getControls(i))
+            }
+            return SessionRecord.exportData(datas, controls)
+        }
+
+        // Writes the whole session record now. Callers schedule it with
+        // Qt.callLater, so a turn's changes write the file once.
+        function saveStateToFile() {
+            if (!SessionRecord.shouldSaveSession(_private.samplesOpen, _state.isPluginMode,
+                                                 crashRecoveryPrompt.visible, mainSettings.recoverFromCrashes,
+                                                 mainSettings.exitBehavior))
+                return
+            const images = loadedImages
+            const session = {
+                "currentIndex": currentIndex,
+                "loadedImages": images,
+                "selectedImages": selectedImages,
+                "isExporting": imageExporter.isExporting,
+                "controls": [],
+                "filterOrders": [],
+                "imageData": []
+            }
+            for (let i = 0; i < images.length; ++i) {
+                session.controls.push(getControls(i))
+                session.filterOrders.push(getFilterOrder(i))
+                session.imageData.push(getImageData(i))
+            }
+            if (imageExporter.isExporting)
+                session.exportState = imageExporter.getState()
+            appState.saveStateToFile(JSON.stringify(SessionRecord.sessionRecord(session))) // qmllint disable unqualified
+        }
+
+        onCurrentIndexChanged: {
+            const file = currentImage
+            if (currentIndex >= 0 && file !== "") {
+                console.debug("Loading file:", _state.isExporting, file)
+                if (!_state.isExporting) {
+                    console.debug("Canceling due to TControls current index changed")
+                    imageProcessor.cancelProc()
+                }
+                let changed = true
+                if (_state.isPluginMode) {
+                    tIntegrations.currentImage = file // qmllint disable unqualified
+                    tIntegrations.loadImage(file, _state.isExporting && imageExporter.isExportingDng) // qmllint disable unqualified
+                } else {
+                    changed = imageReader.loadImage(file)
+                }
+                if (_state.isExporting && !changed) {
+                    console.debug("Exporting proc full")
+                    Qt.callLater(imageProcessor.procFull) // qmllint disable type
+                }
+                const steps = ["loading", "params", "final"]
+                if (mainSettings.autopilotFaceDetectOption !== "none")
+                    steps.push("faces")
+                if (mainSettings.autopilotSubjectType !== "none")
+                    steps.push("subject")
+                rightPanel.autopilotStatus.setFilter(steps)
+            }
+            Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        }
+
+        onImagesOpened: (images) => {
+            _private.exitWarningShown = false
+            tIntegrations.notifyFilesLoadedFromCLI(images) // qmllint disable unqualified
+            updateRecentFiles(images)
+            _private.isFileViewExpanded = loadedImages.length > 1
+            const raws = imageUtils.rawFileFormats()
+            const extensions = {}
+            let rawCount = 0
+            for (const path of images) {
+                const extension = imageUtils.getExtension(path).toLowerCase()
+                extensions[extension] = (extensions[extension] || 0) + 1
+                if (raws.indexOf(extension) >= 0)
+                    rawCount += 1
+            }
+            _private.refreshThumbnails()
+            if (_private.samplesOpen && welcomeModalLoader.active) {
+                eventTracker.track("Sample Images Opened", {})
+                return
+            }
+            const properties = {
+                "os": _private.osText(),
+                "images_added": images.length,
+                "total_opened": loadedImages.length,
+                "extensions": JSON.stringify(extensions),
+                "plugin": tIntegrations.pluginTrackingID, // qmllint disable unqualified
+                "raws_imported": rawCount
+            }
+            Qt.callLater(() => eventTracker.track("Image Opened", properties)) // qmllint disable type
+        }
+
+        onImagesClosed: {
+            if (_state.isPluginMode && loadedImages.length === 0 && !_private.samplesOpen)
+                appWindow.close()
+            if (loadedImages.length === 0)
+                imageReader.clear()
+            _private.refreshThumbnails()
+        }
+
+        onImageDataChanged: (index) => {
+            const datas = Array.from(thumbnailWriter.imageDatas)
+            if (index < datas.length) {
+                datas[index] = getImageData(index)
+                thumbnailWriter.imageDatas = datas
+            }
+            Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        }
+
+        onSubjectSettingsChanged: (subjectSettings) => imageProcessor.editSubjectMask(imageProcessor.inputImage,
+                                                                                      subjectSettings)
+        onLoadedImagesChanged: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onSelectedImagesChanged: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onCurrentControlsChanged: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
     }
 
     TPresetsManager {
@@ -225,21 +362,404 @@ ApplicationWindow {
     TEngineController {
         id: imageProcessor
         objectName: "imageProcessor"
+
+        // The latest Vureruviz report of the current input, as sent.
+        property var problems: ({})
+        property var faceProblems: ({ "autoFaces": [], "subjectFaces": [], "totalFaces": 0 })
+        property var faceLandmarks: []
+        property var maskTextures: ({})
+        property var superpixels: imageDataUtils.blankImage()
+        property var selectionMask: imageDataUtils.blankImage()
+        property rect boundingBox: Qt.rect(0, 0, 0, 0)
+        // The request sent last: {"uid", "changesCount", "roi"}.
+        property var currentProc: ({})
+
+        inputImage: _state.imageData
+        params: controlState.currentControls ?? ({})
+        token: mainSettings.token
+        appVersion: appContext.appVersion // qmllint disable unqualified
+        deviceId: mainSettings.deviceId
+        modelDirectory: appContext.modelDirectory // qmllint disable unqualified
+        exporting: _state.isExporting
+        exportIsDng: imageExporter.isExportingDng
+        overlayColor: mainSettings.maskOverlayColor
+        recommendFilters: mainSettings.autopilotRecommendFilters
+        faceDetection: mainSettings.autopilotFaceDetectOption
+        faceParts: mainSettings.faceParts
+        faceStrength: mainSettings.autopilotFaceStrengthBasedonFaceSize ? -1 : mainSettings.autopilotManualFaceStrength
+        sharpeningModel: mainSettings.autopilotSharpeningModel
+        sharpenBlurs: mainSettings.autopilotSharpenBlurs
+        showMinorSettings: mainSettings.showMinorSettings
+        useNeuralEngine: mainSettings.useNeuralEngine
+        upscalingModel: mainSettings.autopilotUpscalingModel
+        enableDownscaling: mainSettings.autopilotEnableDownscaling
+        upscalingType: !_state.isPluginMode || tIntegrations.resizingSupported // qmllint disable unqualified
+                       ? mainSettings.autopilotUpscalingType
+                       : (mainSettings.autopilotUpscalingType === "scale" && mainSettings.autopilotUpscalingFactor === 1
+                          ? "scale" : "none")
+        upscalingFactor: mainSettings.autopilotUpscalingFactor
+        upscalingParam1Strength: mainSettings.autopilotUpscalingParam1Strength
+        upscalingParam2Strength: mainSettings.autopilotUpscalingParam2Strength
+        resizingSupported: !_state.isPluginMode || tIntegrations.resizingSupported // qmllint disable unqualified
+        resolutionUnit: mainSettings.autopilotResolutionUnit
+        resolution: mainSettings.autopilotDefaultResolution
+        denoisingModel: mainSettings.autopilotDenoisingModel
+        denoiseLevels: mainSettings.autopilotDenoiseLevels
+        denoisingRawModel: mainSettings.autopilotDenoisingRawModel
+        denoiseRawLevels: mainSettings.autopilotDenoiseRawLevels
+        denoiseRawStrength: mainSettings.autopilotDenoiseRawStrength
+        conflictResolutionPref: mainSettings.autopilotConflictResolutionPref
+        adjustColor: mainSettings.autopilotAdjustColor
+        exposureStrength: mainSettings.autopilotNonRAWExposureStrength
+        exposureRAWStrength: mainSettings.autopilotRAWExposureStrength
+        temperatureValue: mainSettings.autopilotTemperatureValue
+        opacityValue: mainSettings.autopilotOpacityValue
+        textModel: mainSettings.autopilotTextModel
+        textStrength: mainSettings.autopilotTextStrength
+        personalizations: ({ "rollingParamStrengths": mainSettings.rollingParamStrengths,
+                             "rollingModelSelections": mainSettings.rollingModelSelections })
+
+        // Clears what belongs to the previous input image.
+        function resetAll() {
+            maskTextures = {}
+            superpixels = imageDataUtils.blankImage()
+            selectionMask = imageDataUtils.blankImage()
+            faceLandmarks = []
+            boundingBox = Qt.rect(0, 0, 0, 0)
+            previewPanel.maskController.clearGeneratedPreviews()
+            previewPanel.maskController.generatingGenerativePreview = false
+        }
+
+        // The preview's region, unless a running or finished request already
+        // covers it.
+        function procCurrentRoi(fromSuperFocusPreview = false) {
+            const controls = controlState.currentControls ?? {}
+            const state = {
+                "isLoading": _state.isLoading,
+                "autoPilotRunning": _state.autopilotRunning,
+                "isExporting": _state.isExporting,
+                "longRenderActive": standardMaxProgressDialogLoader.active,
+                "roi": previewPanel.procRoi,
+                "currentProc": currentProc,
+                "currentImage": controlState.currentImage,
+                "changesCount": controls.changesCount,
+                "fromSuperFocusPreview": fromSuperFocusPreview,
+                "procResult": procResult,
+                "generatingPreview": previewPanel.maskController.generatingGenerativePreview,
+                "removingObject": [ProgressState.Inpaint_PostProcessing, ProgressState.Inpaint_Initializing,
+                                   ProgressState.Inpaint_PreCaching].indexOf(previewPanel.progressState) >= 0
+            }
+            const decision = ProcessingRules.procRoiDecision(state, (a, b) => imageUtils.doesRectCoverRect(a, b))
+            if (decision.action === "full") {
+                console.debug(decision.reason)
+                procFull()
+                return
+            }
+            if (decision.action === "skip") {
+                console.debug(decision.reason, currentProc.roi, state.roi)
+                return
+            }
+            if (decision.action !== "process") {
+                console.debug(decision.reason)
+                return
+            }
+            console.debug("[PROC] Cancelling old proc due to new request", previewPanel.progressState)
+            cancelProc()
+            console.debug(decision.reason)
+            const roi = state.roi
+            currentProc = { "uid": state.currentImage, "changesCount": state.changesCount,
+                            "roi": Qt.rect(roi.x, roi.y, roi.width, roi.height) }
+            procRequest(roi, controlState.filterOrder)
+        }
+
+        // The whole cropped and turned image, kept inside the image.
+        function procFull() {
+            console.debug("[PROC] Proc full requested")
+            const size = imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null))
+            const crop = ProcessingRules.cropInPixels(_state.currentCropRect, size.width, size.height)
+            const bounds = imageUtils.getBoundingRect(Qt.rect(crop.x, crop.y, crop.width, crop.height),
+                                                      _state.currentRotation)
+            console.debug("[PROC] Proc bounding rect: ", bounds)
+            const contained = ProcessingRules.containedBounds(bounds, size.width, size.height)
+            const roi = Qt.rect(contained.x, contained.y, contained.width, contained.height)
+            console.debug("[PROC] Proc contained bounding rect: ", roi)
+            currentProc = { "uid": controlState.currentImage,
+                            "changesCount": (controlState.currentControls ?? {}).changesCount,
+                            "roi": roi }
+            procRequest(roi, controlState.filterOrder)
+        }
+
+        function procSuperpixels() {
+            superpixels = imageDataUtils.blankImage()
+            generateSuperpixels(_state.imageData, previewPanel.maskController.brushSize)
+        }
+
+        // Whether an analysis answer belongs to the current input.
+        function isCurrentInput(uid: string): bool {
+            return uid === WindowState.valueOr(inputImage, "uid", "")
+        }
+
+        function startAutopilot(options: var) {
+            controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
+            autoPilot(inputImage, options)
+            imageUnderstanding(inputImage, { "runEmbeddings": _state.exportingEmbeddings,
+                                             "runGenre": _state.exportingGenre })
+        }
+
+        Component.onCompleted: resetAll()
+
+        onInputImageChanged: _private.setupImage()
+
+        onParamsChanged: {
+            if (!previewPanel.beforeImage)
+                return
+            if (rightPanel.editMode === RightPanel.EditMode.Subject) {
+                console.debug("[PROC] Ignoring proc call while masking")
+                return
+            }
+            if (mouseListener.isMousePressed) {
+                console.debug("[PROC] Proc likely requested from slider change")
+                _private.queuedProc = true
+                return
+            }
+            if (!imageDataUtils.isEmpty(previewPanel.beforeImage) && !imageUtils.isEmpty(previewPanel.procRoi)) {
+                console.debug("[PROC] Proc requested from params changed")
+                Qt.callLater(imageProcessor.procCurrentRoi) // qmllint disable type
+            }
+        }
+
+        onDownloadingModelsChanged: {
+            if (downloadingModels)
+                return
+            if (_state.autopilotRunning)
+                startAutopilot({ "regenerateMask": true })
+            else
+                procCurrentRoi()
+        }
+
+        onAutoPilotFinished: (uid, settings) => {
+            if (!isCurrentInput(uid) || controlState.currentImage === "" || uid.indexOf(controlState.currentImage) < 0)
+                return
+            controlState.setAutoPilotStatus(TImageSettings.On)
+            controlState.setAutopilotSettings(settings)
+            _private.updateFaceIndices()
+            if (_state.isPluginMode && tIntegrations.isSilent && !_private.hasExported) { // qmllint disable unqualified
+                _private.hasExported = true
+                _private.showSaveDialog(false)
+            }
+            rightPanel.readyToAddFilters()
+        }
+
+        onAutoProblemsUpdated: (uid, report) => {
+            if (!isCurrentInput(uid))
+                return
+            faceLandmarks = report.faceLandmarks ?? []
+            problems = report
+            faceProblems = { "autoFaces": report.autoFaces ?? [], "subjectFaces": report.subjectFaces ?? [],
+                             "totalFaces": report.faceCount ?? 0 }
+        }
+
+        onMaskGenerated: (uid, maskHashes, brushTextures) => {
+            if (isCurrentInput(uid) && !_state.isExporting)
+                maskTextures = { "uid": uid, "maskHashes": maskHashes, "brushTextures": brushTextures }
+        }
+
+        onSuperpixelsGenerated: (uid, brushSize, image) => {
+            if (isCurrentInput(uid))
+                superpixels = image
+        }
+
+        onBoundingBoxCalculated: (rect) => boundingBox = rect
+        onSubjectMaskHoverUpdated: (mask) => selectionMask = mask
+
+        onImageUnderstandingFinished: (uid, extractions) => {
+            console.debug("Embeddings:", extractions.embeddings)
+            console.debug("Genre:", extractions.genre)
+            const data = _private.imageUnderstandingData
+            const embeddings = extractions.embeddings
+            const genre = extractions.genre
+            _private.imageUnderstandingData = {
+                "embeddings": embeddings !== undefined && embeddings !== null && Object.keys(embeddings).length > 0
+                              ? embeddings : data.embeddings,
+                "genreProbs": genre !== undefined && genre !== null && Object.keys(genre).length > 0
+                              ? genre : data.genreProbs
+            }
+            console.debug("[ImageUnderstanding] Finished running backround proc")
+        }
+
+        onEmbeddingIntelligenceFinished: (uid, intelligence) => controlState.setEmbeddingIntelligence(intelligence)
+
+        onSaveNetworkRequestId: (filter, requestId) => {
+            controlState.saveNetworkRequestId(filter, requestId)
+            Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        }
+
+        onProcError: (message) => {
+            if (_state.isExporting)
+                imageExporter.procError(message)
+            if (message === "Error running model" && _state.isPluginMode
+                    && appContext.isMac // qmllint disable unqualified
+                    && (!mainSettings.pluginFixShown || !mainSettings.pluginFixNotWorked))
+                adobePluginPermissionDialog.visible = true
+        }
+
+        onLowSpaceWarning: (volume, critical) => {
+            const threshold = critical ? "1GB" : "5GB"
+            toaster.queue({
+                "title": critical ? "Critically Low Disk Space" : "Low Disk Space",
+                "message": `There is less than ${threshold} of free space left on ${volume}. Low disk space may cause sporadic model running or saving issues.`,
+                "type": critical ? Toaster.Type.Error : Toaster.Type.Warn,
+                "showOnlyOnce": true
+            })
+        }
     }
 
     TImageReader {
         id: imageReader
         objectName: "imageReader"
+
+        applyLensCorrection: mainSettings.lensCorrectionEnabled
+
+        // Starts reading `fileUrl` unless it is the file already held;
+        // `force` reads it again. Whether a new read started.
+        function loadImage(fileUrl: string, force = false): bool {
+            if (force)
+                filepath = ""
+            if (fileUrl === filepath)
+                return false
+            filepath = fileUrl
+            return true
+        }
+
+        onErrorChanged: _private.loadingError(error)
     }
 
     TImageWriter {
         id: imageWriter
         objectName: "imageWriter"
+
+        // The paths whose size estimate is outstanding; always replaced.
+        property var filesBeingEstimated: []
+
+        // The one way a size estimate is asked for.
+        function estimateFileSizeRequest(imageData: var) {
+            const path = WindowState.valueOr(imageData, "filepath", "")
+            if (!path || !tIntegrations.fileSizeEstimationSupported) // qmllint disable unqualified
+                return
+            const extension = imageUtils.getExportExtension(imageUtils.getExtension(path),
+                                                            _state.isPluginMode ? "preserve"
+                                                                                : saveDialog.currentImageFormat)
+            const options = saveDialog.getOiioOptions(extension)
+            filesBeingEstimated = Array.from(filesBeingEstimated).concat([path])
+            estimateFileSize(imageData, extension, options)
+        }
+
+        onImageSaved: (path, size) => {
+            console.debug("Successfully saved image", path, size)
+            const index = imageExporter.imageSaved(path)
+            saveDialog.setActualFileSize(index, size)
+        }
+        onWriteProgress: (path, progress) => {
+            console.debug(`Writing progress changed: ${path} ${progress}`)
+            imageExporter.updateSaveProgress(path, progress)
+        }
+        onErrorSaving: (path, why) => {
+            console.error("Could not save image:", why)
+            if (_state.isExporting)
+                imageExporter.imageError(path, why)
+            if (Array.from(filesBeingEstimated).indexOf(path) >= 0) {
+                filesBeingEstimated = Array.from(filesBeingEstimated).filter(entry => entry !== path)
+                saveDialog.fileSizeEstimateError(path, why)
+            }
+        }
+        onFileSizeEstimated: (id, extension, saveOptions, fileSize) => {
+            filesBeingEstimated = Array.from(filesBeingEstimated).filter(entry => entry !== id)
+            saveDialog.updateFileSizeEstimate(id, extension, saveOptions, fileSize)
+        }
+        onMissingCameraInfo: (make, model) => eventTracker.track("Missing Camera Info", { "make": make, "model": model })
     }
 
     TThumbnailWriter {
         id: thumbnailWriter
         objectName: "thumbnailWriter"
+
+        startIndex: saveDialog.visible ? saveDialog.topmostVisibleIndex : openFilesView.leftmostVisibleIndex
+        endIndex: saveDialog.visible ? saveDialog.bottommostVisibleIndex : openFilesView.rightmostVisibleIndex
+        currentIndex: controlState.currentIndex
+
+        onIndexUpdated: Qt.callLater(thumbnailWriter.startGenerating) // qmllint disable type
+        onThumbnailWritten: (index, path, thumbnail) => {
+            if (controlState.loadedImages[index] === path)
+                controlState.setThumbnail(index, thumbnail)
+        }
+    }
+
+    // Host images, command-line files, drops and second launches.
+    Connections {
+        id: integrationsConnection
+        objectName: "integrationsConnection"
+        target: tIntegrations // qmllint disable unqualified
+
+        function onPluginImagesAdded(ids: var, mergingInstance: bool) {
+            _private.addHostImages(ids, mergingInstance)
+        }
+        function onPluginImageSaved(id: string) {
+            console.debug("Successfully saved image", id)
+            const saved = _private.pluginSaves[id]
+            if (saved) {
+                tIntegrations.saveSettings(id, saved.controls, saved.filterOrder) // qmllint disable unqualified
+                const saves = Object.assign({}, _private.pluginSaves)
+                delete saves[id]
+                _private.pluginSaves = saves
+            } else {
+                console.warn("No settings were kept for the saved image", id)
+            }
+            imageExporter.imageSaved(id)
+        }
+        function onPluginImageSavingProgress(id: string, progress: real) {
+            imageExporter.updateSaveProgress(id, progress)
+        }
+        function onPluginImageSavingError(id: string, error: string) {
+            console.error("Could not save image:", id, error)
+            const saves = Object.assign({}, _private.pluginSaves)
+            delete saves[id]
+            _private.pluginSaves = saves
+            imageExporter.imageError(id, error)
+        }
+        function onTrackEvent(identifier: string, params: var) {
+            eventTracker.track(identifier, params)
+        }
+        function onLoadingErrorChanged() {
+            const error = tIntegrations.loadingError // qmllint disable unqualified
+            console.error("Could not load image:", error)
+            _private.loadingError(error)
+        }
+        function onInvalidImages(images: var) {
+            console.debug("Invalid images passed:", images)
+            invalidImagesErrorPrompt.open()
+        }
+        function onIsPluginModeChanged() {
+            if (!tIntegrations.isPluginMode || controlState.currentImage === "") // qmllint disable unqualified
+                return
+            console.info("Plugin mode changed, plugin type: ", _state.isLightRoomCloud,
+                         tIntegrations.pluginDisplayName) // qmllint disable unqualified
+            tIntegrations.currentImage = controlState.currentImage // qmllint disable unqualified
+            tIntegrations.loadImage(controlState.currentImage, // qmllint disable unqualified
+                                    _state.isExporting && imageExporter.isExportingDng)
+        }
+    }
+
+    // An instance that becomes the primary later registers as the host's
+    // external editor.
+    Connections {
+        id: intercomConnection
+        objectName: "intercomConnection"
+        target: tIntercom // qmllint disable unqualified
+        ignoreUnknownSignals: true
+
+        function onIsServerChanged() {
+            tIntercom.setExternalEditor(tIntegrations.mergableInstanceKey) // qmllint disable unqualified
+        }
     }
 
     ImageExporter {
@@ -304,9 +824,19 @@ ApplicationWindow {
         objectName: "osUtils"
     }
 
+    // Holds back processing while a mouse button is down: a slider dragged
+    // with the mouse asks once, on release.
     MouseListener {
         id: mouseListener
         objectName: "mouseListener"
+
+        Component.onCompleted: listenTo(appWindow)
+        onIsMousePressedChanged: {
+            if (!isMousePressed && _private.queuedProc) {
+                _private.queuedProc = false
+                imageProcessor.paramsChanged()
+            }
+        }
     }
 
     WindowAgent {
@@ -579,6 +1109,153 @@ ApplicationWindow {
         id: _private
         objectName: "_private"
 
+        // Controls and filter order of each host save in flight, by output
+        // path, captured when the save was asked for.
+        property var pluginSaves: ({})
+
+        // A new input image: the engine forgets the previous one, then
+        // Vureruviz runs, or an export goes on with the whole image.
+        function setupImage() {
+            imageProcessor.resetAll()
+            const uid = WindowState.valueOr(_state.imageData, "uid", "")
+            const status = WindowState.valueOr(controlState.currentControls, "autoPilot", TImageSettings.Off) // qmllint disable unqualified
+            if (uid !== "" && status !== TImageSettings.Off) { // qmllint disable unqualified
+                console.debug("Canceling due to input image changing and needing Vureruviz to run")
+                imageProcessor.cancelProc()
+                imageProcessor.startAutopilot({ "regenerateMask": true })
+            } else if (_state.isExporting) {
+                console.debug("Exporting proc full")
+                imageProcessor.procFull()
+            }
+        }
+
+        // A failed read: the export's row fails, else the user is told and
+        // the image closes.
+        function loadingError(error: string) {
+            if (error === "")
+                return
+            const path = _state.isPluginMode ? controlState.currentImage : imageReader.filepath
+            if (_state.isExporting) {
+                imageExporter.procError(osUtils.fileExists(path) ? "Could not read image" : "Image no longer exists")
+                return
+            }
+            const isMac = appContext.isMac // qmllint disable unqualified
+            if (isMac) {
+                macUtils.showAlert("Cannot open " + imageUtils.getFilename(path), error) // qmllint disable unqualified
+            } else {
+                imageReadErrorPrompt.text = "Cannot open file: " + path
+                imageReadErrorPrompt.detailedText = error
+                imageReadErrorPrompt.open()
+            }
+            imageReader.filepath = ""
+            if (!_state.isPluginMode || isMac)
+                controlState.closeImage(controlState.currentIndex)
+        }
+
+        // The strip's thumbnails follow the open images.
+        function refreshThumbnails() {
+            const datas = []
+            for (let i = 0; i < controlState.loadedImages.length; ++i)
+                datas.push(controlState.getImageData(i))
+            thumbnailWriter.imageDatas = datas
+            thumbnailWriter.startGenerating()
+        }
+
+        // Whether the current image was developed from a camera-raw file.
+        function isCurrentImageFromRaw(): bool {
+            const raws = imageUtils.rawFileFormats()
+            for (const key of ["XMP:RawFileName", "XMP:PreservedFileName"]) {
+                const name = WindowState.valueOr(_state.imageMetadata, key, "")
+                if (name && raws.indexOf(imageUtils.getExtension(String(name)).toLowerCase()) >= 0)
+                    return true
+            }
+            return false
+        }
+
+        function cleanRecentFiles() {
+            const recent = Array.from(mainSettings.recentFiles || [])
+            const kept = RecentFiles.existingRecentFiles(recent, (path) => osUtils.fileExists(path))
+            if (kept.length !== recent.length)
+                mainSettings.recentFiles = kept
+        }
+
+        // Each face filter's selected faces follow its face option.
+        function updateFaceIndices() {
+            const changes = FaceIndices.faceIndexChanges(controlState.filterOrder, controlState.currentControls,
+                                                         imageProcessor.faceProblems)
+            for (const change of changes)
+                controlState.setParam(change.filter, "selectedFaces", change.faces)
+        }
+
+        function openDemoImages() {
+            if (controlState.loadedImages.length > 0 || _state.isPluginMode
+                    || !UsageEvents.isFlagOn(mainSettings.featureFlags, "sampleimages"))
+                return
+            // A build without the sample images installed opens none.
+            const folder = appContext.sampleImagesDirectory // qmllint disable unqualified
+            const samples = ["1-texas-theater-bishop-arts.jpg", "2-noisy-bird.jpg", "3-scanned-slide.jpg",
+                             "4-drone-forest.jpg", "5-parking-meters.jpg", "6-blurry-great-dane.jpeg"]
+                            .map(name => folder + "/" + name).filter(path => osUtils.fileExists(path))
+            if (samples.length === 0)
+                return
+            samplesOpen = true
+            controlState.loadImages(samples)
+        }
+
+        function closeDemoImages() {
+            if ((samplesOpen || _state.shouldReplaceImages) && (welcomeModalLoader.active || _state.isPluginMode)) {
+                controlState.reset()
+                if (welcomeModalLoader.item)
+                    welcomeModalLoader.item.closeWelcomeModal() // qmllint disable type
+            }
+            samplesOpen = false
+        }
+
+        function showSaveDialog(quick: bool) {
+            mainSettings.exportsCount += 1
+            saveDialog.show(quick)
+        }
+
+        // Hands a result to the host, remembering the controls of the image
+        // it came from for the host's settings once it is saved.
+        function savePluginImage(image: var, inputPath: string, outputPath: string, imageData: var, attributes: var) {
+            const saves = Object.assign({}, pluginSaves)
+            saves[outputPath] = { "controls": controlState.currentControls,
+                                  "filterOrder": Array.from(controlState.filterOrder) }
+            pluginSaves = saves
+            tIntegrations.saveImage(image, inputPath, outputPath, imageData, attributes) // qmllint disable unqualified
+        }
+
+        // Host images and a second launch's files. The first batch of a
+        // burst becomes current; the rest are only added.
+        function addHostImages(ids: var, mergingInstance: bool) {
+            const dontSwitchImages = mergingInstance && instanceMergingTimer.running
+            closeDemoImages()
+            controlState.loadImages(ids, dontSwitchImages)
+            instanceMergingTimer.restart()
+            if (_state.isLightRoomCloud)
+                controlState.closeAllImagesExceptCurrent()
+            for (const id of ids) {
+                const record = tIntegrations.loadSettings(id) // qmllint disable unqualified
+                const index = controlState.indexOf(id)
+                const size = tIntegrations.imageSize(id) // qmllint disable unqualified
+                const merged = PluginSettings.mergePluginSettings(record, controlState.getControls(index),
+                                                                  PanelRules.allFilters,
+                                                                  tIntegrations.resizingSupported, // qmllint disable unqualified
+                                                                  { "width": size.width, "height": size.height })
+                for (const line of merged.log)
+                    console.debug(line)
+                if (merged.action === "stop")
+                    break
+                if (merged.action !== "apply")
+                    continue
+                controlState.setControls(index, merged.controls, true)
+                controlState.setFilterOrder(merged.filterOrder, id)
+                if (controlState.currentImage === id)
+                    controlState.setAutoPilotStatus(TImageSettings.Manual) // qmllint disable unqualified
+            }
+        }
+
         property bool exitWarningShown: false
         property bool closeWarningShown: false
         property int imageToClose: -1
@@ -608,10 +1285,6 @@ ApplicationWindow {
         property bool showMask: false
         property int modifiers: 0
 
-        function cleanRecentFiles() {}
-        function openDemoImages() {}
-        function closeDemoImages() {}
-        function showSaveDialog(quick: bool) {}
 
         // Copies the settings of the family product once: a flag takes true
         // only from true or the text "true". The secrets are never asked for.
@@ -932,9 +1605,14 @@ ApplicationWindow {
         }
     }
 
+    // Runs for a second after the window is created and after every batch
+    // of host images; only its running state is read.
     Timer {
         id: instanceMergingTimer
         objectName: "instanceMergingTimer"
+        interval: 1000
+        repeat: false
+        running: true
     }
 
     // A burst of hover moves of the object brush asks once, for the last
@@ -1027,6 +1705,11 @@ ApplicationWindow {
                 busyGenerating: rightPanel.busyGenerating
                 cropAspect: _private.cropRatio
                 controlsAreLocked: _state.isRefining
+                maskTextures: imageProcessor.maskTextures
+                selectionMask: imageProcessor.selectionMask
+                superpixels: imageProcessor.superpixels
+                faceLandmarks: imageProcessor.faceLandmarks
+                boundingBox: imageProcessor.boundingBox
                 currentCropRect: _state.currentCropRect
                 currentRotation: _state.currentRotation
                 currentCropRatio: _state.currentCropRatio
@@ -1342,7 +2025,7 @@ ApplicationWindow {
                 imageProcessor: imageProcessor
                 imageData: _state.imageData
                 maskController: previewPanel.maskController
-                maskTextures: ({})
+                maskTextures: imageProcessor.maskTextures
                 currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage()
                 currentSource: _state.imageSource
                 imageIsLoading: _state.isLoading
@@ -2247,8 +2930,19 @@ ApplicationWindow {
         id: crashRecoveryPrompt
         objectName: "crashRecoveryPrompt"
 
-        // Reopens the previous session's images and settings.
-        function restoreSession() {}
+        // Reopens the previous session's images and settings; an export
+        // under way comes back paused, its queue before the images.
+        function restoreSession() {
+            const record = _state.isPluginMode ? ({}) : appState.readStateFromFile() // qmllint disable unqualified
+            if (record.isExporting === true) {
+                welcomeModalLoader.active = false
+                saveDialog.show(false)
+                imageExporter.setState(record.exportState ?? {})
+                imageExporter.pause()
+            }
+            controlState.loadState(record)
+            controlState.selectedImages = Array.from(record.selectedImages ?? [])
+        }
 
         title: "Crash recovery"
         height: 275

@@ -2,13 +2,20 @@ import QtQuick
 
 // Stand-in for the export dialog until it is built: hidden at start, shown
 // and hidden only through its own functions; the keys the window hands it
-// are announced through `keyHandled`.
+// are announced through `keyHandled`, failed size estimates through
+// `estimateFailed`.
 Item {
     id: _top
 
     visible: false
 
+    // The rows on screen and the chosen output format.
+    property int topmostVisibleIndex: 0
+    property int bottommostVisibleIndex: 0
+    property string currentImageFormat: "preserve"
+
     signal keyHandled(int key)
+    signal estimateFailed(string path, string why)
 
     function show(quick: bool) {
         _top.visible = true
@@ -20,5 +27,17 @@ Item {
 
     function handleKey(event: KeyEvent) {
         _top.keyHandled(event.key)
+    }
+
+    function getOiioOptions(extension: string): var {
+        return {}
+    }
+
+    function setActualFileSize(index: int, size: real) {}
+
+    function updateFileSizeEstimate(path: string, extension: string, options: var, size: real) {}
+
+    function fileSizeEstimateError(path: string, why: string) {
+        _top.estimateFailed(path, why)
     }
 }

@@ -1,7 +1,10 @@
 import QtQuick
 
-// Stand-in for the batch exporter until it is built.
+// Stand-in for the batch exporter until it is built: the rows it is told
+// about are announced through its signals.
 QtObject {
+    id: _top
+
     enum Status {
         Processing,
         NotStarted,
@@ -18,4 +21,24 @@ QtObject {
     function skipIfNoEnhancements(): bool {
         return false
     }
+    signal rowSaved(string path)
+    signal rowFailed(string path, string error)
+    signal procErrorReported(string message)
+
+    function imageSaved(path: string): int {
+        _top.rowSaved(path)
+        return -1
+    }
+    function updateSaveProgress(path: string, progress: real) {}
+    function imageError(path: string, error: string) {
+        _top.rowFailed(path, error)
+    }
+    function procError(message: string) {
+        _top.procErrorReported(message)
+    }
+    function getState(): var {
+        return {}
+    }
+    function setState(state: var) {}
+    function pause() {}
 }

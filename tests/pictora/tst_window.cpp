@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QPointF>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -143,6 +145,10 @@ private slots:
         if (m_window && m_loadedFor == QLatin1String(QTest::currentTestFunction()))
             return;
         unload();
+        // The window reads what it opens and keeps its session: each test
+        // starts without a session, on photographs that exist.
+        QFile::remove(sessionFile());
+        writePhotos();
         m_loadedFor = QLatin1String(QTest::currentTestFunction());
         m_warnings.clear();
         warnings = &m_warnings;
@@ -710,7 +716,7 @@ private slots:
 
         const QRect moved(30, 20, 1290, 730);
         evaluate(QStringLiteral("osUtils.setGeometry(Qt.rect(30, 20, 1290, 730))"));
-        evaluate(QStringLiteral("controlState.loadImages([\"/nowhere/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/nowhere/a.jpg\"])")));
         QVERIFY(QMetaObject::invokeMethod(m_window, "close"));
         QVERIFY(window()->isVisible());
         QCOMPARE(settingsObject()->property("windowGeometry").toRectF(), QRectF(moved));
@@ -788,9 +794,9 @@ private slots:
                              {QStringLiteral("exitBehavior"), exitBehavior},
                              {QStringLiteral("autopilotTogglePromptShown"), true}}));
         if (imageOpen)
-            evaluate(QStringLiteral("controlState.loadImages([\"/nowhere/a.jpg\"])"));
+            evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/nowhere/a.jpg\"])")));
         evaluate(QStringLiteral("_private.exitWarningShown = %1").arg(confirmed ? "true" : "false"));
-        writeSession({QStringLiteral("/nowhere/a.jpg")});
+        writeSession({withPhotos(QStringLiteral("/nowhere/a.jpg"))});
         // Two panel toggles and a video click of this run go with the event.
         evaluate(QStringLiteral("mainSettings.rightPanelCollapsed = true"));
         evaluate(QStringLiteral("mainSettings.rightPanelCollapsed = false"));
@@ -855,7 +861,7 @@ private slots:
         QFETCH(bool, restored);
         unload();
         if (session)
-            writeSession({QStringLiteral("/nowhere/a.jpg")});
+            writeSession({withPhotos(QStringLiteral("/nowhere/a.jpg"))});
         else
             QFile::remove(sessionFile());
         m_checkCrash = crashed;
@@ -992,9 +998,9 @@ private slots:
     // image files to it.
     void loadImagesAndPaste()
     {
-        evaluate(QStringLiteral("appMenuHandler.loadImages([\"/nowhere/a.jpg\", \"/nowhere/b.png\"])"));
+        evaluate(withPhotos(QStringLiteral("appMenuHandler.loadImages([\"/nowhere/a.jpg\", \"/nowhere/b.png\"])")));
         QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages")).toStringList(),
-                 (QStringList{QStringLiteral("/nowhere/a.jpg"), QStringLiteral("/nowhere/b.png")}));
+                 (QStringList{withPhotos(QStringLiteral("/nowhere/a.jpg")), withPhotos(QStringLiteral("/nowhere/b.png"))}));
 
         const QString pasted = folders->path() + QStringLiteral("/pasted.jpg");
         QImage image(8, 8, QImage::Format_RGB32);
@@ -1317,7 +1323,7 @@ private slots:
     // Apply goes to the context menu.
     void applyAutopilotPromptFollowsSelection()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])")));
         const QString info = QStringLiteral(" This will overwrite existing settings and cannot be undone.");
         evaluate(QStringLiteral("controlState.selectedImages = [1]"));
         QCOMPARE(evaluate(QStringLiteral("applyAutopilotToSelectedPrompt.text")).toString(),
@@ -1404,8 +1410,8 @@ private slots:
         QFETCH(QString, behavior);
         QFETCH(bool, sessionKept);
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
-        evaluate(QStringLiteral("appState.saveStateToFile('{\"loadedImages\": [\"/photos/a.jpg\"]}')"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        evaluate(withPhotos(QStringLiteral("appState.saveStateToFile('{\"loadedImages\": [\"/photos/a.jpg\"]}')")));
         QVERIFY(QFile::exists(stateFilePath()));
         QVERIFY(!evaluate(QStringLiteral("_state.allowExit")).toBool());
         QSignalSpy closing(m_window, SIGNAL(closing(QQuickCloseEvent *)));
@@ -1439,7 +1445,7 @@ private slots:
         QFETCH(QString, event);
         reloadWindow();
         const QString trace = startEventTrace();
-        evaluate(QStringLiteral("appState.saveStateToFile('{\"loadedImages\": [\"/photos/a.jpg\"]}')"));
+        evaluate(withPhotos(QStringLiteral("appState.saveStateToFile('{\"loadedImages\": [\"/photos/a.jpg\"]}')")));
         openDialog(QStringLiteral("crashRecoveryPrompt"));
         if (how == QLatin1String("escape"))
             QTest::keyClick(quickWindow(), Qt::Key_Escape);
@@ -1476,10 +1482,10 @@ private slots:
         QFETCH(bool, applied);
         QFETCH(bool, stays);
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
-        evaluate(QStringLiteral("controlState.setAutopilotEnabled(\"/photos/a.jpg\", false);"
-                                " controlState.setAutopilotApplied(\"/photos/a.jpg\", true)"));
-        QVERIFY(evaluate(QStringLiteral("controlState.isAutopilotApplied(\"/photos/a.jpg\")")).toBool());
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        evaluate(withPhotos(QStringLiteral("controlState.setAutopilotEnabled(\"/photos/a.jpg\", false);"
+                                           " controlState.setAutopilotApplied(\"/photos/a.jpg\", true)")));
+        QVERIFY(evaluate(withPhotos(QStringLiteral("controlState.isAutopilotApplied(\"/photos/a.jpg\")"))).toBool());
         openDialog(QStringLiteral("runAutopilotWarning"));
         if (how == QLatin1String("escape"))
             QTest::keyClick(quickWindow(), Qt::Key_Escape);
@@ -1489,8 +1495,8 @@ private slots:
             clickDialogButton(QStringLiteral("runAutopilotWarning"), how);
         QTest::qWait(50);
         QCOMPARE(evaluate(QStringLiteral("runAutopilotWarning.visible")).toBool(), stays);
-        QCOMPARE(evaluate(QStringLiteral("controlState.isAutopilotEnabled(\"/photos/a.jpg\")")).toBool(), enabled);
-        QCOMPARE(evaluate(QStringLiteral("controlState.isAutopilotApplied(\"/photos/a.jpg\")")).toBool(), applied);
+        QCOMPARE(evaluate(withPhotos(QStringLiteral("controlState.isAutopilotEnabled(\"/photos/a.jpg\")"))).toBool(), enabled);
+        QCOMPARE(evaluate(withPhotos(QStringLiteral("controlState.isAutopilotApplied(\"/photos/a.jpg\")"))).toBool(), applied);
     }
 
     // Delete removes the preset named in the question; Cancel keeps it.
@@ -1545,12 +1551,12 @@ private slots:
         QTest::addColumn<QList<int>>("selection");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("close selected, some") << "closeSelectedImagesPrompt.closeClicked()" << QList<int>{0, 2}
-                                              << QStringList{QStringLiteral("/photos/b.jpg")};
+                                              << QStringList{withPhotos(QStringLiteral("/photos/b.jpg"))};
         QTest::newRow("close selected, all") << "closeSelectedImagesPrompt.closeClicked()" << QList<int>{0, 1, 2}
                                              << QStringList();
         QTest::newRow("close selected, declined") << "closeSelectedImagesPrompt.cancelClicked()" << QList<int>{0}
-                                                  << QStringList{QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg"),
-                                                                 QStringLiteral("/photos/c.jpg")};
+                                                  << QStringList{withPhotos(QStringLiteral("/photos/a.jpg")), withPhotos(QStringLiteral("/photos/b.jpg")),
+                                                                 withPhotos(QStringLiteral("/photos/c.jpg"))};
         QTest::newRow("close all") << "closeAllImagesPrompt.closeClicked()" << QList<int>{1} << QStringList();
     }
 
@@ -1562,7 +1568,7 @@ private slots:
         QFETCH(QList<int>, selection);
         QFETCH(QStringList, left);
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])")));
         QObject *controls = object(QStringLiteral("controlState"));
         controls->setProperty("selectedImages", QVariant::fromValue(selection));
         switchEditMode(2);
@@ -1589,7 +1595,7 @@ private slots:
         QObject *shortcut = object(QStringLiteral("cropShortcut"));
         QVERIFY(shortcut);
         QCOMPARE(shortcut->property("enabled").toBool(), false);
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         // Vureruviz runs on the new image: the shortcut waits for it.
         QTRY_VERIFY(evaluate(QStringLiteral("_state.autopilotRunning")).toBool());
         QCOMPARE(shortcut->property("enabled").toBool(), false);
@@ -1616,7 +1622,7 @@ private slots:
     // Confirming the exit lets the next close request through.
     void exitWarningPrompt()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         QSignalSpy closing(m_window, SIGNAL(closing(QQuickCloseEvent *)));
         evaluate(QStringLiteral("exitWarningPrompt.cancelClicked()"));
         QVERIFY(!evaluate(QStringLiteral("_state.allowExit")).toBool());
@@ -1630,7 +1636,7 @@ private slots:
     // closes.
     void imageReadErrorPrompt()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         evaluate(QStringLiteral("imageReadErrorPrompt.rejected()"));
         QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 1);
     }
@@ -1742,7 +1748,7 @@ private slots:
         QFETCH(bool, facesWhileHeld);
         QFETCH(bool, hiddenWhileHeld);
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         evaluate(QStringLiteral("controlState.setAutoPilotStatus(%1)").arg(autopilotStatus));
         QCOMPARE(evaluate(QStringLiteral("_state.autopilotRunning")).toBool(), autopilotStatus == 1);
         QObject *panel = object(QStringLiteral("rightPanel"));
@@ -1883,7 +1889,7 @@ private slots:
     // into the session state.
     void stateReactions()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         evaluate(QStringLiteral("controlState.setCropRatio(Qt.size(3, 2))"));
         QCOMPARE(evaluate(QStringLiteral("_private.cropRatio")).toSizeF(), QSizeF(3, 2));
         QObject *exporter = object(QStringLiteral("imageExporter"));
@@ -1949,11 +1955,11 @@ private slots:
         QCOMPARE(menu("hasPrevImage").toBool(), false);
         QCOMPARE(menu("imageOpen").toBool(), false);
         QCOMPARE(menu("canApplyEdits").toBool(), false);
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         QCOMPARE(menu("imageCount").toInt(), 1);
         QCOMPARE(menu("hasNextImage").toBool(), false);
         QCOMPARE(menu("hasPrevImage").toBool(), false);
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/b.jpg\", \"/photos/c.jpg\"], true)"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/b.jpg\", \"/photos/c.jpg\"], true)")));
         evaluate(QStringLiteral("controlState.currentIndex = 1"));
         QCOMPARE(menu("hasNextImage").toBool(), true);
         QCOMPARE(menu("hasPrevImage").toBool(), true);
@@ -2009,7 +2015,7 @@ private slots:
     void inputFieldFocus()
     {
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         switchEditMode(2);
         QCOMPARE(evaluate(QStringLiteral("_state.inputFieldFocused")).toBool(), false);
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.canCancelEdits")).toBool(), true);
@@ -2246,7 +2252,7 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.keys")).toList(),
                  (QVariantList{int(Qt::Key_Right), int(Qt::Key_Space)}));
         QVERIFY(!evaluate(QStringLiteral("_private.spaceHeld")).toBool());
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.closed")).toInt(), 0);
         evaluate(QStringLiteral("welcomeModalLoader.active = false"));
         QVERIFY(!evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
@@ -2680,6 +2686,705 @@ private slots:
                                           Q_ARG(QString, QStringLiteral("uniqueId")), Q_ARG(QVariant, QVariant())));
         const bool repaired = evaluate(QStringLiteral("eventTracker.repairUserIdentity(osUtils.machineId, tAuth.email, \"x\")")).toBool();
         QCOMPARE(value.isValid(), !repaired);
+    // ---- The image road: reading, processing, the session file, hosts -----
+
+private:
+    // The folder of the photographs the tests open by their short names.
+    static QString photos() { return folder(QStringLiteral("photos")); }
+
+    // `text` with the short photograph folders "/photos/" and "/nowhere/"
+    // made the generated one.
+    static QString withPhotos(QString text)
+    {
+        const QString real = photos() + u'/';
+        return text.replace(QLatin1String("/photos/"), real).replace(QLatin1String("/nowhere/"), real);
+    }
+
+    static void writePhotos()
+    {
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "b.png"}) {
+            const QString path = photos() + u'/' + QLatin1String(name);
+            if (QFile::exists(path))
+                continue;
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor(90, 110, 70));
+            image.save(path);
+        }
+    }
+
+    // A window of its own, without the session an earlier one left.
+    void freshWindow()
+    {
+        QFile::remove(sessionFile());
+        reloadWindow();
+    }
+
+    // A JPEG of its own under images/.
+    QString writeJpeg(const QString &name, int width = 48, int height = 32)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(120, 90, 60));
+        const QString path = folder(QStringLiteral("images")) + u'/' + name;
+        return image.save(path, "JPG") ? path : QString();
+    }
+
+    // Loads the window with a host double of QML in place of the integration
+    // object; `members` are statements run when it is complete, which set
+    // what differs from a standalone run.
+    QObject *loadWindowWithHost(const QString &members)
+    {
+        unload();
+        m_warnings.clear();
+        QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
+        SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+        m_integrations = std::make_unique<TIntegrations>(QStringList{QStringLiteral("tst_window")});
+        m_objects = std::make_unique<ContextObjects>(folder(QStringLiteral("models")), folder(QStringLiteral("logs")),
+                                                     folder(QStringLiteral("samples")), false);
+        m_objects->createEngine();
+        m_objects->publish(*m_integrations, nullptr, QStringLiteral(VORNE_TEST_SOURCE_DIR "/../../resources/filterData/likely_f_sel_combs.json"));
+        QQmlApplicationEngine &engine = m_objects->engine();
+        connect(&engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
+            for (const QQmlError &error : errors)
+                m_warnings.append(error.toString());
+        });
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\n"
+"QtObject {\n"
+"    property bool isPluginMode: false\n"
+"    property int pluginType: 0\n"
+"    property string pluginDisplayName: \"\"\n"
+"    property string pluginTrackingID: \"\"\n"
+"    property string mergableInstanceKey: \"\"\n"
+"    property bool isDngSupported: true\n"
+"    property bool resizingSupported: true\n"
+"    property bool isAddingToCollectionsSupported: false\n"
+"    property bool fileSizeEstimationSupported: true\n"
+"    property bool shouldWarnAboutDuplicateFilters: false\n"
+"    property bool isSilent: false\n"
+"    property string currentImage: \"\"\n"
+"    property bool loading: false\n"
+"    property string loadingStatus: \"\"\n"
+"    property string loadingError: \"\"\n"
+"    property var imagedata: ({})\n"
+"    property var records: ({})\n"
+"    property var sizes: ({})\n"
+"    property var stored: []\n"
+"    signal pluginImagesAdded(var ids, bool mergingInstance)\n"
+"    signal pluginImageSaved(string id)\n"
+"    signal pluginImageSavingProgress(string id, real progress)\n"
+"    signal pluginImageSavingError(string id, string error)\n"
+"    signal trackEvent(string identifier, var params)\n"
+"    signal invalidImages(var images)\n"
+"    function start() {}\n"
+"    function loadImage(path, exportingDng) {}\n"
+"    function loadSettings(id) { return records[id] ?? { \"version\": 0 } }\n"
+"    function saveSettings(id, controls, filterOrder) {\n"
+"        stored = stored.concat([{ \"id\": id, \"controls\": controls, \"filterOrder\": filterOrder }])\n"
+"    }\n"
+"    function imageSize(id) { return sizes[id] ?? Qt.size(0, 0) }\n"
+"    function saveImage(image, inputPath, outputPath, imageData, attributes) {}\n"
+"    function notifyFilesLoadedFromCLI(paths) {}\n"
+"    function setDropEnabledInCLIPluginData(enabled) {}\n"
+"    Component.onCompleted: { %1 }\n"
+"}\n"
+"").arg(members).toUtf8(), QUrl(QStringLiteral("qrc:/tst_window/HostDouble.qml")));
+        QObject *host = component.create();
+        if (!host) {
+            m_warnings.append(component.errorString());
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        host->setParent(&engine);
+        engine.rootContext()->setContextProperty(QStringLiteral("tIntegrations"), host);
+        engine.load(QUrl(QStringLiteral("qrc:/pictora/main.qml")));
+        if (engine.rootObjects().isEmpty())
+            return nullptr;
+        m_window = engine.rootObjects().constFirst();
+        m_loadedFor = QLatin1String(QTest::currentTestFunction());
+        return m_window;
+    }
+
+    QObject *host() { return evaluate(QStringLiteral("tIntegrations")).value<QObject *>(); }
+
+    // The host double hands images over as the integration object does.
+    void handOver(const QStringList &ids, bool mergingInstance)
+    {
+        QMetaObject::invokeMethod(host(), "pluginImagesAdded", Q_ARG(QVariant, QVariant(ids)),
+                                  Q_ARG(bool, mergingInstance));
+    }
+
+    QStringList loaded() { return evaluate(QStringLiteral("controlState.loadedImages")).toStringList(); }
+
+    // Runs `action` and counts the session writes it leads to in the turns
+    // that follow.
+    int sessionWrites(const std::function<void()> &action)
+    {
+        static int count = 0;
+        static QtMessageHandler chained = nullptr;
+        count = 0;
+        chained = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.startsWith(QLatin1String("Saving state to file:")))
+                ++count;
+            chained(type, context, message);
+        });
+        action();
+        QTest::qWait(100);
+        qInstallMessageHandler(chained);
+        return count;
+    }
+
+    QJsonObject sessionRecord() const
+    {
+        QFile file(sessionFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    // Waits until the current image has been read and Vureruviz has
+    // finished for it.
+    bool waitForAutopilot()
+    {
+        return QTest::qWaitFor([this] {
+            return evaluate(QStringLiteral("controlState.currentControls.autoPilot === 3")).toBool();
+        }, 20000);
+    }
+
+private slots:
+    void recentFilesThroughWindow_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<bool>("samples");
+        QTest::addColumn<QStringList>("after");
+        QStringList twelve;
+        for (int i = 1; i <= 12; ++i)
+            twelve.append(QStringLiteral("/photos/%1.jpg").arg(i));
+        QStringList lastTen;
+        for (int i = 12; i >= 3; --i)
+            lastTen.append(QStringLiteral("/photos/%1.jpg").arg(i));
+        QTest::newRow("twelve at once") << QStringList() << twelve << false << lastTen;
+        QTest::newRow("clipboard never stored")
+            << QStringList{QStringLiteral("/old.jpg")}
+            << QStringList{QStringLiteral("/photos/a.jpg"), QStringLiteral("/cache/temp/XQJD_Clipboard_3.png")} << false
+            << QStringList{QStringLiteral("/photos/a.jpg"), QStringLiteral("/old.jpg")};
+        QTest::newRow("re-opened moves to the front")
+            << QStringList{QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg"), QStringLiteral("/c.jpg")}
+            << QStringList{QStringLiteral("/c.jpg")} << false
+            << QStringList{QStringLiteral("/c.jpg"), QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")};
+        QTest::newRow("samples open") << QStringList{QStringLiteral("/a.jpg")} << QStringList{QStringLiteral("/n.jpg")}
+                                      << true << QStringList{QStringLiteral("/a.jpg")};
+    }
+
+    // Opening images through the controller puts them in front of the
+    // recent files.
+    void recentFilesThroughWindow()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, opened);
+        QFETCH(bool, samples);
+        QFETCH(QStringList, after);
+        evaluate(QStringLiteral("controlState.reset()"));
+        settingsObject()->setProperty("recentFiles", before);
+        evaluate(QStringLiteral("_private.samplesOpen = %1").arg(samples ? u"true" : u"false"));
+        evaluate(QStringLiteral("controlState.loadImages(%1)").arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(opened)).toJson(QJsonDocument::Compact))));
+        QCOMPARE(settingsObject()->property("recentFiles").toStringList(), after);
+        evaluate(QStringLiteral("_private.samplesOpen = false"));
+        evaluate(QStringLiteral("controlState.reset()"));
+        QTest::qWait(50);
+        m_warnings.clear(); // the made-up paths fail to read
+    }
+
+    // In plug-in mode the recent files stay as they are.
+    void recentFilesUntouchedInPluginMode()
+    {
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true")));
+        settingsObject()->setProperty("recentFiles", QStringList{QStringLiteral("/a.jpg")});
+        evaluate(QStringLiteral("controlState.loadImages([\"/n.jpg\"])"));
+        QCOMPARE(settingsObject()->property("recentFiles").toStringList(), QStringList{QStringLiteral("/a.jpg")});
+    }
+
+    // The export counts: a crop counts unless it is the whole image.
+    void exportDataCounts()
+    {
+        const QString a = writeJpeg(QStringLiteral("count-a.jpg"));
+        const QString b = writeJpeg(QStringLiteral("count-b.jpg"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\", \"%2\"])").arg(a, b));
+        evaluate(QStringLiteral("controlState.currentIndex = 0"));
+        evaluate(QStringLiteral("controlState.setCrop(Qt.rect(0.1, 0, 0.9, 1), 0)"));
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        evaluate(QStringLiteral("controlState.setCrop(Qt.rect(0, 0, 1, 1), 0)"));
+        const QVariantMap data = evaluate(QStringLiteral("controlState.getExportData()")).toMap();
+        QCOMPARE(data.value(QStringLiteral("totalCropped")).toInt(), 1);
+        QCOMPARE(data.size(), 6);
+        for (const char *key : {"totalAiStroked", "totalBasicStroked", "totalSamStroked", "totalPresetApplied",
+                                "totalPresetAppliedNoModifications"})
+            QCOMPARE(data.value(QLatin1String(key)).toInt(), 0);
+    }
+
+    // Ten changes in one turn write the file once, with exactly its keys.
+    void sessionWrittenOncePerTurn()
+    {
+        const QString a = writeJpeg(QStringLiteral("session-a.jpg"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(a));
+        QVERIFY(waitForAutopilot());
+        evaluate(QStringLiteral("controlState.initializeFilter(\"Denoise\", \"Denoise\")"));
+        evaluate(QStringLiteral("controlState.setCrop(Qt.rect(0.25, 0, 0.5, 1), 0)"));
+        QTest::qWait(50);
+        const int writes = sessionWrites([this] {
+            for (int i = 0; i < 10; ++i)
+                evaluate(QStringLiteral("controlState.setParam(\"Denoise\", \"strength\", %1)").arg(i * 5));
+        });
+        QCOMPARE(writes, 1);
+
+        const QJsonObject record = sessionRecord();
+        QStringList keys = record.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("controls"), QStringLiteral("currentIndex"),
+                                    QStringLiteral("filterOrders"), QStringLiteral("imageData"),
+                                    QStringLiteral("isExporting"), QStringLiteral("loadedImages"),
+                                    QStringLiteral("selectedImages")}));
+        QCOMPARE(record.value(QStringLiteral("currentIndex")).toInt(), 0);
+        QCOMPARE(record.value(QStringLiteral("loadedImages")).toArray(), QJsonArray{a});
+        const QJsonObject crop = record.value(QStringLiteral("imageData")).toObject().value(a).toObject()
+                                     .value(QStringLiteral("cropRoi")).toObject();
+        QStringList cropKeys = crop.keys();
+        cropKeys.sort();
+        QCOMPARE(cropKeys, (QStringList{QStringLiteral("height"), QStringLiteral("width"), QStringLiteral("x"),
+                                        QStringLiteral("y")}));
+        QCOMPARE(crop.value(QStringLiteral("x")).toDouble(), 0.25);
+        QCOMPARE(record.value(QStringLiteral("controls")).toObject().value(a).toObject()
+                     .value(QStringLiteral("Denoise")).toObject().value(QStringLiteral("params")).toObject()
+                     .value(QStringLiteral("strength")).toInt(), 45);
+        QFile::remove(sessionFile());
+    }
+
+    void sessionNotWritten_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << QString() << true;
+        QTest::newRow("samples open") << QStringLiteral("_private.samplesOpen = true") << false;
+        QTest::newRow("crash prompt open") << QStringLiteral("crashRecoveryPrompt.open()") << false;
+        QTest::newRow("recovery off, never kept")
+            << QStringLiteral("mainSettings.recoverFromCrashes = false; mainSettings.exitBehavior = \"never\"") << false;
+        QTest::newRow("recovery off, asked")
+            << QStringLiteral("mainSettings.recoverFromCrashes = false; mainSettings.exitBehavior = \"ask\"") << true;
+    }
+
+    // Nothing is written where nothing would read it, nor over a session
+    // the user is being asked about.
+    void sessionNotWritten()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, written);
+        freshWindow();
+        if (!setup.isEmpty())
+            evaluate(setup);
+        const int writes = sessionWrites([this] {
+            evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("quiet.jpg"))));
+        });
+        QCOMPARE(writes > 0, written);
+        QCOMPARE(QFile::exists(sessionFile()), written);
+        QFile::remove(sessionFile());
+    }
+
+    void hostSettingsMerge_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<bool>("resizing");
+        QTest::addColumn<QString>("firstOrder");
+        QTest::addColumn<QString>("firstEnhance");
+        QTest::addColumn<bool>("secondDenoise");
+        QTest::newRow("version 0 first stops the batch")
+            << QStringLiteral("{\"A\": {\"version\": 0}, \"B\": {\"version\": 1, \"manual\": true, \"Denoise\": \"{\\\"enabled\\\": true, \\\"index\\\": 0}\"}}")
+            << true << QStringLiteral("[]") << QStringLiteral("null") << false;
+        QTest::newRow("manual false applies nothing")
+            << QStringLiteral("{\"A\": {\"version\": 1, \"manual\": false, \"Denoise\": \"{\\\"enabled\\\": true, \\\"index\\\": 0}\"}}")
+            << true << QStringLiteral("[]") << QStringLiteral("null") << false;
+        QTest::newRow("holes close up")
+            << QStringLiteral("{\"A\": {\"version\": 1, \"manual\": true, \"Enhance\": \"{\\\"enabled\\\": true, \\\"index\\\": 7}\", \"Denoise\": \"{\\\"enabled\\\": true, \\\"index\\\": 2}\", \"Sharpen\": \"{\\\"enabled\\\": false, \\\"index\\\": 0}\"}}")
+            << true << QStringLiteral("[\"Denoise\",\"Enhance\"]") << QStringLiteral("{}") << false;
+        QTest::newRow("host cannot resize")
+            << QStringLiteral("{\"A\": {\"version\": 1, \"manual\": true, \"Denoise\": \"{\\\"enabled\\\": true, \\\"index\\\": 0}\"}}")
+            << false << QStringLiteral("[\"Denoise\"]")
+            << QStringLiteral("{\"height\":30,\"mode\":\"scale\",\"scale\":1,\"width\":40}") << false;
+        QTest::newRow("autoPilot member ignored")
+            << QStringLiteral("{\"A\": {\"version\": 1, \"manual\": true, \"autoPilot\": \"{\\\"enabled\\\": true, \\\"index\\\": 0}\", \"Denoise\": \"{\\\"enabled\\\": true, \\\"index\\\": 1}\"}}")
+            << true << QStringLiteral("[\"Denoise\"]") << QStringLiteral("null") << false;
+        QTest::newRow("unknown version goes on")
+            << QStringLiteral("{\"A\": {\"version\": 5}, \"B\": {\"version\": 1, \"manual\": true, \"Denoise\": \"{\\\"enabled\\\": true, \\\"index\\\": 0}\"}}")
+            << true << QStringLiteral("[]") << QStringLiteral("null") << true;
+    }
+
+    // The settings a host stored for its images are merged as they arrive.
+    void hostSettingsMerge()
+    {
+        QFETCH(QString, records);
+        QFETCH(bool, resizing);
+        QFETCH(QString, firstOrder);
+        QFETCH(QString, firstEnhance);
+        QFETCH(bool, secondDenoise);
+        const QString a = writeJpeg(QStringLiteral("host-a.jpg"));
+        const QString b = writeJpeg(QStringLiteral("host-b.jpg"));
+        QString text = records;
+        text.replace(QLatin1String("\"A\""), u'"' + a + u'"').replace(QLatin1String("\"B\""), u'"' + b + u'"');
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; resizingSupported = %1; records = %2; "
+                                                  "sizes = { \"%3\": Qt.size(40, 30) }")
+                                       .arg(resizing ? u"true" : u"false", text, a)));
+        handOver({a, b}, false);
+        QCOMPARE(loaded(), (QStringList{a, b}));
+        QCOMPARE(json(QStringLiteral("controlState.getFilterOrder(0)")), firstOrder);
+        QCOMPARE(json(QStringLiteral("controlState.getControls(0).Enhance ? controlState.getControls(0).Enhance.params : null")),
+                 firstEnhance);
+        QCOMPARE(evaluate(QStringLiteral("controlState.getControls(1).Denoise !== undefined")).toBool(), secondDenoise);
+        QVERIFY(evaluate(QStringLiteral("controlState.getControls(0).autoPilot === undefined")).toBool()
+                || evaluate(QStringLiteral("typeof controlState.getControls(0).autoPilot === \"number\"")).toBool());
+    }
+
+    // Two second launches half a second apart, long after the start: the
+    // first one's image becomes current, the second one's is only added.
+    void mergedBatches()
+    {
+        const QString a = writeJpeg(QStringLiteral("merge-a.jpg"));
+        const QString b = writeJpeg(QStringLiteral("merge-b.jpg"));
+        const QString c = writeJpeg(QStringLiteral("merge-c.jpg"));
+        QVERIFY(loadWindowWithHost(QString()));
+        QVERIFY(evaluate(QStringLiteral("instanceMergingTimer.running")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("instanceMergingTimer.interval")).toInt(), 1000);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(a));
+        evaluate(QStringLiteral("instanceMergingTimer.stop()"));
+
+        handOver({b}, true);
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), b);
+        QTest::qWait(500);
+        handOver({c}, true);
+        QCOMPARE(loaded(), (QStringList{a, b, c}));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), b);
+
+        // Images handed over at start, not by a second launch, become
+        // current even while the timer runs.
+        const QString d = writeJpeg(QStringLiteral("merge-d.jpg"));
+        QVERIFY(evaluate(QStringLiteral("instanceMergingTimer.running")).toBool());
+        handOver({d}, false);
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), d);
+    }
+
+    // A host save stores the controls of the image whose row was saved, not
+    // those of the image current when the save ends.
+    void hostSaveStoresItsOwnImage()
+    {
+        const QString a = writeJpeg(QStringLiteral("save-a.jpg"));
+        const QString b = writeJpeg(QStringLiteral("save-b.jpg"));
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true")));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\", \"%2\"])").arg(a, b));
+        evaluate(QStringLiteral("controlState.currentIndex = 0"));
+        evaluate(QStringLiteral("controlState.initializeFilter(\"Denoise\", \"Denoise\")"));
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Denoise\"])"));
+        evaluate(QStringLiteral("_private.savePluginImage(null, \"%1\", \"/out/a.jpg\", ({}), ({}))").arg(a));
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        evaluate(QStringLiteral("controlState.initializeFilter(\"Sharpen\", \"Sharpen\")"));
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Sharpen\"])"));
+
+        QSignalSpy saved(object(QStringLiteral("imageExporter")), SIGNAL(rowSaved(QString)));
+        QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
+        QCOMPARE(json(QStringLiteral("tIntegrations.stored.map(s => s.id)")), QStringLiteral("[\"/out/a.jpg\"]"));
+        QCOMPARE(json(QStringLiteral("tIntegrations.stored[0].filterOrder")), QStringLiteral("[\"Denoise\"]"));
+        QVERIFY(evaluate(QStringLiteral("tIntegrations.stored[0].controls.Denoise !== undefined "
+                                        "&& tIntegrations.stored[0].controls.Sharpen === undefined")).toBool());
+        QCOMPARE(saved.size(), 1);
+        // Saved once: a second report finds nothing kept and stores nothing.
+        QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
+        QCOMPARE(evaluate(QStringLiteral("tIntegrations.stored.length")).toInt(), 1);
+        m_warnings.clear(); // the second report is warned about
+    }
+
+    // A held mouse button holds back the request of a slider; its release
+    // sends exactly one.
+    void sliderHeldRequestsOnRelease()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("slider.jpg"), 640, 480)));
+        QVERIFY(waitForAutopilot());
+        QTRY_VERIFY(evaluate(QStringLiteral("!!previewPanel.beforeImage && !imageUtils.isEmpty(previewPanel.procRoi)")).toBool());
+        evaluate(QStringLiteral("controlState.initializeFilter(\"Denoise\", \"Denoise\")"));
+        QTest::qWait(200);
+        QObject *engine = object(QStringLiteral("imageProcessor"));
+        QSignalSpy requests(engine, SIGNAL(currentProcChanged()));
+
+        QQuickWindow *window = quickWindow();
+        const QPoint point(10, window->height() - 10);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+        QVERIFY(evaluate(QStringLiteral("mouseListener.isMousePressed")).toBool());
+        for (int i = 1; i <= 5; ++i)
+            evaluate(QStringLiteral("controlState.setParam(\"Denoise\", \"strength\", %1)").arg(i * 10));
+        QTest::qWait(100);
+        QCOMPARE(requests.size(), 0);
+        QVERIFY(evaluate(QStringLiteral("_private.queuedProc")).toBool());
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::qWait(100);
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(!evaluate(QStringLiteral("_private.queuedProc")).toBool());
+    }
+
+    // The region request: refused, skipped or sent.
+    void procCurrentRoiDecisions()
+    {
+        freshWindow();
+        const QString path = writeJpeg(QStringLiteral("roi.jpg"), 640, 480);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QVERIFY(waitForAutopilot());
+        QTRY_VERIFY(evaluate(QStringLiteral("!imageUtils.isEmpty(previewPanel.procRoi)")).toBool());
+        const QRectF roi = evaluate(QStringLiteral("previewPanel.procRoi")).toRectF();
+        QObject *engine = object(QStringLiteral("imageProcessor"));
+        QSignalSpy requests(engine, SIGNAL(currentProcChanged()));
+        const auto changes = evaluate(QStringLiteral("controlState.currentControls.changesCount"));
+        // A running request over a larger region covers this one.
+        evaluate(QStringLiteral("imageProcessor.currentProc = ({ uid: \"%1\", changesCount: %2, roi: Qt.rect(%3, %4, %5, %6) })")
+                     .arg(path).arg(changes.toInt()).arg(roi.x()).arg(roi.y()).arg(roi.width() * 1.5).arg(roi.height()));
+        requests.clear();
+        evaluate(QStringLiteral("imageProcessor.procCurrentRoi()"));
+        QCOMPARE(requests.size(), 0);
+        // Twice as wide: zoomed in past half the width, a new request.
+        evaluate(QStringLiteral("imageProcessor.currentProc = ({ uid: \"%1\", changesCount: %2, roi: Qt.rect(%3, %4, %5, %6) })")
+                     .arg(path).arg(changes.toInt()).arg(roi.x()).arg(roi.y()).arg(roi.width() * 2.5).arg(roi.height()));
+        requests.clear();
+        evaluate(QStringLiteral("imageProcessor.procCurrentRoi()"));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(evaluate(QStringLiteral("imageProcessor.currentProc.roi")).toRectF(), roi);
+        // While loading or exporting nothing is sent.
+        evaluate(QStringLiteral("imageProcessor.currentProc = ({})"));
+        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        requests.clear();
+        evaluate(QStringLiteral("imageProcessor.procCurrentRoi()"));
+        QCOMPARE(requests.size(), 0);
+        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+    }
+
+    void procFullBounds_data()
+    {
+        QTest::addColumn<QRectF>("crop");
+        QTest::addColumn<double>("rotation");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("whole image") << QRectF(0, 0, 1, 1) << 0.0 << QRectF(0, 0, 200, 100);
+        QTest::newRow("turned crop stays inside") << QRectF(0.5, 0, 0.5, 0.5) << 0.3 << QRectF(0, 0, 0, 0);
+        QTest::newRow("too wide cut at x = 0") << QRectF(0, 0, 1, 1) << M_PI / 4 << QRectF(0, 0, 200, 100);
+    }
+
+    // The whole-image request keeps its region inside the image.
+    void procFullBounds()
+    {
+        QFETCH(QRectF, crop);
+        QFETCH(double, rotation);
+        QFETCH(QRectF, expected);
+        freshWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("full.jpg"), 200, 100)));
+        QTRY_VERIFY(evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image).width === 200")).toBool());
+        evaluate(QStringLiteral("controlState.setCrop(Qt.rect(%1, %2, %3, %4), %5)")
+                     .arg(crop.x()).arg(crop.y()).arg(crop.width()).arg(crop.height()).arg(rotation));
+        evaluate(QStringLiteral("imageProcessor.procFull()"));
+        const QRectF roi = evaluate(QStringLiteral("imageProcessor.currentProc.roi")).toRectF();
+        QVERIFY(roi.x() >= 0 && roi.y() >= 0);
+        QVERIFY2(roi.right() <= 200.0001 && roi.bottom() <= 100.0001, qPrintable(QStringLiteral("%1 %2 %3 %4")
+                 .arg(roi.x()).arg(roi.y()).arg(roi.width()).arg(roi.height())));
+        if (!expected.isEmpty())
+            QCOMPARE(roi, expected);
+        else
+            QVERIFY(roi.width() > 100 && roi.height() > 50);
+    }
+
+    // An analysis answer for an input that is no longer current changes
+    // nothing.
+    void staleAutopilotResult()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("stale.jpg"))));
+        QVERIFY(waitForAutopilot());
+        evaluate(QStringLiteral("controlState.setAutoPilotStatus(1)"));
+        const QString before = json(QStringLiteral("imageProcessor.problems"));
+        const QString masks = json(QStringLiteral("imageProcessor.maskTextures"));
+        evaluate(QStringLiteral("imageProcessor.autoProblemsUpdated(\"/old/uid.jpg\", ({ faceCount: 3, faceLandmarks: [[1, 2, 3, 4, 1]] }))"));
+        evaluate(QStringLiteral("imageProcessor.autoPilotFinished(\"/old/uid.jpg\", ({}))"));
+        evaluate(QStringLiteral("imageProcessor.maskGenerated(\"/old/uid.jpg\", ({ a: 1 }), ({}))"));
+        QCOMPARE(json(QStringLiteral("imageProcessor.problems")), before);
+        QCOMPARE(json(QStringLiteral("imageProcessor.faceLandmarks")), QStringLiteral("[]"));
+        QCOMPARE(json(QStringLiteral("imageProcessor.maskTextures")), masks);
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.autoPilot")).toInt(), 1);
+        // The current input's answer is taken.
+        evaluate(QStringLiteral("imageProcessor.autoProblemsUpdated(imageProcessor.inputImage.uid, ({ faceCount: 2, autoFaces: [1] }))"));
+        QCOMPARE(json(QStringLiteral("imageProcessor.faceProblems")),
+                 QStringLiteral("{\"autoFaces\":[1],\"subjectFaces\":[],\"totalFaces\":2}"));
+    }
+
+    void loadingErrors_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("exporting");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("exporterText");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<int>("left");
+        QTest::newRow("empty") << QString() << false << true << QString() << false << 1;
+        QTest::newRow("exporting, file there") << QStringLiteral("bad data") << true << true
+                                               << QStringLiteral("Could not read image") << false << 1;
+        QTest::newRow("exporting, file gone") << QStringLiteral("bad data") << true << false
+                                              << QStringLiteral("Image no longer exists") << false << 1;
+        QTest::newRow("not exporting") << QStringLiteral("bad data") << false << true << QString() << true << 0;
+    }
+
+    // A failed read fails the export's row, or tells the user and closes
+    // the image.
+    void loadingErrors()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, exporting);
+        QFETCH(bool, fileExists);
+        QFETCH(QString, exporterText);
+        QFETCH(bool, prompt);
+        QFETCH(int, left);
+        freshWindow();
+        const QString path = writeJpeg(QStringLiteral("error.jpg"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QTRY_COMPARE(evaluate(QStringLiteral("imageReader.loading")).toBool(), false);
+        if (!fileExists)
+            QFile::remove(path);
+        evaluate(QStringLiteral("imageExporter.isExporting = %1").arg(exporting ? u"true" : u"false"));
+        QSignalSpy reported(object(QStringLiteral("imageExporter")), SIGNAL(procErrorReported(QString)));
+        evaluate(QStringLiteral("_private.loadingError(\"%1\")").arg(error));
+        QCOMPARE(reported.size(), exporterText.isEmpty() ? 0 : 1);
+        if (!exporterText.isEmpty())
+            QCOMPARE(reported.first().first().toString(), exporterText);
+        QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.visible")).toBool(), prompt);
+        if (prompt) {
+            QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.text")).toString(), QStringLiteral("Cannot open file: ") + path);
+            QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.detailedText")).toString(), error);
+            QCOMPARE(evaluate(QStringLiteral("imageReader.filepath")).toString(), QString());
+            evaluate(QStringLiteral("imageReadErrorPrompt.close()"));
+            // A message box shown on a platform without size hints says so.
+            m_warnings.removeIf([](const QString &warning) { return warning.contains(QLatin1String("propagateSizeHints")); });
+        }
+        QCOMPARE(loaded().size(), left);
+        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+    }
+
+    void faceIndices_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("problems");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("same faces in another order")
+            << QStringLiteral("{\"faceOption\": \"auto\", \"selectedFaces\": [10, 2]}")
+            << QStringLiteral("{\"autoFaces\": [2, 10], \"subjectFaces\": []}") << QStringLiteral("[10,2]") << false;
+        QTest::newRow("custom keeps its faces")
+            << QStringLiteral("{\"faceOption\": \"custom\", \"selectedFaces\": [3]}")
+            << QStringLiteral("{\"autoFaces\": [1], \"subjectFaces\": []}") << QStringLiteral("[3]") << false;
+        QTest::newRow("subject faces taken, sorted as text")
+            << QStringLiteral("{\"faceOption\": \"subject\", \"selectedFaces\": []}")
+            << QStringLiteral("{\"autoFaces\": [], \"subjectFaces\": [2, 10]}") << QStringLiteral("[10,2]") << true;
+        QTest::newRow("no option loses its faces")
+            << QStringLiteral("{\"selectedFaces\": [1]}")
+            << QStringLiteral("{\"autoFaces\": [1], \"subjectFaces\": []}") << QStringLiteral("[]") << true;
+    }
+
+    // Each face filter's selection follows its face option; an equal list
+    // writes nothing.
+    void faceIndices()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, problems);
+        QFETCH(QString, expected);
+        QFETCH(bool, written);
+        evaluate(QStringLiteral("controlState.reset()"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("faces.jpg"))));
+        evaluate(QStringLiteral("controlState.initializeFilter(\"Face Recovery\", \"Face Recovery\")"));
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Face Recovery\"])"));
+        evaluate(QStringLiteral("controlState.setParams(\"Face Recovery\", %1)").arg(params));
+        evaluate(QStringLiteral("imageProcessor.faceProblems = %1").arg(problems));
+        QSignalSpy changed(object(QStringLiteral("controlState")), SIGNAL(currentControlsChanged()));
+        evaluate(QStringLiteral("_private.updateFaceIndices()"));
+        QCOMPARE(changed.size() > 0, written);
+        QCOMPARE(json(QStringLiteral("controlState.currentControls[\"Face Recovery\"].params.selectedFaces")), expected);
+        evaluate(QStringLiteral("controlState.reset()"));
+    }
+
+    // The reader starts a read only for another file, or when forced.
+    void readerLoadImage()
+    {
+        const QString path = writeJpeg(QStringLiteral("reader.jpg"));
+        QVERIFY(evaluate(QStringLiteral("imageReader.loadImage(\"%1\")").arg(path)).toBool());
+        QTRY_VERIFY(evaluate(QStringLiteral("imageReader.imagedata.filepath === \"%1\"").arg(path)).toBool());
+        QSignalSpy reads(object(QStringLiteral("imageReader")), SIGNAL(filepathChanged()));
+        QCOMPARE(evaluate(QStringLiteral("imageReader.loadImage(\"%1\")").arg(path)).toBool(), false);
+        QCOMPARE(reads.size(), 0);
+        QSignalSpy delivered(object(QStringLiteral("imageReader")), SIGNAL(imagedataChanged()));
+        QCOMPARE(evaluate(QStringLiteral("imageReader.loadImage(\"%1\", true)").arg(path)).toBool(), true);
+        QCOMPARE(reads.size(), 2);
+        QTRY_VERIFY(evaluate(QStringLiteral("imageReader.imagedata.filepath === \"%1\"").arg(path)).toBool());
+    }
+
+    // A failed estimate reaches the export dialog only for a path whose
+    // estimate is outstanding.
+    void failedEstimates()
+    {
+        QSignalSpy failed(object(QStringLiteral("saveDialog")), SIGNAL(estimateFailed(QString,QString)));
+        evaluate(QStringLiteral("imageWriter.filesBeingEstimated = [\"/a.jpg\", \"/a.jpg\"]"));
+        evaluate(QStringLiteral("imageWriter.errorSaving(\"/b.jpg\", \"no space\")"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(json(QStringLiteral("imageWriter.filesBeingEstimated")), QStringLiteral("[\"/a.jpg\",\"/a.jpg\"]"));
+        evaluate(QStringLiteral("imageWriter.errorSaving(\"/a.jpg\", \"no space\")"));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(json(QStringLiteral("imageWriter.filesBeingEstimated")), QStringLiteral("[]"));
+        // A request without a file asks nothing.
+        evaluate(QStringLiteral("imageWriter.estimateFileSizeRequest(({}))"));
+        QCOMPARE(json(QStringLiteral("imageWriter.filesBeingEstimated")), QStringLiteral("[]"));
+        m_warnings.clear(); // the failures are logged as errors
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("drops on") << true;
+        QTest::newRow("drops off") << false;
+    }
+
+    // A JPEG and a text file dropped on the window: the JPEG opens as the
+    // current image and the text file is reported.
+    void drops()
+    {
+        QFETCH(bool, enabled);
+        freshWindow();
+        m_integrations->setup(qApp, nullptr);
+        m_integrations->setDropEnabledInCLIPluginData(enabled);
+        const QString jpeg = writeJpeg(QStringLiteral("dropped.jpg"));
+        const QString text = folder(QStringLiteral("images")) + QStringLiteral("/notes.txt");
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not an image");
+        file.close();
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(jpeg), QUrl::fromLocalFile(text)});
+        const QPointF point(400, 300);
+        QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(quickWindow(), &enter);
+        QDragMoveEvent move(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(quickWindow(), &move);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(quickWindow(), &drop);
+        QTest::qWait(200);
+        if (enabled) {
+            QCOMPARE(loaded(), QStringList{QFileInfo(jpeg).canonicalFilePath()});
+            QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 0);
+            QVERIFY(evaluate(QStringLiteral("invalidImagesErrorPrompt.visible")).toBool());
+            evaluate(QStringLiteral("invalidImagesErrorPrompt.close()"));
+            m_warnings.clear(); // the text file is warned about
+        } else {
+            QCOMPARE(loaded(), QStringList());
+            QVERIFY(!evaluate(QStringLiteral("invalidImagesErrorPrompt.visible")).toBool());
+        }
+        m_integrations->cleanup();
+        m_warnings.clear(); // the text file is warned about
     }
 };
 
