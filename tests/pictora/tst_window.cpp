@@ -2686,6 +2686,8 @@ private slots:
                                           Q_ARG(QString, QStringLiteral("uniqueId")), Q_ARG(QVariant, QVariant())));
         const bool repaired = evaluate(QStringLiteral("eventTracker.repairUserIdentity(osUtils.machineId, tAuth.email, \"x\")")).toBool();
         QCOMPARE(value.isValid(), !repaired);
+    }
+
     // ---- The image road: reading, processing, the session file, hosts -----
 
 private:
