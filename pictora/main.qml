@@ -2465,7 +2465,7 @@ ApplicationWindow {
         // files; an empty chosen file clears it, and is set only when a file
         // was chosen, as the dialog warns about an empty one otherwise.
         function show(): void {
-            if (selectedFile.toString() !== "")
+            if (String(selectedFile) !== "")
                 selectedFile = ""
             open()
         }
