@@ -3155,9 +3155,12 @@ ApplicationWindow {
         id: openImageDialog
         objectName: "openImageDialog"
 
-        // Opens with nothing chosen.
+        // Opens with nothing chosen. Qt 6.4 has no writable list of chosen
+        // files; an empty chosen file clears it, and is set only when a file
+        // was chosen, as the dialog warns about an empty one otherwise.
         function show(): void {
-            selectedFile = ""
+            if (String(selectedFile) !== "")
+                selectedFile = ""
             open()
         }
 
