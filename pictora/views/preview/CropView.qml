@@ -161,7 +161,9 @@ Item {
         TCloneShader {
             anchors.fill: parent
             source: ShaderEffectSource {
-                sourceItem: _top.flickArea
+                // The layer's own place rather than the layer, which the
+                // preview owns and outlives this view with.
+                sourceItem: _container
                 hideSource: true
                 mipmap: false
                 recursive: false
