@@ -81,7 +81,7 @@ private slots:
         row(Category::DustRemoval, "Dust Removal", "Removing dust", S::WholeImage, Z::Never, -1, "dust", true,
             H::Repair);
         row(Category::VozidUdizi, "Vozid Udizi", "Focusing", S::WholeImage, Z::Never, -1, "focus", false,
-            H::PassThrough);
+            H::Focus);
         row(Category::Inpaint, "Inpaint", "Removing objects", S::Brush, Z::Never, -1, "remove", false, H::Repair);
         row(Category::GanRemoval, "GAN Removal", "Removing spots", S::Unused, Z::Never, -1, "healing", true,
             H::Repair);
@@ -217,8 +217,13 @@ private slots:
                {{"Initializing", "Vozid Udizi-SuperFocusDec"}, {"Focusing", "Vozid Udizi-Vozid Udizi"}});
         single("inpaint", "Inpaint", "Remove", {}, {{"Removing objects", "Inpaint-Inpaint"}});
         single("spots", "GAN Removal", "Spot Healing", {}, {{"Removing spots", "GAN Removal-GAN Removal"}});
-        single("cloud dust", "Cloud", "DustScratch", {}, {{"Removing dust", "Cloud-Dust Removal"}});
-        single("cloud focus", "Cloud", "SuperFocusV2", {}, {{"Focusing", "Cloud-Vozid Udizi"}});
+        // The simulated cloud's states around the local render.
+        single("cloud dust", "Cloud", "DustScratch", {},
+               {{"Uploading", "Cloud-Dust Removal-Cloud"}, {"Pending", "Cloud-Dust Removal-Cloud"},
+                {"Processing", "Cloud-Dust Removal-Cloud"}, {"Downloading", "Cloud-Dust Removal-Cloud"}});
+        single("cloud focus", "Cloud", "SuperFocusV2", {},
+               {{"Uploading", "Cloud-Vozid Udizi-Cloud"}, {"Pending", "Cloud-Vozid Udizi-Cloud"},
+                {"Processing", "Cloud-Vozid Udizi-Cloud"}, {"Downloading", "Cloud-Vozid Udizi-Cloud"}});
         single("unknown category", "Mystery", "Any", {}, {{"Enhancing", "Mystery-Mystery"}});
 
         // Operations run as one chain at the end; a second upscale is skipped;

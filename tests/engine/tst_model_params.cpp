@@ -4,6 +4,7 @@
 #include "engine/ModelInfo.h"
 #include "engine/Ops.h"
 #include "engine/Resample.h"
+#include "engine/ops/Focus.h"
 
 #include <QSet>
 #include <QTest>
@@ -82,6 +83,10 @@ bool runOperation(const QString &runsAs, const QString &model, const QVariantMap
         applyOp(img, out, factory({model, params, stats, ctx}), cv::Point(0, 0), ctx);
         return true;
     }
+    if (runsAs == QLatin1String("Vozid Udizi")) {
+        (void)focusSettings(model, params);
+        return true;
+    }
     if (runsAs == QLatin1String("Face Recovery")) {
         cv::Mat out;
         const QList<DetectedFace> faces {{QStringLiteral("0"), cv::Rect(10, 8, 16, 16)}};
@@ -136,11 +141,11 @@ private slots:
             return;
         }
         QCOMPARE(r.keys, declaredKeys(*decl, ReadBy::Operation));
-        // Read from the model's own declaration (the cloud's upscales from
-        // the upscale model they render with).
+        // Read from the model's own declaration (the cloud's upscales and
+        // refocus models from the models they render with).
         const QString own = decl->runsAs == QLatin1String("Enhance")
             ? QStringLiteral("Enhance/") + (model == QLatin1String("Brisa") ? QStringLiteral("irwn") : model)
-            : category + QLatin1Char('/') + model;
+            : decl->runsAs + QLatin1Char('/') + model;
         QCOMPARE(r.models, QSet<QString> {own});
     }
 

@@ -142,9 +142,10 @@ ModelDecl dust(const QString &category, const char *model)
              param("process_id", QString(), "Process", ReadBy::Interface)}};
 }
 
+// The cloud's refocus models render here as Vozid Udizi.
 ModelDecl focus(const QString &category, const char *model)
 {
-    return {category, QString::fromLatin1(model), category,
+    return {category, QString::fromLatin1(model), QStringLiteral("Vozid Udizi"),
             {unit("superFocusStrength", 0.5, "Focus strength"),
              ranged("downscaling", 1.0, "Downscaling", 0.1, 1.0),
              param("focusBoost", QStringLiteral("None"), "Focus boost", ReadBy::Interface),

@@ -10,7 +10,10 @@ namespace pixwork {
 
 FocusSettings focusSettings(const QString &model, const QVariantMap &params)
 {
-    const ModelParams declared = filterParams(pixfacts::Category::VozidUdizi, model, params);
+    // A model this engine does not know reads as V2.
+    const QString vozid = pixfacts::categoryName(pixfacts::Category::VozidUdizi);
+    const ModelParams declared = filterParams(pixfacts::Category::VozidUdizi,
+                                              findModelDecl(vozid, model) ? model : QStringLiteral("SuperFocusV2"), params);
     FocusSettings s;
     s.v2 = model != QLatin1String("SuperFocusDec") && model != QLatin1String("SuperFocusV1");
     s.amount = declared.number("superFocusStrength");
