@@ -27,7 +27,7 @@ Item {
     property bool isExpanded: false
 
     readonly property var settings: {
-        const all = controlState.currentControls
+        const all = controlState ? controlState.currentControls : null
         return all && all[filterName] ? all[filterName] : ({})
     }
     readonly property string category: settings.category ?? ""
