@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import BrisaUI
 import TControls
+import TImageSettings
 import TEngineController
 import pictora
 
@@ -106,6 +107,7 @@ TestCase {
         controls.setModelParamInfo(modelSource.modelParamInfo)
         controls.loadImages(["a.jpg"])
         controls.setCurrentIndex(0)
+        controls.setAutoPilotStatus(TImageSettings.On)
         return controls
     }
 
@@ -127,7 +129,13 @@ TestCase {
                                               { "filterName": "White Balance Adjust", "subject": "All" }],
                                              controls.currentImage)
         findChild(panel, "suggestionController").imageChanged()
-        findChild(panel, "typingTimer").stop()
+        // The heading typed out at once.
+        const typing = findChild(panel, "typingTimer")
+        typing.interval = 1000000
+        typing.restart()
+        for (let i = 0; i < 10; ++i)
+            typing.triggered()
+        wait(700)
         waitForRendering(stage)
         let image = shot(stage, "stack")
         // The gradient line under the header: the Vureruviz green at its
