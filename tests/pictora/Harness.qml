@@ -308,4 +308,32 @@ Item {
             cursorCalls = cursorCalls.concat([["clear", ""]])
         }
     }
+
+    // ---- The right panel's layout: the window's mouse listener, cloud
+    // estimate, file sizes and the reader's path (with its status, replacing
+    // the reader above).
+    QtObject {
+        objectName: "mouseListener"
+        property bool isMousePressed: false
+    }
+
+    QtObject {
+        objectName: "tCloud"
+        property int estimatedSeconds: 0
+    }
+
+    QtObject {
+        objectName: "fileUtils"
+        // Sizes by path; 0 for any other.
+        property var sizes: ({})
+        function getFileSize(path: string): int {
+            return sizes[path] ?? 0
+        }
+    }
+
+    QtObject {
+        objectName: "imageReader"
+        property string status: ""
+        property string filepath: ""
+    }
 }

@@ -107,6 +107,15 @@ public:
                 {QStringLiteral("filepath"), path}, {QStringLiteral("canOpenInRAWPipeline"), false}};
     }
 
+    // A filter generator over the statistics file `name` of the folder, owned
+    // by the caller's engine.
+    Q_INVOKABLE QObject *filterGenerator(const QString &name) const
+    {
+        auto *generator = new TFilterGenerator;
+        generator->load(m_dir.filePath(name));
+        return generator;
+    }
+
 private:
     QTemporaryDir m_dir;
 };
@@ -144,12 +153,17 @@ public slots:
         registerQmlTypes();
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
+        // Addresses that must never be opened: recorded too, so that a test sees one that was.
+        for (const char *scheme : {"file", "javascript", "vorne-x"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
     }
 
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        for (const char *scheme : {"file", "javascript", "vorne-x"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -1,5 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Layouts
+import BrisaUI
 import TControls
 import pictora
 
@@ -84,6 +86,7 @@ Item {
     readonly property int cropMode: _private.cropControls ? _private.cropControls.cropMode : 0
     readonly property bool enhancementsPanelOpen: !!_private.enhancementsPanel && _private.enhancementsPanel.visible === true
     readonly property alias autopilotStatus: autoPilotStatus
+    readonly property alias navigator: navigator
     // The cards the layout places; empty until it does.
     readonly property var subjectControls: _private.subjectControls
     readonly property var textControls: _private.textControls
@@ -147,6 +150,40 @@ Item {
         property var superFocusSelectionTutorial: null
         property var superFocusReeditTutorial: null
 
+        // The cloud's estimate of a render in seconds, 0 while none is known.
+        readonly property int cloudEstimate: {
+            const cloud = tCloud // qmllint disable unqualified
+            return cloud && cloud.estimatedSeconds > 0 ? cloud.estimatedSeconds : 0
+        }
+        readonly property int inpaintStrokeCount: {
+            const strokes = _top.controlState ? _top.controlState.currentInpaintStrokes : null
+            return strokes ? strokes.length : 0
+        }
+
+        // The navigator's fill height, 0 while the slot holds none.
+        function navigatorFillHeight(): real {
+            for (let i = 0; i < navigator.children.length; ++i) {
+                const item = navigator.children[i].navItem
+                if (item && item.fillRect)
+                    return item.fillRect.height
+            }
+            return 0
+        }
+
+        function modelOf(filterName: string): string {
+            const settings = _state.controlsOf(filterName)
+            return settings && typeof settings.model === "string" ? settings.model : ""
+        }
+
+        // Both render buttons: the dialog first, then the count and the render.
+        function render(useCloud: bool) {
+            superFocusProgressDialogLoader.active = true // qmllint disable unqualified
+            _top.numOfRender += 1
+            if (_private.superFocusControls)
+                _private.superFocusControls.render(useCloud)
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+
         // The stack's rows from the filter order, rebuilt only when the
         // displayed order differs.
         function rebuildDisplayList() {
@@ -170,16 +207,600 @@ Item {
         id: enhancementsModel
     }
 
-    // The analysis checklist, shown while the image loads or Vureruviz runs.
-    AutoPilotStatus {
-        id: autoPilotStatus
+    Component.onCompleted: {
+        _private.enhancementsPanel = enhancementsPanel
+        _private.superFocusSelectionTutorial = superFocusSelectionTutorial
+        _private.superFocusReeditTutorial = superFocusReeditTutorial
+    }
+
+    // ---- Layout -------------------------------------------------------------
+
+    Rectangle {
+        objectName: "panelBackground"
         anchors.fill: parent
-        visible: _state.runningAutopilot
-        controlState: _top.controlState
-        imageProcessor: _top.imageProcessor
-        isLoadingImage: _top.isLoadingImage
-        canLensCorrect: _top.canLensCorrect
-        isPanelCollapsed: _top.isPanelCollapsed
+        anchors.topMargin: navCard.height
+        color: BrisaStyle.color.panelBkg
+    }
+
+    Column {
+        id: rightPanelHeader
+        objectName: "rightPanelHeader"
+        width: parent.width
+        spacing: 0
+
+        Rectangle {
+            id: navCard
+            objectName: "navCard"
+            width: parent.width
+            height: visible ? PanelCards.navCardHeight(_private.navigatorFillHeight()) : 0
+            color: BrisaStyle.color.panelBkg
+            visible: PanelCards.navCardShown(_private.editMode)
+
+            // Takes the left clicks the navigator leaves, so that none
+            // reaches what lies under the panel.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton
+            }
+
+            Item {
+                id: navigator
+                objectName: "navigator"
+                anchors.fill: parent
+            }
+        }
+
+        Item {
+            id: controlBar
+            objectName: "controlBar"
+            width: parent.width
+            height: visible ? autoPilotControls.implicitHeight + 1 : 0
+            visible: navigator.visible && !_state.cardOpen
+
+            AutoPilotControls {
+                id: autoPilotControls
+                objectName: "autoPilotControls"
+                y: 1
+                width: parent.width
+                height: implicitHeight
+                controlState: _top.controlState
+                imageProcessor: _top.imageProcessor
+                isPanelCollapsed: _top.isPanelCollapsed
+                editMode: _private.editMode
+                controlsEnabled: !_state.runningAutopilot
+
+                onAddEnhancementClicked: {
+                    if (enhancementsPanel.visible)
+                        enhancementsPanel.hide()
+                    else
+                        enhancementsPanel.show()
+                }
+            }
+
+            // Where the picker's right edge and arrow point: 5 px left of the
+            // Vureruviz card, 24 px above its bottom.
+            Item {
+                id: pivot
+                objectName: "pivot"
+                width: 8
+                height: 12
+                x: autoPilotControls.x - 5 - width
+                y: autoPilotControls.y + autoPilotControls.height - 24 - height / 2
+                visible: enhancementsPanel.visible
+            }
+
+            EnhancementListPanel {
+                id: enhancementsPanel
+                objectName: "enhancementsPanel"
+                width: 215
+                visible: false
+                shiftHeld: _top.shiftHeld
+                filesListHeight: _top.filesListHeight
+                controlState: _top.controlState
+
+                onEditPreset: name => _top.editPreset(name)
+                onDeletePreset: name => _top.deletePreset(name)
+                onUpscaleAdded: autoPilotControls.suggestionCard.removeUpscale()
+
+                function show() {
+                    enhancementsPanel.updatePosition()
+                    _top.closeRefineMode()
+                    enhancementsPanel.visible = true
+                    enhancementsPanel.clearFocus()
+                }
+
+                function updatePosition() {
+                    enhancementsPanel.x = pivot.x - enhancementsPanel.width + 2
+                    enhancementsPanel.y = 0
+                    const top = enhancementsPanel.mapToItem(_top, 0, 0).y
+                    const columnBottom = workingColumn.mapToItem(_top, 0, 0).y + workingColumn.height
+                    enhancementsPanel.y += PanelCards.pickerTop(top, enhancementsPanel.height, columnBottom) - top
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: workingColumn
+        objectName: "workingColumn"
+        anchors.top: rightPanelHeader.bottom
+        anchors.topMargin: 1
+        anchors.bottom: saveButtonGrid.top
+        width: parent.width
+        z: 1
+        color: BrisaStyle.color.panelBkg
+        visible: !_state.cardOpen
+
+        // The analysis checklist, shown while the image loads or Vureruviz
+        // runs.
+        AutoPilotStatus {
+            id: autoPilotStatus
+            objectName: "autopilotStatus"
+            anchors.fill: parent
+            visible: _state.runningAutopilot
+            controlState: _top.controlState
+            imageProcessor: _top.imageProcessor
+            isLoadingImage: _top.isLoadingImage
+            canLensCorrect: _top.canLensCorrect
+            isPanelCollapsed: _top.isPanelCollapsed
+        }
+
+        ListView {
+            id: filtersAccordian
+            objectName: "filtersAccordian"
+            y: 8
+            width: parent.width
+            height: Math.min(contentHeight, parent.height - 16)
+            visible: !autoPilotStatus.visible
+            clip: true
+            spacing: 1
+            interactive: !mouseListener.isMousePressed // qmllint disable unqualified
+            model: enhancementsModel
+            // Only the height change that follows "View history" is animated.
+            property bool showHistoryAnimation: false
+
+            Behavior on height {
+                enabled: filtersAccordian.showHistoryAnimation
+                NumberAnimation {
+                    id: historyAnimation
+                    objectName: "historyAnimation"
+                    duration: 350
+                    easing.type: Easing.OutCubic
+                    onRunningChanged: {
+                        if (!running)
+                            filtersAccordian.showHistoryAnimation = false
+                    }
+                }
+            }
+
+            delegate: Item {
+                id: _row
+                required property int index
+                required property string filterName
+                property int draggingIndex: index
+                width: filtersAccordian.width
+                height: enhancementDelegate.height
+
+                EnhancementsDelegate {
+                    id: enhancementDelegate
+                    objectName: "enhancementDelegate"
+                    width: _row.width
+                    controlState: _top.controlState
+                    imageProcessor: _top.imageProcessor
+                    currentImage: _top.currentImage
+                    currentCropRect: _top.currentCropRect
+                    originalSize: _top.inputSize
+                    inEditMode: _private.editMode
+                    filterName: _row.filterName
+                    currentSetFilter: _state.currentFilter
+                    draggingIndex: _row.draggingIndex
+                    subjectControls: _private.subjectControls
+                    textControls: _private.textControls
+                    lastFlattenLayer: _row.filterName === _private.lastFlattenFilter
+                    lastFlattenIndex: _private.lastFlattenIndex
+                    visible: !_state.runningAutopilot && (_private.showHistory || !enhancementDelegate.locked)
+
+                    onFilterFocused: _state.setCurrentFilter(enhancementDelegate.filterName)
+                    onChangeEditMode: (context, mode) => {
+                        _top.filterContext = context
+                        _state.setCurrentFilter(enhancementDelegate.filterName)
+                        _top.switchEditMode(mode)
+                    }
+                    onEditSelection: context => {
+                        _top.filterContext = context
+                        _state.setCurrentFilter(enhancementDelegate.filterName)
+                        _top.switchEditMode(enhancementDelegate.editMode)
+                    }
+                    onHoverPreview: showMask => _state.toggleHoverPreview(
+                                        showMask ? enhancementDelegate.editMode : RightPanel.EditMode.None,
+                                        enhancementDelegate.filterName)
+                    onDuplicateFilter: _state.duplicateFilter(enhancementsModel.count - 1 - _row.index)
+                    onRemoveFilter: _state.removeFilter(enhancementDelegate.filterName)
+                    onRemoveAll: _state.removeAllFilters()
+                    onViewHistory: shouldView => {
+                        filtersAccordian.showHistoryAnimation = true
+                        _private.showHistory = shouldView
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- Card hosts ---------------------------------------------------------
+    // Each edit mode's card lies between the header and the bottom buttons;
+    // a host stays empty until its card is placed into it.
+
+    Rectangle {
+        id: cropControlCard
+        objectName: "cropControlCard"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        width: parent.width
+        color: BrisaStyle.color.panelBkg
+        visible: _private.editMode === RightPanel.EditMode.Crop
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+    }
+
+    Item {
+        id: superFocusHost
+        objectName: "superFocusHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "superFocus"
+    }
+
+    Item {
+        id: removeToolHost
+        objectName: "removeToolHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        anchors.bottomMargin: 16
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "remove"
+    }
+
+    Item {
+        id: dustRemovalHost
+        objectName: "dustRemovalHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "dust"
+    }
+
+    Item {
+        id: subjectHost
+        objectName: "subjectHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        anchors.topMargin: 16
+        anchors.bottomMargin: 16
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "subject"
+    }
+
+    Item {
+        id: healingToolHost
+        objectName: "healingToolHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "healing"
+    }
+
+    Item {
+        id: faceSelectionHost
+        objectName: "faceSelectionHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        anchors.topMargin: 16
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "faces"
+    }
+
+    Item {
+        id: textHost
+        objectName: "textHost"
+        anchors.top: rightPanelHeader.bottom
+        anchors.bottom: saveButtonGrid.top
+        width: parent.width
+        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "text"
+    }
+
+    // ---- Tutorial cards -----------------------------------------------------
+
+    TutorialCarousel {
+        id: superFocusSelectionTutorial
+        objectName: "superFocusSelectionTutorial"
+        x: -16 - width
+        y: navCard.y + navCard.height
+        width: 268
+        height: 350
+        z: 2
+        visible: false
+        extraContent: Component {
+            WButton {
+                objectName: "switchSelectionButton"
+                type: WButton.Type.Primary
+                size: WButton.Size.Compact
+                height: 31
+                width: 268 - 16
+                visible: superFocusSelectionTutorial.currentIndex === 0
+                text: "Edit selection"
+                onClicked: {
+                    if (_private.superFocusControls)
+                        _private.superFocusControls.controlsTab = false
+                    superFocusSelectionTutorial.close()
+                }
+            }
+        }
+
+        onSetDontShowAgain: dontShowAgain => mainSettings.neverShowSuperFocusSelectionTutorial = dontShowAgain // qmllint disable unqualified
+        onClose: {
+            _top.superFocusTutorialShown = true
+            superFocusSelectionTutorial.visible = false
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+        Component.onCompleted: slideContent.append({
+            "imgSource": "qrc:/images/super-refocus-tutorial.png",
+            "lightImgSource": "qrc:/images/selection-image-light-mode.png",
+            "headingText": "Edit the selection to choose what will be refocused",
+            "bodyText": "If your original photograph has a shallow depth of field, we recommend selecting just the subject of your image.",
+            "hyperLinkText": "Learn more about super focus",
+            "hyperLink": PanelCards.documentationLink(appContext.docsUrl), // qmllint disable unqualified
+            "videoLink": ""
+        })
+    }
+
+    TutorialCarousel {
+        id: superFocusReeditTutorial
+        objectName: "superFocusReeditTutorial"
+        x: -16 - width
+        y: navCard.y + navCard.height
+        width: 268
+        height: 423
+        z: 3
+        visible: false
+
+        onSetDontShowAgain: dontShowAgain => mainSettings.neverShowSuperFocusReeditTutorial = dontShowAgain // qmllint disable unqualified
+        onClose: {
+            _top.superFocusReeditTutorialShown = true
+            superFocusReeditTutorial.visible = false
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+        Component.onCompleted: slideContent.append({
+            "imgSource": "qrc:/images/preview-super-focus-image.png",
+            "lightImgSource": "qrc:/images/preview-super-focus-image-light-mode.png",
+            "headingText": "Preview settings and selections without losing your previous results.",
+            "bodyText": "Press 'Render' to apply your changes and replace your previous results with a new image -OR- close the Vozid udizi window to keep your current settings.",
+            "hyperLinkText": "",
+            "hyperLink": "",
+            "videoLink": ""
+        })
+    }
+
+    TutorialCarousel {
+        id: filterTipsTutorial
+        objectName: "filterTipsTutorial"
+        x: -16 - width
+        y: 40
+        width: 268
+        height: 330
+        z: 3
+        visible: PanelCards.tipsShown(mainSettings.featureFlags, mainSettings.dismissedTips, _state.currentFilter) // qmllint disable unqualified
+
+        function refill() {
+            slideContent.clear()
+            for (const slide of PanelCards.tipsOf(mainSettings.featureFlags, _state.currentFilter)) // qmllint disable unqualified
+                slideContent.append(PanelCards.slideRecord(slide))
+        }
+
+        function dismiss(value: bool) {
+            mainSettings.dismissedTips = PanelCards.withDismissed(mainSettings.dismissedTips, // qmllint disable unqualified
+                                                                  _state.currentFilter, value)
+        }
+
+        onVisibleChanged: if (visible) refill()
+        onSetDontShowAgain: dontShowAgain => dismiss(dontShowAgain)
+        onClose: {
+            dismiss(true)
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+
+        Connections {
+            target: _state
+            function onCurrentFilterChanged() {
+                if (filterTipsTutorial.visible)
+                    filterTipsTutorial.refill()
+            }
+        }
+    }
+
+    // ---- Bottom buttons -----------------------------------------------------
+
+    GridLayout {
+        id: saveButtonGrid
+        objectName: "saveButtonGrid"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: _state.cloudRenderAvailable ? 96 : 48
+        flow: _top.isPanelCollapsed || _state.cloudRenderAvailable ? GridLayout.TopToBottom : GridLayout.LeftToRight
+        // As many as there are items: one column or one row.
+        rows: 6
+        columns: 6
+        layoutDirection: Qt.RightToLeft
+        rowSpacing: 0
+        columnSpacing: 0
+
+        readonly property var shown: PanelCards.bottomItems({
+            "editMode": _private.editMode,
+            "cloudAvailable": _state.cloudRenderAvailable,
+            "estimate": _private.cloudEstimate,
+            "requiresRender": !!_private.superFocusControls && _private.superFocusControls.requiresRender === true,
+            "focusCardVisible": !!_private.superFocusControls && _private.superFocusControls.visible === true,
+            "removeCardVisible": _private.editMode === RightPanel.EditMode.Inpaint && !!_private.inpaintControls,
+            "strokes": _private.inpaintStrokeCount,
+            "presetShown": PanelCards.presetButtonShown(_top.isPanelCollapsed, _private.editMode, enhancementsModel.count,
+                                                        _top.controlState ? _top.controlState.filterOrder : [],
+                                                        name => _state.categoryOf(name),
+                                                        name => _private.modelOf(name))
+        })
+
+        WTieredButton {
+            id: cloudRenderButton
+            objectName: "cloudRenderButton"
+            visible: saveButtonGrid.shown.cloudRender
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 36
+            Layout.bottomMargin: 8
+            size: WButton.Size.Compact
+            singleRow: true
+            layoutDirection: Qt.RightToLeft
+            iconSource: BrisaStyle.icon.cloud
+            text: "Cloud render"
+            secondaryText: PanelCards.durationText(PanelCards.cloudSeconds(
+                                                       fileUtils.getFileSize(_top.currentSource), // qmllint disable unqualified
+                                                       _private.cloudEstimate))
+            style: WButtonStyle {
+                backgroundColor: BrisaStyle.color.darkGray
+                backgroundColorHovered: BrisaStyle.color.black
+                backgroundColorSelected: BrisaStyle.color.gray
+                backgroundColorDisabled: BrisaStyle.color.darkestGray
+                iconColor: BrisaStyle.color.textLight
+                iconColorHovered: BrisaStyle.color.textHoverLight
+                iconColorSelected: BrisaStyle.color.textLight
+                iconColorDisabled: BrisaStyle.color.textDisabled
+                labelColor: BrisaStyle.color.textLight
+                labelColorHovered: BrisaStyle.color.textHoverLight
+                labelColorSelected: BrisaStyle.color.textLight
+                labelColorDisabled: BrisaStyle.color.textDisabled
+            }
+
+            onClicked: _private.render(true)
+        }
+
+        WTieredButton {
+            id: superFocusRenderButton
+            objectName: "superFocusRenderButton"
+            visible: saveButtonGrid.shown.focusRender
+            enabled: _state.canUseSuperFocus && appContext.isIntelMac !== true // qmllint disable unqualified
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 36
+            Layout.bottomMargin: 8
+            style: WButtonStyles.primary
+            size: WButton.Size.Compact
+            singleRow: true
+            fillWidth: true
+            layoutDirection: Qt.RightToLeft
+            iconSource: BrisaStyle.icon.generativeAI
+            text: {
+                const card = _private.superFocusControls
+                return card && card.hasRendered() ? card.renderButtonText() : "Render on computer"
+            }
+            onClicked: {
+                if (appContext.isMac && Number(osUtils.operatingSystemVersion().split(".")[0]) < 14) { // qmllint disable unqualified
+                    superFocusWarningsLoader.active = true // qmllint disable unqualified
+                    return
+                }
+                _private.render(false)
+            }
+        }
+
+        RowLayout {
+            id: removeButtonRow
+            objectName: "removeButtonRow"
+            visible: saveButtonGrid.shown.removeRow
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 36
+            Layout.bottomMargin: 32
+            spacing: 5
+
+            WButton {
+                objectName: "removeButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 36
+                type: WButton.Type.Primary
+                size: WButton.Size.Compact
+                text: "Remove"
+                onClicked: _private.inpaintControls?.erase()
+            }
+
+            WButton {
+                objectName: "clearSelectionButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 36
+                type: WButton.Type.Secondary
+                size: WButton.Size.Compact
+                text: "Clear selection"
+                onClicked: _private.inpaintControls?.clearMask()
+            }
+        }
+
+        WButton {
+            id: removalSaveButton
+            objectName: "removalSaveButton"
+            visible: saveButtonGrid.shown.removalSave
+            readonly property bool done: (_top.imageProcessor && _top.imageProcessor.processing === true)
+                                         || (!!_private.inpaintControls && _private.inpaintControls.isModified())
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 36
+            Layout.bottomMargin: 32
+            size: WButton.Size.Compact
+            type: done ? WButton.Type.Primary : WButton.Type.Secondary
+            text: done ? "Done" : "Cancel"
+            onClicked: _top.switchEditMode(RightPanel.EditMode.None)
+        }
+
+        WButton {
+            id: dustRemovalSaveButton
+            objectName: "dustRemovalSaveButton"
+            visible: saveButtonGrid.shown.done
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 36
+            Layout.bottomMargin: 32
+            size: WButton.Size.Compact
+            type: WButton.Type.Primary
+            text: "Done"
+            onClicked: {
+                _private.dustRemovalControls?.resetAnimator()
+                _top.controlState.setCurrentDustStrokes([])
+                _top.switchEditMode(RightPanel.EditMode.None)
+            }
+        }
+
+        WButton {
+            id: presetButton
+            objectName: "presetButton"
+            visible: saveButtonGrid.shown.preset
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 42
+            Layout.bottomMargin: 36
+            size: WButton.Size.Compact
+            type: WButton.Type.Tertiary
+            iconSource: BrisaStyle.icon.preset
+            text: "Save edits as a new preset"
+            onClicked: _top.saveAsPreset()
+        }
     }
 
     // ---- Connections --------------------------------------------------------
