@@ -133,6 +133,12 @@ private slots:
         image.fill(QColor(200, 120, 40));
         m_photo = m_pictures + QStringLiteral("/photo.png");
         QVERIFY(image.save(m_photo));
+        // A launch that opened the photo ends on SIGTERM without asking
+        // whether to keep its session.
+        QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("/config/VorneLabs")));
+        QFile store(m_home->path() + QStringLiteral("/config/VorneLabs/Vorne Didiv Zidi.conf"));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write("[General]\nexitBehavior=always\n");
     }
 
     void cleanup()
