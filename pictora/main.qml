@@ -814,6 +814,11 @@ ApplicationWindow {
         objectName: "imageUtils"
     }
 
+    FileUtils {
+        id: fileUtils
+        objectName: "fileUtils"
+    }
+
     ImageDataUtils {
         id: imageDataUtils
         objectName: "imageDataUtils"

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // File facts for the window (its `fileUtils`).
 class FileUtils : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     explicit FileUtils(QObject *parent = nullptr);
 

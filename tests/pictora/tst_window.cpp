@@ -1942,6 +1942,10 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.retouching")).toBool(), mode == 5);
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.selectingText")).toBool(), mode == 4);
         QCOMPARE(evaluate(QStringLiteral("_state.isEditingSuperFocus")).toBool(), mode == 6 || mode == 7);
+        // Tearing the window down in Crop mode crashes inside Qt 6.4 (a hover
+        // area of the crop handles asks a window already gone whether the
+        // pointer is over it); leave the mode before the next row unloads.
+        switchEditMode(0);
     }
 
     // The menu state follows the export dialog, the image list and the
@@ -2293,7 +2297,7 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("welcomeScreenLoader.y")).toInt(),
                  evaluate(QStringLiteral("visibleControls.y")).toInt());
 
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\"])")));
         QVERIFY(!evaluate(QStringLiteral("welcomeScreenLoader.active")).toBool());
         QVERIFY(evaluate(QStringLiteral("visibleControls.visible")).toBool());
         QCOMPARE(evaluate(QStringLiteral("visibleControls.width - (previewPanelLayout.x + previewPanelLayout.width)")).toInt(),
@@ -2349,7 +2353,7 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QString, roi);
         QFETCH(int, calls);
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         QTest::qWait(450);
         if (!setup.isEmpty())
             evaluate(setup);
@@ -2387,7 +2391,7 @@ private slots:
     // A face click outside the face mode changes nothing.
     void faceClickOutsideFaceMode()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         const QVariant before = evaluate(QStringLiteral("JSON.stringify(controlState.currentControls)"));
         evaluate(QStringLiteral("previewPanel.toggleFace(3)"));
         QCOMPARE(evaluate(QStringLiteral("JSON.stringify(controlState.currentControls)")), before);
@@ -2447,7 +2451,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, zidi);
         reloadWindow();
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         placePanelDoubles();
         QTest::qWait(450);
         const int before = evaluate(QStringLiteral("_private.previewProcCount")).toInt();
@@ -2471,15 +2475,15 @@ private slots:
     // Ctrl+W only for the image shown.
     void imageMenuItems()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         QVERIFY(!evaluate(QStringLiteral("rightClickMenu.items.currentSettings.shown")).toBool());
         QVERIFY(!evaluate(QStringLiteral("rightClickMenu.items.closeAll.shown")).toBool());
         QVERIFY(!evaluate(QStringLiteral("rightClickMenu.items.preset.enabled")).toBool());
         QCOMPARE(evaluate(QStringLiteral("rightClickMenu.shortcuts.close")).toString(), QStringLiteral("Ctrl+W"));
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/b.jpg\", \"/photos/c.jpg\"])")));
         QVERIFY(evaluate(QStringLiteral("rightClickMenu.items.currentSettings.shown")).toBool());
         QVERIFY(evaluate(QStringLiteral("rightClickMenu.items.closeAll.shown")).toBool());
-        evaluate(QStringLiteral("rightClickMenu.targetImagePath = \"/photos/a.jpg\""));
+        evaluate(withPhotos(QStringLiteral("rightClickMenu.targetImagePath = \"/photos/a.jpg\"")));
         QCOMPARE(evaluate(QStringLiteral("rightClickMenu.shortcuts.close")).toString(), QString());
         QCOMPARE(evaluate(QStringLiteral("rightClickMenu.shortcuts.reveal")).toString(), QString());
         QCOMPARE(object(QStringLiteral("revealItem"))->property("text").toString(), QStringLiteral("Show in explorer"));
@@ -2488,7 +2492,7 @@ private slots:
     // A preset warning on each of three selected images is three toasts.
     void presetWarningsToastEach()
     {
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\", \"/photos/c.jpg\"])")));
         evaluate(QStringLiteral("controlState.setSelectedImages([0, 1, 2])"));
         const int before = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
         for (int i = 0; i < 3; ++i)
@@ -2635,7 +2639,7 @@ private slots:
     {
         QFETCH(bool, skip);
         QFETCH(bool, earlier);
-        evaluate(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         evaluate(QStringLiteral("controlState.setControls(controlState.currentIndex, { \"Upscale\": { \"enabled\": true,"
                                 " \"category\": \"Enhance\", \"params\": { \"hasRendered\": %1 } } })")
                      .arg(earlier ? "true" : "false"));
@@ -2700,6 +2704,23 @@ private:
     {
         const QString real = photos() + u'/';
         return text.replace(QLatin1String("/photos/"), real).replace(QLatin1String("/nowhere/"), real);
+    }
+
+    // `paths` under the folder "recent" of this test, each made a small
+    // image if it is not there yet.
+    static QStringList existingFiles(const QStringList &paths)
+    {
+        QStringList real;
+        for (const QString &path : paths) {
+            real.append(folder(QStringLiteral("recent")) + path);
+            if (!QFileInfo::exists(real.constLast())) {
+                QDir().mkpath(QFileInfo(real.constLast()).absolutePath());
+                QImage image(8, 8, QImage::Format_RGB32);
+                image.fill(Qt::gray);
+                image.save(real.constLast());
+            }
+        }
+        return real;
     }
 
     static void writePhotos()
@@ -2886,6 +2907,11 @@ private slots:
         QFETCH(QStringList, opened);
         QFETCH(bool, samples);
         QFETCH(QStringList, after);
+        // Recent files that no longer exist are dropped whenever the start
+        // screen comes or goes, so every path names a real file.
+        before = existingFiles(before);
+        opened = existingFiles(opened);
+        after = existingFiles(after);
         evaluate(QStringLiteral("controlState.reset()"));
         settingsObject()->setProperty("recentFiles", before);
         evaluate(QStringLiteral("_private.samplesOpen = %1").arg(samples ? u"true" : u"false"));
@@ -2901,9 +2927,10 @@ private slots:
     void recentFilesUntouchedInPluginMode()
     {
         QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true")));
-        settingsObject()->setProperty("recentFiles", QStringList{QStringLiteral("/a.jpg")});
-        evaluate(QStringLiteral("controlState.loadImages([\"/n.jpg\"])"));
-        QCOMPARE(settingsObject()->property("recentFiles").toStringList(), QStringList{QStringLiteral("/a.jpg")});
+        const QStringList kept = existingFiles({QStringLiteral("/a.jpg")});
+        settingsObject()->setProperty("recentFiles", kept);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(existingFiles({QStringLiteral("/n.jpg")}).constFirst()));
+        QCOMPARE(settingsObject()->property("recentFiles").toStringList(), kept);
     }
 
     // The export counts: a crop counts unless it is the whole image.

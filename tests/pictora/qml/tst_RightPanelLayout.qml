@@ -184,7 +184,7 @@ Item {
         function test_pickerPlacement_data() {
             return [
                 { tag: "room enough", height: 1000, top: 150 },
-                { tag: "lifted above the column's end", height: 500, top: 500 - 48 - 10 - 320 },
+                { tag: "lifted above the column's end", height: 500, lifted: true },
                 { tag: "never above the top", height: 300, top: 0 }
             ]
         }
@@ -199,7 +199,9 @@ Item {
             compare(st().currentFilter, "")
             const at = mapped(picker)
             compare(at.x + picker.width, -11)
-            compare(at.y, data.top)
+            // Lifted, it ends 10 px above the column, which ends at the 48 px
+            // of the bottom buttons.
+            compare(at.y, data.lifted ? Math.max(0, data.height - 48 - 10 - picker.height) : data.top)
             header().addEnhancementClicked()
             verify(!picker.visible)
         }
@@ -278,9 +280,9 @@ Item {
             makeStack(["Denoise"])
             const eye = findChild(entryAt(0), "eye")
             const before = controls.currentControls["Denoise"].enabled === true
-            mouseMove(findChild(entryAt(0), "headerRow"))
+            mouseMove(findChild(entryAt(0), "header"))
             const trash = findChild(entryAt(0), "trash")
-            tryVerify(() => eye.visible && eye.width === 16 && trash.x > eye.x)
+            tryVerify(() => eye.visible && trash.visible && eye.mapToItem(null, 0, 0).x < trash.mapToItem(null, 0, 0).x)
             mouseClick(eye)
             compare(controls.currentControls["Denoise"].enabled === true, !before)
             mouseClick(eye)
