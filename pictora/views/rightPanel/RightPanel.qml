@@ -444,6 +444,38 @@ Item {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: globalFocus.forceActiveFocus() // qmllint disable unqualified
         }
+
+        CropControls {
+            id: cropControls
+            objectName: "cropControls"
+            x: 12
+            width: parent.width - 24
+            controlState: _top.controlState
+            currentImage: _top.currentImage
+            currentSource: _top.currentSource
+            currentCropRect: _top.currentCropRect
+            currentRotation: _top.currentRotation
+            currentCropRatio: _top.currentCropRatio
+            inputSize: _top.inputSize
+            isAnimating: false
+            actionsEnabled: _private.editMode === RightPanel.EditMode.Crop
+            cropMode: CropControls.CropMode.AspectRatio
+            Component.onCompleted: _private.cropControls = this
+
+            onCropApplied: {
+                if (modified)
+                    _top.cropApplied()
+                _top.switchEditMode(RightPanel.EditMode.None)
+            }
+            onCropCanceled: (prevRect, prevRotation, prevCropRatio) => {
+                _top.cropCanceled(prevRect, prevRotation, prevCropRatio)
+                _top.cancelEdits()
+            }
+            onResetCrop: _top.resetCrop()
+            onSetCropRatio: ratio => _top.setCropRatio(ratio)
+            onSetRotation: rotation => _top.setRotation(rotation)
+            onFlipCropRatio: _top.flipCropRatio()
+        }
     }
 
     Item {

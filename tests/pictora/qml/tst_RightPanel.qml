@@ -798,4 +798,49 @@ TestCase {
         compare(priv().lastFlattenFilter, "Enhance")
         compare(priv().lastFlattenIndex, 0)
     }
+
+    // ---- The crop card ------------------------------------------------------
+
+    function test_cropCard_data() {
+        return [
+            { tag: "apply unchanged", rotation: 0, apply: true, expected: ["mode 0"] },
+            { tag: "apply turned", rotation: 0.25, apply: true, expected: ["applied", "mode 0"] },
+            { tag: "cancel", rotation: 0.25, apply: false, expected: ["canceled 0", "mode 0"] }
+        ]
+    }
+
+    function test_cropCard(data) {
+        panel.toggleMode(RightPanel.EditMode.Crop)
+        const card = findChild(panel, "cropControls")
+        verify(card, "the crop card is hosted")
+        verify(card.actionsEnabled && panel.shouldShowCrop)
+        compare(card.cropMode, CropControls.CropMode.AspectRatio)
+        compare(card.width, panel.width - 24)
+        compare(panel.cropMode, CropControls.CropMode.AspectRatio)
+
+        panel.currentRotation = data.rotation
+        events = []
+        panel.cropApplied.connect(() => test.events.push("applied"))
+        panel.cropCanceled.connect((rect, rotation, ratio) => test.events.push("canceled " + rotation))
+        if (data.apply)
+            card.cropApplied()
+        else
+            card.cropCanceled(Qt.rect(0, 0, 1, 1), 0, Qt.size(1, 1))
+        compare(events, data.expected)
+        verify(!card.actionsEnabled && !panel.shouldShowCrop)
+    }
+
+    function test_cropCardForwards() {
+        const calls = []
+        panel.resetCrop.connect(() => calls.push("reset"))
+        panel.setCropRatio.connect(ratio => calls.push("ratio " + ratio.width + "x" + ratio.height))
+        panel.setRotation.connect(rotation => calls.push("rotation " + rotation))
+        panel.flipCropRatio.connect(() => calls.push("flip"))
+        const card = findChild(panel, "cropControls")
+        card.resetCrop()
+        card.setCropRatio(Qt.size(3, 2))
+        card.setRotation(0.5)
+        card.flipCropRatio()
+        compare(calls, ["reset", "ratio 3x2", "rotation 0.5", "flip"])
+    }
 }
