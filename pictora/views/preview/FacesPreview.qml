@@ -37,7 +37,7 @@ Item {
             id: _face
             required property var modelData
             required property int index
-            readonly property bool selected: (_top.selectedFaces ?? []).indexOf(index) >= 0
+            readonly property bool selected: PaintRules.listOrEmpty(_top.selectedFaces).indexOf(index) >= 0
             readonly property bool dot: PaintRules.faceIsDot(modelData, _top.small, _top.roi)
             readonly property var geometry: dot ? PaintRules.faceDot(modelData, _private.dpr, _top.currentZoom,
                                                                      _top.currentScale)

@@ -405,7 +405,7 @@ Flickable {
             currentScale: _private.fs
             roi: _top.roi
             faceLandmarks: PaintRules.listOrEmpty(_top.faceLandmarks)
-            selectedFaces: _top.selectedFaces ?? []
+            selectedFaces: PaintRules.listOrEmpty(_top.selectedFaces)
             transform: [
                 Translate {
                     x: -_top.cropRect.x * _top.actualImageSize.width / _private.dpr / _private.fs
@@ -501,16 +501,26 @@ Flickable {
                 }
             }
 
-            QImageView {
+            Item {
                 objectName: "result"
-                name: "Generative Preview " + _box.index
                 anchors.centerIn: parent
-                devicePixelRatio: _private.dpr
-                imageData: ({ "image": _private.textures[_box.modelData.uid] })
-                dontHideWhileGenerating: false
                 width: _box.modelData.size / _private.dpr * _top.generativePreviewScale
                 height: width
+                clip: true
                 visible: !(_box.inProgress || !_box.finished)
+
+                QImageView {
+                    name: "Generative Preview " + _box.index
+                    devicePixelRatio: _private.dpr
+                    imageData: ({ "image": _private.textures[_box.modelData.uid] })
+                    dontHideWhileGenerating: false
+                    width: _box.modelData.size / _private.dpr
+                    height: width
+                    transform: Scale {
+                        xScale: _top.generativePreviewScale
+                        yScale: _top.generativePreviewScale
+                    }
+                }
             }
 
             Rectangle {

@@ -88,7 +88,7 @@ Item {
             objectName: "navigatorImage"
             name: "Navigator"
             devicePixelRatio: _private.dpr
-            pixmap: _top.previewImage
+            pixmap: _top.previewImage // qmllint disable type
             width: _top.size.width / _private.dpr
             height: _top.size.height / _private.dpr
             transform: [
@@ -114,10 +114,10 @@ Item {
             layer.enabled: visible
             opacity: mainSettings.maskOverlayOpacity ?? 0.5 // qmllint disable unqualified
             maskColor: mainSettings.maskOverlayColor ?? "red" // qmllint disable unqualified
-            strokes: _top.subjectStrokes ?? []
+            strokes: PaintRules.listOrEmpty(_top.subjectStrokes)
             rotation: _top.editMode !== RightPanel.EditMode.None ? 0 : _private.imageRotation
             cropRect: _top.cropRect
-            imageSize: _top.size
+            imageSize: _top.size // qmllint disable type
             maskTextures: PaintRules.overlayTextures(_top.maskTextures, _top.subjectModel, undefined,
                                                      imageDataUtils.blankImage()) // qmllint disable unqualified
         }

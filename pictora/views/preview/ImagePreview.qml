@@ -398,7 +398,7 @@ Item {
         property var generativePreviewTextures: ({})
         boundingBox: _top.boundingBox
         superpixels: _top.superpixels
-        imageSize: originalImageFlickable.actualImageSize
+        imageSize: originalImageFlickable.actualImageSize // qmllint disable type
         totalInpaintCount: _top.imageProcessor ? _top.imageProcessor.totalInpaintCount : 0
         maskTextures: _top.maskTextures ?? {}
         downscaling: {
@@ -501,11 +501,11 @@ Item {
                 currentStroke: _maskController.mode === "basic-add" || _maskController.mode === "basic-sub"
                                ? _maskController.currentBasicStroke : _maskController.currentStroke
                 mode: _state.overlayMode
-                strokes: _top.subjectStrokes ?? []
+                strokes: PaintRules.listOrEmpty(_top.subjectStrokes)
                 previewCenter: Qt.point(-1, -1)
                 roi: originalImageFlickable.visibleFraction
                 cropRect: _top.cropping ? Qt.rect(0, 0, 1, 1) : previewState.currentCropRect
-                imageSize: originalImageFlickable.actualImageSize
+                imageSize: originalImageFlickable.actualImageSize // qmllint disable type
                 rotation: _top.cropping ? 0 : previewState.currentRotation
                 padding: layerParent && layerParent.parent && layerParent.parent.width > 0 && layerParent.parent.height > 0
                          ? Qt.point(layerParent.x / layerParent.parent.width, layerParent.y / layerParent.parent.height)
@@ -800,7 +800,7 @@ Item {
         showMask: _top.showMask
         showFaces: originalImageFlickable.selectedFaces.length > 0
         subjectModel: _top.subjectModel
-        subjectStrokes: _top.subjectStrokes ?? []
+        subjectStrokes: PaintRules.listOrEmpty(_top.subjectStrokes)
         cropIconHovered: false
         editMode: _top.editMode
         cropRect: previewState.currentCropRect

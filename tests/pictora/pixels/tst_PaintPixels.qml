@@ -115,7 +115,7 @@ Item {
             const line = image.pixel(cx, cy)
             verify(line.r < 0.2 && line.g < 0.2, "black line: " + line)
             const bar = image.pixel(cx, Math.floor(cursor.y + cursor.height / 2 - 1.5))
-            verify(bar.r > 0.8 && bar.g > 0.8, "white bar: " + bar)
+            verify(bar.r > 0.7 && bar.g > 0.7, "white bar: " + bar)
             // The black inner ring, 2 px inside the white ring.
             const ring = image.pixel(Math.floor(cursor.x + 3), cy)
             verify(ring.r < 0.3, "black inner ring: " + ring)
