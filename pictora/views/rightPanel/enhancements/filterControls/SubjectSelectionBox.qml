@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import BrisaUI
+import pictora
+
+// The subject-selection box of a filter control: the selection list
+// `subjectTypeSelector` beside the "Edit selection" button. A new selection
+// chosen or followed while the control is visible is written with an empty
+// stroke list and marks the selection card busy until the engine reports
+// its mask; "Custom" opens the selection editor and starts a new drawing.
+EditButtonComboBox {
+    id: _top
+
+    required property FilterControlFrame frame
+    required property var subjectControls
+
+    readonly property int currentRow: FilterControlRules.subjectRow(_top.frame.subjectSettings)
+    readonly property bool generatingMask: _top.subjectControls ? _top.subjectControls.generatingMask === true : false
+
+    signal editSelection()
+    signal toggleHoverPreview(bool hovered)
+
+    function rowChanged(row: int) {
+        if (!_top.frame.writable)
+            return
+        const write = FilterControlRules.subjectWrite(row, _top.frame.subjectSettings)
+        if (!write)
+            return
+        if (_top.subjectControls)
+            _top.subjectControls.generatingMask = true
+        _top.frame.controlState.setSubjectSettings(_top.frame.filterName, write)
+    }
+
+    function rowActivated(row: int) {
+        if (row !== FilterControlRules.customRow || !_top.frame.writable)
+            return
+        _top.editSelection()
+        _top.frame.controlState.setSubjectSettings(_top.frame.filterName, { "model": "none", "strokes": [] })
+    }
+
+    Layout.leftMargin: 16
+    Layout.rightMargin: 16
+    onEditButtonClicked: _top.editSelection()
+    onHoveredChanged: _top.toggleHoverPreview(_top.hovered)
+
+    comboBox: Component {
+        WComboBox {
+            id: _combo
+            objectName: "subjectTypeSelector"
+            model: FilterControlRules.subjectRows
+            style: WComboBox.Style.DarkAndOutline
+            topLeftRadius: 4
+            bottomLeftRadius: 4
+            topRightRadius: 0
+            bottomRightRadius: 0
+            enabled: !_top.generatingMask
+            busy: _top.generatingMask
+            onCurrentIndexChanged: _top.rowChanged(_combo.currentIndex)
+            onActivated: index => _top.rowActivated(index)
+            onHoveredChanged: _top.toggleHoverPreview(_combo.hovered)
+
+            Binding {
+                target: _combo
+                property: "currentIndex"
+                value: _top.currentRow
+            }
+        }
+    }
+}
