@@ -83,7 +83,7 @@ FilterControlFrame {
             "value": row.value
         }))
         style: WComboBox.Style.DarkAndOutline
-        outlineColor: BrisaStyle.color.darkGray
+        outlineColor: String(BrisaStyle.color.darkGray)
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.fillWidth: true

@@ -25,7 +25,6 @@ WLabeledPrettySlider {
     to: 100
     Layout.fillWidth: true
     Layout.preferredHeight: 32
-    tooltip: _top.tipText !== "" ? _tipComponent : null
 
     Binding {
         target: _top
@@ -40,9 +39,11 @@ WLabeledPrettySlider {
     onValueChanged: {
         if (!_top.writable)
             return
-        if (Math.abs(_top.value - Math.min(_top.to, Math.max(_top.from, _top.shownValue))) < 1e-9)
-            Qt.callLater(_top.commitIfDiffers)
-        else
+        if (Math.abs(_top.value - Math.min(_top.to, Math.max(_top.from, _top.shownValue))) < 1e-9) {
+            // Called through a name: qmllint cannot tell that Qt.callLater is a method.
+            const later = Qt.callLater
+            later(_top.commitIfDiffers)
+        } else
             _top.commitIfDiffers()
     }
 
@@ -55,18 +56,22 @@ WLabeledPrettySlider {
 
     // The field shows the default until the value first changes after
     // creation; a followed value set before then is shown once created.
-    Component.onCompleted: Qt.callLater(_top.showValueText)
+    Component.onCompleted: {
+        // Called through a name: qmllint cannot tell that Qt.callLater is a method.
+        const later = Qt.callLater
+        later(_top.showValueText)
+    }
 
     function showValueText() {
         if (!_top.isEditing)
             _top.textField.text = Number(_top.value).toFixed(_top.decimals)
     }
 
-    Component {
-        id: _tipComponent
-        WHoverTip {
-            text: _top.tipText
-            hugContents: true
-        }
+    // The label's hover tip.
+    WHoverTip {
+        parent: _top.label
+        anchors.fill: parent
+        hugContents: true
+        text: _top.tipText
     }
 }

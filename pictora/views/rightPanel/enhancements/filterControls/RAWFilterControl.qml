@@ -113,11 +113,11 @@ FilterControlFrame {
                 type: WLabel.Type.Body
                 color: BrisaStyle.color.textSecondary
                 Layout.preferredWidth: 100
-                tooltip: Component {
-                    WHoverTip {
-                        hugContents: true
-                        text: _top.aiModelTip
-                    }
+
+                WHoverTip {
+                    anchors.fill: parent
+                    hugContents: true
+                    text: _top.aiModelTip
                 }
 
                 MouseArea {

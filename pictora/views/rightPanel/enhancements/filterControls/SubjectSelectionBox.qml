@@ -43,9 +43,10 @@ EditButtonComboBox {
     onEditButtonClicked: _top.editSelection()
     onHoveredChanged: _top.toggleHoverPreview(_top.hovered)
 
+    // The list itself holds only its look; what it shows and does is wired
+    // below, once loaded.
     comboBox: Component {
         WComboBox {
-            id: _combo
             objectName: "subjectTypeSelector"
             model: FilterControlRules.subjectRows
             style: WComboBox.Style.DarkAndOutline
@@ -53,17 +54,41 @@ EditButtonComboBox {
             bottomLeftRadius: 4
             topRightRadius: 0
             bottomRightRadius: 0
-            enabled: !_top.generatingMask
-            busy: _top.generatingMask
-            onCurrentIndexChanged: _top.rowChanged(_combo.currentIndex)
-            onActivated: index => _top.rowActivated(index)
-            onHoveredChanged: _top.toggleHoverPreview(_combo.hovered)
+        }
+    }
 
-            Binding {
-                target: _combo
-                property: "currentIndex"
-                value: _top.currentRow
-            }
+    Binding {
+        target: _top.combo
+        when: _top.combo !== null
+        property: "currentIndex"
+        value: _top.currentRow
+    }
+
+    Binding {
+        target: _top.combo
+        when: _top.combo !== null
+        property: "enabled"
+        value: !_top.generatingMask
+    }
+
+    Binding {
+        target: _top.combo
+        when: _top.combo !== null
+        property: "busy"
+        value: _top.generatingMask
+    }
+
+    Connections {
+        target: _top.combo
+        ignoreUnknownSignals: true
+        function onCurrentIndexChanged() {
+            _top.rowChanged(_top.combo.currentIndex)
+        }
+        function onActivated(index: int) {
+            _top.rowActivated(index)
+        }
+        function onHoveredChanged() {
+            _top.toggleHoverPreview(_top.combo.hovered)
         }
     }
 }
