@@ -124,6 +124,8 @@ FilterControlFrame {
             objectName: "colorCorrectionRow"
             visible: _top.colorLight
             spacing: 4
+            // In line with the sliders' labels.
+            Layout.leftMargin: 4
             Layout.fillWidth: true
             Layout.preferredHeight: 18
 

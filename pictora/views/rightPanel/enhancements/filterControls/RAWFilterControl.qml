@@ -113,6 +113,8 @@ FilterControlFrame {
                 type: WLabel.Type.Body
                 color: BrisaStyle.color.textSecondary
                 Layout.preferredWidth: 100
+                // In line with the sliders' labels.
+                Layout.leftMargin: 4
 
                 WHoverTip {
                     anchors.fill: parent
