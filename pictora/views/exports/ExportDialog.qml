@@ -366,6 +366,7 @@ Item {
                     _exportModel.setProperty(i, "exportExtension", extension)
                 _exportModel.setProperty(i, "oiioOptions", _top.getOiioOptions(extension))
             }
+            _private.stateUpdated()
             _top.saveOptionsChanged()
         }
 
@@ -766,22 +767,43 @@ Item {
                                 type: WLabel.Type.Title
                                 text: qsTr("Save to")
                             }
-                            WComboBox {
-                                id: _folderBox
-                                objectName: "folderBox"
+                            Item {
                                 Layout.fillWidth: true
-                                iconSource: BrisaStyle.icon.folder
-                                textElide: Text.ElideMiddle
-                                model: _private.folderList
-                                currentIndex: ExportRules.entryIndex(_private.folderList, _private.currentOutputPath)
-                                onActivated: (index) => {
-                                    const value = String(_private.folderList[index].value)
-                                    if (value === "browse") {
-                                        _folderBrowser.dialog.open()
-                                        return
+                                implicitHeight: _folderBox.implicitHeight
+                                z: 1
+
+                                WComboBox {
+                                    id: _folderBox
+                                    objectName: "folderBox"
+                                    anchors.fill: parent
+                                    iconSource: BrisaStyle.icon.folder
+                                    textElide: Text.ElideMiddle
+                                    model: _private.folderList
+                                    currentIndex: ExportRules.entryIndex(_private.folderList, _private.currentOutputPath)
+                                    onActivated: (index) => {
+                                        const value = String(_private.folderList[index].value)
+                                        if (value === "browse") {
+                                            _folderBrowser.dialog.open()
+                                            return
+                                        }
+                                        _private.lastSelectedFolderIndex = index
+                                        _private.currentOutputPath = value
                                     }
-                                    _private.lastSelectedFolderIndex = index
-                                    _private.currentOutputPath = value
+                                }
+
+                                // The chosen folder's whole path, when the box
+                                // cannot show it.
+                                TTooltip {
+                                    id: _folderTooltip
+                                    objectName: "folderTooltip"
+                                    anchors.bottom: parent.top
+                                    anchors.right: parent.right
+                                    anchors.margins: 0
+                                    anchors.bottomMargin: 4
+                                    width: parent.width - 32
+                                    text: _private.currentOutputPath
+                                    visible: _folderBox.hovered && _private.currentOutputPath !== "preserve"
+                                             && _folderTooltip.height > 46
                                 }
                             }
                         }

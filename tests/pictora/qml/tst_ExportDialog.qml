@@ -299,6 +299,32 @@ Item {
             compare(box.currentValue, "/c")
         }
 
+        // The whole path of a browsed folder shows over the folder list while
+        // the pointer is over it.
+        function test_folderTooltip_data() {
+            return [
+                { tag: "long path", folder: "/" + "photographs-of-the-summer/".repeat(12) + "out", shown: true },
+            ]
+        }
+
+        function test_folderTooltip(data) {
+            makeDialog([])
+            dialog.show(false)
+            findChild(dialog, "folderBrowser").accept(data.folder)
+            const box = findChild(dialog, "folderBox")
+            const tooltip = findChild(dialog, "folderTooltip")
+            verify(!tooltip.visible)
+            waitForRendering(dialog)
+            mouseMove(dialog, 5, 5)
+            mouseMove(box, box.width / 2, box.height / 2)
+            mouseMove(box, box.width / 2 + 1, box.height / 2)
+            tryCompare(box, "hovered", true)
+            compare(tooltip.visible, data.shown)
+            compare(tooltip.text, data.folder)
+            mouseMove(dialog, 5, 5)
+            tryCompare(tooltip, "visible", false)
+        }
+
         function test_rawRows() {
             makeDialog(["r1.dng", "r2.dng", "j.jpg"], { "saveImageFormat": "dng" })
             dialog.show(false)
