@@ -187,6 +187,50 @@ private slots:
         QCOMPARE(strips.size(), expected.size());
         QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
     }
+
+    // A pass that takes long on its own has looks inside it, not only
+    // around it: one tile of each long operation, counted on a fresh engine
+    // (so the statistics of the new image are made too). A cancel then waits
+    // for at most one step of a tile on every worker.
+    void eachStepOfALongPassLooks_data()
+    {
+        QTest::addColumn<QVariantMap>("filters");
+        QTest::addColumn<int>("minLooks");
+
+        // The statistics alone: the small copy's rows, then a look before
+        // each of its readings.
+        QTest::newRow("statistics") << QVariantMap {{"Exposure Adjust", fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})}}
+                                    << 11;
+        // Every pass of a denoise tile: split, two bilateral passes, the
+        // guided chroma, the upsampling, the detail and the merge.
+        QTest::newRow("denoise") << QVariantMap {{"Denoise", fixtures::filter("Denoise", "Severe Noise", {{"param1", 0.8}, {"recover_detail", 0.3}})}}
+                                 << 21;
+        // Both blurs of every deconvolution iteration.
+        QTest::newRow("deconvolution")
+            << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})}}
+            << 50;
+        // Each strip of an upscale once more before it is written out.
+        QTest::newRow("upscale") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
+                                 << 2077;
+    }
+
+    void eachStepOfALongPassLooks()
+    {
+        QFETCH(QVariantMap, filters);
+        QFETCH(int, minLooks);
+
+        PipelineRequest request;
+        request.image = ImageData(fixtures::to8u(fixtures::noisy(fixtures::scene(200, 150), 0.04)));
+        request.imageUid = QStringLiteral("/photos/looks.jpg");
+        request.params = filters;
+        request.filterOrder = filters.keys();
+        request.roi = QRect(0, 0, 200, 150);
+
+        Pipeline pipeline;
+        Looks looks;
+        run(pipeline, request, looks);
+        QVERIFY2(looks.count >= minLooks, qPrintable(QStringLiteral("%1 looks, %2 wanted").arg(looks.count).arg(minLooks)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngineCancel)

@@ -525,6 +525,8 @@ void richardsonLucy(const cv::Mat &observed, cv::Mat &estimate, int iterations, 
             ctx->checkCancel();
         blur(estimate, conv);
         cv::divide(obs, cv::max(conv, 1e-4), ratio);
+        if (ctx)
+            ctx->checkCancel();
         blurFlipped(ratio, corr);
         if (damping > 0.0) {
             corr = 1.0 + (corr - 1.0) * (1.0 - damping);
@@ -565,8 +567,14 @@ void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double
 
 // ---------------------------------------------------------------- statistics
 
-ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
+ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize, const ProcessContext *ctx)
 {
+    // Each reading below is a pass over the small copy: with a context, the
+    // cancel flag is looked at between them.
+    const auto look = [ctx] {
+        if (ctx)
+            ctx->checkCancel();
+    };
     ImageStats st;
     st.thumb = thumb;
     st.fullSize = fullSize;
@@ -597,6 +605,7 @@ ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
     }
 
     // Gray world over well-exposed pixels; gains keep the mean luma.
+    look();
     {
         cv::Mat mx, mn;
         cv::Mat ch[3];
@@ -618,6 +627,7 @@ ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
     // is taken only where the readings agree on its direction, so a sunset
     // or a forest keeps its colour, and weighted by how far the shadows
     // share it. Estimated once per image, not per request.
+    look();
     {
         const autopilot::IlluminantEstimate light = autopilot::estimateIlluminant(thumb);
         if (light.measured) {
@@ -630,6 +640,7 @@ ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize)
     }
 
     // Dominant gradient direction; motion blur runs across it.
+    look();
     {
         cv::Mat gx, gy;
         cv::Sobel(y, gx, CV_32F, 1, 0);

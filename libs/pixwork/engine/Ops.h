@@ -143,7 +143,7 @@ struct ImageStats
     double noiseSigma = 0.0;  // estimated noise of the luma, 0..1 units
     double motionAngle = 0.0; // dominant blur direction in radians
 };
-ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize);
+ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize, const ProcessContext *ctx = nullptr);
 
 // A per-enhancement operation on one tile: `in` is a float RGB tile, `out`
 // receives the result of the same size; `origin` is the position of in(0,0)

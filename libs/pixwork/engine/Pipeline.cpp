@@ -353,7 +353,8 @@ const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::M
     if (key != m_statsKey) {
         // The small copy reads the whole image: it looks at the cancel flag
         // between rows, and a cancel leaves the cached statistics as they were.
-        ImageStats stats = computeStats(thumbnailOf(source, 1024, ctx.withProgress({})), source.size());
+        const ProcessContext quiet = ctx.withProgress({});
+        ImageStats stats = computeStats(thumbnailOf(source, 1024, quiet), source.size(), &quiet);
         // Noise from a full-resolution sample in the middle of the image.
         const cv::Rect mid = cv::Rect(source.cols / 2 - 512, source.rows / 2 - 512, 1024, 1024)
             & cv::Rect(0, 0, source.cols, source.rows);

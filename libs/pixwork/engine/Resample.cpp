@@ -198,6 +198,7 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
         }
 
         applyDetail(strip, recipe, &ctx);
+        ctx.checkCancel();
         cv::Mat core = strip(cv::Rect(left, y0 - e0, outSize.width, y1 - y0));
         if (accumulate != 0.0) {
             cv::Mat rows = dst.rowRange(y0, y1);

@@ -61,6 +61,7 @@ TileOp denoiseOp(const OpContext &filter)
         cv::Mat &yd = buffers[3].get(full, CV_32F), &yh = buffers[4].get(half, CV_32F);
         cv::Mat &cbh = buffers[5].get(half, CV_32F), &crh = buffers[6].get(half, CV_32F);
         splitOpponent(in, y, cb, cr);
+        ctx->checkCancel();
         auto bilateral2 = [&](const cv::Mat &src1, cv::Mat &dst1) {
             cv::Mat &t = buffers[10].get(src1.size(), CV_32F);
             ctx->checkCancel();
@@ -73,6 +74,7 @@ TileOp denoiseOp(const OpContext &filter)
             cv::Mat &ydh = buffers[7].get(half, CV_32F), &up = buffers[8].get(full, CV_32F);
             halfSize(y, yh);
             bilateral2(yh, ydh);
+            ctx->checkCancel();
             upTo(ydh, up, y.size());
             ctx->checkCancel();
             guidedJoint(up, y, yd, 1, eps * 0.25);
@@ -83,6 +85,7 @@ TileOp denoiseOp(const OpContext &filter)
         halfSize(y, yh);
         halfSize(cb, cbh);
         halfSize(cr, crh);
+        ctx->checkCancel();
         guidedJoint(yh, cbh, cbh, radius + 1, eps * 2.0);
         ctx->checkCancel();
         guidedJoint(yh, crh, crh, radius + 1, eps * 2.0);
@@ -94,16 +97,19 @@ TileOp denoiseOp(const OpContext &filter)
         ctx->checkCancel();
         upTo(cbh, cb, y.size());
         upTo(crh, cr, y.size());
+        ctx->checkCancel();
         if (d > 0.0) {
             cv::Mat &b = buffers[9].get(full, CV_32F);
             gaussian(yd, b, 1.0);
             addScaledDifference(yd, yd, b, 1.5 * d);
         }
         if (detail > 0.0) {
+            ctx->checkCancel();
             cv::Mat &b = buffers[9].get(full, CV_32F);
             gaussian(y, b, 1.5);
             addScaledDifference(yd, y, b, detail);
         }
+        ctx->checkCancel();
         mergeOpponent(yd, cb, cr, out);
     });
 }
