@@ -2787,6 +2787,14 @@ ApplicationWindow {
         objectName: "addToCollectionsDialogLoader"
         property bool quick: false
         active: false
+        // The answer is stored by the question; the export dialog follows.
+        sourceComponent: AddToCollectionsDialog {
+            onClosed: {
+                globalFocus.forceActiveFocus() // qmllint disable unqualified
+                addToCollectionsDialogLoader.active = false // qmllint disable unqualified
+                saveDialog.show(addToCollectionsDialogLoader.quick) // qmllint disable unqualified
+            }
+        }
     }
 
     // The in-window menu bar's host.
