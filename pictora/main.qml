@@ -1528,7 +1528,7 @@ ApplicationWindow {
             // A host that can put results back into its collections asks
             // first, once; the answer opens the dialog.
             if (_state.isPluginMode && tIntegrations.isAddingToCollectionsSupported // qmllint disable unqualified
-                    && mainSettings.addToCollections === OptionalBoolean.Unset) {
+                    && mainSettings.addToCollections === -1) { // unset: the question is not answered yet
                 addToCollectionsDialogLoader.quick = quick
                 addToCollectionsDialogLoader.active = true
                 return

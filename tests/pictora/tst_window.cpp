@@ -3930,6 +3930,44 @@ private slots:
                  presetsBefore + (presets.isEmpty() ? 0 : used));
     }
 
+    // A host that can add results to its collections asks once before the
+    // first export; the answer is stored and the export dialog follows.
+    void addToCollectionsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("no") << "No" << 0;
+        QTest::newRow("yes") << "Yes" << 1;
+    }
+
+    void addToCollectionsAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, stored);
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; isAddingToCollectionsSupported = true;"
+                                                  " pluginDisplayName = \"Adobe Lightroom Classic\"")));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        const int count = evaluate(QStringLiteral("mainSettings.exportsCount")).toInt();
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.quick")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count);
+        QTRY_VERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.item.opened")).toBool());
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.item.buttons.find(b => b.text === \"%1\")"
+                                        ".onClicked() === undefined").arg(answer)).toBool());
+        QTRY_VERIFY(!evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.addToCollections")).toInt(), stored);
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        // Answered: the next export opens the dialog at once.
+        evaluate(QStringLiteral("appMenuHandler.save(false)"));
+        QVERIFY(!evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count + 1);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+    }
+
     // The forwarding commands of the handler that open nothing outside.
     void handlerFallsBackWithoutAddresses()
     {
