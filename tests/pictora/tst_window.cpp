@@ -3415,6 +3415,570 @@ private slots:
         m_integrations->cleanup();
         m_warnings.clear(); // the text file is warned about
     }
+
+    // ---- The title bar, the header and the command handler ----
+
+private:
+    // The header's item of that objectName.
+    QObject *headerItem(const QString &name) const
+    {
+        QObject *header = m_window->findChild<QObject *>(QStringLiteral("winWindowHeader"));
+        return header ? header->findChild<QObject *>(name) : nullptr;
+    }
+
+    // Loads the photographs a, b, c (and d) of the test folder; `current`
+    // becomes current.
+    void openPhotos(int count, int current = 0)
+    {
+        QStringList paths;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "b.png"})
+            paths.append(QStringLiteral("\"/photos/%1\"").arg(QLatin1String(name)));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([%1])").arg(paths.mid(0, count).join(u','))));
+        evaluate(QStringLiteral("controlState.currentIndex = %1").arg(current));
+        QCOMPARE(loaded().size(), count);
+    }
+
+    // The strip's selection, sorted.
+    QList<int> stripSelection()
+    {
+        const QVariantList rows = evaluate(QStringLiteral("Array.from(openFilesView.imageModel.selectedItems).sort()"))
+                                      .toList();
+        QList<int> out;
+        for (const QVariant &row : rows)
+            out.append(row.toInt());
+        return out;
+    }
+
+private slots:
+    // Linux takes the title bar with the in-window menu bar and the header
+    // row under it; the pane starts below both.
+    void titleBarAndHeaderRow()
+    {
+        QObject *bar = evaluate(QStringLiteral("titleBar.item")).value<QObject *>();
+        QVERIFY(bar);
+        QCOMPARE(QString::fromUtf8(bar->metaObject()->className()).section(u'_', 0, 0), QStringLiteral("WinTitleBar"));
+        QVERIFY(evaluate(QStringLiteral("titleBar.item.menuBarItem !== null")).toBool());
+        QVERIFY(evaluate(QStringLiteral("windowAgent.titleBar() === titleBar.item")).toBool());
+        QObject *row = object(QStringLiteral("winWindowHeader"));
+        QVERIFY(row->property("active").toBool());
+        QCOMPARE(row->property("height").toInt(), 48);
+        QCOMPARE(row->property("y").toInt(), 33);
+        QVERIFY(headerItem(QStringLiteral("exportButton")));
+        QCOMPARE(evaluate(QStringLiteral("visibleControls.anchors.topMargin")).toInt(), 32 + 1 + 48 + 1);
+    }
+
+    // With no image only the Help button (while its flag is on and the
+    // account service answers), the version and the account button remain.
+    void headerWithoutImage()
+    {
+        for (const char *name : {"viewModeToggle", "exportButton", "imageFilename", "rawTag", "cameraProfileTag"})
+            QVERIFY2(!headerItem(QLatin1String(name)) || !headerItem(QLatin1String(name))->property("visible").toBool(),
+                     name);
+        QObject *version = headerItem(QStringLiteral("versionLabel"));
+        QVERIFY(version->property("visible").toBool());
+        QCOMPARE(version->property("text").toString(),
+                 QStringLiteral("v") + evaluate(QStringLiteral("appContext.appVersion")).toString());
+        QVERIFY(headerItem(QStringLiteral("userInfo"))->property("visible").toBool());
+        // The flag alone does not show Help: the account service is off.
+        evaluate(QStringLiteral("mainSettings.featureFlags = { \"headerhelp\": { \"key\": \"on\" } }"));
+        QVERIFY(!headerItem(QStringLiteral("getHelpButton"))->property("visible").toBool());
+        QVERIFY(!headerItem(QStringLiteral("indicatorSlot"))->property("visible").toBool());
+
+        openPhotos(1);
+        QTRY_VERIFY(headerItem(QStringLiteral("exportButton"))->property("visible").toBool());
+        QVERIFY(headerItem(QStringLiteral("viewModeToggle"))->property("visible").toBool());
+        QObject *title = headerItem(QStringLiteral("imageFilename"));
+        QVERIFY(title && title->property("visible").toBool());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("a.jpg"));
+        QVERIFY(!headerItem(QStringLiteral("rawTag"))->property("visible").toBool());
+        QVERIFY(!headerItem(QStringLiteral("cameraProfileTag"))->property("visible").toBool());
+    }
+
+    // The Export button opens the export dialog, not as a quick export, and
+    // counts the export.
+    void exportButtonOpensTheDialog()
+    {
+        openPhotos(1);
+        QObject *button = headerItem(QStringLiteral("exportButton"));
+        QTRY_VERIFY(button->property("visible").toBool());
+        QVERIFY(button->property("enabled").toBool());
+        const int count = evaluate(QStringLiteral("mainSettings.exportsCount")).toInt();
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count + 1);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        // A long-render dialog disables it.
+        evaluate(QStringLiteral("brisaProgressDialogLoader.active = true"));
+        QVERIFY(!button->property("enabled").toBool());
+        QVERIFY(!headerItem(QStringLiteral("viewModeToggle"))->property("enabled").toBool());
+        evaluate(QStringLiteral("brisaProgressDialogLoader.active = false"));
+    }
+
+    void exportButtonText_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("standalone, one") << QString() << 1 << "Export image";
+        QTest::newRow("standalone, three") << QString() << 3 << "Export 3 images";
+        QTest::newRow("Lightroom Classic, one") << "Adobe Lightroom Classic" << 1 << "Export to Adobe LrC";
+        QTest::newRow("Photoshop, two") << "Adobe Photoshop" << 2 << "Export 2 images to Adobe Photoshop";
+    }
+
+    void exportButtonText()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, selected);
+        QFETCH(QString, text);
+        if (host.isEmpty()) {
+            freshWindow();
+            openPhotos(3);
+        } else {
+            QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; pluginDisplayName = \"%1\"").arg(host)));
+            evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\","
+                                               " \"/photos/c.jpg\"])")));
+        }
+        QList<int> rows;
+        for (int i = 0; i < selected; ++i)
+            rows.append(i);
+        object(QStringLiteral("controlState"))->setProperty("selectedImages", QVariant::fromValue(rows));
+        QTRY_COMPARE(headerItem(QStringLiteral("exportButton"))->property("text").toString(), text);
+    }
+
+    // At 1280 px the file name may take 324 px; a title of 28 characters
+    // gets its hover tip, one of 27 not.
+    void titleWidthAndTip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tip");
+        QTest::newRow("27 characters") << "abcdefghijklmnopqrstuvw.jpg" << false;
+        QTest::newRow("28 characters") << "abcdefghijklmnopqrstuvwx.jpg" << true;
+    }
+
+    void titleWidthAndTip()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, tip);
+        QCOMPARE(name.size(), tip ? 28 : 27);
+        freshWindow();
+        quickWindow()->setWidth(1280);
+        const QString path = writeJpeg(name);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QObject *title = headerItem(QStringLiteral("imageFilename"));
+        QTRY_COMPARE(title->property("text").toString(), name);
+        QCOMPARE(title->property("preferredWidth").toReal(), 324.0);
+        QVERIFY(title->property("width").toReal() <= 324.0);
+        QCOMPARE(headerItem(QStringLiteral("filenameTip"))->property("hoverEnabled").toBool(), tip);
+    }
+
+    // Total 0 keeps the update badge, a total above 0 or an installer
+    // written shows the progress.
+    void indicatorChoice()
+    {
+        QJsonArray records{QJsonObject{{"version", QStringLiteral("9.0.0")}, {"is_compatible", true}}};
+        const QString list = folder(QStringLiteral("updates")) + QStringLiteral("/indicator.json");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(records).toJson());
+        file.close();
+        evaluate(QStringLiteral("mainSettings.snoozeUpdateDialogUntil = new Date(2999, 0, 1)"));
+        evaluate(QStringLiteral("updateChecker.listUrl = \"%1\"").arg(QUrl::fromLocalFile(list).toString()));
+        QSignalSpy available(object(QStringLiteral("updateChecker")), SIGNAL(updateAvailable(bool)));
+        evaluate(QStringLiteral("tAuth.refresh(false)"));
+        QVERIFY(available.wait(5000));
+        QVERIFY(evaluate(QStringLiteral("updateChecker.isUpdateAvailable")).toBool());
+
+        struct Step {
+            const char *change;
+            const char *shown;
+        };
+        const Step steps[] = {
+            {"", "updateIndicatorComponent"},
+            {"titleBar.isDownloading = true", "updateIndicatorComponent"},
+            {"titleBar.fullDownloadAmount = 120", "downloadProgressIndicatorComponent"},
+            {"titleBar.isDownloading = false; titleBar.fullDownloadAmount = 0", "updateIndicatorComponent"},
+            {"titleBar.finished = true", "downloadProgressIndicatorComponent"},
+            {"titleBar.finished = false; titleBar.isVerifying = true", "downloadProgressIndicatorComponent"},
+        };
+        QObject *slot = headerItem(QStringLiteral("indicatorSlot"));
+        for (const Step &step : steps) {
+            evaluate(QLatin1String(step.change));
+            QVERIFY2(evaluate(QStringLiteral("titleBar.indicatorToShow === %1").arg(QLatin1String(step.shown))).toBool(),
+                     step.change);
+            QVERIFY(slot->property("visible").toBool());
+            QVERIFY(slot->property("item").value<QObject *>());
+            QVERIFY(slot->property("width").toReal() > 0);
+        }
+        evaluate(QStringLiteral("updateDialogLoader.active = false"));
+    }
+
+    // The toggle stores the mode picked and puts the preview in it; it
+    // selects the stored mode whenever it shows again, also at the next
+    // start.
+    void viewModeToggle()
+    {
+        openPhotos(1);
+        QObject *toggle = headerItem(QStringLiteral("viewModeToggle"));
+        QTRY_VERIFY(toggle->property("visible").toBool());
+        QCOMPARE(toggle->property("value").toInt(), 1); // the stored default
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 1);
+        QObject *splitButton = nullptr;
+        const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("toggleButton2"))
+                    splitButton = child;
+                find(child);
+            }
+        };
+        find(qobject_cast<QQuickItem *>(toggle));
+        QVERIFY(splitButton);
+        QMetaObject::invokeMethod(splitButton, "clicked");
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.lastViewMode")).toInt(), 2);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+
+        // A crop hides it; the View menu's switch leaves it and the setting.
+        placePanelDoubles();
+        switchEditMode(1);
+        QVERIFY(!toggle->property("visible").toBool());
+        switchEditMode(0);
+        QVERIFY(toggle->property("visible").toBool());
+        QCOMPARE(toggle->property("value").toInt(), 2);
+        evaluate(QStringLiteral("appMenuHandler.switchView(0)"));
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 0);
+        QCOMPARE(toggle->property("value").toInt(), 2);
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.lastViewMode")).toInt(), 2);
+
+        // The next start selects the stored mode and puts the preview in it.
+        unload();
+        QFile::remove(sessionFile());
+        QVERIFY(loadWindow());
+        openPhotos(1);
+        toggle = headerItem(QStringLiteral("viewModeToggle"));
+        QTRY_VERIFY(toggle->property("visible").toBool());
+        QCOMPARE(toggle->property("value").toInt(), 2);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+    }
+
+    // Every one of the forty menu signals is connected, and the handler has
+    // the function it calls.
+    void menuWiring_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("function");
+        const QVariantList pairs = [] {
+            QVariantList out;
+            const char *names[][2] = {
+                {"openAbout()", "openAbout"}, {"openPreferences(QString)", "openPreferences"},
+                {"openFile()", "openFile"}, {"openRecentFile(QString)", "openRecentFile"}, {"save(bool)", "save"},
+                {"closeImage()", "closeImage"}, {"closeSelectedImages()", "closeSelectedImages"},
+                {"closeAllImages()", "closeAllImages"}, {"showFile()", "showFile"}, {"exit()", "exit"},
+                {"checkForUpdates()", "checkForUpdates"}, {"undo()", "undo"}, {"redo()", "redo"},
+                {"applyEdits()", "applyEdits"}, {"cancelEdits()", "cancelEdits"}, {"toggleMode()", "toggleMode"},
+                {"switchBrushType()", "switchBrushType"}, {"decreaseBrush()", "decreaseBrush"},
+                {"increaseBrush()", "increaseBrush"}, {"decreaseFeathering()", "decreaseFeathering"},
+                {"increaseFeathering()", "increaseFeathering"}, {"resetCrop()", "resetCrop"},
+                {"toggleCropAspectLock()", "toggleCropAspectLock"}, {"swapCropAspectRatio()", "swapCropAspectRatio"},
+                {"zoomToFit()", "zoomToFit"}, {"resetZoom()", "resetZoom"}, {"zoomIn()", "zoomIn"},
+                {"zoomOut()", "zoomOut"}, {"switchView(int)", "switchView"}, {"toggleFilmstrip()", "toggleFilmstrip"},
+                {"selectAll()", "selectAllImages"}, {"deselectAll()", "deselectAllImages"},
+                {"invertSelection()", "invertSelection"}, {"nextImage()", "rightArrowKey"},
+                {"prevImage()", "leftArrowKey"}, {"openFeedbackUrl()", "openFeedbackUrl"},
+                {"openIssueUrl()", "openIssueUrl"}, {"openUrl(QString)", "openUrl"}, {"openLogDir()", "openLogDir"},
+                {"openPresetsDir()", "openPresetsDir"},
+            };
+            for (const auto &pair : names)
+                out.append(QStringList{QLatin1String(pair[0]), QLatin1String(pair[1])});
+            return out;
+        }();
+        QCOMPARE(pairs.size(), 40);
+        for (const QVariant &pair : pairs) {
+            const QStringList names = pair.toStringList();
+            QTest::newRow(qPrintable(names.at(0))) << names.at(0) << names.at(1);
+        }
+    }
+
+    void menuWiring()
+    {
+        QFETCH(QString, signal);
+        QFETCH(QString, function);
+        QObject *menu = evaluate(QStringLiteral("titleBar.item.menuBarItem")).value<QObject *>();
+        QVERIFY(menu);
+        const int index = menu->metaObject()->indexOfSignal(signal.toLatin1().constData());
+        QVERIFY2(index >= 0, qPrintable(signal));
+        // The protected test, reached through a class of our own.
+        struct SignalPeek : QObject {
+            static bool connected(const QObject *object, const QMetaMethod &method)
+            {
+                return (object->*(&SignalPeek::isSignalConnected))(method);
+            }
+        };
+        QVERIFY(SignalPeek::connected(menu, menu->metaObject()->method(index)));
+        QVERIFY(evaluate(QStringLiteral("typeof appMenuHandler.%1 === \"function\"").arg(function)).toBool());
+    }
+
+    // What some commands reach when the menu emits them.
+    void menuCommands()
+    {
+        openPhotos(3, 1);
+        QObject *menu = evaluate(QStringLiteral("titleBar.item.menuBarItem")).value<QObject *>();
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "nextImage");
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 2);
+        QMetaObject::invokeMethod(menu, "prevImage");
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 1);
+        QMetaObject::invokeMethod(menu, "switchView", Q_ARG(int, 2));
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+        const bool expanded = evaluate(QStringLiteral("_private.isFileViewExpanded")).toBool();
+        QMetaObject::invokeMethod(menu, "toggleFilmstrip");
+        QCOMPARE(evaluate(QStringLiteral("_private.isFileViewExpanded")).toBool(), !expanded);
+        QMetaObject::invokeMethod(menu, "openAbout");
+        QVERIFY(evaluate(QStringLiteral("aboutDialogLoader.active")).toBool());
+        evaluate(QStringLiteral("aboutDialogLoader.active = false"));
+        QMetaObject::invokeMethod(menu, "save", Q_ARG(bool, true));
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        // Escape with the dialog shown hides it.
+        QMetaObject::invokeMethod(menu, "cancelEdits");
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QMetaObject::invokeMethod(menu, "closeAllImages");
+        QVERIFY(evaluate(QStringLiteral("closeAllImagesPrompt.visible")).toBool());
+        evaluate(QStringLiteral("closeAllImagesPrompt.close()"));
+        QMetaObject::invokeMethod(menu, "closeImage");
+        QCOMPARE(loaded().size(), 2);
+        // Save is ignored while an edit mode is open.
+        placePanelDoubles();
+        switchEditMode(1);
+        QMetaObject::invokeMethod(menu, "save", Q_ARG(bool, false));
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        switchEditMode(0);
+    }
+
+    // Nothing closes while an edit mode is open or for an index outside
+    // the images; an unmodified image closes at once.
+    void closeImageGuards_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("editMode");
+        QTest::addColumn<QStringList>("left");
+        const QStringList all{"a.jpg", "b.jpg", "c.jpg"};
+        QTest::newRow("current") << "appMenuHandler.closeImage()" << 0 << QStringList{"a.jpg", "c.jpg"};
+        QTest::newRow("by index") << "appMenuHandler.closeImage(2)" << 0 << QStringList{"a.jpg", "b.jpg"};
+        QTest::newRow("index too large") << "appMenuHandler.closeImage(3)" << 0 << all;
+        QTest::newRow("negative index") << "appMenuHandler.closeImage(-1)" << 0 << all;
+        QTest::newRow("crop open") << "appMenuHandler.closeImage()" << 1 << all;
+        QTest::newRow("long render shown") << "brisaProgressDialogLoader.active = true; appMenuHandler.closeImage()"
+                                           << 0 << all;
+    }
+
+    void closeImageGuards()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, editMode);
+        QFETCH(QStringList, left);
+        freshWindow();
+        openPhotos(3, 1);
+        if (editMode != 0) {
+            placePanelDoubles();
+            switchEditMode(editMode);
+        }
+        evaluate(call);
+        QStringList names;
+        for (const QString &path : loaded())
+            names.append(QFileInfo(path).fileName());
+        QCOMPARE(names, left);
+        QVERIFY(!evaluate(QStringLiteral("closeWarningPrompt.visible")).toBool());
+        evaluate(QStringLiteral("brisaProgressDialogLoader.active = false"));
+    }
+
+    // A modified image asks first; the prompt's Close closes exactly the
+    // image asked about, even after another became current.
+    void closePromptClosesTheImageAskedAbout()
+    {
+        freshWindow();
+        openPhotos(3, 0);
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Sharpen\"], controlState.loadedImages[2])"));
+        const bool modified = evaluate(QStringLiteral("controlState.isModifiedFromAutopilot(controlState.loadedImages[2])"))
+                                  .toBool();
+        if (!modified)
+            QSKIP("the controller does not count a filter order change as a modification");
+        evaluate(QStringLiteral("appMenuHandler.closeImage(2)"));
+        QVERIFY(evaluate(QStringLiteral("closeWarningPrompt.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), 2);
+        QCOMPARE(loaded().size(), 3);
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        evaluate(QStringLiteral("closeWarningPrompt.closeClicked()"));
+        QStringList names;
+        for (const QString &path : loaded())
+            names.append(QFileInfo(path).fileName());
+        QCOMPARE(names, (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), -1);
+        QVERIFY(!evaluate(QStringLiteral("_private.closeWarningShown")).toBool());
+        evaluate(QStringLiteral("closeWarningPrompt.close()"));
+    }
+
+    // The arrows through the window: one selected image moves with the
+    // current one; several are cycled and wrap; nothing at the last image.
+    void arrowNavigation_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("newCurrent");
+        QTest::addColumn<QList<int>>("newSelected");
+        QTest::newRow("one selected moves right") << 0 << QList<int>{0} << int(Qt::Key_Right) << 1 << QList<int>{1};
+        QTest::newRow("one selected moves left") << 2 << QList<int>{2} << int(Qt::Key_Left) << 1 << QList<int>{1};
+        QTest::newRow("several cycle") << 0 << QList<int>{0, 2} << int(Qt::Key_Right) << 2 << QList<int>{0, 2};
+        QTest::newRow("several wrap") << 2 << QList<int>{0, 2} << int(Qt::Key_Right) << 0 << QList<int>{0, 2};
+        QTest::newRow("several wrap left") << 1 << QList<int>{1, 3} << int(Qt::Key_Left) << 3 << QList<int>{1, 3};
+        QTest::newRow("nothing at the last image") << 3 << QList<int>{1, 3} << int(Qt::Key_Right) << 3
+                                                   << QList<int>{1, 3};
+        QTest::newRow("nothing at the first image") << 0 << QList<int>{0} << int(Qt::Key_Left) << 0 << QList<int>{0};
+    }
+
+    void arrowNavigation()
+    {
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, key);
+        QFETCH(int, newCurrent);
+        QFETCH(QList<int>, newSelected);
+        freshWindow();
+        openPhotos(4, current);
+        QStringList rows;
+        for (int row : selected)
+            rows.append(QString::number(row));
+        // The strip's selection and the controller's, as the strip keeps them.
+        evaluate(QStringLiteral("(function() { const s = openFilesView.imageModel.selectedItems; s.clear();"
+                                " for (const r of [%1]) s.add(r); controlState.selectedImages = [%1] })()")
+                     .arg(rows.join(u',')));
+        QCOMPARE(evaluate(QStringLiteral("controlState.selectedImages.length")).toInt(), selected.size());
+        sendKey(QEvent::KeyPress, key, Qt::NoModifier);
+        sendKey(QEvent::KeyRelease, key, Qt::NoModifier);
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), newCurrent);
+        QTRY_COMPARE(stripSelection(), newSelected);
+    }
+
+    // The learning step on the current image: a Denoise filter moved from
+    // Vureruviz's value, its model counted, presets by the analysis's levels.
+    void personalization_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("presets");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QVariantMap>("models");
+        QTest::addColumn<QVariantMap>("presetShares");
+        QTest::addColumn<int>("used");
+        QTest::newRow("denoise moved, no preset") << true << "Severe Noise" << QStringList() << 0.045
+                                                  << QVariantMap{{"Denoise-2-Severe Noise", 0.01}} << QVariantMap()
+                                                  << 1;
+        QTest::newRow("irwn never counted") << true << "irwn" << QStringList() << 0.045 << QVariantMap()
+                                            << QVariantMap() << 1;
+        QTest::newRow("learning off") << false << "Severe Noise" << QStringList() << 0.04 << QVariantMap()
+                                      << QVariantMap{{"1-2-0-", 0.5}} << 0;
+    }
+
+    void personalization()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, model);
+        QFETCH(QStringList, presets);
+        QFETCH(double, offset);
+        QFETCH(QVariantMap, models);
+        QFETCH(QVariantMap, presetShares);
+        QFETCH(int, used);
+        freshWindow();
+        openPhotos(1);
+        // Vureruviz's own report and filters come first; the fixture replaces them.
+        QVERIFY(waitForAutopilot());
+        evaluate(QStringLiteral("mainSettings.personalizationsEnabled = %1").arg(enabled ? "true" : "false"));
+        const QString key = QStringLiteral("Denoise-2-%1-param1").arg(model);
+        evaluate(QStringLiteral("mainSettings.rollingParamStrengths = Object.assign({}, mainSettings.rollingParamStrengths,"
+                                " { \"%1\": 0.04 })").arg(key));
+        // The image as the controller holds it after Vureruviz: one Denoise
+        // filter at 0.50 against the proposed 0.45.
+        const QString controls = QStringLiteral(
+            "{ \"Denoise\": { \"category\": \"Denoise\", \"model\": \"%1\", \"params\": { \"param1\": 0.5 },"
+            " \"enabled\": true }, \"presetsApplied\": %2 }")
+                                     .arg(model, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(presets))
+                                                                       .toJson(QJsonDocument::Compact)));
+        evaluate(QStringLiteral("imageProcessor.problems = { \"auto_blur_level\": 1, \"auto_noise_level\": 2 }"));
+        evaluate(QStringLiteral("controlState.setControls(0, %1, true)").arg(controls));
+        evaluate(QStringLiteral("controlState.setAutopilotSettings({ \"Denoise\": { \"category\": \"Denoise\","
+                                " \"model\": \"%1\", \"params\": { \"param1\": 0.45 }, \"enabled\": true } })")
+                     .arg(model));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.presetsApplied.length")).toInt(), presets.size());
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Denoise\"], controlState.currentImage)"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), QStringList{"Denoise"});
+        evaluate(QStringLiteral("mainSettings.rollingModelSelections = ({})"));
+        // A bucket holding only its "no preset" entry.
+        evaluate(QStringLiteral("mainSettings.rollingPresetSelections = ({ \"1-2-0-\": 0.5 })"));
+        const int before = evaluate(QStringLiteral("mainSettings.imagesUsedForPersonalization")).toInt();
+        const int presetsBefore = evaluate(QStringLiteral("mainSettings.imagesUsedForPresets")).toInt();
+
+        evaluate(QStringLiteral("controlState.updateUsageForPersonalizations()"));
+
+        QVERIFY(qAbs(evaluate(QStringLiteral("mainSettings.rollingParamStrengths[\"%1\"]").arg(key)).toDouble()
+                     - offset) < 1e-9);
+        const QVariantMap learnedModels = evaluate(QStringLiteral("mainSettings.rollingModelSelections")).toMap();
+        QCOMPARE(learnedModels.keys(), models.keys());
+        for (auto it = models.cbegin(); it != models.cend(); ++it)
+            QVERIFY(qAbs(learnedModels.value(it.key()).toDouble() - it.value().toDouble()) < 1e-9);
+        const QVariantMap learnedPresets = evaluate(QStringLiteral("mainSettings.rollingPresetSelections")).toMap();
+        QCOMPARE(learnedPresets.keys(), presetShares.keys());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.imagesUsedForPersonalization")).toInt(), before + used);
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.imagesUsedForPresets")).toInt(),
+                 presetsBefore + (presets.isEmpty() ? 0 : used));
+    }
+
+    // A host that can add results to its collections asks once before the
+    // first export; the answer is stored and the export dialog follows.
+    void addToCollectionsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("no") << "No" << 0;
+        QTest::newRow("yes") << "Yes" << 1;
+    }
+
+    void addToCollectionsAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, stored);
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; isAddingToCollectionsSupported = true;"
+                                                  " pluginDisplayName = \"Adobe Lightroom Classic\"")));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        const int count = evaluate(QStringLiteral("mainSettings.exportsCount")).toInt();
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.quick")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count);
+        QTRY_VERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.item.opened")).toBool());
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.item.buttons.find(b => b.text === \"%1\")"
+                                        ".onClicked() === undefined").arg(answer)).toBool());
+        QTRY_VERIFY(!evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.addToCollections")).toInt(), stored);
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        // Answered: the next export opens the dialog at once.
+        evaluate(QStringLiteral("appMenuHandler.save(false)"));
+        QVERIFY(!evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count + 1);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+    }
+
+    // The forwarding commands of the handler that open nothing outside.
+    void handlerFallsBackWithoutAddresses()
+    {
+        // A build without the account site opens no feedback page.
+        QCOMPARE(evaluate(QStringLiteral("appMenuHandler.communityUrl(\"/community/new-topic?category=a&tags=b\")"))
+                     .toString(),
+                 evaluate(QStringLiteral("appContext.accountUrl")).toString().isEmpty()
+                     ? QString()
+                     : evaluate(QStringLiteral("appContext.accountUrl")).toString()
+                           + QStringLiteral("/my-account?redirect_to=%2Fcommunity%2Fnew-topic%3Fcategory%3Da%26tags%3Db"));
+    }
 };
 
 int main(int argc, char **argv)
