@@ -2066,6 +2066,8 @@ ApplicationWindow {
                     selectionBrushHoverTimer.restart()
                 }
                 onOpenCrop: rightPanel.toggleMode(RightPanel.EditMode.Crop)
+                // The navigator shows in the right panel's slot.
+                Component.onCompleted: navigator.parent = rightPanel.navigator
             }
 
             Rectangle {

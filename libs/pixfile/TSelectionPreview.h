@@ -5,15 +5,30 @@
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QRectF>
+#include <QPainterPath>
 #include <QSize>
+#include <QThreadPool>
+#include <QTransform>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+class ImageData;
+class TSelectionMaskLayer;
+
 // Mask overlay of the preview and the navigator: the engine's selection mask
 // and the strokes painted on top of it, tinted with `maskColor`, drawn in the
 // same crop window, rotation and visible area as the image beneath, with the
-// brush outline at the hovered position.
+// brush outline at the hovered position and the outline of the hovered
+// super-pixel.
+//
+// The mask, the finished strokes, the feathering and the hover mask are
+// composed and tinted in image space on a worker thread; in a window the
+// result is a texture drawn under the view's transform by a child item, so
+// that panning only moves it. Painted content is only what changes with the
+// pointer: the stroke in progress (grown segment by segment), finished
+// strokes the texture does not hold yet, and the outlines. Outside a window
+// (a grab, a test) paint() composes in place and draws everything.
 class TSelectionPreview : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -42,14 +57,18 @@ class TSelectionPreview : public QQuickPaintedItem
     // {"mask": image, "maskid", "uid", "brushTextures"}.
     Q_PROPERTY(QVariantMap maskTextures READ maskTextures WRITE setMaskTextures NOTIFY changed)
     Q_PROPERTY(QVariant hoverMask READ hoverMask WRITE setHoverMask NOTIFY changed)
+    // The super-pixel label image (one channel of label numbers, any size);
+    // the label `hoveredIndex` is outlined.
+    Q_PROPERTY(QVariant superpixels READ superpixels WRITE setSuperpixels NOTIFY changed)
 
 public:
     explicit TSelectionPreview(QQuickItem *parent = nullptr);
+    ~TSelectionPreview() override;
 
     QColor maskColor() const { return m_maskColor; }
-    void setMaskColor(const QColor &c) { set(m_maskColor, c); }
+    void setMaskColor(const QColor &c) { setComposed(m_maskColor, c); }
     QVariantList strokes() const { return m_strokes; }
-    void setStrokes(const QVariantList &s) { set(m_strokes, s); }
+    void setStrokes(const QVariantList &s) { setComposed(m_strokes, s); }
     QVariantMap currentStroke() const { return m_currentStroke; }
     void setCurrentStroke(const QVariantMap &s) { set(m_currentStroke, s); }
     QString mode() const { return m_mode; }
@@ -61,7 +80,7 @@ public:
     QRectF cropRect() const { return m_cropRect; }
     void setCropRect(const QRectF &r) { set(m_cropRect, r); }
     QSize imageSize() const { return m_imageSize; }
-    void setImageSize(const QSize &s) { set(m_imageSize, s); }
+    void setImageSize(const QSize &s) { setComposed(m_imageSize, s); }
     qreal maskRotation() const { return m_rotation; }
     void setMaskRotation(qreal r) { set(m_rotation, r); }
     QPointF padding() const { return m_padding; }
@@ -69,7 +88,7 @@ public:
     qreal brushSize() const { return m_brushSize; }
     void setBrushSize(qreal s) { set(m_brushSize, s); }
     qreal feathering() const { return m_feathering; }
-    void setFeathering(qreal f) { set(m_feathering, f); }
+    void setFeathering(qreal f) { setComposed(m_feathering, f); }
     QPointF hoveredPosition() const { return m_hovered; }
     void setHoveredPosition(const QPointF &p) { set(m_hovered, p); }
     int hoveredIndex() const { return m_hoveredIndex; }
@@ -78,27 +97,74 @@ public:
     void setMaskTextures(const QVariantMap &t);
     QVariant hoverMask() const { return m_hoverMask; }
     void setHoverMask(const QVariant &m);
+    QVariant superpixels() const { return m_superpixels; }
+    void setSuperpixels(const QVariant &labels);
 
     void paint(QPainter *painter) override;
 
     // Maps image pixels to item coordinates (exposed for tests).
     QTransform imageToItem() const;
+    // For tests and benchmarks: a composition is waiting for or running on
+    // the worker; the last composed image (tinted, premultiplied RGBA, in
+    // image space, at most 4096 pixels a side) and the strokes it holds.
+    bool isComposing() const { return m_running || m_composedGeneration != m_generation; }
+    QImage composedMask() const { return m_composed; }
+    QVariantList composedStrokes() const { return m_composedStrokes; }
+
+    // Everything that goes into the composed image.
+    struct Composition
+    {
+        QVariant mask;
+        QVariant hover;
+        QVariantList strokes;
+        QColor color;
+        double feathering = 0;
+        double brushSize = 0;
+        QSize imageSize;
+    };
+    // The composed, tinted image of `c` (null when there is nothing to draw
+    // on); runs on any thread.
+    static QImage compose(const Composition &c);
+    // The outline of label `index` of `labels`, in image pixels.
+    static QPainterPath labelOutline(const QVariant &labels, int index, QSize imageSize);
 
 signals:
     void changed();
 
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
+    friend class TSelectionMaskLayer;
     template<typename T> void set(T &member, const T &value)
     {
         if (member == value)
             return;
         member = value;
         emit changed();
-        update();
+        moved();
     }
-    static QImage maskImage(const QVariant &image, const QColor &color);
-    void paintStroke(QPainter &p, const QVariantMap &stroke) const;
-    double radiusFor(const QVariantMap &stroke) const;
+    template<typename T> void setComposed(T &member, const T &value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit changed();
+        scheduleCompose();
+    }
+    void moved();
+    void scheduleCompose();
+    void startCompose();
+    void composed(const QImage &image, const QVariantList &strokes, quint64 generation);
+    Composition composition() const;
+    // Strokes of `strokes` that the composed image does not hold yet.
+    QVariantList pendingStrokes() const;
+    static void paintStroke(QPainter &p, const QVariantMap &stroke, QSize imageSize, double brushSize,
+                            const QColor &color, int from = 0);
+    static double radiusFor(const QVariantMap &stroke, QSize imageSize, double brushSize);
+    void paintCurrentStroke(QPainter *painter, const QTransform &toItem);
+    void paintOutlines(QPainter *painter, const QTransform &toItem);
 
     QColor m_maskColor = Qt::red;
     QVariantList m_strokes;
@@ -116,6 +182,23 @@ private:
     int m_hoveredIndex = -1;
     QVariantMap m_maskTextures;
     QVariant m_hoverMask;
-    QImage m_mask;       // tinted mask, image-sized or smaller
-    QImage m_hoverImage; // tinted hover mask
+    QVariant m_superpixels;
+
+    TSelectionMaskLayer *m_layer = nullptr;
+    QThreadPool m_pool;
+    bool m_running = false;
+    quint64 m_generation = 1;
+    quint64 m_composedGeneration = 0;
+    QImage m_composed;
+    QVariantList m_composedStrokes;
+
+    // The stroke in progress, painted in item space and grown by the new
+    // segments while the transform and the brush stay the same.
+    QImage m_strokeCache;
+    QTransform m_cacheTransform;
+    QString m_cacheKey;
+    int m_cachePoints = 0;
+
+    QPainterPath m_outline;
+    QString m_outlineKey;
 };

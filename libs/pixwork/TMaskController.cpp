@@ -1,5 +1,7 @@
 #include "TMaskController.h"
 
+#include "ImageData.h"
+
 #include <QUuid>
 #include <QtMath>
 
@@ -135,6 +137,7 @@ void TMaskController::mouseMoved(const QPointF &point)
     if (m_hovered != point) {
         m_hovered = point;
         emit hoveredPositionChanged();
+        updateHoveredIndex();
         if (isObjectBrush() && inside(point))
             emit selectionMaskPositionChanged(point);
     }
@@ -197,4 +200,59 @@ void TMaskController::clearGeneratedPreviews()
         return;
     m_previews.clear();
     emit generativePreviewsChanged();
+}
+
+void TMaskController::setSuperpixels(const QVariant &labels)
+{
+    m_superpixels = labels;
+    emit superpixelsChanged();
+    updateHoveredIndex();
+}
+
+void TMaskController::setImageSize(const QSize &size)
+{
+    if (m_imageSize == size)
+        return;
+    m_imageSize = size;
+    emit imageSizeChanged();
+    updateHoveredIndex();
+}
+
+void TMaskController::setTotalInpaintCount(int count)
+{
+    if (m_totalInpaintCount == count)
+        return;
+    m_totalInpaintCount = count;
+    emit totalInpaintCountChanged();
+}
+
+void TMaskController::setMaskTextures(const QVariantMap &textures)
+{
+    m_maskTextures = textures;
+    emit maskTexturesChanged();
+}
+
+void TMaskController::updateHoveredIndex()
+{
+    int index = -1;
+    const ImageData labels = ImageData::fromVariant(m_superpixels);
+    if (!labels.isNull() && inside(m_hovered) && m_imageSize.width() > 0 && m_imageSize.height() > 0) {
+        // The labels cover the input image on a reduced grid.
+        const int x = int(m_hovered.x() * labels.width() / m_imageSize.width());
+        const int y = int(m_hovered.y() * labels.height() / m_imageSize.height());
+        if (x >= 0 && y >= 0 && x < labels.width() && y < labels.height()) {
+            const cv::Mat &m = labels.pixels();
+            switch (m.depth()) {
+            case CV_32F: index = int(m.ptr<float>(y)[x * m.channels()]); break;
+            case CV_32S: index = m.ptr<int>(y)[x * m.channels()]; break;
+            case CV_16U: index = m.ptr<ushort>(y)[x * m.channels()]; break;
+            case CV_8U: index = m.ptr<uchar>(y)[x * m.channels()]; break;
+            default: break;
+            }
+        }
+    }
+    if (index == m_hoveredIndex)
+        return;
+    m_hoveredIndex = index;
+    emit hoveredIndexChanged();
 }

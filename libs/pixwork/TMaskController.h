@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -31,6 +33,16 @@ class TMaskController : public QObject
     // from the engine's answer; `empty` while it has no area.
     Q_PROPERTY(QRectF boundingBox READ boundingBox WRITE setBoundingBox NOTIFY boundingBoxChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY boundingBoxChanged)
+    // Set by the preview: the engine's super-pixel label image (a reduced
+    // copy of the input, one channel of label numbers), the input's size in
+    // pixels, the engine's Remove count and its mask textures.
+    Q_PROPERTY(QVariant superpixels READ superpixels WRITE setSuperpixels NOTIFY superpixelsChanged)
+    Q_PROPERTY(QSize imageSize READ imageSize WRITE setImageSize NOTIFY imageSizeChanged)
+    Q_PROPERTY(int totalInpaintCount READ totalInpaintCount WRITE setTotalInpaintCount NOTIFY totalInpaintCountChanged)
+    Q_PROPERTY(QVariantMap maskTextures READ maskTextures WRITE setMaskTextures NOTIFY maskTexturesChanged)
+    // The super-pixel label under `hoveredPosition`; -1 outside the image or
+    // without labels.
+    Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY hoveredIndexChanged)
 
 public:
     static constexpr double kMinBasicBrush = 0.5;
@@ -60,6 +72,15 @@ public:
     QRectF boundingBox() const { return m_boundingBox; }
     void setBoundingBox(const QRectF &box);
     bool empty() const { return !(m_boundingBox.width() > 0 && m_boundingBox.height() > 0); }
+    QVariant superpixels() const { return m_superpixels; }
+    void setSuperpixels(const QVariant &labels);
+    QSize imageSize() const { return m_imageSize; }
+    void setImageSize(const QSize &size);
+    int totalInpaintCount() const { return m_totalInpaintCount; }
+    void setTotalInpaintCount(int count);
+    QVariantMap maskTextures() const { return m_maskTextures; }
+    void setMaskTextures(const QVariantMap &textures);
+    int hoveredIndex() const { return m_hoveredIndex; }
 
     Q_INVOKABLE void startStroke(const QPointF &point, bool invert);
     Q_INVOKABLE void mouseMoved(const QPointF &point);
@@ -87,6 +108,11 @@ signals:
     void generativePreviewsChanged();
     void isBrushingChanged();
     void boundingBoxChanged();
+    void superpixelsChanged();
+    void imageSizeChanged();
+    void totalInpaintCountChanged();
+    void maskTexturesChanged();
+    void hoveredIndexChanged();
     // A finished stroke record: {"id", "mode", "points", "brushSize", "grain"}.
     void addStroke(const QVariantMap &stroke);
     void selectionMaskPositionChanged(const QPointF &pos);
@@ -96,6 +122,7 @@ private:
     bool isObjectBrush() const;
     static bool inside(const QPointF &p) { return p.x() >= 0 && p.y() >= 0; }
     void appendPoint(const QPointF &point);
+    void updateHoveredIndex();
 
     QString m_mode = QStringLiteral("basic-add");
     double m_basicBrushSize = 50.0;
@@ -107,4 +134,9 @@ private:
     double m_downscaling = 0.0;
     QVariantList m_previews;
     QRectF m_boundingBox;
+    QVariant m_superpixels;
+    QSize m_imageSize;
+    int m_totalInpaintCount = 0;
+    QVariantMap m_maskTextures;
+    int m_hoveredIndex = -1;
 };

@@ -577,6 +577,63 @@ private slots:
         mask.clearGeneratedPreviews();
         QCOMPARE(changed.count(), 4);
     }
+
+    // The super-pixel under the pointer, read from the reduced label image.
+    void hoveredSuperpixel_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<bool>("withLabels");
+        QTest::addColumn<int>("index");
+        // Labels on a 4 x 4 grid of an 8 x 8 label image, numbered row by row.
+        QTest::newRow("top left") << QPointF(1, 1) << QSize(100, 100) << true << 0;
+        QTest::newRow("second column") << QPointF(30, 10) << QSize(100, 100) << true << 1;
+        QTest::newRow("bottom right corner") << QPointF(99.5, 99.5) << QSize(100, 100) << true << 15;
+        QTest::newRow("scaled to a wide image") << QPointF(120, 10) << QSize(200, 100) << true << 2;
+        QTest::newRow("outside the image") << QPointF(-1, -1) << QSize(100, 100) << true << -1;
+        QTest::newRow("beyond the right edge") << QPointF(100, 50) << QSize(100, 100) << true << -1;
+        QTest::newRow("no labels") << QPointF(30, 10) << QSize(100, 100) << false << -1;
+        QTest::newRow("no image size") << QPointF(30, 10) << QSize() << true << -1;
+    }
+    void hoveredSuperpixel()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(QSize, imageSize);
+        QFETCH(bool, withLabels);
+        QFETCH(int, index);
+        cv::Mat labels(8, 8, CV_32F);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                labels.at<float>(y, x) = float((y / 2) * 4 + x / 2);
+        TMaskController mask;
+        QSignalSpy changed(&mask, &TMaskController::hoveredIndexChanged);
+        mask.setMode("add");
+        mask.mouseMoved(pointer);
+        QCOMPARE(mask.hoveredIndex(), -1);
+        // Labels and size arriving after the pointer still give its label.
+        if (withLabels)
+            mask.setSuperpixels(ImageData(labels).toVariant());
+        mask.setImageSize(imageSize);
+        QCOMPARE(mask.hoveredIndex(), index);
+        QCOMPARE(changed.count(), index == -1 ? 0 : 1);
+        mask.mouseMoved(QPointF(-1, -1));
+        QCOMPARE(mask.hoveredIndex(), -1);
+    }
+
+    void settingsThePreviewGives()
+    {
+        TMaskController mask;
+        QSignalSpy count(&mask, &TMaskController::totalInpaintCountChanged);
+        QSignalSpy textures(&mask, &TMaskController::maskTexturesChanged);
+        mask.setTotalInpaintCount(3);
+        mask.setTotalInpaintCount(3);
+        QCOMPARE(mask.totalInpaintCount(), 3);
+        QCOMPARE(count.count(), 1);
+        const QVariantMap t {{"maskHashes", QVariantMap {{"Subject", "h1"}}}};
+        mask.setMaskTextures(t);
+        QCOMPARE(mask.maskTextures(), t);
+        QCOMPARE(textures.count(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngineController)

@@ -28,6 +28,17 @@ private slots:
     void conversionMatchesWholeImageArithmetic();
     void selectionFollowsCropRotationAndStrokes();
     void registeredForQml();
+    void selectionRetintsWhenTheColourChanges();
+    void selectionIsTintedOffTheCallersThread();
+    void selectionTextureFollowsTheView_data();
+    void selectionTextureFollowsTheView();
+    void growingStrokeMatchesOneDrawnWhole_data();
+    void growingStrokeMatchesOneDrawnWhole();
+    void finishedStrokeShowsUntilComposed();
+    void hoveredSuperpixelIsOutlined_data();
+    void hoveredSuperpixelIsOutlined();
+    void featheringSoftensTheEdge_data();
+    void featheringSoftensTheEdge();
 };
 
 void TestImageView::initTestCase()
@@ -237,6 +248,280 @@ void TestImageView::registeredForQml()
     QScopedPointer<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
     QVERIFY(root->property("writer").value<QObject *>()->property("canWrite").toBool());
+}
+
+namespace {
+
+// A square mask whose left half is selected.
+QVariant leftHalfMask(int side)
+{
+    cv::Mat mask(side, side, CV_8UC1, cv::Scalar(0));
+    mask(cv::Rect(0, 0, side / 2, side)).setTo(255);
+    return ImageData(mask).toVariant();
+}
+
+QImage paintDetached(TSelectionPreview &overlay)
+{
+    QImage img(overlay.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    overlay.paint(&p);
+    return img;
+}
+
+QVariantMap lineStroke(const QString &id, const QString &mode, const QList<QPointF> &points, double brush = 20)
+{
+    QVariantList list;
+    for (const QPointF &pt : points)
+        list.append(QVariant(QVariantList {pt.x(), pt.y()}));
+    return {{"id", id}, {"mode", mode}, {"brushSize", brush}, {"points", list}};
+}
+
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qAlpha(p) - qAlpha(q)) > tolerance || std::abs(qRed(p) - qRed(q)) > tolerance)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+void TestImageView::selectionRetintsWhenTheColourChanges()
+{
+    // A new colour shows on the mask already given, without a new mask.
+    TSelectionPreview overlay;
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(200, 200));
+    overlay.setMaskColor(Qt::red);
+    overlay.setMaskTextures({{"mask", leftHalfMask(200)}});
+    QColor shown = QColor::fromRgba(paintDetached(overlay).pixel(20, 50));
+    QVERIFY(shown.red() > 200 && shown.blue() < 50);
+    overlay.setMaskColor(Qt::blue);
+    shown = QColor::fromRgba(paintDetached(overlay).pixel(20, 50));
+    QVERIFY2(shown.blue() > 200 && shown.red() < 50, qPrintable(shown.name(QColor::HexArgb)));
+    QCOMPARE(qAlpha(paintDetached(overlay).pixel(80, 50)), 0);
+}
+
+void TestImageView::selectionIsTintedOffTheCallersThread()
+{
+    QQuickWindow window;
+    window.resize(100, 100);
+    TSelectionPreview overlay(window.contentItem());
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(200, 200));
+    overlay.setMaskColor(Qt::red);
+    overlay.setMaskTextures({{"mask", leftHalfMask(200)}});
+    // The call returns before the tint exists; the worker hands it over.
+    QVERIFY(overlay.isComposing());
+    QVERIFY(overlay.composedMask().isNull());
+    QTRY_VERIFY(!overlay.isComposing());
+    QImage composed = overlay.composedMask();
+    QCOMPARE(composed.size(), QSize(200, 200));
+    QCOMPARE(QColor::fromRgba(composed.pixel(10, 10)), QColor(Qt::red));
+    QCOMPARE(qAlpha(composed.pixel(150, 10)), 0);
+
+    // Changes while a tint runs end in one image holding all of them.
+    overlay.setMaskColor(Qt::green);
+    overlay.setStrokes({lineStroke("a", "basic-add", {{150, 100}}, 30)});
+    overlay.setMaskColor(Qt::blue);
+    QTRY_VERIFY(!overlay.isComposing());
+    composed = overlay.composedMask();
+    QCOMPARE(QColor::fromRgba(composed.pixel(10, 10)), QColor(Qt::blue));
+    QCOMPARE(QColor::fromRgba(composed.pixel(150, 100)), QColor(Qt::blue));
+    QCOMPARE(overlay.composedStrokes().size(), 1);
+
+    // A large mask is composed at most 4096 pixels a side.
+    overlay.setImageSize(QSize(9000, 3000));
+    QTRY_VERIFY(!overlay.isComposing());
+    QCOMPARE(overlay.composedMask().size(), QSize(4096, 1365));
+}
+
+void TestImageView::selectionTextureFollowsTheView_data()
+{
+    QTest::addColumn<QRectF>("roi");
+    QTest::addColumn<QRectF>("crop");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<bool>("leftSelected");
+    QTest::addColumn<bool>("rightSelected");
+    QTest::newRow("whole image") << QRectF(0, 0, 1, 1) << QRectF(0, 0, 1, 1) << 0.0 << true << false;
+    QTest::newRow("half a turn") << QRectF(0, 0, 1, 1) << QRectF(0, 0, 1, 1) << M_PI << false << true;
+    QTest::newRow("zoomed on the left quarter") << QRectF(0, 0, 0.25, 1) << QRectF(0, 0, 1, 1) << 0.0 << true << true;
+    QTest::newRow("panned to the right half") << QRectF(0.5, 0, 0.5, 1) << QRectF(0, 0, 1, 1) << 0.0 << false << false;
+    QTest::newRow("cropped to the left half") << QRectF(0, 0, 1, 1) << QRectF(0, 0, 0.5, 1) << 0.0 << true << true;
+}
+
+void TestImageView::selectionTextureFollowsTheView()
+{
+    QFETCH(QRectF, roi);
+    QFETCH(QRectF, crop);
+    QFETCH(double, rotation);
+    QFETCH(bool, leftSelected);
+    QFETCH(bool, rightSelected);
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(100, 100);
+    TSelectionPreview overlay(window.contentItem());
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(200, 200));
+    overlay.setMaskColor(Qt::red);
+    overlay.setMaskTextures({{"mask", leftHalfMask(200)}});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!overlay.isComposing());
+    // Moving the view only moves the texture: nothing is composed again.
+    overlay.setRoi(roi);
+    overlay.setCropRect(crop);
+    overlay.setMaskRotation(rotation);
+    QVERIFY(!overlay.isComposing());
+    const QImage shot = window.grabWindow();
+    auto red = [&](int x, int y) { return QColor(shot.pixel(x, y)).red() > 200; };
+    QCOMPARE(red(15, 50), leftSelected);
+    QCOMPARE(red(85, 50), rightSelected);
+}
+
+void TestImageView::growingStrokeMatchesOneDrawnWhole_data()
+{
+    QTest::addColumn<QRectF>("roiWhileGrowing");
+    QTest::addColumn<QString>("idOfTheRest");
+    QTest::newRow("grown in place") << QRectF(0, 0, 1, 1) << "s";
+    QTest::newRow("view panned halfway") << QRectF(0.1, 0.1, 0.8, 0.8) << "s";
+    QTest::newRow("another stroke with the same points") << QRectF(0, 0, 1, 1) << "t";
+}
+
+void TestImageView::growingStrokeMatchesOneDrawnWhole()
+{
+    QFETCH(QRectF, roiWhileGrowing);
+    QFETCH(QString, idOfTheRest);
+    const QList<QPointF> points {{20, 30}, {60, 40}, {100, 90}, {140, 100}, {170, 160}, {60, 170}};
+    QQuickWindow window;
+    window.resize(200, 200);
+    auto setUp = [&](TSelectionPreview &o) {
+        o.setSize(QSizeF(200, 200));
+        o.setImageSize(QSize(200, 200));
+        o.setMaskColor(Qt::red);
+    };
+    TSelectionPreview growing(window.contentItem());
+    setUp(growing);
+    for (int n = 1; n <= 3; ++n) {
+        growing.setCurrentStroke(lineStroke("s", "basic-add", points.mid(0, n)));
+        paintDetached(growing);
+    }
+    growing.setRoi(roiWhileGrowing);
+    growing.setCurrentStroke(lineStroke("s", "basic-add", points.mid(0, 4)));
+    paintDetached(growing);
+    growing.setRoi(QRectF(0, 0, 1, 1));
+    growing.setCurrentStroke(lineStroke(idOfTheRest, "basic-add", points));
+    const QImage grown = paintDetached(growing);
+
+    TSelectionPreview whole(window.contentItem());
+    setUp(whole);
+    whole.setCurrentStroke(lineStroke(idOfTheRest, "basic-add", points));
+    const QImage drawn = paintDetached(whole);
+    QVERIFY(qAlpha(drawn.pixel(170, 160)) == 255 && qAlpha(drawn.pixel(60, 40)) == 255);
+    QVERIFY(qAlpha(drawn.pixel(190, 10)) == 0);
+    // Joins of segments drawn one by one may differ at a few edge pixels.
+    const int differing = differingPixels(grown, drawn, 40);
+    QVERIFY2(differing < 40, qPrintable(QString::number(differing)));
+}
+
+void TestImageView::finishedStrokeShowsUntilComposed()
+{
+    QQuickWindow window;
+    window.resize(100, 100);
+    TSelectionPreview overlay(window.contentItem());
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(100, 100));
+    overlay.setMaskColor(Qt::red);
+    QTRY_VERIFY(!overlay.isComposing());
+    overlay.setStrokes({lineStroke("a", "basic-add", {{70, 70}}, 20)});
+    // Painted content until the composed texture holds it, then only there.
+    QVERIFY(overlay.isComposing());
+    QVERIFY(qAlpha(paintDetached(overlay).pixel(70, 70)) > 200);
+    QTRY_VERIFY(!overlay.isComposing());
+    QCOMPARE(qAlpha(paintDetached(overlay).pixel(70, 70)), 0);
+    QVERIFY(qAlpha(overlay.composedMask().pixel(70, 70)) > 200);
+}
+
+void TestImageView::hoveredSuperpixelIsOutlined_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QRectF>("bounds"); // in image pixels
+    // Labels on a 4 x 4 grid of a 100 x 100 image, numbered row by row.
+    QTest::newRow("first") << 0 << QRectF(0, 0, 25, 25);
+    QTest::newRow("inner") << 5 << QRectF(25, 25, 25, 25);
+    QTest::newRow("last") << 15 << QRectF(75, 75, 25, 25);
+    QTest::newRow("no such label") << 99 << QRectF();
+    QTest::newRow("none hovered") << -1 << QRectF();
+}
+
+void TestImageView::hoveredSuperpixelIsOutlined()
+{
+    QFETCH(int, index);
+    QFETCH(QRectF, bounds);
+    // The label image is a reduced copy: 8 x 8 for a 100 x 100 image.
+    cv::Mat labels(8, 8, CV_32F);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            labels.at<float>(y, x) = float((y / 2) * 4 + x / 2);
+    const QVariant label = ImageData(labels).toVariant();
+    const QPainterPath path = TSelectionPreview::labelOutline(label, index, QSize(100, 100));
+    if (bounds.isNull()) {
+        QVERIFY(path.isEmpty());
+    } else {
+        const QRectF r = path.boundingRect();
+        QVERIFY2(std::abs(r.left() - bounds.left()) < 7 && std::abs(r.right() - bounds.right()) < 7
+                     && std::abs(r.top() - bounds.top()) < 7 && std::abs(r.bottom() - bounds.bottom()) < 7,
+                 qPrintable(QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+
+    TSelectionPreview overlay;
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(100, 100));
+    overlay.setSuperpixels(label);
+    overlay.setHoveredIndex(index);
+    const QImage img = paintDetached(overlay);
+    int outlined = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (qAlpha(img.pixel(x, y)) > 100) {
+                ++outlined;
+                QVERIFY2(bounds.adjusted(-8, -8, 8, 8).contains(QPointF(x, y)), qPrintable(QString("%1,%2").arg(x).arg(y)));
+            }
+    QCOMPARE(outlined > 0, !bounds.isNull());
+}
+
+void TestImageView::featheringSoftensTheEdge_data()
+{
+    QTest::addColumn<double>("feathering");
+    QTest::addColumn<int>("minEdge");
+    QTest::addColumn<int>("maxEdge");
+    QTest::addColumn<int>("deepInside");
+    QTest::newRow("none: a hard edge") << 0.0 << 255 << 255 << 255;
+    QTest::newRow("0.1: 10 px ramp") << 0.1 << 60 << 200 << 255;
+    QTest::newRow("0.3: 30 px ramp") << 0.3 << 60 << 200 << 255;
+}
+
+void TestImageView::featheringSoftensTheEdge()
+{
+    QFETCH(double, feathering);
+    QFETCH(int, minEdge);
+    QFETCH(int, maxEdge);
+    QFETCH(int, deepInside);
+    TSelectionPreview::Composition c;
+    c.mask = leftHalfMask(200);
+    c.color = Qt::red;
+    c.imageSize = QSize(200, 200);
+    c.feathering = feathering;
+    const QImage composed = TSelectionPreview::compose(c);
+    const int edge = qAlpha(composed.pixel(99, 100));
+    QVERIFY2(edge >= minEdge && edge <= maxEdge, qPrintable(QString::number(edge)));
+    QCOMPARE(qAlpha(composed.pixel(20, 100)), deepInside);
+    QCOMPARE(qAlpha(composed.pixel(180, 100)), 0);
 }
 
 QTEST_MAIN(TestImageView)

@@ -336,4 +336,15 @@ Item {
         property string status: ""
         property string filepath: ""
     }
+
+    // ---- Painting on the preview: the window's brush-size mapping (a
+    // radius in input pixels that grows with the size; the preview's tests
+    // need no more of it).
+    QtObject {
+        objectName: "TMathUtils"
+        function mapBrushSize(size: real, imageSize: size): int {
+            const longSide = Math.max(imageSize.width, imageSize.height)
+            return longSide > 0 ? Math.max(1, Math.round(size * longSide / 1600)) : 1
+        }
+    }
 }

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import BrisaUI
 import TImageIO
 import pictora
 
@@ -6,7 +8,8 @@ import pictora
 // magnified by `currentZoom` x `currentScale`, cut to `cropRect` and turned by
 // `rotation` (radians, clockwise) about the crop centre. It reports what is on
 // screen (`roi`, `boundingRect`), turns the pointer into panning, zoom steps
-// and brush strokes, and draws the Remove box.
+// and brush strokes, and draws the Remove box, the face boxes and, while the
+// Vozid Udizi card is open, the previewer square and the preview boxes.
 Flickable {
     id: _top
 
@@ -73,8 +76,15 @@ Flickable {
         const r = PreviewRules.inpaintBox(box, params ? params.padding : undefined, size.width, size.height)
         return Qt.rect(r.x, r.y, r.width, r.height)
     }
-    readonly property var faceSizes: []
-    readonly property bool canSuperFocusPreivew: false
+    readonly property var faceSizes: _faces.faceSizes
+    readonly property bool canSuperFocusPreivew: PaintRules.canSuperFocusPreview(appContext.isMac, // qmllint disable unqualified
+                                                                                 osUtils.isAppleProcessor(), // qmllint disable unqualified
+                                                                                 mainSettings.deviceId, // qmllint disable unqualified
+                                                                                 osUtils.getAIProcessors()) // qmllint disable unqualified
+    readonly property bool canGeneratePreview: previewingGenerativeModel && !panKeyHeld && !toggleMaskOverlay
+                                               && !busyGenerating && canSuperFocusPreivew
+                                               && PaintRules.previewFits(actualImageSize.width, actualImageSize.height,
+                                                                         _private.fs, _private.previewSize)
     readonly property var originalPixmap: _image.pixmap // qmllint disable type
 
     signal toggleFace(int index)
@@ -197,13 +207,60 @@ Flickable {
         function invert(rightButton: bool): bool {
             return rightButton !== _top.altPressed
         }
+
+        // The processing scale of a layer showing a region ("requestRoi").
+        readonly property real fs: _top.imageData && _top.imageData.requestRoi ? _top.currentScale : 1
+        readonly property var currentFilter: {
+            const category = controlState ? controlState.currentCategory : "" // qmllint disable unqualified
+            return _top.currentControls ? _top.currentControls[category] : undefined
+        }
+        readonly property real previewSize: _top.maskController
+                                            ? PaintRules.previewSize(_top.maskController.generativePreviewSize,
+                                                                     currentFilter && currentFilter.params
+                                                                     ? currentFilter.params.downscaling : undefined)
+                                            : 512
+        property point previewerCenter: Qt.point(-1, -1)
+        property bool pointerInside: false
+        property real progressSinceFilterChange: 0
+        readonly property var previews: _top.maskController ? _top.maskController.generativePreviews : []
+        readonly property var textures: _top.maskController && _top.maskController.generativePreviewTextures
+                                        ? _top.maskController.generativePreviewTextures : ({})
+
+        // The previewer's centre for the pointer at (x, y) in content coordinates.
+        function updatePreviewer(x: real, y: real) {
+            const p = _top.mapPoint(x, y)
+            if (p.x < 0 || p.y < 0) {
+                previewerCenter = Qt.point(-1, -1)
+                return
+            }
+            const k = _top.imageData && _top.imageData.requestRoi ? 1 : _top.currentScale
+            const c = PaintRules.previewerCenter(p.x * k, p.y * k, _top.actualImageSize.width,
+                                                 _top.actualImageSize.height, _top.currentScale, previewSize)
+            previewerCenter = Qt.point(c.x, c.y)
+        }
+
+        function requestPreview() {
+            if (!_top.canGeneratePreview || previewerCenter.x < 0 || !_top.maskController)
+                return
+            const panel = rightPanel // qmllint disable unqualified
+            const filterName = panel && panel.currentFilterName ? panel.currentFilterName
+                                                                : controlState.currentCategory // qmllint disable unqualified
+            controlState.setParam(filterName, "category", "Vozid Udizi") // qmllint disable unqualified
+            const input = _top.imageProcessor ? _top.imageProcessor.inputImage : undefined
+            _top.maskController.addGeneratedPreview(input ? input.uid : "", previewerCenter, _top.currentScale)
+        }
     }
 
     Connections {
+        id: imageProcessorConnection
         target: _top.imageProcessor
         ignoreUnknownSignals: true
         function onSamProcessing() { _top.samProcessing = true }
         function onSamDoneProcessing() { _top.samProcessing = false }
+        function onFinishedFilterChanged() { _private.progressSinceFilterChange = 0 }
+        function onProgressChanged() {
+            _private.progressSinceFilterChange = _top.imageProcessor ? _top.imageProcessor.progress : 0
+        }
     }
 
     // Takes the pointer over the whole content; leaves touchpad scrolling to
@@ -224,6 +281,8 @@ Flickable {
                     return Qt.BusyCursor
                 if (_top.samProcessing)
                     return Qt.WaitCursor
+                if (_top.canGeneratePreview)
+                    return Qt.CrossCursor
                 return Qt.BlankCursor
             }
             return _top.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
@@ -236,6 +295,8 @@ Flickable {
                                                 _private.invert(mouse.button === Qt.RightButton))
         }
         onPositionChanged: function(mouse) {
+            if (_top.previewingGenerativeModel)
+                _private.updatePreviewer(mouse.x, mouse.y)
             if (!_top.showMask || !_top.maskController)
                 return
             const held = mouse.buttons & (Qt.LeftButton | Qt.RightButton)
@@ -244,11 +305,17 @@ Flickable {
                                                 _private.invert((mouse.buttons & Qt.RightButton) !== 0))
             _top.maskController.mouseMoved(_top.mapPoint(mouse.x, mouse.y))
         }
-        onReleased: {
+        onReleased: function(mouse) {
             if (_top.showMask && _top.maskController)
                 _top.maskController.endStroke()
+            if (mouse.button === Qt.LeftButton && _top.previewingGenerativeModel) {
+                _private.updatePreviewer(mouse.x, mouse.y)
+                _private.requestPreview()
+            }
         }
+        onEntered: _private.pointerInside = true
         onExited: {
+            _private.pointerInside = false
             if (_top.showMask && _top.maskController && !_top.maskController.isBrushing)
                 _top.maskController.mouseMoved(Qt.point(-1, -1))
         }
@@ -327,6 +394,36 @@ Flickable {
             onUpdatedChanged: _top.updatedChanged(updated)
         }
 
+        // The detected faces, in input pixels, on the image in both layers.
+        FacesPreview {
+            id: _faces
+            objectName: "faceBoxes"
+            visible: _top.showFaces
+            width: _top.actualImageSize.width
+            height: _top.actualImageSize.height
+            currentZoom: _top.totalZoom
+            currentScale: _private.fs
+            roi: _top.roi
+            faceLandmarks: PaintRules.listOrEmpty(_top.faceLandmarks)
+            selectedFaces: PaintRules.listOrEmpty(_top.selectedFaces)
+            transform: [
+                Translate {
+                    x: -_top.cropRect.x * _top.actualImageSize.width / _private.dpr / _private.fs
+                    y: -_top.cropRect.y * _top.actualImageSize.height / _private.dpr / _private.fs
+                },
+                Rotation {
+                    origin.x: _imageContainer.width / 2 / _private.fs
+                    origin.y: _imageContainer.height / 2 / _private.fs
+                    angle: _top.cropRotation * 180 / Math.PI
+                },
+                Scale {
+                    xScale: _private.fs
+                    yScale: _private.fs
+                }
+            ]
+            onToggleFace: function(index) { _top.toggleFace(index) }
+        }
+
         // The Remove box around the strokes, in input pixels.
         Rectangle {
             objectName: "inpaintBox"
@@ -346,6 +443,174 @@ Flickable {
             border.width: Math.max(4, 4 * Math.sqrt(_top.totalZoom))
             border.color: _top.inpaintBox.width > 2000 || _top.inpaintBox.height > 2000
                           ? baseTheme.color.alert50 : baseTheme.color.auto50 // qmllint disable unqualified
+        }
+    }
+
+    // One box per generative preview: a blurred cut-out of the input image
+    // until its render is done, the render afterwards; the render in
+    // progress has a bar and a status row with Cancel.
+    Repeater {
+        model: _top.showGenerativePreviews && _top.previewingGenerativeModel ? _private.previews : []
+
+        delegate: Item {
+            id: _box
+            required property var modelData
+            required property int index
+            readonly property bool last: index === _private.previews.length - 1
+            readonly property bool inProgress: last && _top.busyGenerating
+            readonly property real side: modelData.size * _top.generativePreviewScale / _private.dpr + 4
+            readonly property bool finished: _private.textures[modelData.uid] !== undefined
+            readonly property bool barsAbove: PaintRules.barsAbove(y, height, _top.contentHeight)
+            objectName: "generativePreviewBox" + index
+            x: modelData.center.x * _top.generativePreviewScale / _private.dpr - side / 2
+            y: modelData.center.y * _top.generativePreviewScale / _private.dpr - side / 2
+            width: side
+            height: side
+
+            Item {
+                objectName: "placeholder"
+                anchors.centerIn: parent
+                width: _box.modelData.size / _private.dpr * _top.generativePreviewScale
+                height: width
+                clip: true
+                visible: _box.inProgress || !_box.finished
+
+                QImageView {
+                    id: _cutOut
+                    name: "Generative Blurred Preview " + _box.index
+                    devicePixelRatio: _private.dpr
+                    imageData: _top.originalImageData ?? {}
+                    cropRect: Qt.rect(_box.modelData.center.x - _box.modelData.size / 2,
+                                      _box.modelData.center.y - _box.modelData.size / 2,
+                                      _box.modelData.size, _box.modelData.size)
+                    dontHideWhileGenerating: false
+                    width: _box.modelData.size / _private.dpr
+                    height: width
+                    visible: false
+                    transform: Scale {
+                        xScale: _top.generativePreviewScale
+                        yScale: _top.generativePreviewScale
+                    }
+                }
+
+                TBlurredBackdrop {
+                    anchors.fill: parent
+                    sourceItem: _cutOut
+                    maximumBlur: 24
+                    blur: 0.9
+                }
+            }
+
+            Item {
+                objectName: "result"
+                anchors.centerIn: parent
+                width: _box.modelData.size / _private.dpr * _top.generativePreviewScale
+                height: width
+                clip: true
+                visible: !(_box.inProgress || !_box.finished)
+
+                QImageView {
+                    name: "Generative Preview " + _box.index
+                    devicePixelRatio: _private.dpr
+                    imageData: ({ "image": _private.textures[_box.modelData.uid] })
+                    dontHideWhileGenerating: false
+                    width: _box.modelData.size / _private.dpr
+                    height: width
+                    transform: Scale {
+                        xScale: _top.generativePreviewScale
+                        yScale: _top.generativePreviewScale
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "frame"
+                anchors.fill: parent
+                color: "transparent"
+                border.width: 2
+                border.color: _box.inProgress ? "black" : "white"
+            }
+
+            Rectangle {
+                id: _bar
+                objectName: "progressBar"
+                readonly property real value: PaintRules.generativeProgress(
+                                                  _top.imageProcessor ? _top.imageProcessor.finishedFilter : "",
+                                                  _private.progressSinceFilterChange, controlState.filterOrder) // qmllint disable unqualified
+                visible: _box.inProgress
+                width: _box.width
+                height: 4
+                y: _box.barsAbove ? -height : _box.height
+                color: BrisaStyle.color.darkerGray
+
+                Rectangle {
+                    objectName: "progressFill"
+                    readonly property int visual: Math.round(_bar.value * _bar.width)
+                    height: parent.height
+                    width: visual === 0 ? 0 : Math.min(visual, _bar.width)
+                    color: BrisaStyle.color.primeBlue
+                    Behavior on width {
+                        enabled: _box.inProgress
+                        NumberAnimation { duration: 200 }
+                    }
+                }
+            }
+
+            Rectangle {
+                id: _row
+                objectName: "statusRow"
+                readonly property var layout: PaintRules.statusRow(width, _status.implicitWidth)
+                visible: _bar.visible && layout.shown
+                width: _box.width
+                height: 44
+                y: _box.barsAbove ? _bar.y - height : _bar.y + _bar.height
+                color: BrisaStyle.color.almostBlack
+                clip: true
+
+                WLabel {
+                    id: _status
+                    objectName: "statusLabel"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    type: WLabel.Type.Title
+                    wrapMode: Text.NoWrap
+                    text: "Rendering preview..."
+                }
+
+                WButton {
+                    objectName: "cancelButton"
+                    anchors.right: parent.right
+                    height: parent.height
+                    width: _row.layout.buttonWidth
+                    type: WButton.Type.Destructive
+                    text: "Cancel"
+                    iconSource: BrisaStyle.icon.close
+                    Behavior on width { NumberAnimation { duration: 200 } }
+                    onClicked: if (_top.imageProcessor) _top.imageProcessor.cancelProc()
+                }
+            }
+        }
+    }
+
+    // The square a click would render, under the pointer.
+    Rectangle {
+        objectName: "generativePreviewer"
+        readonly property real side: _private.previewSize * _top.generativePreviewScale / _private.dpr
+        visible: _top.canGeneratePreview && _private.pointerInside && _private.previewerCenter.x >= 0
+        x: _private.previewerCenter.x * _top.generativePreviewScale / _private.dpr - side / 2
+        y: _private.previewerCenter.y * _top.generativePreviewScale / _private.dpr - side / 2
+        width: side
+        height: side
+        color: "transparent"
+        border.width: 2
+        border.color: "white"
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 2
+            color: "transparent"
+            border.width: 2
+            border.color: "black"
         }
     }
 }

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
+import BrisaUI
 import PropertyLinker
 import PropertyTracker
+import TImageIO
+import TImageSettings
 import TMaskController
 import pictora
 
@@ -9,7 +12,11 @@ import pictora
 // two zoomable layers, placed into the single, side-by-side, split or crop
 // view. It keeps both layers on the same region, owns zoom, pan and pinch,
 // and asks for processing of exactly the region on screen while nothing
-// moves (`requestProc`).
+// moves (`requestProc`). It is the painting surface of the mask tools: it
+// owns the mask controller, routes finished strokes, turns preview boxes into
+// engine requests, and draws the mask overlays and the brush cursor; it
+// places the status pill, the "Original" badge and the loading overlay, and
+// creates the navigator that the window shows in the right panel.
 Item {
     id: _top
 
@@ -73,8 +80,8 @@ Item {
                                     : ImagePreview.ViewMode.SideBySideView
     readonly property var flickArea: activeImageView.item
     readonly property var beforeImage: beforeImageData ? beforeImageData.image : undefined
-    property int progressState: 0
-    readonly property var navigator: null
+    readonly property int progressState: statusBar.progressState
+    readonly property alias navigator: imageNavigator
     readonly property alias maskController: _maskController
     readonly property rect inpaintBox: previewImageFlickable.opacity === 1 ? previewImageFlickable.inpaintBox
                                                                            : originalImageFlickable.inpaintBox
@@ -210,6 +217,24 @@ Item {
                                        || _private.viewMoving || _private.pinchActive
                                        || previewControls.zoomControl.pressed
         readonly property real dotSpacing: 50 * Math.max(zoom / Math.min(previewState.fitZoom, 1), 1)
+        readonly property bool faceMode: _top.editMode === RightPanel.EditMode.Faces
+        readonly property var selectedFaces: {
+            const cs = _top.controlState
+            return PaintRules.selectedFaces(faceMode, _top.showFaces, _top.currentControls,
+                                            cs ? cs.currentCategory : "", _top.filterOrder)
+        }
+        readonly property bool maskOverlayShown: PaintRules.overlayVisible(_top.toggleMaskOverlay, _top.showMask)
+        readonly property bool brushing: _maskController.isBrushing
+        readonly property string overlayMode: PaintRules.overlayMode(_maskController.mode, _top.altPressed, brushing)
+        readonly property var currentFilter: {
+            const cs = _top.controlState
+            return _top.currentControls && cs ? _top.currentControls[cs.currentCategory] : undefined
+        }
+        readonly property bool textRecovery: !!currentFilter && currentFilter.category === "Text Recovery"
+        readonly property real brushRadius: {
+            const size = originalImageFlickable.actualImageSize
+            return TMathUtils.mapBrushSize(_maskController.basicBrushSize, size) // qmllint disable unqualified
+        }
     }
 
     QtObject {
@@ -243,7 +268,7 @@ Item {
 
         // One region request per event-loop turn, with the last region.
         function requestStep() {
-            if (_private.pinchActive || _state.moving)
+            if (imageNavigator.panning || _private.pinchActive || _state.moving)
                 return
             previewControls.originalActive = false
             Qt.callLater(_private.emitRequest) // qmllint disable type
@@ -251,6 +276,69 @@ Item {
 
         function emitRequest() {
             _top.requestProc(_top.procRoi)
+        }
+
+        // A right click on a layer asks for the menu only while no mask and
+        // no faces are shown.
+        function rightClick(location: point) {
+            if (PaintRules.rightClickOpensMenu(_top.showMask, _top.showFaces))
+                _top.showRightClickMenuAtPoint(location)
+        }
+
+        // A finished stroke goes to the open mode's list, or to the current
+        // filter's subject strokes.
+        function routeStroke(stroke: var) {
+            const cs = _top.controlState
+            if (!cs)
+                return
+            switch (PaintRules.strokeTarget(_top.showInpaintMask, _top.showDustMask, _top.showHealMask)) {
+            case "inpaint":
+                cs.setCurrentInpaintStrokes(PaintRules.appended(cs.currentInpaintStrokes, stroke))
+                cs.currentInpaintStrokesChanged()
+                break
+            case "dust":
+                cs.setCurrentDustStrokes(PaintRules.appended(cs.currentDustStrokes, stroke))
+                cs.currentDustStrokesChanged()
+                break
+            case "heal":
+                cs.setCurrentHealStrokes(PaintRules.appended(cs.currentHealStrokes, stroke))
+                cs.currentHealStrokesChanged()
+                break
+            default: {
+                const settings = cs.subjectSettings ?? {}
+                cs.setSubjectSettings(cs.currentCategory, { "strokes": PaintRules.appended(settings.strokes, stroke) })
+            }
+            }
+        }
+
+        // A box was added: render it. Every change drops the finished
+        // images of boxes no longer listed.
+        property int previewCount: 0
+        function generativePreviewsChanged() {
+            const previews = _maskController.generativePreviews
+            const grew = previews.length > previewCount
+            previewCount = previews.length
+            if (grew && _top.imageProcessor) {
+                const box = previews[previews.length - 1]
+                const cs = _top.controlState
+                const order = cs ? cs.filterOrder : []
+                _top.numOfPreviewRequested += 1
+                _maskController.generatingGenerativePreview = true
+                _top.imageProcessor.generativePreview(_top.imageProcessor.inputImage, box.size, box.center,
+                                                      cs ? cs.currentControls : {}, order,
+                                                      order.indexOf(cs ? cs.currentCategory : ""))
+            }
+            _maskController.generativePreviewTextures = PaintRules.keptTextures(
+                        _maskController.generativePreviewTextures, previews)
+        }
+
+        // Moves the view so that the navigator's pan rectangle is centred
+        // under the pointer.
+        function panFromNavigator(mouse: var) {
+            const nav = imageNavigator.navItem
+            const t = PaintRules.navPanTarget(mouse.x, mouse.y, nav.roi, nav.fillRect,
+                                              originalImageFlickable.contentWidth, originalImageFlickable.contentHeight)
+            originalImageFlickable.moveTo(t.x, t.y, false)
         }
 
         function wheelZoom(step: int) {
@@ -307,7 +395,23 @@ Item {
         id: _maskController
         objectName: "maskController"
         property bool generatingGenerativePreview: false
+        property var generativePreviewTextures: ({})
         boundingBox: _top.boundingBox
+        superpixels: _top.superpixels
+        imageSize: originalImageFlickable.actualImageSize // qmllint disable type
+        totalInpaintCount: _top.imageProcessor ? _top.imageProcessor.totalInpaintCount : 0
+        maskTextures: _top.maskTextures ?? {}
+        downscaling: {
+            if (!_top.previewingGenerativeModel)
+                return 0
+            const f = _state.currentFilter
+            const d = f && f.params ? f.params.downscaling : undefined
+            return PaintRules.finite(d) ? d : 1
+        }
+
+        onAddStroke: function(stroke) { _private.routeStroke(stroke) }
+        onGenerativePreviewsChanged: _private.generativePreviewsChanged()
+        onSelectionMaskPositionChanged: function(pos) { _top.selectionMaskPositionChanged(pos) }
     }
 
     PinchHandler {
@@ -381,6 +485,154 @@ Item {
                 onLastViewModeChanged: setViewMode(lastViewMode)
                 Component.onCompleted: setViewMode(_top.cropping ? 3 : _top.controlsAreLocked ? 0 : lastViewMode)
             }
+
+            // The selection over the view; in the side-by-side view over each
+            // half.
+            TSelectionPreview {
+                id: maskPreview
+                objectName: "maskPreview"
+                readonly property var layerParent: originalImageFlickable.parent
+                anchors.fill: parent
+                anchors.rightMargin: _state.sideBySide ? parent.width / 2 : 0
+                visible: _state.maskOverlayShown
+                layer.enabled: visible
+                opacity: mainSettings.maskOverlayOpacity ?? 0.5 // qmllint disable unqualified
+                maskColor: mainSettings.maskOverlayColor ?? "red" // qmllint disable unqualified
+                currentStroke: _maskController.mode === "basic-add" || _maskController.mode === "basic-sub"
+                               ? _maskController.currentBasicStroke : _maskController.currentStroke
+                mode: _state.overlayMode
+                strokes: PaintRules.listOrEmpty(_top.subjectStrokes)
+                previewCenter: Qt.point(-1, -1)
+                roi: originalImageFlickable.visibleFraction
+                cropRect: _top.cropping ? Qt.rect(0, 0, 1, 1) : previewState.currentCropRect
+                imageSize: originalImageFlickable.actualImageSize // qmllint disable type
+                rotation: _top.cropping ? 0 : previewState.currentRotation
+                padding: layerParent && layerParent.parent && layerParent.parent.width > 0 && layerParent.parent.height > 0
+                         ? Qt.point(layerParent.x / layerParent.parent.width, layerParent.y / layerParent.parent.height)
+                         : Qt.point(0, 0)
+                brushSize: PaintRules.overlayBrushSize(_maskController.mode, _maskController.basicBrushSize,
+                                                       _maskController.brushSize, _top.toggleMaskOverlay, _top.panKeyHeld)
+                feathering: {
+                    if (_top.editMode === RightPanel.EditMode.Inpaint || !_top.controlState)
+                        return 0
+                    const f = _top.controlState.subjectSettings ? _top.controlState.subjectSettings.feathering : undefined
+                    return PaintRules.finite(f) ? f : 0
+                }
+                hoveredPosition: {
+                    const p = PaintRules.overlayHovered(_maskController.hoveredPosition, _top.showMask,
+                                                        _maskController.mode, _top.busyGenerating)
+                    return Qt.point(p.x, p.y)
+                }
+                hoveredIndex: PaintRules.overlayHoveredIndex(_maskController.hoveredIndex, _maskController.hoveredPosition,
+                                                             _top.showMask, _maskController.mode, _top.busyGenerating)
+                superpixels: _top.superpixels
+                maskTextures: PaintRules.overlayTextures(_top.maskTextures, _top.subjectModel,
+                                                         _top.imageProcessor && _top.imageProcessor.inputImage
+                                                         ? _top.imageProcessor.inputImage.uid : "",
+                                                         imageDataUtils.blankImage()) // qmllint disable unqualified
+                hoverMask: _top.selectionMask
+            }
+
+            TSelectionPreview {
+                id: maskPreviewRight
+                objectName: "maskPreviewRight"
+                x: parent.width / 2
+                width: parent.width / 2
+                height: parent.height
+                visible: maskPreview.visible && _state.sideBySide
+                layer.enabled: visible
+                opacity: maskPreview.opacity
+                maskColor: maskPreview.maskColor
+                currentStroke: maskPreview.currentStroke
+                mode: maskPreview.mode
+                strokes: maskPreview.strokes
+                previewCenter: maskPreview.previewCenter
+                roi: maskPreview.roi
+                cropRect: maskPreview.cropRect
+                imageSize: maskPreview.imageSize
+                rotation: maskPreview.rotation
+                padding: maskPreview.padding
+                brushSize: maskPreview.brushSize
+                feathering: maskPreview.feathering
+                hoveredPosition: maskPreview.hoveredPosition
+                hoveredIndex: maskPreview.hoveredIndex
+                superpixels: maskPreview.superpixels
+                maskTextures: maskPreview.maskTextures
+                hoverMask: maskPreview.hoverMask
+            }
+
+            // The "Original" badge over the input side.
+            Item {
+                id: originalStatusMessage
+                objectName: "originalStatusMessage"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: 10
+                width: _originalLabel.implicitWidth + 16
+                height: 28
+                visible: PaintRules.badgeShown(_top.cropping, _private.shownMode)
+
+                TBlurredBackdrop {
+                    anchors.fill: parent
+                    sourceItem: activeImageView
+                    sourceRect: Qt.rect(originalStatusMessage.x, originalStatusMessage.y, originalStatusMessage.width,
+                                        originalStatusMessage.height)
+                    maximumBlur: 10
+                    blur: 1
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: BrisaStyle.color.alwaysDark
+                    opacity: 0.30
+                    radius: baseTheme.smallRadius // qmllint disable unqualified
+                }
+
+                TLabel {
+                    id: _originalLabel
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Original"
+                    font.weight: 500
+                    font.pointSize: baseTheme.pointSize(12) // qmllint disable unqualified
+                    color: statusBar.idle ? BrisaStyle.color.alwaysLight : baseTheme.color.base10 // qmllint disable unqualified
+                    opacity: statusBar.idle ? 0.7 : 1
+                }
+            }
+
+            StatusBar {
+                id: statusBar
+                objectName: "statusBar"
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
+                x: PaintRules.pillX(_top.cropping, _private.shownMode, parent.width, width)
+                height: 28
+                controlState: _top.controlState
+                imageProcessor: _top.imageProcessor
+                imageLoaded: _top.imageLoaded
+                originalRequested: _top.originalRequested
+                noFiltersAreEnabled: !!_top.controlState && _top.controlState.currentIndex >= 0
+                                     && !_top.controlState.areFiltersEnabled
+                isLoadingImage: _top.isLoadingImage
+                isRunningAutopilot: {
+                    const c = _top.currentControls ? _top.currentControls.autoPilot : undefined
+                    return c === TImageSettings.Processing
+                }
+                status: _top.imageProcessor ? _top.imageProcessor.status : ""
+                editMode: _top.editMode
+                hoverMode: _top.editMode
+                faceCount: _top.faceCount
+                previewUpdated: !!_top.procResult && _top.procResult.image !== undefined
+                                && !imageDataUtils.isEmpty(_top.procResult.image) // qmllint disable unqualified
+                panningOffProccedArea: _state.panningOffProccedArea
+                imageView: activeImageView
+            }
+
+            TBlockingOverlay {
+                objectName: "loadingOverlay"
+                visible: _top.isLoadingImage
+            }
         }
 
         PreviewControls {
@@ -425,9 +677,9 @@ Item {
         imageProcessor: _top.imageProcessor
         isInpaintMask: false
         maskController: _maskController
-        faceLandmarks: _top.faceLandmarks ?? []
-        selectedFaces: []
-        mouseWheelEnabled: !_top.cropping
+        faceLandmarks: PaintRules.listOrEmpty(_top.faceLandmarks)
+        selectedFaces: _state.selectedFaces
+        mouseWheelEnabled: !_top.cropping && !_top.isLoadingImage
         currentZoom: _state.zoom
         currentScale: _top.cropping ? 1 : _state.scale
         generativePreviewScale: _state.zoom * _state.scale
@@ -450,7 +702,7 @@ Item {
         onZoomToFit: _top.zoomToFit()
         onZoomToValue: function(zoom) { _top.zoomToValue(zoom) }
         onToggleFace: function(index) { _top.toggleFace(index) }
-        onMouseRightClick: function(location) { _top.showRightClickMenuAtPoint(location) }
+        onMouseRightClick: function(location) { _private.rightClick(location) }
     }
 
     FlickableImage {
@@ -466,9 +718,9 @@ Item {
         imageProcessor: _top.imageProcessor
         isInpaintMask: false
         maskController: _maskController
-        faceLandmarks: _top.faceLandmarks ?? []
-        selectedFaces: []
-        mouseWheelEnabled: !_top.cropping
+        faceLandmarks: PaintRules.listOrEmpty(_top.faceLandmarks)
+        selectedFaces: originalImageFlickable.selectedFaces
+        mouseWheelEnabled: !_top.cropping && !_top.isLoadingImage
         currentZoom: hiddenBeside ? originalImageFlickable.currentZoom : _state.zoom / _state.scale
         currentScale: _state.scale
         actualImageSize: hiddenBeside ? originalImageFlickable.actualImageSize
@@ -499,7 +751,7 @@ Item {
         onZoomIn: _private.wheelZoom(1)
         onZoomOut: _private.wheelZoom(-1)
         onToggleFace: function(index) { _top.toggleFace(index) }
-        onMouseRightClick: function(location) { _top.showRightClickMenuAtPoint(location) }
+        onMouseRightClick: function(location) { _private.rightClick(location) }
     }
 
     PropertyLinker {
@@ -526,6 +778,126 @@ Item {
             onUpdate: function(value) {
                 previewImageFlickable.moveTo(value.x, value.y, false, false, false)
             }
+        }
+    }
+
+    // The navigator: the window makes the right panel's slot its parent; it
+    // never shows inside the preview.
+    ImageNavigator {
+        id: imageNavigator
+        objectName: "imageNavigator"
+        anchors.fill: parent
+        enabled: originalImageFlickable.imageSize.width > 0
+        visible: parent !== _top && !!_top.beforeImageData && _top.beforeImageData.image !== undefined
+                 && !imageDataUtils.isEmpty(_top.beforeImageData.image) // qmllint disable unqualified
+        previewImage: originalImageFlickable.originalPixmap
+        controlState: _top.controlState
+        imageProcessor: _top.imageProcessor
+        roi: originalImageFlickable.roi
+        size: originalImageFlickable.imageSize
+        maskTextures: _top.maskTextures ?? {}
+        faceLandmarks: PaintRules.listOrEmpty(_top.faceLandmarks)
+        showMask: _top.showMask
+        showFaces: originalImageFlickable.selectedFaces.length > 0
+        subjectModel: _top.subjectModel
+        subjectStrokes: PaintRules.listOrEmpty(_top.subjectStrokes)
+        cropIconHovered: false
+        editMode: _top.editMode
+        cropRect: previewState.currentCropRect
+        rotation: previewState.currentRotation
+        isPanelCollapsed: _top.isPanelCollapsed
+
+        onPressed: function(mouse) {
+            flickableLinker.setActive("Original")
+            _private.panFromNavigator(mouse)
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+        onPositionChanged: function(mouse) { _private.panFromNavigator(mouse) }
+        onReleased: _private.requestStep()
+        onShowRightClickMenu: function(mouse) {
+            const p = mapToItem(appWindow.contentItem ?? null, mouse.x, mouse.y - 20) // qmllint disable unqualified
+            _top.showRightClickMenuAtPoint(Qt.point(p.x, p.y))
+        }
+        onOpenCrop: _top.openCrop()
+    }
+
+    // The brush cursor, above the view area and the bar.
+    Rectangle {
+        id: brushCursor
+        objectName: "brushCursor"
+        readonly property bool hovering: PaintRules.validPoint(_maskController.hoveredPosition)
+        readonly property bool adding: PaintRules.cursorAdding(_maskController.mode, _top.altPressed, _state.brushing)
+        readonly property bool regular: PaintRules.isRegular(_maskController.mode)
+        readonly property real size: PaintRules.cursorSize(_maskController.mode, _state.brushRadius, _state.zoom,
+                                                           _state.scale, _private.dpr)
+        property point pointer: Qt.point(0, 0)
+        readonly property point centre: hovering ? pointer
+                                                 : Qt.point(_top.width / 2, (_top.height - previewControls.height) / 2)
+        z: 100
+        visible: PaintRules.cursorVisible({
+            "editMode": _top.editMode, "textRecovery": _state.textRecovery,
+            "interactive": originalImageFlickable.interactive, "panKeyHeld": _top.panKeyHeld,
+            "toggleMaskOverlay": _top.toggleMaskOverlay, "busyGenerating": _top.busyGenerating,
+            "samProcessing": originalImageFlickable.samProcessing, "hovered": _maskController.hoveredPosition,
+            "previewBrushSize": _top.previewBrushSize })
+        x: centre.x - width / 2
+        y: centre.y - height / 2
+        width: size
+        height: size
+        radius: width / 2
+        color: "transparent"
+        border.width: adding ? 2 : 1
+        border.color: regular ? "white" : "transparent"
+
+        function follow() {
+            const p = osUtils.mousePosition() // qmllint disable unqualified
+            const local = _top.mapFromGlobal(p.x, p.y)
+            pointer = Qt.point(local.x, local.y)
+        }
+
+        Connections {
+            target: _maskController
+            function onHoveredPositionChanged() { brushCursor.follow() }
+        }
+
+        Rectangle {
+            objectName: "innerRing"
+            visible: brushCursor.regular && !brushCursor.adding
+            anchors.centerIn: parent
+            width: parent.width - 4
+            height: width
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: "black"
+        }
+
+        Rectangle {
+            objectName: "bar"
+            visible: brushCursor.width >= 16
+            anchors.centerIn: parent
+            width: brushCursor.width / 2
+            height: brushCursor.adding ? 2 : 3
+            radius: 2
+            color: "white"
+
+            Rectangle {
+                objectName: "minus"
+                visible: !brushCursor.adding
+                anchors.centerIn: parent
+                width: brushCursor.width / 2 - 2
+                height: 1
+                color: "black"
+            }
+        }
+
+        Rectangle {
+            objectName: "plus"
+            visible: brushCursor.width >= 16 && brushCursor.adding
+            anchors.centerIn: parent
+            width: 2
+            height: brushCursor.height / 2
+            color: "white"
         }
     }
 

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import BrisaUI
 import pictora
 
-// The bar along the bottom of the preview. Its right end: the zoom list and
-// the show-original eye; the cells left of them are still to come.
+// The bar along the bottom of the preview. Its right end: the dimensions,
+// the zoom list and the show-original eye; the cells left of them are still
+// to come.
 Rectangle {
     id: _top
 
@@ -60,6 +61,13 @@ Rectangle {
 
         Item {
             Layout.fillWidth: true
+        }
+
+        DimensionFooter {
+            objectName: "dimensionFooter"
+            inputSize: _top.inputSize
+            croppedSize: _top.croppedSize
+            outputSize: _top.outputSize
         }
 
         ImageZoomControl {

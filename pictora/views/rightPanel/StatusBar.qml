@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import BrisaUI
 import TControls
 import pictora
@@ -115,22 +114,14 @@ Item {
 
     // The part of the view the pill covers, blurred unless the result is
     // shown complete.
-    ShaderEffectSource {
+    TBlurredBackdrop {
         id: backdrop
         anchors.fill: parent
-        visible: false
-        live: true
         sourceItem: _top.imageView
         sourceRect: _top.imageView ? Qt.rect(_top.x - _top.imageView.x, _top.y - _top.imageView.y, _top.width, _top.height)
                                    : Qt.rect(0, 0, 0, 0)
-    }
-
-    FastBlur {
-        objectName: "backdropBlur"
-        anchors.fill: parent
-        source: backdrop
-        visible: !!_top.imageView
-        radius: _top.visible && _top.progressState !== ProgressState.Completed ? 10 : 0
+        maximumBlur: 10
+        blur: _top.progressState !== ProgressState.Completed ? 1 : 0
     }
 
     Rectangle {
