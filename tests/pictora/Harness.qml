@@ -347,4 +347,43 @@ Item {
             return longSide > 0 ? Math.max(1, Math.round(size * longSide / 1600)) : 1
         }
     }
+
+    // ---- The filter controls' window objects: the selection card's busy
+    // flag; the minor-adjustment switch (off as in the window; tests turn it
+    // on) is in the settings below, which replace the settings above.
+    QtObject {
+        objectName: "subjectControls"
+        property bool generatingMask: false
+    }
+
+    QtObject {
+        objectName: "mainSettings"
+        property string colorScheme: "auto"
+        property bool legacyModels: false
+        property bool allowCloud: true
+        property bool allowGenAi: true
+        property int deviceId: -2
+        property string autopilotSubjectType: "Auto"
+        property string autopilotFaceDetectOption: "subject"
+        property bool autopilotRecommendFilters: false
+        property string subjectMaskBrush: "basic-add"
+        property string textMaskBrush: "basic-add"
+        property string inpaintMaskBrush: "basic-add"
+        property bool neverShowSuperFocusSelectionTutorial: false
+        property bool neverShowSuperFocusReeditTutorial: false
+        property var dismissedTips: ({})
+        property var featureFlags: ({})
+        property bool lensCorrectionEnabled: true
+        property string zoomSetting: "100"
+        property bool updateZoomAfterUpscale: false
+        property int lastViewMode: 1
+        property bool promptRawLRC: true
+        property bool showHelpPrompts: true
+        property bool rightPanelCollapsed: false
+        property bool controlsPanelAttached: true
+        property point dragState: Qt.point(0, 0)
+        property var rollingPresetSelections: ({})
+        property bool showSuggestionTutorial: true
+        property bool showMinorSettings: false
+    }
 }

@@ -139,6 +139,38 @@ public:
     {
         return ImageData(testimages::photo(width, height, seed)).toVariant();
     }
+
+    // A synthetic photograph under Gaussian noise of `sigma` grey levels, as
+    // the reader's image-data map ({uid, image, filepath}).
+    Q_INVOKABLE QVariantMap noisyPhoto(int width, int height, double sigma) const
+    {
+        cv::Mat rgb;
+        cv::cvtColor(testimages::withNoise(testimages::photo(width, height, 3), sigma), rgb, cv::COLOR_BGR2RGB);
+        const QString uid = QStringLiteral("noisy-%1.png").arg(sigma);
+        return {{QStringLiteral("uid"), uid}, {QStringLiteral("image"), ImageData(rgb).toVariant()},
+                {QStringLiteral("filepath"), uid}, {QStringLiteral("canOpenInRAWPipeline"), false}};
+    }
+
+    // A noise estimate of an image: the standard deviation of its grey
+    // levels less a 3x3 Gaussian blur of them (in 8-bit grey levels).
+    Q_INVOKABLE double noiseLevel(const QVariant &image) const
+    {
+        const cv::Mat pixels = ImageData::fromVariant(image).pixels();
+        if (pixels.empty())
+            return -1;
+        cv::Mat grey;
+        if (pixels.channels() >= 3)
+            cv::cvtColor(pixels, grey, pixels.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
+        else
+            grey = pixels;
+        const double scale = grey.depth() == CV_16U ? 1.0 / 257 : grey.depth() == CV_32F ? 255.0 : 1.0;
+        cv::Mat level, smooth;
+        grey.convertTo(level, CV_32F, scale);
+        cv::GaussianBlur(level, smooth, cv::Size(3, 3), 1.0);
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(level - smooth, mean, deviation);
+        return deviation[0];
+    }
 };
 
 class Setup : public QObject
