@@ -2574,6 +2574,14 @@ ApplicationWindow {
         objectName: "saveDialog"
         anchors.fill: parent
         anchors.topMargin: appContext.headerHeight // qmllint disable unqualified
+        controlState: controlState
+        imageExporter: imageExporter
+        imageWriter: imageWriter
+        integrationsConnection: integrationsConnection
+        currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage()
+        selectedImages: controlState.selectedImages
+        isPluginMode: _state.isPluginMode
+        isApplePhotosPlugin: _state.isApplePhotosPlugin
     }
 
     // Shown exactly while the preview waits for model files.

@@ -16,6 +16,14 @@ QtObject {
     property int status: ImageExporter.Status.NotStarted
     property bool isExporting: false
     property bool isExportingDng: false
+    // What the export dialog reads and calls.
+    property int exportedImages: 0
+    property int exportProgress: 0
+    readonly property string filterPlaceholderForFilename: "-[ai-filters]"
+    signal stateUpdated()
+    function startExport() {}
+    function resume() {}
+    function reset() {}
 
     // Whether the image being exported has nothing to process.
     function skipIfNoEnhancements(): bool {

@@ -356,6 +356,9 @@ Item {
         property bool generatingMask: false
     }
 
+    // ---- The export panel's window objects: the window's settings with the
+    // export keys (at their defaults, replacing the set above) and the size
+    // formatter.
     QtObject {
         objectName: "mainSettings"
         property string colorScheme: "auto"
@@ -385,5 +388,41 @@ Item {
         property var rollingPresetSelections: ({})
         property bool showSuggestionTutorial: true
         property bool showMinorSettings: false
+        property string savePrefix: ""
+        property string saveSuffix: "-vorne"
+        property bool saveAppendFilters: true
+        property bool saveAllowOverwrite: false
+        property string saveFolderValue: "preserve"
+        property string saveImageFormat: "preserve"
+        property int saveJpegQuality: 95
+        property int savePngCompression: 2
+        property string savePngBitDepth: "16"
+        property string saveTiffCompression: "zip"
+        property string saveTiffBitDepth: "16"
+        property int saveHeifCompression: 95
+        property string saveDngCompression: "1"
+        property bool useJpg: false
+        property bool useTif: false
+        property bool useAdobeDng: true
+        property bool autoCloseImages: false
+        property var outputFolderList: [{ "text": "Original folder", "value": "preserve" },
+                                        { "text": "Browse...", "value": "browse" }]
+        property int addToCollections: -1
+    }
+
+    QtObject {
+        objectName: "TFormat"
+        // Bytes in B, KB, MB or GB with one decimal, as the application writes them.
+        function formatMemoryString(bytes: real): string {
+            if (bytes === 0)
+                return "0B"
+            if (bytes < 1e3)
+                return Math.round(bytes) + "B"
+            if (bytes < 1e6)
+                return (bytes / 1e3).toFixed(1) + "KB"
+            if (bytes < 1e9)
+                return (bytes / 1e6).toFixed(1) + "MB"
+            return (bytes / 1e9).toFixed(1) + "GB"
+        }
     }
 }

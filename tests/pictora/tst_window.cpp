@@ -1766,25 +1766,23 @@ private slots:
     }
 
     // While the export dialog is shown it takes every press; releases still
-    // clear the key state.
+    // clear the key state. Escape before a batch hides the dialog.
     void exportDialogTakesKeys()
     {
         reloadWindow();
-        QObject *dialog = object(QStringLiteral("saveDialog"));
-        QSignalSpy handled(dialog, SIGNAL(keyHandled(int)));
         sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
         QVERIFY(evaluate(QStringLiteral("_private.ctrlHeld")).toBool());
         evaluate(QStringLiteral("saveDialog.show(false)"));
         evaluate(QStringLiteral("globalFocus.forceActiveFocus()"));
         sendKey(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
         sendKey(QEvent::KeyPress, Qt::Key_M, Qt::ControlModifier);
-        QCOMPARE(handled.size(), 2);
-        QCOMPARE(handled.at(0).at(0).toInt(), int(Qt::Key_Space));
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
         QVERIFY(!evaluate(QStringLiteral("_private.spaceHeld")).toBool());
         QVERIFY(!evaluate(QStringLiteral("_private.showMask")).toBool());
         sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
         QVERIFY(!evaluate(QStringLiteral("_private.ctrlHeld")).toBool());
-        QCOMPARE(handled.size(), 2);
+        sendKey(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
     }
 
     // The system's modifiers replace Control, Shift and Alt; the other keys
@@ -3353,16 +3351,19 @@ private slots:
     }
 
     // A failed estimate reaches the export dialog only for a path whose
-    // estimate is outstanding.
+    // estimate is outstanding: its row shows the reason.
     void failedEstimates()
     {
-        QSignalSpy failed(object(QStringLiteral("saveDialog")), SIGNAL(estimateFailed(QString,QString)));
-        evaluate(QStringLiteral("imageWriter.filesBeingEstimated = [\"/a.jpg\", \"/a.jpg\"]"));
-        evaluate(QStringLiteral("imageWriter.errorSaving(\"/b.jpg\", \"no space\")"));
-        QCOMPARE(failed.size(), 0);
-        QCOMPARE(json(QStringLiteral("imageWriter.filesBeingEstimated")), QStringLiteral("[\"/a.jpg\",\"/a.jpg\"]"));
-        evaluate(QStringLiteral("imageWriter.errorSaving(\"/a.jpg\", \"no space\")"));
-        QCOMPARE(failed.size(), 1);
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\"])")));
+        QTRY_COMPARE(evaluate(QStringLiteral("saveDialog.exportModel.count")).toInt(), 2);
+        evaluate(withPhotos(QStringLiteral("imageWriter.filesBeingEstimated = [\"/photos/a.jpg\", \"/photos/a.jpg\"]")));
+        evaluate(withPhotos(QStringLiteral("imageWriter.errorSaving(\"/photos/b.jpg\", \"no space\")")));
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(1).fileSizeError")).toString(), QString());
+        QCOMPARE(json(QStringLiteral("imageWriter.filesBeingEstimated")),
+                 withPhotos(QStringLiteral("[\"/photos/a.jpg\",\"/photos/a.jpg\"]")));
+        evaluate(withPhotos(QStringLiteral("imageWriter.errorSaving(\"/photos/a.jpg\", \"no space\")")));
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).fileSizeError")).toString(),
+                 QStringLiteral("no space"));
         QCOMPARE(json(QStringLiteral("imageWriter.filesBeingEstimated")), QStringLiteral("[]"));
         // A request without a file asks nothing.
         evaluate(QStringLiteral("imageWriter.estimateFileSizeRequest(({}))"));
