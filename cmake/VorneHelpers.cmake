@@ -4,15 +4,16 @@ set(VORNE_TEST_WRAPPER ${CMAKE_CURRENT_LIST_DIR}/run-test.sh CACHE INTERNAL "")
 set(VORNE_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests-bin CACHE INTERNAL "")
 
 # vorne_add_test(NAME tst_x SOURCES a.cpp ... [LIBRARIES ...] [LABELS ...]
-#                [ENVIRONMENT VAR=value ...] [TIMEOUT seconds] [ARGS ...])
+#                [ENVIRONMENT VAR=value ...] [TIMEOUT seconds] [ARGS ...] [NO_TEST])
 #
-# Builds a test executable and registers it with CTest. Every run gets a fresh
+# Builds a test executable and registers it with CTest (unless NO_TEST: the
+# caller then registers its runs itself). Every run gets a fresh
 # HOME and XDG folders (see run-test.sh), so settings, logs and caches never
 # leak between tests or into the developer's own folders. The Qt platform is
 # "offscreen" unless ENVIRONMENT sets QT_QPA_PLATFORM (tests that look at the
 # pixels of shader effects need "xcb" under Xvfb and carry the label "xvfb").
 function(vorne_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT;ARGS" ${ARGN})
+    cmake_parse_arguments(T "NO_TEST" "NAME;TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT;ARGS" ${ARGN})
     if(NOT T_NAME)
         message(FATAL_ERROR "vorne_add_test: NAME is required")
     endif()
@@ -22,6 +23,9 @@ function(vorne_add_test)
     target_compile_definitions(${T_NAME} PRIVATE
         VORNE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         VORNE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    if(T_NO_TEST)
+        return()
+    endif()
     add_test(NAME ${T_NAME} COMMAND sh ${VORNE_TEST_WRAPPER} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
