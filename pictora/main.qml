@@ -540,6 +540,7 @@ ApplicationWindow {
         Component.onCompleted: resetAll()
 
         onInputImageChanged: _private.setupImage()
+        onHashCalculated: (url, hash) => _private.installerHashed(url, hash)
 
         onParamsChanged: {
             if (!previewPanel.beforeImage)
@@ -1426,6 +1427,45 @@ ApplicationWindow {
         // path, captured when the save was asked for.
         property var pluginSaves: ({})
 
+        // ---- The strip's routines ----
+
+        // "Hide sample images": every image closes and the samples no longer
+        // open at start.
+        function hideSampleImages(): void {
+            controlState.reset()
+            samplesOpen = false
+            mainSettings.showDemoImages = false
+        }
+
+        // The strip's tiles and the export rows read the images' filters again
+        // after a batch apply.
+        function refreshAppliedRows(): void {
+            openFilesView.appliedToAll()
+            callIfPresent(saveDialog, "appliedToAll")
+        }
+
+        // Calls an operation that an object may not offer yet.
+        function callIfPresent(target: var, name: string): void {
+            const operation = target ? target[name] : undefined
+            if (typeof operation === "function")
+                operation.call(target)
+        }
+
+        // ---- Update and raw-notice routines ----
+
+        // The engine hashed the installer on disk: the update dialog's
+        // expected hash says whether it is the one to offer, else it is
+        // downloaded again.
+        function installerHashed(url: string, hash: string): void {
+            if (EditingScreen.installerHashMatches(updateDialogLoader.hash, hash)) {
+                updateChecker.installerVerified(url)
+            } else {
+                titleBar.isDownloading = true
+                updateChecker.startUpdate(url)
+            }
+            titleBar.isVerifying = false
+        }
+
         // A new input image: the engine forgets the previous one, then
         // Vureruviz runs, or an export goes on with the whole image.
         function setupImage() {
@@ -1699,7 +1739,19 @@ ApplicationWindow {
                 console.error("Invalid NSAlert return value:", answer)
             return true
         }
-        function showLRNotice() {}
+        // The raw-workflow notice, once per run, for a raw-developed image
+        // handed over by the catalogue host.
+        function showLRNotice() {
+            if (_state.isExporting || _state.isSaving)
+                return
+            const host = tIntegrations.pluginTrackingID // qmllint disable unqualified
+            if (!EditingScreen.rawNoticeApplies(host, mainSettings.promptRawLRC, mainSettings.showHelpPrompts,
+                                                WindowState.valueOr(_state.imageMetadata, "EXIF:Model", ""),
+                                                isCurrentImageFromRaw(), lightroomNoticeShown))
+                return
+            lightroomNotice.visible = true
+            lightroomNoticeShown = true
+        }
 
         // ---- The editing screen's hosts ----
 
@@ -2058,9 +2110,8 @@ ApplicationWindow {
                 onCropRectUpdated: (cropRect) => _private.cropRect = cropRect
                 onRotationUpdated: (rotation) => _private.rotation = rotation
                 onOpenImageDialog: openImageDialog.open()
-                onSelectAllImages: controlState.setSelectedImages(
-                                       EditingScreen.listMap(controlState.loadedImages, (path, i) => i))
-                onDeselectAllImages: controlState.setSelectedImages([])
+                onSelectAllImages: openFilesView.selectAllFiles()
+                onDeselectAllImages: openFilesView.deselectAllFiles()
                 onSelectionMaskPositionChanged: (pos) => {
                     selectionBrushHoverTimer.pos = pos
                     selectionBrushHoverTimer.restart()
@@ -2092,6 +2143,29 @@ ApplicationWindow {
                     id: openFilesView
                     objectName: "openFilesView"
                     anchors.fill: parent
+                    tooltip: openFileTooltip
+                    controlState: controlState
+                    contextMenu: rightClickMenu
+                    shiftPressed: _private.shiftHeld
+                    ctrlPressed: _private.ctrlHeld
+                    samplesOpen: _private.samplesOpen
+
+                    // Opening the menu resets its target, so the tile's path
+                    // is set afterwards.
+                    onMenuRequestedForItem: (mouse, item, path) => {
+                        rightClickMenu.popupForItem(item, Qt.point(mouse.x, mouse.y))
+                        rightClickMenu.targetImagePath = path
+                    }
+                    onCloseSamples: _private.hideSampleImages()
+                }
+
+                // The hover card over the tiles, its bottom 48 px above the
+                // strip; the strip places it sideways and fills it.
+                OpenFileTooltip {
+                    id: openFileTooltip
+                    objectName: "openFileTooltip"
+                    y: -height - 48
+                    z: 2
                 }
             }
         }
@@ -2148,6 +2222,7 @@ ApplicationWindow {
                         controlState.applyAutopilotToImage(controlState.loadedImages[index], false)
                 }
                 controlState.propagateControlChanges()
+                _private.refreshAppliedRows()
                 rightPanel.readyToAddFilters()
             }
 
@@ -2157,6 +2232,7 @@ ApplicationWindow {
                         controlState.applyCurrentControlsToImage(controlState.loadedImages[index], true)
                 }
                 controlState.propagateControlChanges()
+                _private.refreshAppliedRows()
             }
 
             function applyPresetToSelected(presetName: string, controls: var, filterOrder: var): void {
@@ -2164,7 +2240,9 @@ ApplicationWindow {
                     _private.toastPresetWarning(controlState.applyPresetToImage(
                                                     controlState.loadedImages[index], presetName, controls,
                                                     filterOrder, resizingAllowed, dngAllowed, false))
+                _private.updateFaceIndices()
                 controlState.propagateControlChanges()
+                _private.refreshAppliedRows()
                 rightPanel.readyToAddFilters()
             }
 
@@ -2172,8 +2250,12 @@ ApplicationWindow {
                 _private.toastPresetWarning(controlState.applyPresetToImage(
                                                 controlState.loadedImages[index], presetName, controls, filterOrder,
                                                 resizingAllowed, dngAllowed))
-                if (index === controlState.currentIndex)
+                if (index === controlState.currentIndex) {
+                    _private.updateFaceIndices()
                     rightPanel.readyToAddFilters()
+                } else {
+                    openFilesView.appliedToIndex(index)
+                }
             }
 
             function applyPreset(name: string): void {
@@ -2208,6 +2290,7 @@ ApplicationWindow {
                             return
                         }
                         controlState.applyAutopilotToImage(rightClickMenu.targetImagePath)
+                        openFilesView.appliedToIndex(controlState.indexOf(rightClickMenu.targetImagePath))
                     }
                 }
 
@@ -2224,6 +2307,7 @@ ApplicationWindow {
                             }
                             const applied = controlState.applyCurrentControlsToImage(rightClickMenu.targetImagePath)
                             console.debug("Current settings applied:", applied)
+                            openFilesView.appliedToIndex(controlState.indexOf(rightClickMenu.targetImagePath))
                         }
                     }
                 }
@@ -2609,10 +2693,30 @@ ApplicationWindow {
         // The dialog lists no update after a failed manual check.
         property bool error: false
 
+        function close(): void {
+            globalFocus.forceActiveFocus()
+            active = false
+        }
+
+        // The chosen update's installer is hashed before anything is
+        // downloaded; the window's answer to the hash decides.
+        function update(record: var): void {
+            titleBar.finished = false
+            titleBar.isDownloading = false
+            titleBar.isVerifying = true
+            hash = String(WindowState.valueOr(record, "inapp_installer_sha256", ""))
+            imageProcessor.hashInstaller(String(WindowState.valueOr(record, "inapp_installer_url", "")))
+        }
+
         anchors.fill: parent
         active: false
         onActiveChanged: _private.closeDemoImages()
         onLoaded: item.error = Qt.binding(() => updateDialogLoader.error)
+        sourceComponent: UpdateDialog {
+            appUpdates: updateChecker.updateVersions // qmllint disable unqualified
+            onClose: updateDialogLoader.close() // qmllint disable unqualified
+            onUpdate: (record) => updateDialogLoader.update(record) // qmllint disable unqualified
+        }
     }
 
     Loader {

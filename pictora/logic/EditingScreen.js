@@ -229,3 +229,27 @@ function sortedNames(names) {
 function presetFilterOrder(order) {
     return listMap(order, name => name).filter(name => name !== "GAN Removal" && name !== "Brisa")
 }
+
+// Whether the installer's computed hash is the one its update record names:
+// both 64 hexadecimal characters, equal without regard to case. An empty or
+// malformed hash on either side is a mismatch.
+function installerHashMatches(expected, computed) {
+    const hex = /^[0-9a-fA-F]{64}$/
+    const want = String(expected === undefined || expected === null ? "" : expected)
+    const got = String(computed === undefined || computed === null ? "" : computed)
+    return hex.test(want) && hex.test(got) && want.toLowerCase() === got.toLowerCase()
+}
+
+// The host whose raw-developed hand-overs get the raw-workflow notice.
+const rawNoticeHost = "Adobe Lightroom Classic"
+// A camera whose raw files cannot be read here: its images get no notice.
+const rawNoticeUnsupportedModel = "NIKON Z 9"
+
+// Whether the raw-workflow notice shows for the image just read.
+function rawNoticeApplies(host, promptRaw, helpPrompts, cameraModel, fromRaw, alreadyShown) {
+    if (host !== rawNoticeHost || !promptRaw || !helpPrompts)
+        return false
+    if (cameraModel === rawNoticeUnsupportedModel)
+        return false
+    return !!fromRaw && !alreadyShown
+}

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -3979,6 +3981,242 @@ private slots:
                      ? QString()
                      : evaluate(QStringLiteral("appContext.accountUrl")).toString()
                            + QStringLiteral("/my-account?redirect_to=%2Fcommunity%2Fnew-topic%3Fcategory%3Da%26tags%3Db"));
+    }
+
+    // ---- The strip in the window ----
+
+private:
+    // A script expression for the strip's tile of a row (null while the
+    // list has none).
+    static QString tileAt(int index)
+    {
+        return QStringLiteral("Array.from(openFilesView.children).find(c => c.objectName === \"tileList\")"
+                              ".itemAtIndex(%1)")
+            .arg(index);
+    }
+
+    // Clicks a tile in its middle as a pointer does: it arrives, then the
+    // button is held a moment (the tile list takes a press and release of
+    // the same instant for the start of a flick).
+    QPointF stripClick(int index, Qt::MouseButton button)
+    {
+        const QPointF at = evaluate(tileAt(index) + QStringLiteral(".mapToItem(null, 50, 50)")).toPointF();
+        QTest::mouseMove(quickWindow(), at.toPoint());
+        QTest::qWait(50);
+        QTest::mousePress(quickWindow(), button, Qt::NoModifier, at.toPoint());
+        QTest::qWait(50);
+        QTest::mouseRelease(quickWindow(), button, Qt::NoModifier, at.toPoint());
+        return at;
+    }
+
+    // The tiles load their thumbnails asynchronously; a load that ends
+    // after its window was torn down (a recycled tile outlives the window
+    // until the next turn) touches the window that is gone, so a test
+    // lets them finish before the next one unloads.
+    static void settleThumbnails() { QTest::qWait(500); }
+
+    // A click on the strip after the last tile.
+    void clickBeyondTile(int last)
+    {
+        const QPointF beyond = evaluate(tileAt(last) + QStringLiteral(".mapToItem(null, 250, 50)")).toPointF();
+        QTest::mouseMove(quickWindow(), beyond.toPoint());
+        QTest::qWait(50);
+        QTest::mouseClick(quickWindow(), Qt::LeftButton, Qt::NoModifier, beyond.toPoint(), 50);
+    }
+
+private slots:
+
+    // The strip area shows with two or more images and nothing over it; its
+    // strip gets the window's controller, menu and hover card.
+    void stripHost_data()
+    {
+        QTest::addColumn<int>("images");
+        QTest::addColumn<QString>("cover"); // run before looking
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("one image") << 1 << QString() << false;
+        QTest::newRow("two images") << 2 << QString() << true;
+        QTest::newRow("three images") << 3 << QString() << true;
+        QTest::newRow("export dialog") << 2 << QStringLiteral("saveDialog.show(false)") << false;
+        QTest::newRow("collapsed") << 2 << QStringLiteral("previewPanel.setFileViewExpanded(false)") << false;
+    }
+
+    void stripHost()
+    {
+        QFETCH(int, images);
+        QFETCH(QString, cover);
+        QFETCH(bool, shown);
+        freshWindow();
+        const QStringList names{QStringLiteral("\"/photos/a.jpg\""), QStringLiteral("\"/photos/b.jpg\""),
+                                QStringLiteral("\"/photos/c.jpg\"")};
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([%1])").arg(names.mid(0, images).join(u','))));
+        if (!cover.isEmpty())
+            evaluate(cover);
+        QCOMPARE(evaluate(QStringLiteral("previewSeparator.visible")).toBool(), shown);
+        if (shown)
+            QTRY_COMPARE(evaluate(QStringLiteral("previewSeparator.height")).toInt(), 131);
+        QVERIFY(evaluate(QStringLiteral("openFilesView.tooltip === openFileTooltip"
+                                        " && openFilesView.contextMenu === rightClickMenu"
+                                        " && openFilesView.controlState === controlState")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("openFilesView.imageModel.count")).toInt(), images);
+        // The card's bottom edge is 48 px above the strip area.
+        QCOMPARE(evaluate(QStringLiteral("openFileTooltip.y + openFileTooltip.height")).toInt(), -48);
+        QVERIFY(!evaluate(QStringLiteral("openFileTooltip.visible")).toBool());
+    }
+
+    // Tiles clicked with the pointer, with Control and Shift held through
+    // the window's key state, make the selection the controller gets.
+    void stripClicksSelect()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("quentaDialogLoader.active = false"));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\","
+                                           " \"/photos/c.jpg\", \"/photos/b.png\"])")));
+        QTRY_COMPARE(evaluate(tileAt(3) + QStringLiteral(" !== null")).toBool(), true);
+        const auto click = [this](int index) {
+            stripClick(index, Qt::LeftButton);
+        };
+        const auto selected = [this]() {
+            QCoreApplication::processEvents(); // the hand-off runs a turn later
+            QTest::qWait(20);
+            return evaluate(QStringLiteral("Array.from(controlState.selectedImages).join(\",\")")).toString();
+        };
+        // A click beyond the last tile changes nothing.
+        clickBeyondTile(3);
+        QCOMPARE(selected(), QStringLiteral("0"));
+        click(2);
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 2);
+        QCOMPARE(selected(), QStringLiteral("2"));
+        sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        QVERIFY(evaluate(QStringLiteral("openFilesView.ctrlPressed")).toBool());
+        click(0);
+        sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(selected(), QStringLiteral("0,2"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 2);
+        sendKey(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QVERIFY(evaluate(QStringLiteral("openFilesView.shiftPressed")).toBool());
+        click(3);
+        sendKey(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(selected(), QStringLiteral("2,3"));
+        releaseModifiers();
+        settleThumbnails();
+    }
+
+    // The preview's select-all and deselect-all go through the strip, so
+    // its tiles and the controller agree.
+    void stripSelectAllAndNone()
+    {
+        freshWindow();
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\","
+                                           " \"/photos/c.jpg\"])")));
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        evaluate(QStringLiteral("previewPanel.selectAllImages()"));
+        QCOMPARE(evaluate(QStringLiteral("openFilesView.imageModel.selectedItems.size")).toInt(), 3);
+        QTRY_COMPARE(evaluate(QStringLiteral("Array.from(controlState.selectedImages).join(\",\")")).toString(),
+                     QStringLiteral("0,1,2"));
+        evaluate(QStringLiteral("previewPanel.deselectAllImages()"));
+        QCOMPARE(evaluate(QStringLiteral("Array.from(openFilesView.imageModel.selectedItems).join(\",\")")).toString(),
+                 QStringLiteral("1"));
+        QTRY_COMPARE(evaluate(QStringLiteral("Array.from(controlState.selectedImages).join(\",\")")).toString(),
+                     QStringLiteral("1"));
+    }
+
+    // Applying to one image that is not current refreshes its tile.
+    void stripTileFollowsApply()
+    {
+        freshWindow();
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\"])")));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 0);
+        QVERIFY(!evaluate(QStringLiteral("openFilesView.imageModel.get(1).enhancementEnabled")).toBool());
+        evaluate(QStringLiteral("rightClickMenu.applyPresetToIndex(1, \"Clean\", { \"Denoise\": { \"enabled\": true,"
+                                " \"category\": \"Denoise\", \"params\": {} } }, [\"Denoise\"])"));
+        QVERIFY(evaluate(QStringLiteral("controlState.getFilterOrder(1).indexOf(\"Denoise\") >= 0")).toBool());
+        QVERIFY(evaluate(QStringLiteral("openFilesView.imageModel.get(1).enhancementEnabled")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("openFilesView.imageModel.get(0).enhancementEnabled")).toBool());
+    }
+
+    // "Hide sample images" closes every image and keeps the samples from
+    // opening at the next start.
+    void stripHidesSamples()
+    {
+        freshWindow();
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\"])")));
+        evaluate(QStringLiteral("_private.samplesOpen = true"));
+        QVERIFY(evaluate(QStringLiteral("openFilesView.samplesOpen")).toBool());
+        evaluate(QStringLiteral("openFilesView.closeSamples()"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 0);
+        QVERIFY(!evaluate(QStringLiteral("_private.samplesOpen")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("mainSettings.showDemoImages")).toBool());
+    }
+
+    // ---- The update dialog's installer check ----
+
+    // "Update" hashes the installer already on disk first: the record's
+    // hash, in either case, makes it the verified one; any other hash, or
+    // a record without one, starts a download instead.
+    void updateChecksInstallerFirst_data()
+    {
+        QTest::addColumn<QString>("recordHash"); // "=": the file's, "=upper": in capitals
+        QTest::addColumn<bool>("verified");
+        QTest::newRow("same hash") << QStringLiteral("=") << true;
+        QTest::newRow("same hash in capitals") << QStringLiteral("=upper") << true;
+        QTest::newRow("other hash") << QString(64, QLatin1Char('b')) << false;
+        QTest::newRow("no hash") << QString() << false;
+    }
+
+    void updateChecksInstallerFirst()
+    {
+        QFETCH(QString, recordHash);
+        QFETCH(bool, verified);
+        freshWindow();
+        const QString url = QStringLiteral("https://downloads.invalid/updates/setup-9.bin");
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QVERIFY(QDir().mkpath(cache));
+        const QString installer = cache + QStringLiteral("/setup-9.bin");
+        QFile bytes(installer);
+        QVERIFY(bytes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bytes.write("the installer of version 9");
+        bytes.close();
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        const QString fileHash = QString::fromLatin1(QCryptographicHash::hash(bytes.readAll(),
+                                                                              QCryptographicHash::Sha256).toHex());
+        bytes.close();
+        QSignalSpy hashed(object(QStringLiteral("imageProcessor")), SIGNAL(hashCalculated(QString,QString)));
+        const QString hash = recordHash == QLatin1String("=") ? fileHash
+                             : recordHash == QLatin1String("=upper") ? fileHash.toUpper() : recordHash;
+
+        const QString list = folder(QStringLiteral("updates")) + QStringLiteral("/nine.json");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonArray{QJsonObject{{"version", "9.0.0"}, {"app_version", "9.0.0"}, {"is_compatible", true},
+                                                        {"inapp_installer_url", url},
+                                                        {"inapp_installer_sha256", hash}}})
+                       .toJson());
+        file.close();
+        evaluate(QStringLiteral("updateChecker.listUrl = \"%1\"").arg(QUrl::fromLocalFile(list).toString()));
+        QSignalSpy available(object(QStringLiteral("updateChecker")), SIGNAL(updateAvailable(bool)));
+        evaluate(QStringLiteral("updateChecker.checkForUpdates(true)"));
+        QVERIFY(available.wait(5000));
+        QTRY_VERIFY(evaluate(QStringLiteral("updateDialogLoader.status === Loader.Ready")).toBool());
+
+        evaluate(QStringLiteral("titleBar.finished = true"));
+        QMetaObject::invokeMethod(evaluate(QStringLiteral("updateDialogLoader.item")).value<QObject *>(), "update",
+                                  Q_ARG(QVariant, evaluate(QStringLiteral("updateChecker.updateVersions[0]"))));
+        QVERIFY(evaluate(QStringLiteral("titleBar.isVerifying && !titleBar.finished")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("updateDialogLoader.hash")).toString(), hash);
+        QVERIFY(hashed.wait(5000));
+        QTRY_VERIFY(!evaluate(QStringLiteral("titleBar.isVerifying")).toBool());
+        if (verified) {
+            QTRY_VERIFY(evaluate(QStringLiteral("titleBar.finished")).toBool());
+            QCOMPARE(evaluate(QStringLiteral("updateChecker.verifiedInstaller()")).toString(), installer);
+            QVERIFY(!evaluate(QStringLiteral("titleBar.isDownloading")).toBool());
+        } else {
+            // The download of an address outside the update list's is refused.
+            QTRY_COMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), 1);
+            QVERIFY(!evaluate(QStringLiteral("titleBar.finished")).toBool());
+            QCOMPARE(evaluate(QStringLiteral("updateChecker.verifiedInstaller()")).toString(), QString());
+            m_warnings.clear(); // the refused download is warned about
+        }
+        QFile::remove(installer);
     }
 };
 

@@ -270,4 +270,54 @@ TestCase {
         compare(result.filepath, "/a.jpg")
         compare(input.resolution, 1)
     }
+
+    function test_installerHash_data() {
+        const hash = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"
+        return [
+            { tag: "same", expected: hash, computed: hash, matches: true },
+            { tag: "case differs", expected: hash.toUpperCase(), computed: hash, matches: true },
+            { tag: "other hash", expected: hash, computed: hash.replace("0", "1"), matches: false },
+            { tag: "both empty", expected: "", computed: "", matches: false },
+            { tag: "nothing computed", expected: hash, computed: "", matches: false },
+            { tag: "no expected hash", expected: undefined, computed: hash, matches: false },
+            { tag: "63 characters", expected: hash.slice(1), computed: hash.slice(1), matches: false },
+            { tag: "65 characters", expected: hash + "0", computed: hash + "0", matches: false },
+            { tag: "not hexadecimal", expected: hash.replace("a", "g"), computed: hash.replace("a", "g"),
+              matches: false },
+            { tag: "spaces around", expected: " " + hash, computed: hash, matches: false },
+        ]
+    }
+
+    function test_installerHash(data) {
+        compare(Rules.installerHashMatches(data.expected, data.computed), data.matches)
+    }
+
+    function test_rawNotice_data() {
+        const host = "Adobe Lightroom Classic"
+        return [
+            { tag: "raw-developed image from the host", host: host, promptRaw: true, help: true, model: "X-T4",
+              raw: true, shown: false, applies: true },
+            { tag: "standalone", host: "", promptRaw: true, help: true, model: "X-T4", raw: true, shown: false,
+              applies: false },
+            { tag: "other host", host: "Adobe Photoshop", promptRaw: true, help: true, model: "", raw: true,
+              shown: false, applies: false },
+            { tag: "raw prompt off", host: host, promptRaw: false, help: true, model: "", raw: true, shown: false,
+              applies: false },
+            { tag: "help prompts off", host: host, promptRaw: true, help: false, model: "", raw: true,
+              shown: false, applies: false },
+            { tag: "unsupported camera", host: host, promptRaw: true, help: true, model: "NIKON Z 9", raw: true,
+              shown: false, applies: false },
+            { tag: "similar camera name", host: host, promptRaw: true, help: true, model: "NIKON Z 9 ", raw: true,
+              shown: false, applies: true },
+            { tag: "not from a raw file", host: host, promptRaw: true, help: true, model: "", raw: false,
+              shown: false, applies: false },
+            { tag: "already shown this run", host: host, promptRaw: true, help: true, model: "", raw: true,
+              shown: true, applies: false },
+        ]
+    }
+
+    function test_rawNotice(data) {
+        compare(Rules.rawNoticeApplies(data.host, data.promptRaw, data.help, data.model, data.raw, data.shown),
+                data.applies)
+    }
 }
