@@ -13,13 +13,21 @@ Item {
     property int topmostVisibleIndex: 0
     property int bottommostVisibleIndex: 0
     property string currentImageFormat: "preserve"
+    // The export rows, the overwrite choice and whether it was opened for a
+    // quick export.
+    property ListModel exportModel: ListModel {}
+    property bool shouldOverwriteFiles: false
+    property bool quick: false
 
     signal keyHandled(int key)
     signal estimateFailed(string path, string why)
 
     function show(quick: bool) {
+        _top.quick = quick
         _top.visible = true
     }
+
+    function scrollToIndex(index: int) {}
 
     function hide() {
         _top.visible = false
