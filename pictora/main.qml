@@ -897,12 +897,16 @@ ApplicationWindow {
             }))
         }
 
+        // The platform utilities, untyped: the attention request is called
+        // only where the utilities offer it.
+        readonly property var platformUtils: osUtils
+
         // Asks the desktop to draw the user's attention to the window.
         function raiseAttention() {
             attentionRequests += 1
-            const alert = osUtils["alert"]
+            const alert = platformUtils["alert"]
             if (typeof alert === "function")
-                alert.call(osUtils)
+                alert.call(platformUtils)
         }
 
         onStateUpdated: Qt.callLater(controlState.saveStateToFile) // qmllint disable type

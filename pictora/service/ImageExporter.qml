@@ -473,7 +473,7 @@ QtObject {
         context: Qt.ApplicationShortcut
         onActivated: {
             if (_top.developerWindow === null)
-                _top.developerWindow = developerWindowComponent.createObject(null) as Window
+                _top.developerWindow = _top.developerWindowComponent.createObject(null, { "exporter": _top }) as Window
             if (_top.developerWindow !== null)
                 _top.developerWindow.show()
         }
@@ -482,22 +482,27 @@ QtObject {
     readonly property Component developerWindowComponent: Component {
         Window {
             id: developerView
+            // The exporter shown and its state object.
+            required property var exporter
+            readonly property var exportState: exporter.stateObject
+
             width: 800
             height: 200
             title: "Export"
             color: baseTheme.color.base80 // qmllint disable unqualified
 
             readonly property var row: {
-                const index = ExportQueue.rowAt(_state.selection, _state.currentIndex)
-                return index >= 0 && index < _top.exportModel.count ? _top.exportModel.get(index) : null
+                const index = ExportQueue.rowAt(exportState.selection, exportState.currentIndex)
+                return index >= 0 && index < exporter.exportModel.count ? exporter.exportModel.get(index) : null
             }
             readonly property string currentPath: row ? String(row.inputFile) : "None"
-            readonly property string enginePath: _top.imageProcessor && _top.imageProcessor.inputImage
-                                                 ? String(_top.imageProcessor.inputImage.filepath ?? "") : ""
-            readonly property string resultPath: _top.procResult ? String(_top.procResult.filepath ?? "None") : "None"
+            readonly property string enginePath: exporter.imageProcessor && exporter.imageProcessor.inputImage
+                                                 ? String(exporter.imageProcessor.inputImage.filepath ?? "") : ""
+            readonly property string resultPath: exporter.procResult ? String(exporter.procResult.filepath ?? "None")
+                                                                     : "None"
 
             onClosing: {
-                _top.developerWindow = null
+                developerView.exporter.developerWindow = null
                 developerView.destroy()
             }
 
@@ -505,15 +510,16 @@ QtObject {
                 x: 12
                 y: 12
                 spacing: 4
-                Flag { label: "Exporting: "; lit: _top.isExporting }
-                Flag { label: "Processing: "; lit: _top.processing }
+                Flag { label: "Exporting: "; lit: developerView.exporter.isExporting }
+                Flag { label: "Processing: "; lit: developerView.exporter.processing }
                 Flag {
                     label: "Fallback Timer Running: "
-                    detail: " | Started: " + _state.fallbackTimerStarted + " | Finished: " + _state.fallbackTimerFinished
-                    lit: fallbackTimer.running
+                    detail: " | Started: " + developerView.exportState.fallbackTimerStarted
+                            + " | Finished: " + developerView.exportState.fallbackTimerFinished
+                    lit: developerView.exporter.procTimer.running
                 }
-                Text { color: "white"; text: "Export Model Count: " + _top.exportModel.count }
-                Text { color: "white"; text: "Current Export Index: " + _state.currentIndex }
+                Text { color: "white"; text: "Export Model Count: " + developerView.exporter.exportModel.count }
+                Text { color: "white"; text: "Current Export Index: " + developerView.exportState.currentIndex }
                 Text { color: "white"; text: "Current Export Path: " + developerView.currentPath }
                 Text { color: "white"; text: "Engine File Path: " + developerView.enginePath }
                 Text { color: "white"; text: "Proc Result Path: " + developerView.resultPath }

@@ -460,6 +460,16 @@ Item {
             compare(prefetchSpy.count, 3)
         }
 
+        function test_developer_window() {
+            open([photo("v1.jpg")], [0])
+            exporter.developerShortcut.activated()
+            verify(exporter.developerWindow !== null)
+            compare(exporter.developerWindow.width, 800)
+            compare(exporter.developerWindow.height, 200)
+            exporter.developerWindow.close()
+            tryCompare(exporter, "developerWindow", null)
+        }
+
         function test_late_report_of_an_earlier_batch() {
             open([photo("l1.jpg"), photo("l2.jpg")], [0, 1])
             exporter.startExport()
