@@ -1895,9 +1895,11 @@ private slots:
         evaluate(QStringLiteral("controlState.setCropRatio(Qt.size(3, 2))"));
         QCOMPARE(evaluate(QStringLiteral("_private.cropRatio")).toSizeF(), QSizeF(3, 2));
         QObject *exporter = object(QStringLiteral("imageExporter"));
-        exporter->setProperty("isExporting", true);
+        // A paused batch is exporting; a reset one is not.
+        QMetaObject::invokeMethod(exporter, "pause");
+        QVERIFY(exporter->property("isExporting").toBool());
         QVERIFY(evaluate(QStringLiteral("appState.isExporting")).toBool());
-        exporter->setProperty("isExporting", false);
+        QMetaObject::invokeMethod(exporter, "reset");
         QVERIFY(!evaluate(QStringLiteral("appState.isExporting")).toBool());
     }
 
