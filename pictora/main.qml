@@ -929,7 +929,14 @@ ApplicationWindow {
                 console.warn("Could not build the export event:", error)
             }
         }
+        // The status the window last reacted to: the exporter's creation
+        // announces its first status, which is no change of the batch.
+        property int seenStatus: ImageExporter.Status.NotStarted
+
         onStatusChanged: {
+            if (status === seenStatus)
+                return
+            seenStatus = status
             convertedRAWCount = 0
             dngExports = 0
             oversizeExports = 0
