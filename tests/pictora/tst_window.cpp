@@ -1980,8 +1980,11 @@ private slots:
         QCOMPARE(menu("isSaving").toBool(), true);
         QCOMPARE(menu("canCancelEdits").toBool(), true);
         QCOMPARE(menu("canApplyEdits").toBool(), true);
-        object(QStringLiteral("imageExporter"))->setProperty("status", 0); // Processing
+        // A batch under way at its first position is processing.
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.status")).toInt(), 0); // Processing
         QCOMPARE(menu("canApplyEdits").toBool(), false);
+        evaluate(QStringLiteral("imageExporter.reset()"));
         evaluate(QStringLiteral("saveDialog.hide()"));
         placePanelDoubles();
         switchEditMode(1);
@@ -2315,11 +2318,12 @@ private slots:
         QTRY_COMPARE(strip(), 131);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.height + 1 + 131")).toInt(),
                  evaluate(QStringLiteral("previewPanelLayout.height")).toInt());
-        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QVERIFY(evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         QCOMPARE(strip(), 0);
         QVERIFY(!evaluate(QStringLiteral("previewPanel.visible || rightPanelLayout.visible")).toBool());
         QCOMPARE(evaluate(QStringLiteral("Object.keys(previewPanel.beforeImageData).length")).toInt(), 0);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset()"));
         QCOMPARE(strip(), 131);
         evaluate(QStringLiteral("saveDialog.show(false)"));
         QCOMPARE(strip(), 0);
@@ -3119,13 +3123,15 @@ private slots:
         evaluate(QStringLiteral("controlState.initializeFilter(\"Sharpen\", \"Sharpen\")"));
         evaluate(QStringLiteral("controlState.setFilterOrder([\"Sharpen\"])"));
 
-        QSignalSpy saved(object(QStringLiteral("imageExporter")), SIGNAL(rowSaved(QString)));
+        // The exporter handed out the output path of the first row.
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        evaluate(QStringLiteral("imageExporter.stateObject.indexCache = ({ \"/out/a.jpg\": 0 })"));
         QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
         QCOMPARE(json(QStringLiteral("tIntegrations.stored.map(s => s.id)")), QStringLiteral("[\"/out/a.jpg\"]"));
         QCOMPARE(json(QStringLiteral("tIntegrations.stored[0].filterOrder")), QStringLiteral("[\"Denoise\"]"));
         QVERIFY(evaluate(QStringLiteral("tIntegrations.stored[0].controls.Denoise !== undefined "
                                         "&& tIntegrations.stored[0].controls.Sharpen === undefined")).toBool());
-        QCOMPARE(saved.size(), 1);
+        QCOMPARE(exporter->property("exportedImages").toInt(), 1);
         // Saved once: a second report finds nothing kept and stores nothing.
         QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
         QCOMPARE(evaluate(QStringLiteral("tIntegrations.stored.length")).toInt(), 1);
@@ -3187,11 +3193,12 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("imageProcessor.currentProc.roi")).toRectF(), roi);
         // While loading or exporting nothing is sent.
         evaluate(QStringLiteral("imageProcessor.currentProc = ({})"));
-        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QVERIFY(evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         requests.clear();
         evaluate(QStringLiteral("imageProcessor.procCurrentRoi()"));
         QCOMPARE(requests.size(), 0);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset()"));
     }
 
     void procFullBounds_data()
@@ -3281,12 +3288,16 @@ private slots:
         QTRY_COMPARE(evaluate(QStringLiteral("imageReader.loading")).toBool(), false);
         if (!fileExists)
             QFile::remove(path);
-        evaluate(QStringLiteral("imageExporter.isExporting = %1").arg(exporting ? u"true" : u"false"));
-        QSignalSpy reported(object(QStringLiteral("imageExporter")), SIGNAL(procErrorReported(QString)));
+        // The export's row of the image, its batch under way or not started.
+        evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: %1, model: [{ inputFile: \"%2\", status: \"Queued\" }] })")
+                     .arg(exporting ? 0 : -1).arg(path));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.isExporting")).toBool(), exporting);
         evaluate(QStringLiteral("_private.loadingError(\"%1\")").arg(error));
-        QCOMPARE(reported.size(), exporterText.isEmpty() ? 0 : 1);
-        if (!exporterText.isEmpty())
-            QCOMPARE(reported.first().first().toString(), exporterText);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                 exporterText.isEmpty() ? QStringLiteral("Queued") : QStringLiteral("Error: ") + exporterText);
+        // The exporter warns about the row it fails.
+        m_warnings.removeIf([](const QString &warning) { return warning.startsWith(QLatin1String("Image proc error:")); });
         QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.visible")).toBool(), prompt);
         if (prompt) {
             QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.text")).toString(), QStringLiteral("Cannot open file: ") + path);
@@ -3297,7 +3308,7 @@ private slots:
             m_warnings.removeIf([](const QString &warning) { return warning.contains(QLatin1String("propagateSizeHints")); });
         }
         QCOMPARE(loaded().size(), left);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset(); saveDialog.exportModel.clear()"));
     }
 
     void faceIndices_data()
