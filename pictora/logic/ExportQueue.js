@@ -104,6 +104,24 @@ function shouldSkip(row, recommendFilters, isRaw) {
     return noFilters
 }
 
+// The row's skip facts as the image stands now: the analysis status of its
+// controls (when they give one) and no filters only while the row said so
+// and none of the image's ordered filters is enabled.
+function currentFacts(row, controls, order) {
+    const facts = copyRow(row ?? {})
+    const live = controls !== null && typeof controls === "object" ? controls : {}
+    if (typeof live.autoPilot === "number")
+        facts.autoPilot = live.autoPilot
+    if (live.applyAutopilotOnceCalculated === true)
+        facts.applyAutopilotOnceCalculated = true
+    const enabled = Array.from(order ?? []).some(name => {
+        const filter = live[String(name)]
+        return filter !== null && typeof filter === "object" && filter.enabled === true
+    })
+    facts.noFiltersActive = !!facts.noFiltersActive && !enabled
+    return facts
+}
+
 // The output path: the composed name with the filter placeholder replaced
 // by the image's filter suffix.
 function outputPath(originalFilename, placeholder, filterNames) {

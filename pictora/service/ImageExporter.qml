@@ -110,7 +110,9 @@ QtObject {
         const index = ExportQueue.rowAt(_state.selection, _state.currentIndex)
         if (index < 0 || index >= exportModel.count)
             return false
-        const row = exportModel.get(index)
+        const stored = exportModel.get(index)
+        const row = ExportQueue.currentFacts(stored, controlStateRef.getControls(index),
+                                             controlStateRef.getFilterOrder(index))
         const recommend = !!mainSettings.autopilotRecommendFilters // qmllint disable unqualified
         const raw = imageUtils.isRawFile(row.inputFile) // qmllint disable unqualified
         if (!ExportQueue.shouldSkip(row, recommend, raw))
@@ -294,6 +296,16 @@ QtObject {
         _private.handleProcResult(result)
     }
 
+    // The end of an image's analysis: the row under way that waited for its
+    // filters is looked at again, once the window has taken the answer.
+    readonly property Connections analysisConnections: Connections {
+        target: _top.imageProcessor
+        ignoreUnknownSignals: true
+        function onAutoPilotFinished(uid: string, settings: var) {
+            Qt.callLater(_private.analysisFinished, uid) // qmllint disable type
+        }
+    }
+
     readonly property Timer procTimer: Timer {
         id: fallbackTimer
         interval: _top.procTimerInterval
@@ -377,6 +389,23 @@ QtObject {
             }
             _top.controlStateRef.currentIndex = -1
             _top.controlStateRef.currentIndex = index
+        }
+
+        // The row under way whose image was analysed is skipped when it
+        // has nothing to apply, else processed unless the engine already is.
+        function analysisFinished(uid: string) {
+            if (_top.status !== ImageExporter.Status.Processing)
+                return
+            const index = ExportQueue.rowAt(_state.selection, _state.currentIndex)
+            if (index < 0 || index >= _top.exportModel.count)
+                return
+            const row = _top.exportModel.get(index)
+            if (String(row.status) !== ExportQueue.Processing || String(uid).indexOf(String(row.inputFile)) < 0)
+                return
+            if (_top.skipIfNoEnhancements())
+                return
+            if (!_top.processing)
+                _top.processorProcFull()
         }
 
         function failRow(text: string) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import TControls
+import TImageSettings
 import pictora
 
 // The batch export over a real session controller, with the engine and the
@@ -16,6 +17,7 @@ Item {
         property bool processing: false
         property var procResult: null
         property var inputImage: ({})
+        signal autoPilotFinished(string uid, var settings)
     }
 
     ListModel {
@@ -179,6 +181,43 @@ Item {
             exporter.startExport()
             compare(rows.get(0).status, data.skipped ? "Skipped: no edits applied" : "Processing")
             compare(exporter.status, data.skipped ? ImageExporter.Status.Finished : ImageExporter.Status.Processing)
+        }
+
+        function test_analysis_end_decides_data() {
+            return [
+                { tag: "nothing added", name: "a1.jpg", filter: "", skipped: true },
+                { tag: "a filter added", name: "a2.jpg", filter: "Denoise", skipped: false },
+            ]
+        }
+
+        // With filters recommended a row waits for its analysis; once it has
+        // ended the row is skipped when nothing applies, else processed.
+        function test_analysis_end_decides(data) {
+            mainSettings.autopilotRecommendFilters = true
+            const path = photo(data.name)
+            open([path], [0], [{ "noFiltersActive": true, "autoPilot": 1 }])
+            exporter.startExport()
+            compare(rows.get(0).status, "Processing")
+            const asked = fullSpy.count
+            controller.currentIndex = 0
+            controller.setAutoPilotStatus(TImageSettings.On)
+            if (data.filter !== "") {
+                const controls = controller.getControls(0)
+                controls[data.filter] = { "enabled": true, "index": 0 }
+                controller.setControls(0, controls)
+                controller.setFilterOrder([data.filter])
+            }
+            engine.autoPilotFinished(path, {})
+            if (data.skipped) {
+                tryCompare(exporter, "status", ImageExporter.Status.Finished)
+                compare(rows.get(0).status, "Skipped: no edits applied")
+                compare(finishedSpy.count, 1)
+            } else {
+                tryCompare(fullSpy, "count", asked + 1)
+                compare(rows.get(0).status, "Processing")
+                answerCurrent()
+                compare(savedPaths().length, 1)
+            }
         }
 
         function test_first_current_image_is_processed_at_once() {

@@ -58,6 +58,34 @@ TestCase {
         compare(Rules.shouldSkip(data.row, data.recommend, data.raw), data.skip)
     }
 
+    function test_current_facts_data() {
+        const row = (autoPilot, none) => ({ "inputFile": "/a.jpg", "autoPilot": autoPilot, "noFiltersActive": none,
+                                            "applyAutopilotOnceCalculated": false })
+        const on = { "enabled": true, "index": 0 }
+        const off = { "enabled": false, "index": 0 }
+        return [
+            { tag: "analysis ended, nothing added", row: row(1, true), controls: { "autoPilot": 3 }, order: [],
+              facts: { "autoPilot": 3, "noFiltersActive": true, "applyAutopilotOnceCalculated": false } },
+            { tag: "analysis ended, a filter added", row: row(1, true), controls: { "autoPilot": 3, "Denoise": on },
+              order: ["Denoise"], facts: { "autoPilot": 3, "noFiltersActive": false, "applyAutopilotOnceCalculated": false } },
+            { tag: "a disabled filter", row: row(1, true), controls: { "autoPilot": 3, "Denoise": off },
+              order: ["Denoise"], facts: { "autoPilot": 3, "noFiltersActive": true, "applyAutopilotOnceCalculated": false } },
+            { tag: "the row's edits stay", row: row(2, false), controls: { "autoPilot": 3 }, order: [],
+              facts: { "autoPilot": 3, "noFiltersActive": false, "applyAutopilotOnceCalculated": false } },
+            { tag: "no status kept", row: row(2, true), controls: {}, order: [],
+              facts: { "autoPilot": 2, "noFiltersActive": true, "applyAutopilotOnceCalculated": false } },
+            { tag: "applied once calculated", row: row(1, true), controls: { "applyAutopilotOnceCalculated": true },
+              order: [], facts: { "autoPilot": 1, "noFiltersActive": true, "applyAutopilotOnceCalculated": true } },
+        ]
+    }
+
+    function test_current_facts(data) {
+        const facts = Rules.currentFacts(data.row, data.controls, data.order)
+        compare(facts.inputFile, "/a.jpg")
+        for (const key in data.facts)
+            compare(facts[key], data.facts[key], key)
+    }
+
     function test_resultFailure_data() {
         const image = { "w": 1 }
         return [
