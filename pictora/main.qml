@@ -17,6 +17,7 @@ import MouseListener
 import TNetwork
 import "logic/DeviceRules.js" as DeviceRules
 import "logic/EditingScreen.js" as EditingScreen
+import "logic/ExportQueue.js" as ExportQueue
 import "logic/FaceIndices.js" as FaceIndices
 import "logic/FilterStrengths.js" as FilterStrengths
 import "logic/PanelRules.js" as PanelRules
@@ -794,9 +795,206 @@ ApplicationWindow {
         }
     }
 
+    // The batch export: the window binds its inputs, writes what it hands
+    // over, answers its requests and ends its batches.
     ImageExporter {
         id: imageExporter
         objectName: "imageExporter"
+
+        controlStateRef: controlState
+        imageProcessor: imageProcessor
+        exportModel: saveDialog.exportModel
+        shouldOverwriteFiles: saveDialog.shouldOverwriteFiles
+        missingCameraProfile: imageDataUtils.isCameraInfoMissing(_state.imageMetadata)
+        processing: imageProcessor.processing
+        procResult: imageProcessor.procResult
+        canWrite: imageWriter.canWrite
+        isPluginMode: _state.isPluginMode
+        isApplePhotosPlugin: _state.isApplePhotosPlugin
+
+        // The row under way writes a DNG file.
+        readonly property bool isExportingDng: {
+            const underWay = status === ImageExporter.Status.Processing || status === ImageExporter.Status.Paused
+            if (!underWay || loadedImageIndex >= exportModel.count)
+                return false
+            return String(exportModel.get(loadedImageIndex).filename ?? "").toLowerCase().endsWith("dng")
+        }
+        // The export tracking counters: save requests since the status last changed.
+        property int convertedRAWCount: 0
+        property int dngExports: 0
+        property int oversizeExports: 0
+        property var cameraInfo: []
+        property var isoInfo: []
+        // Attention requests raised at the end of batches.
+        property int attentionRequests: 0
+
+        function getFilterParamsForTracking(filter: string, controls: var, index: int): var {
+            return ExportQueue.trackedFilter(filter, controls, index)
+        }
+
+        // The image-data map written with the current image: the reader's
+        // map with the resolution, unit, crop in output pixels, rotation and
+        // whether an existing file may be replaced.
+        function writeImageData(): var {
+            const controls = controlState.currentControls
+            const resolution = ExportQueue.writeResolution(
+                                   controls, WindowState.valueOr(controlState.currentImageData, "resolution",
+                                                                 _state.imageOriginalResolution),
+                                   _state.imageOriginalResolution, _state.imageOriginalResolutionUnit)
+            const input = imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
+            const crop = ExportQueue.cropInPixels(controls, input.width, input.height, _state.currentCropRect)
+            const data = Object.assign({}, _state.imageData)
+            data.resolution = resolution.resolution
+            data.resolutionUnit = resolution.unit
+            data.cropRect = Qt.rect(crop.x, crop.y, crop.width, crop.height)
+            data.rotation = _state.currentRotation
+            data.overwrite = saveDialog.shouldOverwriteFiles
+            return data
+        }
+
+        // Hands a processed image to the writer, or to the host in a plug-in
+        // session, with the current image's resolution, crop and rotation.
+        function requestWrite(image: var, inputPath: string, outputPath: string, attributes: var) {
+            const metadata = _state.imageMetadata
+            const size = imageDataUtils.imageSize(image)
+            const counts = ExportQueue.writeCounts({
+                "inputExtension": imageUtils.getExtension(inputPath), "outputPath": outputPath,
+                "fromRaw": _private.isCurrentImageFromRaw(), "width": size.width, "height": size.height,
+                "rawFormats": imageUtils.rawFileFormats(),
+                "make": WindowState.valueOr(metadata, "EXIF:Make", ""),
+                "model": WindowState.valueOr(metadata, "EXIF:Model", ""),
+                "uniqueModel": imageDataUtils.uniqueCameraModel(metadata), "iso": imageDataUtils.iso(metadata) })
+            convertedRAWCount += counts.convertedRaw
+            dngExports += counts.dng
+            oversizeExports += counts.oversize
+            if (counts.camera !== "") {
+                cameraInfo = Array.from(cameraInfo).concat([counts.camera])
+                if (counts.iso !== 0 && Array.from(isoInfo).indexOf(counts.iso) < 0)
+                    isoInfo = Array.from(isoInfo).concat([counts.iso])
+            }
+            const data = writeImageData()
+            const options = Object.assign({}, attributes ?? {})
+            if (tIntegrations.isPluginMode) { // qmllint disable unqualified
+                console.info("Saving image via TIntegrations:", inputPath, outputPath)
+                options.addToCollections = ExportQueue.addToCollectionsText(mainSettings.addToCollections)
+                _private.savePluginImage(image, inputPath, outputPath, data, options)
+            } else {
+                imageWriter.saveImage(image, inputPath, outputPath, data, options)
+            }
+        }
+
+        // The usage event of a batch that handed its last row on.
+        function trackExportFinished(batchTracked: var) {
+            const controls = controlState.currentControls
+            const applied = []
+            const order = Array.from(controlState.filterOrder)
+            for (let i = 0; i < order.length; ++i) {
+                const tracked = getFilterParamsForTracking(order[i], controls, i)
+                if (tracked !== null)
+                    applied.push(tracked)
+            }
+            const proposal = WindowState.valueOr(controls, "autoPilotSettings", {})
+            const proposed = []
+            const ordering = Array.from(rightPanel.autopilotFilterOrdering ?? [])
+            for (let i = 0; i < ordering.length; ++i) {
+                const tracked = getFilterParamsForTracking(ordering[i], proposal, i)
+                if (tracked !== null)
+                    proposed.push(tracked)
+            }
+            const sharpen = WindowState.valueOr(controls, "Sharpen", {})
+            const comparison = ExportQueue.autopilotComparison(
+                                   proposal, applied, !!WindowState.valueOr(sharpen.params ?? {}, "isLens", false),
+                                   { "detected": Array.from(imageProcessor.faceLandmarks ?? []).length,
+                                     "sizes": previewPanel.faceSizes })
+            const input = imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
+            const understanding = _private.imageUnderstandingData
+            eventTracker.track("Export Finished", ExportQueue.exportFinishedEvent({
+                "os": "Linux " + osUtils.operatingSystemVersion(),
+                "selected": Array.from(controlState.selectedImages).length,
+                "batch": batchTracked,
+                "counters": { "convertedRaw": convertedRAWCount, "dng": dngExports, "oversize": oversizeExports,
+                              "cameras": Array.from(cameraInfo), "isos": Array.from(isoInfo) },
+                "exportData": controlState.getExportData(),
+                "plugin": tIntegrations.pluginTrackingID, // qmllint disable unqualified
+                "quick": saveDialog.quick,
+                "applied": applied,
+                "proposed": proposed,
+                "inputSize": { "width": input.width, "height": input.height },
+                "problems": rightPanel.problems,
+                "cropRect": _state.currentCropRect,
+                "croppedSize": { "width": _state.croppedSize.width, "height": _state.croppedSize.height },
+                "comparison": comparison,
+                "embeddings": _state.exportingEmbeddings ? understanding.embeddings : null,
+                "genre": _state.exportingGenre ? understanding.genreProbs : null
+            }))
+        }
+
+        // The platform utilities, untyped: the attention request is called
+        // only where the utilities offer it.
+        readonly property var platformUtils: osUtils
+
+        // Asks the desktop to draw the user's attention to the window.
+        function raiseAttention() {
+            attentionRequests += 1
+            const alert = platformUtils["alert"]
+            if (typeof alert === "function")
+                alert.call(platformUtils)
+        }
+
+        onStateUpdated: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onIsExportingChanged: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
+                                                                                    oiioAttributes)
+        onProcessorProcFull: imageProcessor.procFull()
+        onCancelImage: (outputPath) => {
+            console.info("Canceling image: ", outputPath)
+            imageProcessor.cancelProc()
+            imageWriter.cancelExport(outputPath)
+        }
+        onScrollToIndex: (index) => saveDialog.scrollToIndex(index)
+        onPrefetchImages: (paths) => imageReader.prefetch(paths)
+        onExportFinished: (batchTracked) => {
+            _private.exitWarningShown = true
+            try {
+                trackExportFinished(batchTracked)
+            } catch (error) {
+                console.warn("Could not build the export event:", error)
+            }
+        }
+        // The status the window last reacted to: the exporter's creation
+        // announces its first status, which is no change of the batch.
+        property int seenStatus: ImageExporter.Status.NotStarted
+
+        onStatusChanged: {
+            if (status === seenStatus)
+                return
+            seenStatus = status
+            convertedRAWCount = 0
+            dngExports = 0
+            oversizeExports = 0
+            cameraInfo = []
+            isoInfo = []
+            if (status === ImageExporter.Status.Finished || status === ImageExporter.Status.NotStarted)
+                imageReader.clearPrefetched()
+            if (status === ImageExporter.Status.Finished) {
+                const statuses = []
+                for (let i = 0; i < exportModel.count; ++i)
+                    statuses.push(String(exportModel.get(i).status))
+                const clean = ExportQueue.batchClean(statuses)
+                if (ExportQueue.closesAfterExport(clean, _state.isPluginMode, _state.isPSPlugin,
+                                                  controlState.loadedImages.length, exportModel.count)) {
+                    _private.exitWarningShown = true
+                    appWindow.close()
+                    return
+                }
+                raiseAttention()
+                if (clean && saveDialog.quick) {
+                    Qt.callLater(saveDialog.hide)
+                    toaster.queue(ExportQueue.finishedToast(exportedImages))
+                }
+            }
+            Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        }
     }
 
     // Usage events go out only while the user allows them and the account

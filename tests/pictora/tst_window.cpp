@@ -34,10 +34,12 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
+#include <opencv2/core.hpp>
 #include <memory>
 
 #include "AppIdentity.h"
 #include "AppState.h"
+#include "ImageData.h"
 #include "ContextObjects.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
@@ -1893,9 +1895,11 @@ private slots:
         evaluate(QStringLiteral("controlState.setCropRatio(Qt.size(3, 2))"));
         QCOMPARE(evaluate(QStringLiteral("_private.cropRatio")).toSizeF(), QSizeF(3, 2));
         QObject *exporter = object(QStringLiteral("imageExporter"));
-        exporter->setProperty("isExporting", true);
+        // A paused batch is exporting; a reset one is not.
+        QMetaObject::invokeMethod(exporter, "pause");
+        QVERIFY(exporter->property("isExporting").toBool());
         QVERIFY(evaluate(QStringLiteral("appState.isExporting")).toBool());
-        exporter->setProperty("isExporting", false);
+        QMetaObject::invokeMethod(exporter, "reset");
         QVERIFY(!evaluate(QStringLiteral("appState.isExporting")).toBool());
     }
 
@@ -1976,8 +1980,11 @@ private slots:
         QCOMPARE(menu("isSaving").toBool(), true);
         QCOMPARE(menu("canCancelEdits").toBool(), true);
         QCOMPARE(menu("canApplyEdits").toBool(), true);
-        object(QStringLiteral("imageExporter"))->setProperty("status", 0); // Processing
+        // A batch under way at its first position is processing.
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.status")).toInt(), 0); // Processing
         QCOMPARE(menu("canApplyEdits").toBool(), false);
+        evaluate(QStringLiteral("imageExporter.reset()"));
         evaluate(QStringLiteral("saveDialog.hide()"));
         placePanelDoubles();
         switchEditMode(1);
@@ -2311,11 +2318,12 @@ private slots:
         QTRY_COMPARE(strip(), 131);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.height + 1 + 131")).toInt(),
                  evaluate(QStringLiteral("previewPanelLayout.height")).toInt());
-        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QVERIFY(evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         QCOMPARE(strip(), 0);
         QVERIFY(!evaluate(QStringLiteral("previewPanel.visible || rightPanelLayout.visible")).toBool());
         QCOMPARE(evaluate(QStringLiteral("Object.keys(previewPanel.beforeImageData).length")).toInt(), 0);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset()"));
         QCOMPARE(strip(), 131);
         evaluate(QStringLiteral("saveDialog.show(false)"));
         QCOMPARE(strip(), 0);
@@ -3115,13 +3123,15 @@ private slots:
         evaluate(QStringLiteral("controlState.initializeFilter(\"Sharpen\", \"Sharpen\")"));
         evaluate(QStringLiteral("controlState.setFilterOrder([\"Sharpen\"])"));
 
-        QSignalSpy saved(object(QStringLiteral("imageExporter")), SIGNAL(rowSaved(QString)));
+        // The exporter handed out the output path of the first row.
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        evaluate(QStringLiteral("imageExporter.stateObject.indexCache = ({ \"/out/a.jpg\": 0 })"));
         QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
         QCOMPARE(json(QStringLiteral("tIntegrations.stored.map(s => s.id)")), QStringLiteral("[\"/out/a.jpg\"]"));
         QCOMPARE(json(QStringLiteral("tIntegrations.stored[0].filterOrder")), QStringLiteral("[\"Denoise\"]"));
         QVERIFY(evaluate(QStringLiteral("tIntegrations.stored[0].controls.Denoise !== undefined "
                                         "&& tIntegrations.stored[0].controls.Sharpen === undefined")).toBool());
-        QCOMPARE(saved.size(), 1);
+        QCOMPARE(exporter->property("exportedImages").toInt(), 1);
         // Saved once: a second report finds nothing kept and stores nothing.
         QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
         QCOMPARE(evaluate(QStringLiteral("tIntegrations.stored.length")).toInt(), 1);
@@ -3183,11 +3193,12 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("imageProcessor.currentProc.roi")).toRectF(), roi);
         // While loading or exporting nothing is sent.
         evaluate(QStringLiteral("imageProcessor.currentProc = ({})"));
-        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QVERIFY(evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         requests.clear();
         evaluate(QStringLiteral("imageProcessor.procCurrentRoi()"));
         QCOMPARE(requests.size(), 0);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset()"));
     }
 
     void procFullBounds_data()
@@ -3277,12 +3288,16 @@ private slots:
         QTRY_COMPARE(evaluate(QStringLiteral("imageReader.loading")).toBool(), false);
         if (!fileExists)
             QFile::remove(path);
-        evaluate(QStringLiteral("imageExporter.isExporting = %1").arg(exporting ? u"true" : u"false"));
-        QSignalSpy reported(object(QStringLiteral("imageExporter")), SIGNAL(procErrorReported(QString)));
+        // The export's row of the image, its batch under way or not started.
+        evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: %1, model: [{ inputFile: \"%2\", status: \"Queued\" }] })")
+                     .arg(exporting ? 0 : -1).arg(path));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.isExporting")).toBool(), exporting);
         evaluate(QStringLiteral("_private.loadingError(\"%1\")").arg(error));
-        QCOMPARE(reported.size(), exporterText.isEmpty() ? 0 : 1);
-        if (!exporterText.isEmpty())
-            QCOMPARE(reported.first().first().toString(), exporterText);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                 exporterText.isEmpty() ? QStringLiteral("Queued") : QStringLiteral("Error: ") + exporterText);
+        // The exporter warns about the row it fails.
+        m_warnings.removeIf([](const QString &warning) { return warning.startsWith(QLatin1String("Image proc error:")); });
         QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.visible")).toBool(), prompt);
         if (prompt) {
             QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.text")).toString(), QStringLiteral("Cannot open file: ") + path);
@@ -3293,7 +3308,7 @@ private slots:
             m_warnings.removeIf([](const QString &warning) { return warning.contains(QLatin1String("propagateSizeHints")); });
         }
         QCOMPARE(loaded().size(), left);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset(); saveDialog.exportModel.clear()"));
     }
 
     void faceIndices_data()
@@ -4217,6 +4232,224 @@ private slots:
             m_warnings.clear(); // the refused download is warned about
         }
         QFile::remove(installer);
+    }
+
+    // ---- Export driving: the write request, the end of a batch and the
+    // usage event "Export Finished" ------------------------------------------
+
+private:
+    // Opens the given photographs and waits until the first is read and
+    // handed to the engine.
+    void openForExport(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(QStringLiteral("\"/photos/%1\"").arg(name));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([%1])").arg(paths.join(u','))));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 64")).toBool(),
+            30000);
+    }
+
+    // Shows the export dialog over the given selection; one export row per
+    // open image, named "<base>-vorne<placeholder>.jpg" beside it, unless the
+    // dialog made its rows; then the batch starts unless the dialog started it.
+    void startExportOf(const QString &selection, bool quick)
+    {
+        // Without Vureruviz each image goes straight to its full processing.
+        // The change asks the preview for a region it does not show here,
+        // which the engine refuses: those reports end before the batch starts.
+        if (evaluate(QStringLiteral("controlState.loadedImages.length")).toInt() > 1) {
+            evaluate(QStringLiteral(
+                "(function() { for (let i = 0; i < controlState.loadedImages.length; ++i)"
+                "  controlState.setControls(i, Object.assign({}, controlState.getControls(i), { 'autoPilot': 0 }), true) })()"));
+            QTest::qWait(1000);
+            m_warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("Invalid processing region")); });
+        }
+        evaluate(QStringLiteral("controlState.selectedImages = %1").arg(selection));
+        evaluate(QStringLiteral("saveDialog.show(%1)").arg(quick ? u"true" : u"false"));
+        QTest::qWait(50);
+        evaluate(QStringLiteral(
+            "(function() { if (saveDialog.exportModel.count > 0) return; for (let i = 0; i < controlState.loadedImages.length; ++i) {"
+            "  const path = controlState.loadedImages[i];"
+            "  const folder = path.slice(0, path.lastIndexOf('/'));"
+            "  const base = path.slice(path.lastIndexOf('/') + 1, path.lastIndexOf('.'));"
+            "  const composed = folder + '/' + base + '-vorne' + imageExporter.filterPlaceholderForFilename + '.jpg';"
+            "  saveDialog.exportModel.append({ 'inputFile': path, 'originalExtension': 'jpg', 'originalFolder': folder,"
+            "    'exportExtension': 'jpg', 'exportName': base + '.jpg', 'originalWidth': 64, 'originalHeight': 48,"
+            "    'originalFileSize': 0, 'fileSize': 0, 'fileSizeError': '', 'filename': composed,"
+            "    'originalFilename': composed, 'oiioOptions': { 'Compression': 'jpeg:90' }, 'thumbnail': path,"
+            "    'autoPilot': 0, 'noFiltersActive': false, 'applyAutopilotOnceCalculated': false, 'newWidth': -1,"
+            "    'newHeight': -1, 'status': 'Queued', 'index': i })"
+            "} })()"));
+        if (evaluate(QStringLiteral("imageExporter.status")).toInt() == 1)
+            evaluate(QStringLiteral("imageExporter.startExport()"));
+    }
+
+    QVariant invokeWrite(const QVariant &image, const QString &input, const QString &output)
+    {
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        QVariant attributes = QVariantMap{};
+        const bool called = QMetaObject::invokeMethod(exporter, "requestWrite", Q_ARG(QVariant, image),
+                                                      Q_ARG(QString, input), Q_ARG(QString, output),
+                                                      Q_ARG(QVariant, attributes));
+        return called;
+    }
+
+private slots:
+    // The map written with the image: the file's resolution as inches while
+    // Upscale is off; Upscale's own resolution and a crop in its doubled
+    // pixels at scale 2; the overwrite choice of the dialog.
+    void exportWriteImageData()
+    {
+        openForExport({QStringLiteral("a.jpg")});
+        QVariantMap data = evaluate(QStringLiteral("imageExporter.writeImageData()")).toMap();
+        QCOMPARE(data.value("resolutionUnit").toInt(), 2);
+        QCOMPARE(data.value("resolution").toDouble(), evaluate(QStringLiteral("_state.imageOriginalResolution")).toDouble());
+        QCOMPARE(data.value("cropRect").toRectF(), QRectF(0, 0, 64, 48));
+        QCOMPARE(data.value("overwrite").toBool(), false);
+        QCOMPARE(data.value("filepath").toString(), evaluate(QStringLiteral("imageReader.filepath")).toString());
+
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0));"
+            "controls['Enhance'] = { 'category': 'Enhance', 'enabled': true, 'model': 'Standard',"
+            "                        'params': { 'scale': 2, 'resolution': 300, 'resolutionUnit': 3 } };"
+            "controlState.setControls(0, controls, true);"
+            "controlState.setCrop(Qt.rect(0.5, 0, 0.5, 1), 0) })()"));
+        QVERIFY(evaluate(QStringLiteral("controlState.currentControls.Enhance.enabled === true")).toBool());
+        data = evaluate(QStringLiteral("imageExporter.writeImageData()")).toMap();
+        QCOMPARE(data.value("resolution").toDouble(), 300.0);
+        QCOMPARE(data.value("resolutionUnit").toInt(), 3);
+        QCOMPARE(data.value("cropRect").toRectF(), QRectF(64, 0, 64, 96));
+    }
+
+    // The counters of the save requests: 16000 px is not oversize, 16001
+    // is; a raw input whose image names no camera model adds no camera.
+    void exportWriteCounters_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("oversize");
+        QTest::addColumn<int>("dng");
+
+        QTest::newRow("16000 px") << 16000 << "a.jpg" << "wide-16000.jpg" << 0 << 0;
+        QTest::newRow("16001 px") << 16001 << "a.jpg" << "wide-16001.jpg" << 1 << 0;
+        QTest::newRow("raw without a model") << 8 << "x.cr2" << "raw-out.jpg" << 0 << 0;
+    }
+
+    void exportWriteCounters()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(int, oversize);
+        QFETCH(int, dng);
+        openForExport({QStringLiteral("a.jpg")});
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        for (const char *key : {"oversizeExports", "dngExports"})
+            exporter->setProperty(key, 0);
+        // The image is not the engine's: it is written uncropped, with a warning.
+        const ImageData image(cv::Mat(2, width, CV_8UC3, cv::Scalar(40, 80, 120)));
+        const QString target = folder(QStringLiteral("exports")) + u'/' + output;
+        QVERIFY(invokeWrite(image.toVariant(), photos() + u'/' + input, target).toBool());
+        QCOMPARE(exporter->property("oversizeExports").toInt(), oversize);
+        QCOMPARE(exporter->property("dngExports").toInt(), dng);
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.cameraInfo.length")).toInt(), 0);
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.isoInfo.length")).toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 30000);
+        QTest::qWait(100);
+        for (const QString &warning : std::as_const(m_warnings))
+            QVERIFY2(warning.startsWith(QStringLiteral("Crop rectangle")), qPrintable(warning));
+        m_warnings.clear();
+    }
+
+    // A quick export of the only image writes it, hides the dialog and
+    // tells how many images were saved.
+    void quickExportOfTheOnlyImage()
+    {
+        openForExport({QStringLiteral("a.jpg")});
+        const int toasts = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
+        startExportOf(QStringLiteral("[0]"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 60000);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(), QStringLiteral("Complete"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), toasts + 1);
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).title").arg(toasts)).toString(), QStringLiteral("Export finished"));
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).message").arg(toasts)).toString(), QStringLiteral("1 image saved."));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.attentionRequests")).toInt(), 1);
+        QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne.jpg")));
+        QFile::remove(photos() + QStringLiteral("/a-vorne.jpg"));
+    }
+
+    // Two of three open images exported: the third row still reads
+    // "Queued", so the batch is not clean: no notice, the dialog stays, and
+    // the user's attention is asked for.
+    void exportOfTwoOfThree()
+    {
+        openForExport({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        const int toasts = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
+        startExportOf(QStringLiteral("[0, 1]"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 90000);
+        QTest::qWait(100);
+        QCOMPARE(evaluate(QStringLiteral("[0, 1, 2].map(i => saveDialog.exportModel.get(i).status).join()")).toString(),
+                 QStringLiteral("Complete,Complete,Queued"));
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), toasts);
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.attentionRequests")).toInt(), 1);
+        for (const char *name : {"/a-vorne.jpg", "/b-vorne.jpg"}) {
+            QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
+            QFile::remove(photos() + QLatin1String(name));
+        }
+        QVERIFY(!QFileInfo::exists(photos() + QStringLiteral("/c-vorne.jpg")));
+    }
+
+    // "Export Finished" from a fixed stack: a second Denoise filter with
+    // plain params, the version-2 face filter, three removal passes only, and
+    // no cropped size for the whole image.
+    void exportFinishedEvent()
+    {
+        openForExport({QStringLiteral("a.jpg")});
+        object(QStringLiteral("eventTracker"))->setProperty("enabled", true);
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0));"
+            "controls['Denoise'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Low Light Zidi',"
+            "  'params': { 'param1_normalv2': 0.3, 'param2_normalv2': 0.4, 'param1': 0.9 } };"
+            "controls['Denoise2'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Low Light Zidi',"
+            "  'params': { 'param1': 0.1, 'param2': 0.2, 'param3': 0.3, 'param1_normalv2': 0.8 } };"
+            "controls['Face Recovery'] = { 'category': 'Face Recovery', 'enabled': true, 'model': 'Face',"
+            "  'params': { 'param1': 0.7, 'version': 2, 'selectedFaces': [0] } };"
+            "controls['Inpaint'] = { 'category': 'Inpaint', 'enabled': true, 'model': '',"
+            "  'params': { 'apply1': { 'steps': 3, 'strokes': [{}, {}] }, 'apply2': { 'steps': 1, 'strokes': [] },"
+            "              'apply3': { 'steps': 2, 'strokes': [{}] }, 'apply4': { 'steps': 5, 'strokes': [{}] } } };"
+            "controlState.setControls(0, controls, true);"
+            "controlState.setFilterOrder(['Denoise', 'Denoise2', 'Face Recovery', 'Inpaint'], controlState.currentImage);"
+            "controlState.selectedImages = [0] })()"));
+        clearTrace();
+        evaluate(QStringLiteral(
+            "imageExporter.exportFinished({ 'imagesAuto': 1, 'imagesManual': 0, 'imageCloud': 0,"
+            "  'imageSuperFocusV2': 0, 'imageSuperFocusV1': 0, 'imageAdjustLightingV2': 0, 'imageDustRemoval': 1,"
+            "  'imageCloudDust': 1, 'imageStandardMax': 0, 'imageCloudStandardMax': 0, 'imageSpotHealing': 0 })"));
+        QTRY_VERIFY(!tracedEvent(QStringLiteral("Export Finished")).isEmpty());
+        const QJsonObject event = tracedEvent(QStringLiteral("Export Finished"));
+        QVERIFY2(event.value("os").toString().startsWith(QStringLiteral("Linux ")), qPrintable(event.value("os").toString()));
+        QCOMPARE(event.value("images_total").toInt(), 1);
+        QCOMPARE(event.value("dustScratch").toInt(), 2);
+        QVERIFY(!event.contains(QStringLiteral("input_image_size_cropped")));
+        const QJsonArray applied = event.value("filters_applied").toArray();
+        QCOMPARE(applied.size(), 4);
+        QCOMPARE(applied.at(0).toObject().value("param1").toDouble(), 0.3);
+        const QJsonObject second = applied.at(1).toObject();
+        QCOMPARE(second.value("filter").toString(), QStringLiteral("Denoise2"));
+        QCOMPARE(second.value("param1").toDouble(), 0.1);
+        QCOMPARE(second.value("param3").toDouble(), 0.3);
+        QCOMPARE(applied.at(2).toObject().value("filter").toString(), QStringLiteral("Face Recovery v2"));
+        const QJsonObject inpaint = applied.at(3).toObject();
+        QCOMPARE(inpaint.value("apply1").toObject().value("strokes").toInt(), 2);
+        QCOMPARE(inpaint.value("apply3").toObject().value("steps").toInt(), 2);
+        QVERIFY(inpaint.contains(QStringLiteral("apply2")));
+        QVERIFY(!inpaint.contains(QStringLiteral("apply4")));
+        QVERIFY(evaluate(QStringLiteral("_private.exitWarningShown")).toBool());
     }
 };
 
