@@ -180,8 +180,12 @@ Item {
             ? _top.imageExporter.filterPlaceholderForFilename
             : baseTheme.richTextColor("-[ai-filters]", baseTheme.color.base30) // qmllint disable unqualified
 
+        // The rows are part of the session only while a batch runs; outside
+        // one a write would only repeat the session, or, at start-up, replace
+        // the stored one before it is restored.
         function stateUpdated() {
-            _top.imageExporter.stateUpdated()
+            if (_top.imageExporter.isExporting)
+                _top.imageExporter.stateUpdated()
         }
 
         function rowOfInput(path: string): int {
