@@ -17,6 +17,7 @@ import MouseListener
 import TNetwork
 import "logic/DeviceRules.js" as DeviceRules
 import "logic/EditingScreen.js" as EditingScreen
+import "logic/ExportQueue.js" as ExportQueue
 import "logic/FaceIndices.js" as FaceIndices
 import "logic/FilterStrengths.js" as FilterStrengths
 import "logic/PanelRules.js" as PanelRules
@@ -27,6 +28,7 @@ import "logic/SessionRecord.js" as SessionRecord
 import "logic/SettingsRules.js" as SettingsRules
 import "logic/UsageEvents.js" as UsageEvents
 import "logic/WindowState.js" as WindowState
+import "logic/TitleBarRules.js" as TitleBarRules
 
 // The application window. It creates every long-lived object of the user
 // interface, hosts every dialog and prompt and owns the persisted settings.
@@ -231,6 +233,36 @@ ApplicationWindow {
                                                           _state.isPluginMode, _private.samplesOpen)
             if (JSON.stringify(recent) !== JSON.stringify(Array.from(mainSettings.recentFiles || [])))
                 mainSettings.recentFiles = recent
+        }
+
+        // Learns from the current image as it is exported: the user's
+        // strength offsets from Vureruviz's, the models chosen under "Auto"
+        // and the presets applied (with the analysis's levels and the image's
+        // size class).
+        function updateUsageForPersonalizations() {
+            const learned = TitleBarRules.personalizationStep({
+                "enabled": mainSettings.personalizationsEnabled,
+                "problems": imageProcessor.problems,
+                "inputWidth": _state.inputSize.width,
+                "inputHeight": _state.inputSize.height,
+                "filterOrder": Array.from(filterOrder),
+                "controls": currentControls,
+                "sharpeningModel": mainSettings.autopilotSharpeningModel,
+                "denoisingModel": mainSettings.autopilotDenoisingModel,
+                "upscalingModel": mainSettings.autopilotUpscalingModel,
+                "strengths": mainSettings.rollingParamStrengths,
+                "models": mainSettings.rollingModelSelections,
+                "presets": mainSettings.rollingPresetSelections,
+                "imagesUsed": mainSettings.imagesUsedForPersonalization,
+                "imagesUsedForPresets": mainSettings.imagesUsedForPresets
+            })
+            if (!learned)
+                return
+            mainSettings.rollingParamStrengths = learned.rollingParamStrengths
+            mainSettings.rollingModelSelections = learned.rollingModelSelections
+            mainSettings.rollingPresetSelections = learned.rollingPresetSelections
+            mainSettings.imagesUsedForPersonalization = learned.imagesUsedForPersonalization
+            mainSettings.imagesUsedForPresets = learned.imagesUsedForPresets
         }
 
         // The counts over the open images that the export event reports.
@@ -763,9 +795,206 @@ ApplicationWindow {
         }
     }
 
+    // The batch export: the window binds its inputs, writes what it hands
+    // over, answers its requests and ends its batches.
     ImageExporter {
         id: imageExporter
         objectName: "imageExporter"
+
+        controlStateRef: controlState
+        imageProcessor: imageProcessor
+        exportModel: saveDialog.exportModel
+        shouldOverwriteFiles: saveDialog.shouldOverwriteFiles
+        missingCameraProfile: imageDataUtils.isCameraInfoMissing(_state.imageMetadata)
+        processing: imageProcessor.processing
+        procResult: imageProcessor.procResult
+        canWrite: imageWriter.canWrite
+        isPluginMode: _state.isPluginMode
+        isApplePhotosPlugin: _state.isApplePhotosPlugin
+
+        // The row under way writes a DNG file.
+        readonly property bool isExportingDng: {
+            const underWay = status === ImageExporter.Status.Processing || status === ImageExporter.Status.Paused
+            if (!underWay || loadedImageIndex >= exportModel.count)
+                return false
+            return String(exportModel.get(loadedImageIndex).filename ?? "").toLowerCase().endsWith("dng")
+        }
+        // The export tracking counters: save requests since the status last changed.
+        property int convertedRAWCount: 0
+        property int dngExports: 0
+        property int oversizeExports: 0
+        property var cameraInfo: []
+        property var isoInfo: []
+        // Attention requests raised at the end of batches.
+        property int attentionRequests: 0
+
+        function getFilterParamsForTracking(filter: string, controls: var, index: int): var {
+            return ExportQueue.trackedFilter(filter, controls, index)
+        }
+
+        // The image-data map written with the current image: the reader's
+        // map with the resolution, unit, crop in output pixels, rotation and
+        // whether an existing file may be replaced.
+        function writeImageData(): var {
+            const controls = controlState.currentControls
+            const resolution = ExportQueue.writeResolution(
+                                   controls, WindowState.valueOr(controlState.currentImageData, "resolution",
+                                                                 _state.imageOriginalResolution),
+                                   _state.imageOriginalResolution, _state.imageOriginalResolutionUnit)
+            const input = imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
+            const crop = ExportQueue.cropInPixels(controls, input.width, input.height, _state.currentCropRect)
+            const data = Object.assign({}, _state.imageData)
+            data.resolution = resolution.resolution
+            data.resolutionUnit = resolution.unit
+            data.cropRect = Qt.rect(crop.x, crop.y, crop.width, crop.height)
+            data.rotation = _state.currentRotation
+            data.overwrite = saveDialog.shouldOverwriteFiles
+            return data
+        }
+
+        // Hands a processed image to the writer, or to the host in a plug-in
+        // session, with the current image's resolution, crop and rotation.
+        function requestWrite(image: var, inputPath: string, outputPath: string, attributes: var) {
+            const metadata = _state.imageMetadata
+            const size = imageDataUtils.imageSize(image)
+            const counts = ExportQueue.writeCounts({
+                "inputExtension": imageUtils.getExtension(inputPath), "outputPath": outputPath,
+                "fromRaw": _private.isCurrentImageFromRaw(), "width": size.width, "height": size.height,
+                "rawFormats": imageUtils.rawFileFormats(),
+                "make": WindowState.valueOr(metadata, "EXIF:Make", ""),
+                "model": WindowState.valueOr(metadata, "EXIF:Model", ""),
+                "uniqueModel": imageDataUtils.uniqueCameraModel(metadata), "iso": imageDataUtils.iso(metadata) })
+            convertedRAWCount += counts.convertedRaw
+            dngExports += counts.dng
+            oversizeExports += counts.oversize
+            if (counts.camera !== "") {
+                cameraInfo = Array.from(cameraInfo).concat([counts.camera])
+                if (counts.iso !== 0 && Array.from(isoInfo).indexOf(counts.iso) < 0)
+                    isoInfo = Array.from(isoInfo).concat([counts.iso])
+            }
+            const data = writeImageData()
+            const options = Object.assign({}, attributes ?? {})
+            if (tIntegrations.isPluginMode) { // qmllint disable unqualified
+                console.info("Saving image via TIntegrations:", inputPath, outputPath)
+                options.addToCollections = ExportQueue.addToCollectionsText(mainSettings.addToCollections)
+                _private.savePluginImage(image, inputPath, outputPath, data, options)
+            } else {
+                imageWriter.saveImage(image, inputPath, outputPath, data, options)
+            }
+        }
+
+        // The usage event of a batch that handed its last row on.
+        function trackExportFinished(batchTracked: var) {
+            const controls = controlState.currentControls
+            const applied = []
+            const order = Array.from(controlState.filterOrder)
+            for (let i = 0; i < order.length; ++i) {
+                const tracked = getFilterParamsForTracking(order[i], controls, i)
+                if (tracked !== null)
+                    applied.push(tracked)
+            }
+            const proposal = WindowState.valueOr(controls, "autoPilotSettings", {})
+            const proposed = []
+            const ordering = Array.from(rightPanel.autopilotFilterOrdering ?? [])
+            for (let i = 0; i < ordering.length; ++i) {
+                const tracked = getFilterParamsForTracking(ordering[i], proposal, i)
+                if (tracked !== null)
+                    proposed.push(tracked)
+            }
+            const sharpen = WindowState.valueOr(controls, "Sharpen", {})
+            const comparison = ExportQueue.autopilotComparison(
+                                   proposal, applied, !!WindowState.valueOr(sharpen.params ?? {}, "isLens", false),
+                                   { "detected": Array.from(imageProcessor.faceLandmarks ?? []).length,
+                                     "sizes": previewPanel.faceSizes })
+            const input = imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
+            const understanding = _private.imageUnderstandingData
+            eventTracker.track("Export Finished", ExportQueue.exportFinishedEvent({
+                "os": "Linux " + osUtils.operatingSystemVersion(),
+                "selected": Array.from(controlState.selectedImages).length,
+                "batch": batchTracked,
+                "counters": { "convertedRaw": convertedRAWCount, "dng": dngExports, "oversize": oversizeExports,
+                              "cameras": Array.from(cameraInfo), "isos": Array.from(isoInfo) },
+                "exportData": controlState.getExportData(),
+                "plugin": tIntegrations.pluginTrackingID, // qmllint disable unqualified
+                "quick": saveDialog.quick,
+                "applied": applied,
+                "proposed": proposed,
+                "inputSize": { "width": input.width, "height": input.height },
+                "problems": rightPanel.problems,
+                "cropRect": _state.currentCropRect,
+                "croppedSize": { "width": _state.croppedSize.width, "height": _state.croppedSize.height },
+                "comparison": comparison,
+                "embeddings": _state.exportingEmbeddings ? understanding.embeddings : null,
+                "genre": _state.exportingGenre ? understanding.genreProbs : null
+            }))
+        }
+
+        // The platform utilities, untyped: the attention request is called
+        // only where the utilities offer it.
+        readonly property var platformUtils: osUtils
+
+        // Asks the desktop to draw the user's attention to the window.
+        function raiseAttention() {
+            attentionRequests += 1
+            const alert = platformUtils["alert"]
+            if (typeof alert === "function")
+                alert.call(platformUtils)
+        }
+
+        onStateUpdated: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onIsExportingChanged: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
+                                                                                    oiioAttributes)
+        onProcessorProcFull: imageProcessor.procFull()
+        onCancelImage: (outputPath) => {
+            console.info("Canceling image: ", outputPath)
+            imageProcessor.cancelProc()
+            imageWriter.cancelExport(outputPath)
+        }
+        onScrollToIndex: (index) => saveDialog.scrollToIndex(index)
+        onPrefetchImages: (paths) => imageReader.prefetch(paths)
+        onExportFinished: (batchTracked) => {
+            _private.exitWarningShown = true
+            try {
+                trackExportFinished(batchTracked)
+            } catch (error) {
+                console.warn("Could not build the export event:", error)
+            }
+        }
+        // The status the window last reacted to: the exporter's creation
+        // announces its first status, which is no change of the batch.
+        property int seenStatus: ImageExporter.Status.NotStarted
+
+        onStatusChanged: {
+            if (status === seenStatus)
+                return
+            seenStatus = status
+            convertedRAWCount = 0
+            dngExports = 0
+            oversizeExports = 0
+            cameraInfo = []
+            isoInfo = []
+            if (status === ImageExporter.Status.Finished || status === ImageExporter.Status.NotStarted)
+                imageReader.clearPrefetched()
+            if (status === ImageExporter.Status.Finished) {
+                const statuses = []
+                for (let i = 0; i < exportModel.count; ++i)
+                    statuses.push(String(exportModel.get(i).status))
+                const clean = ExportQueue.batchClean(statuses)
+                if (ExportQueue.closesAfterExport(clean, _state.isPluginMode, _state.isPSPlugin,
+                                                  controlState.loadedImages.length, exportModel.count)) {
+                    _private.exitWarningShown = true
+                    appWindow.close()
+                    return
+                }
+                raiseAttention()
+                if (clean && saveDialog.quick) {
+                    Qt.callLater(saveDialog.hide)
+                    toaster.queue(ExportQueue.finishedToast(exportedImages))
+                }
+            }
+            Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        }
     }
 
     // Usage events go out only while the user allows them and the account
@@ -828,6 +1057,26 @@ ApplicationWindow {
     OSUtils {
         id: osUtils
         objectName: "osUtils"
+
+        // A file that cannot be revealed is reported, on macOS natively.
+        onFileMissing: (path) => {
+            const text = `Cannot show ${imageUtils.getFilename(path)} because it is missing.`
+            if (appContext.isMac) { // qmllint disable unqualified
+                macUtils.showAlert(text, `Previous location: ${path}`) // qmllint disable unqualified
+                return
+            }
+            cannotLocateFilePrompt.path = path
+            cannotLocateFilePrompt.open()
+        }
+        onShowFileError: (path) => {
+            if (appContext.isMac) { // qmllint disable unqualified
+                macUtils.showAlert("An error occurred when trying to show the file.", // qmllint disable unqualified
+                                   `File location: ${path}`)
+                return
+            }
+            showFileErrorPrompt.path = path
+            showFileErrorPrompt.open()
+        }
     }
 
     // Holds back processing while a mouse button is down: a slider dragged
@@ -863,9 +1112,266 @@ ApplicationWindow {
             _private.closeDemoImages()
             controlState.loadImages(files)
         }
-        function closeImage(index: int) {}
-        function rightArrowKey() {}
-        function leftArrowKey() {}
+
+        // A member of an object whose type may not declare it yet (the
+        // exporter and the export dialog), read without a type check.
+        function member(target: var, name: string): var {
+            return target ? target[name] : undefined
+        }
+        // Calls `name` on an object when it has such a function.
+        function call(target: var, name: string) {
+            if (target && typeof target[name] === "function")
+                target[name]()
+        }
+
+        function openAbout() {
+            aboutDialogLoader.active = true
+        }
+        function openPreferences(id: string) {
+            preferencesDialog.scrollToSection(id)
+        }
+        function openFile() {
+            openImageDialog.open()
+        }
+        function openRecentFile(file: string) {
+            loadImages([file])
+            if (welcomeModalLoader.item)
+                welcomeModalLoader.item.closeWelcomeModal() // qmllint disable type
+        }
+        function save(quick: bool) {
+            if (!_state.shouldDisableShortcut)
+                _private.showSaveDialog(quick)
+        }
+        function showFile() {
+            if (!_state.isPluginMode)
+                osUtils.showFileInGraphicalShell(controlState.currentImage)
+        }
+        function exit() {
+            appWindow.close()
+        }
+        function checkForUpdates() {
+            tAuth.refresh(true) // qmllint disable unqualified
+        }
+
+        // The masking cards' commands go to the open card, by edit mode.
+        function cardFor(mode: int, withFeathering: bool): var {
+            switch (mode) {
+            case RightPanel.EditMode.Subject: return rightPanel.subjectControls
+            case RightPanel.EditMode.Text: return withFeathering ? null : rightPanel.textControls
+            case RightPanel.EditMode.Inpaint: return withFeathering ? null : rightPanel.inpaintControls
+            case RightPanel.EditMode.SuperFocusSelection: return rightPanel.superFocusControls
+            }
+            return null
+        }
+        function cardCommand(name: string, dust: string, gan: string) {
+            const mode = rightPanel.editMode
+            if (mode === RightPanel.EditMode.DustRemoval && dust !== "")
+                call(rightPanel, dust)
+            else if (mode === RightPanel.EditMode.GanRemoval && gan !== "")
+                call(rightPanel, gan)
+            else
+                call(cardFor(mode, name.indexOf("Feathering") >= 0), name)
+        }
+        function undo() { cardCommand("undo", "undoDustRemoval", "undoGanRemoval") }
+        function redo() { cardCommand("redo", "redoDustRemoval", "redoGanRemoval") }
+        function toggleMode() { cardCommand("toggleMode", "", "") }
+        function switchBrushType() { cardCommand("switchBrushType", "", "") }
+        function decreaseBrush() { cardCommand("decreaseBrush", "decreaseDustBrush", "decreaseGanBrush") }
+        function increaseBrush() { cardCommand("increaseBrush", "increaseDustBrush", "increaseGanBrush") }
+        function decreaseFeathering() { cardCommand("decreaseFeathering", "", "") }
+        function increaseFeathering() { cardCommand("increaseFeathering", "", "") }
+
+        // Return or Enter: the first of these that applies.
+        function applyEdits() {
+            const status = imageExporter.status
+            const action = TitleBarRules.applyEditsAction({
+                "retouching": _state.isRetouching,
+                "cropping": _state.isCropping,
+                "editingSubject": _state.isEditingSubject,
+                "editingSuperFocus": _state.isEditingSuperFocus,
+                "exportDialogVisible": saveDialog.visible,
+                "inputFocused": !!member(saveDialog, "inputFocused"),
+                "exportStatus": status === ImageExporter.Status.NotStarted ? "NotStarted"
+                              : status === ImageExporter.Status.Paused ? "Paused" : ""
+            })
+            switch (action) {
+            case "accept":
+                call(rightPanel.inpaintControls, "handleAccept")
+                break
+            case "crop":
+                rightPanel.cropApplied()
+                rightPanel.closeRefineMode()
+                break
+            case "subject":
+                rightPanel.toggleMode(RightPanel.EditMode.None)
+                break
+            case "render":
+                superFocusProgressDialogLoader.active = true
+                rightPanel.numOfRender += 1
+                call(rightPanel.superFocusControls, "render")
+                break
+            case "start":
+                call(imageExporter, "startExport")
+                break
+            case "resume":
+                call(imageExporter, "resume")
+                break
+            }
+        }
+        // Escape.
+        function cancelEdits() {
+            if (saveDialog.visible) {
+                if (imageExporter.status === ImageExporter.Status.Processing)
+                    imageExporter.pause()
+                else
+                    saveDialog.hide()
+            } else {
+                rightPanel.cancelEdits(false)
+            }
+        }
+
+        function resetCrop() { previewPanel.resetCrop() }
+        function toggleCropAspectLock() { rightPanel.toggleAspectRatioLock() }
+        function swapCropAspectRatio() { rightPanel.swapCropAspectRatio() }
+        function zoomToFit() { previewPanel.zoomToFit() }
+        function resetZoom() { previewPanel.resetZoom() }
+        function zoomIn() { previewPanel.zoomIn() }
+        function zoomOut() { previewPanel.zoomOut() }
+        function switchView(mode: int) {
+            if (previewPanel.viewMode !== mode)
+                previewPanel.setViewMode(mode)
+        }
+        function toggleFilmstrip() {
+            _private.isFileViewExpanded = !_private.isFileViewExpanded
+        }
+        function selectAllImages() { openFilesView.selectAllFiles() }
+        function deselectAllImages() { openFilesView.deselectAllFiles() }
+        function invertSelection() { openFilesView.invertSelection() }
+        function goToImage(index: int) {
+            rightPanel.closeRefineMode()
+            controlState.currentIndex = index
+        }
+        function nextImage() {
+            if (!_state.appMenuSettings.hasNextImage)
+                return
+            rightPanel.closeRefineMode()
+            controlState.currentIndex = controlState.currentIndex + 1
+        }
+        function prevImage() {
+            if (!_state.appMenuSettings.hasPrevImage)
+                return
+            rightPanel.closeRefineMode()
+            controlState.currentIndex = controlState.currentIndex - 1
+        }
+
+        // The account site's page that leads to a new community topic.
+        function communityUrl(path: string): string {
+            const site = appContext.accountUrl // qmllint disable unqualified
+            return site === "" ? "" : site + "/my-account?redirect_to=" + encodeURIComponent(path)
+        }
+        function openFeedbackUrl() {
+            const category = "lumetra/lumetra-general"
+            openUrl(communityUrl(`/community/new-topic?category=${category}`))
+        }
+        function openIssueUrl() {
+            const category = "lumetra/lumetra-bugs"
+            const tags = "new-issue"
+            openUrl(communityUrl(`/community/new-topic?category=${category}&tags=${tags}`))
+        }
+        function openUrl(url: string) {
+            if (url !== "")
+                BrisaStyle.openWebAddress(url)
+        }
+        function openLogDir() {
+            osUtils.openFolder(appContext.logDirectory) // qmllint disable unqualified
+        }
+        function openPresetsDir() {
+            osUtils.openFolder(appContext.presetsDirectory) // qmllint disable unqualified
+        }
+
+        // Closes the image at `index` (the current one by default), asking
+        // first when it has edits that were not exported.
+        function closeImage(index = controlState.currentIndex) {
+            const count = controlState.loadedImages.length
+            if (_state.shouldDisableShortcut || index < 0 || index >= count)
+                return
+            if (_private.closeWarningShown && index !== _private.imageToClose)
+                _private.closeWarningShown = false
+            const path = controlState.loadedImages[index]
+            const controls = controlState.getControls(index)
+            const modified = !(controls && controls.justSaved) && controlState.getFilterOrder(index).length > 0
+                             && controlState.isModifiedFromAutopilot(path)
+            if (!modified || _private.closeWarningShown) {
+                imageProcessor.cancelProc()
+                rightPanel.closeRefineMode()
+                controlState.closeImage(index)
+                _private.closeWarningShown = false
+                _private.imageToClose = -1
+                return
+            }
+            if (!appContext.isMac) { // qmllint disable unqualified
+                _private.imageToClose = index
+                closeWarningPrompt.open()
+                return
+            }
+            const answer = macUtils.askExitConfirm("Do you want to save changes to " + imageUtils.getFilename(path) // qmllint disable unqualified
+                                                   + " before closing?", "Any changes to settings will be lost")
+            if (answer === 1000) {
+                _private.showSaveDialog(false)
+            } else if (answer === 1001) {
+                _private.closeWarningShown = true
+                _private.imageToClose = index
+                closeImage(index)
+            } else if (answer !== 1002) {
+                console.error("Invalid NSAlert return value:", answer)
+            }
+        }
+        function closeSelectedImages() {
+            if (!appContext.isMac) { // qmllint disable unqualified
+                closeSelectedImagesPrompt.open()
+                return
+            }
+            if (macUtils.askCloseConfirm(closeSelectedImagesPrompt.message, closeSelectedImagesPrompt.info) === 1000) // qmllint disable unqualified
+                closeSelectedImagesPrompt.closeClicked()
+        }
+        function closeAllImages() {
+            if (!appContext.isMac) { // qmllint disable unqualified
+                closeAllImagesPrompt.open()
+                return
+            }
+            if (macUtils.askCloseConfirm(closeAllImagesPrompt.message, closeAllImagesPrompt.info) === 1000) // qmllint disable unqualified
+                closeAllImagesPrompt.closeClicked()
+        }
+
+        // The right and left arrows: with Shift the selection grows, one
+        // selected image moves with the current one, several are cycled.
+        function arrowKey(forward: bool) {
+            if (_state.isRefining)
+                return
+            // The long-render dialogs hold the right arrow only.
+            if (forward && _state.progressDialogShown)
+                return
+            const model = openFilesView.imageModel
+            const step = TitleBarRules.arrowStep(forward, controlState.currentIndex, controlState.loadedImages.length,
+                                                 _private.shiftHeld, Array.from(model.selectedItems),
+                                                 Array.from(controlState.selectedImages))
+            if (step.action === "none")
+                return
+            if (step.action === "goto") {
+                goToImage(step.index)
+            } else {
+                model.selectedItems.clear()
+                for (const row of step.selected)
+                    model.selectedItems.add(row)
+                if (forward)
+                    nextImage()
+                else
+                    prevImage()
+            }
+            model.selectedItemsChanged()
+        }
+        function rightArrowKey() { arrowKey(true) }
+        function leftArrowKey() { arrowKey(false) }
     }
 
     // Derived window state and the keyboard. Every value is a binding; the
@@ -1257,6 +1763,14 @@ ApplicationWindow {
         }
 
         function showSaveDialog(quick: bool) {
+            // A host that can put results back into its collections asks
+            // first, once; the answer opens the dialog.
+            if (_state.isPluginMode && tIntegrations.isAddingToCollectionsSupported // qmllint disable unqualified
+                    && mainSettings.addToCollections === -1) { // unset: the question is not answered yet
+                addToCollectionsDialogLoader.quick = quick
+                addToCollectionsDialogLoader.active = true
+                return
+            }
             mainSettings.exportsCount += 1
             saveDialog.show(quick)
         }
@@ -2585,6 +3099,14 @@ ApplicationWindow {
         objectName: "addToCollectionsDialogLoader"
         property bool quick: false
         active: false
+        // The answer is stored by the question; the export dialog follows.
+        sourceComponent: AddToCollectionsDialog {
+            onClosed: {
+                globalFocus.forceActiveFocus() // qmllint disable unqualified
+                addToCollectionsDialogLoader.active = false // qmllint disable unqualified
+                saveDialog.show(addToCollectionsDialogLoader.quick) // qmllint disable unqualified
+            }
+        }
     }
 
     // The in-window menu bar's host.
@@ -2608,6 +3130,16 @@ ApplicationWindow {
         property int currDownloadAmount: 0
         property int fullDownloadAmount: 0
 
+        readonly property Component indicatorToShow: {
+            const choice = TitleBarRules.indicatorChoice(finished, isVerifying, isDownloading, fullDownloadAmount,
+                                                         updateChecker.isUpdateAvailable)
+            return choice === "progress" ? downloadProgressIndicatorComponent
+                                         : choice === "update" ? updateIndicatorComponent : null
+        }
+        readonly property bool showRawTag: _state.isRaw
+        readonly property string cameraProfile: imageDataUtils.getCameraProfileApplied(_state.imageMetadata,
+                                                                                       _state.isLightRoomPlugin)
+
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -2623,15 +3155,85 @@ ApplicationWindow {
             }
         }
 
+        // Every menu signal reaches the command handler's function of the
+        // same name; selection and next/previous go to their own.
         Component {
             id: windowsAppMenu
 
             WinAppMenu {
+                id: _appMenu
                 settings: _state.appMenuSettings // qmllint disable unqualified
+                Component.onCompleted: TitleBarRules.connectMenu(_appMenu, appMenuHandler) // qmllint disable unqualified
+            }
+        }
+
+        Component {
+            id: windowHeader
+
+            WindowHeader {
+                titleItem: windowTitleItem // qmllint disable unqualified
+                imageOpen: _state.imageOpen // qmllint disable unqualified
+                windowTitle: _state.windowTitle // qmllint disable unqualified
+                editModeNone: rightPanel.editMode === RightPanel.EditMode.None // qmllint disable unqualified
+                isLoading: _state.isLoading // qmllint disable unqualified
+                progressDialogShown: _state.progressDialogShown // qmllint disable unqualified
+                helpShown: UsageEvents.isFlagOn(mainSettings.featureFlags, "headerhelp") && tAuth.isOnline() // qmllint disable unqualified
+                appVersion: appContext.appVersion // qmllint disable unqualified
+                userName: _state.userName // qmllint disable unqualified
+                exportText: TitleBarRules.exportButtonText(_state.isPluginMode, tIntegrations.pluginDisplayName, // qmllint disable unqualified
+                                                           controlState.selectedImages.length) // qmllint disable unqualified
+                lastViewMode: mainSettings.lastViewMode // qmllint disable unqualified
+                indicator: titleBar.indicatorToShow // qmllint disable unqualified
+                tutorialsUrl: appContext.tutorialsUrl // qmllint disable unqualified
+                docsUrl: appContext.docsUrl // qmllint disable unqualified
+                isPanelCollapsed: _state.isPanelCollapsed // qmllint disable unqualified
+                onViewModeSelected: (mode) => {
+                    previewPanel.manuellySetViewMode(mode) // qmllint disable unqualified
+                    mainSettings.lastViewMode = mode // qmllint disable unqualified
+                }
+                onExportClicked: _private.showSaveDialog(false) // qmllint disable unqualified
+                onContactSupport: {
+                    supportDialogLoader.active = true // qmllint disable unqualified
+                    supportDialogLoader.visible = true // qmllint disable unqualified
+                }
+                onExternalLinkClicked: (url) => eventTracker.track("External Routing", { "destination": url }) // qmllint disable unqualified
+            }
+        }
+
+        Component {
+            id: windowTitleItem
+
+            WindowTitle {
+                title: _state.windowTitle // qmllint disable unqualified
+                showRawTag: titleBar.showRawTag // qmllint disable unqualified
+                cameraProfile: titleBar.cameraProfile // qmllint disable unqualified
+                windowWidth: appWindow.width // qmllint disable unqualified
+            }
+        }
+
+        Component {
+            id: downloadProgressIndicatorComponent
+
+            UpdateDownloadProgressIndicator {
+                finished: titleBar.finished // qmllint disable unqualified
+                verifying: titleBar.isVerifying // qmllint disable unqualified
+                currDownloadAmount: titleBar.currDownloadAmount // qmllint disable unqualified
+                fullDownloadAmount: titleBar.fullDownloadAmount // qmllint disable unqualified
+                onInstallUpdate: appWindow.close() // qmllint disable unqualified
+            }
+        }
+
+        Component {
+            id: updateIndicatorComponent
+
+            UpdateIndicator {
+                updater: updateChecker // qmllint disable unqualified
+                isCollapsedIconVisible: _state.imageOpen && !rightPanel.cardOpen // qmllint disable unqualified
             }
         }
     }
 
+    // The header row under the title bar off macOS.
     Loader {
         id: winWindowHeader
         objectName: "winWindowHeader"
@@ -2640,7 +3242,21 @@ ApplicationWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 48
-        active: appContext.isWindows // qmllint disable unqualified
+        active: !appContext.isMac // qmllint disable unqualified
+        sourceComponent: windowHeader
+    }
+
+    // While an update check runs, the busy cursor shows over the window
+    // below the title bar, and clicks and hovering stop here.
+    MouseArea {
+        id: updateCheckBusyArea
+        objectName: "updateCheckBusyArea"
+        anchors.fill: parent
+        anchors.topMargin: appContext.isMac ? 0 : 48 // qmllint disable unqualified
+        visible: updateChecker.checkingForUpdates || tAuth.busy // qmllint disable unqualified
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton
+        cursorShape: Qt.BusyCursor
     }
 
     // The plane hover tips draw into, above everything else.

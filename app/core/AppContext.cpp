@@ -52,6 +52,16 @@ QString AppContext::docsUrl() const
     return QString::fromUtf8(BuildConfig::docsUrl);
 }
 
+QString AppContext::tutorialsUrl() const
+{
+    return QString::fromUtf8(BuildConfig::tutorialsUrl);
+}
+
+QString AppContext::accountUrl() const
+{
+    return QString::fromUtf8(BuildConfig::accountUrl);
+}
+
 QString AppContext::copyrightYear() const
 {
     return AppIdentity::copyrightYear;

@@ -33,6 +33,10 @@ class AppContext : public QObject
     Q_PROPERTY(QString staffEmailDomain READ staffEmailDomain CONSTANT)
     // Base address of the documentation site; empty: no documentation links.
     Q_PROPERTY(QString docsUrl READ docsUrl CONSTANT)
+    // Tutorial video channel and the account site (account, community pages);
+    // empty: no such links.
+    Q_PROPERTY(QString tutorialsUrl READ tutorialsUrl CONSTANT)
+    Q_PROPERTY(QString accountUrl READ accountUrl CONSTANT)
     Q_PROPERTY(QString modelDirectory READ modelDirectory CONSTANT)
     Q_PROPERTY(QString logDirectory READ logDirectory CONSTANT)
     Q_PROPERTY(QString presetsDirectory READ presetsDirectory CONSTANT)
@@ -64,6 +68,8 @@ public:
     int headerHeight() const { return 49; }
     QString staffEmailDomain() const;
     QString docsUrl() const;
+    QString tutorialsUrl() const;
+    QString accountUrl() const;
     QString modelDirectory() const { return m_modelDirectory; }
     QString logDirectory() const { return m_logDirectory; }
     QString presetsDirectory() const { return m_presetsDirectory; }

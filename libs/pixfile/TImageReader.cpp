@@ -5,10 +5,27 @@
 #include "ThumbnailCache.h"
 #include "TImageUtils.h"
 
+#include <algorithm>
+
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSize>
+
+namespace {
+
+// Decoded pixels held read ahead, at most.
+constexpr qint64 PrefetchBytes = qint64(1) << 30;
+constexpr size_t PrefetchImages = 2;
+
+qint64 bytesOf(const ImageData &image)
+{
+    const cv::Mat &pixels = image.pixels();
+    return qint64(pixels.total()) * qint64(pixels.elemSize());
+}
+
+} // namespace
 
 struct TImageReader::Outcome {
     ImageCodec::ReadResult read;
@@ -17,16 +34,135 @@ struct TImageReader::Outcome {
 };
 
 TImageReader::TImageReader(QObject *parent)
-    : QObject(parent), m_serial(std::make_shared<std::atomic<quint64>>(0))
+    : QObject(parent), m_serial(std::make_shared<std::atomic<quint64>>(0)),
+      m_prefetchStop(std::make_shared<std::atomic_bool>(false))
 {
     // A second thread lets a new load start while a superseded one finishes.
     m_pool.setMaxThreadCount(2);
+    m_prefetchPool.setMaxThreadCount(1);
 }
 
 TImageReader::~TImageReader()
 {
     ++*m_serial; // running loads stop at their next check
+    *m_prefetchStop = true;
     m_pool.waitForDone();
+    m_prefetchPool.waitForDone();
+}
+
+TImageReader::CacheKey TImageReader::keyFor(const QString &path) const
+{
+    CacheKey key;
+    key.path = TImageUtils::toLocalPath(path);
+    const QFileInfo info(key.path);
+    if (info.exists()) {
+        key.size = info.size();
+        key.modified = info.lastModified().toMSecsSinceEpoch();
+    }
+    key.linearRaw = m_linearRaw;
+    key.correctLens = m_applyLensCorrection;
+    return key;
+}
+
+void TImageReader::prefetch(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const CacheKey key = keyFor(path);
+        if (key.path.isEmpty() || key.size < 0)
+            continue;
+        const bool known = std::any_of(m_cache.cbegin(), m_cache.cend(),
+                                       [&](const CacheEntry &entry) { return entry.key == key; });
+        if (known)
+            continue;
+        m_cache.push_back({key, nullptr});
+        trimCache();
+        ImageCodec::ReadOptions options;
+        options.linearRaw = key.linearRaw;
+        auto stop = m_prefetchStop;
+        options.cancelled = [stop] { return stop->load(); };
+        const bool writeThumbnail = m_writeThumbnail;
+        m_prefetchPool.start([this, key, options, writeThumbnail] {
+            auto outcome = read(key.path, options, writeThumbnail, key.correctLens);
+            QMetaObject::invokeMethod(this, [this, key, outcome] { prefetchFinished(key, outcome); },
+                                      Qt::QueuedConnection);
+        });
+    }
+}
+
+bool TImageReader::isPrefetched(const QString &path) const
+{
+    const CacheKey key = keyFor(path);
+    return std::any_of(m_cache.cbegin(), m_cache.cend(),
+                       [&](const CacheEntry &entry) { return entry.key == key && entry.outcome; });
+}
+
+void TImageReader::clearPrefetched()
+{
+    m_cache.clear();
+    m_waitingSerial = 0;
+}
+
+void TImageReader::prefetchFinished(const CacheKey &key, const std::shared_ptr<Outcome> &outcome)
+{
+    auto entry = std::find_if(m_cache.begin(), m_cache.end(), [&](const CacheEntry &e) { return e.key == key; });
+    const bool usable = outcome->read.error.isEmpty() && !outcome->read.cancelled;
+    if (entry != m_cache.end()) {
+        if (usable)
+            entry->outcome = outcome;
+        else
+            m_cache.erase(entry); // read again, with its error, at load time
+    }
+    if (m_waitingSerial != 0 && m_waitingKey == key) {
+        const quint64 serial = m_waitingSerial;
+        m_waitingSerial = 0;
+        if (usable)
+            finishLoad(serial, outcome);
+        else if (serial == m_serial->load())
+            startLoad(false); // its own read reports what went wrong
+        return;
+    }
+    trimCache();
+}
+
+void TImageReader::trimCache()
+{
+    // The oldest entries go first, never one a load waits for.
+    auto held = [this] {
+        qint64 bytes = 0;
+        for (const CacheEntry &entry : m_cache)
+            bytes += entry.outcome ? bytesOf(entry.outcome->read.image) : 0;
+        return bytes;
+    };
+    while (!m_cache.empty() && (m_cache.size() > PrefetchImages || held() > PrefetchBytes)) {
+        if (m_waitingSerial != 0 && m_cache.front().key == m_waitingKey && m_cache.size() == 1)
+            break;
+        m_cache.erase(m_cache.begin());
+    }
+}
+
+std::shared_ptr<TImageReader::Outcome> TImageReader::read(const QString &localPath,
+                                                          const ImageCodec::ReadOptions &options,
+                                                          bool writeThumbnail, bool correctLens) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto outcome = std::make_shared<Outcome>();
+    outcome->read = ImageCodec::readFile(localPath, options);
+    // Lens correction applies to camera-raw files only, before anything else sees the pixels.
+    if (correctLens && outcome->read.isRaw && outcome->read.error.isEmpty() && !outcome->read.cancelled) {
+        const LensCorrection::Outcome lens = LensCorrection::correct(outcome->read.image, options.cancelled);
+        outcome->read.image = lens.image;
+        outcome->read.cancelled = lens.cancelled;
+        outcome->lensCorrected = lens.corrected;
+    }
+    if (outcome->read.error.isEmpty() && !outcome->read.cancelled && !(options.cancelled && options.cancelled())) {
+        outcome->thumbnail = ThumbnailCache::pathFor(localPath);
+        if (!QFileInfo::exists(outcome->thumbnail))
+            outcome->thumbnail = writeThumbnail ? ThumbnailCache::writeFromImage(localPath, outcome->read.image)
+                                                : QString();
+        qInfo() << "Image read in" << timer.elapsed() << "ms:" << localPath;
+    }
+    return outcome;
 }
 
 void TImageReader::setFilepath(const QString &path)
@@ -71,7 +207,7 @@ void TImageReader::setWriteThumbnail(bool write)
 void TImageReader::reload()
 {
     if (!m_filepath.isEmpty())
-        startLoad();
+        startLoad(false);
 }
 
 void TImageReader::clear()
@@ -95,7 +231,7 @@ void TImageReader::dropImage()
     }
 }
 
-void TImageReader::startLoad()
+void TImageReader::startLoad(bool useCache)
 {
     const quint64 serial = ++*m_serial;
     const QString path = m_filepath;
@@ -114,26 +250,25 @@ void TImageReader::startLoad()
     const bool writeThumbnail = m_writeThumbnail;
     const bool correctLens = m_applyLensCorrection;
 
-    QThreadPool *pool = &m_pool;
-    pool->start([this, serial, localPath, options, writeThumbnail, correctLens] {
-        QElapsedTimer timer;
-        timer.start();
-        auto outcome = std::make_shared<Outcome>();
-        outcome->read = ImageCodec::readFile(localPath, options);
-        // Lens correction applies to camera-raw files only, before anything else sees the pixels.
-        if (correctLens && outcome->read.isRaw && outcome->read.error.isEmpty() && !outcome->read.cancelled) {
-            const LensCorrection::Outcome lens = LensCorrection::correct(outcome->read.image, options.cancelled);
-            outcome->read.image = lens.image;
-            outcome->read.cancelled = lens.cancelled;
-            outcome->lensCorrected = lens.corrected;
+    // An image read ahead is taken as it is; one still being read is
+    // waited for.
+    m_waitingSerial = 0;
+    const CacheKey key = keyFor(path);
+    const auto cached = std::find_if(m_cache.cbegin(), m_cache.cend(), [&](const CacheEntry &e) { return e.key == key; });
+    if (useCache && cached != m_cache.cend()) {
+        if (cached->outcome) {
+            const auto outcome = cached->outcome;
+            QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); },
+                                      Qt::QueuedConnection);
+        } else {
+            m_waitingSerial = serial;
+            m_waitingKey = key;
         }
-        if (outcome->read.error.isEmpty() && !outcome->read.cancelled && !options.cancelled()) {
-            outcome->thumbnail = ThumbnailCache::pathFor(localPath);
-            if (!QFileInfo::exists(outcome->thumbnail))
-                outcome->thumbnail = writeThumbnail ? ThumbnailCache::writeFromImage(localPath, outcome->read.image)
-                                                    : QString();
-            qInfo() << "Image read in" << timer.elapsed() << "ms:" << localPath;
-        }
+        return;
+    }
+
+    m_pool.start([this, serial, localPath, options, writeThumbnail, correctLens] {
+        auto outcome = read(localPath, options, writeThumbnail, correctLens);
         QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); }, Qt::QueuedConnection);
     });
 }

@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
+
+#include "ImageCodec.h"
 
 // Loads one image at a time, by path, on a worker thread, into the reader
 // image-data map: "uid", "image", "filepath", "metadata", "imageSize",
@@ -52,6 +55,16 @@ public:
 
     // Reads the current file again.
     Q_INVOKABLE void reload();
+    // Decodes `paths` ahead of their loads, into a cache of at most two
+    // images and about 1 GiB, keyed by path, size, modification time and the
+    // reader's options. A load of a cached path takes the cached image under
+    // a new uid; a file changed since, or one that failed to decode, is read
+    // again at load time and reports its error then.
+    Q_INVOKABLE void prefetch(const QStringList &paths);
+    // Forgets the images read ahead.
+    Q_INVOKABLE void clearPrefetched();
+    // Whether the decoded image of `path`, as it is on the disk now, is held.
+    Q_INVOKABLE bool isPrefetched(const QString &path) const;
     // Drops the image and forgets the path.
     Q_INVOKABLE void clear();
 
@@ -67,7 +80,24 @@ signals:
 
 private:
     struct Outcome;
-    void startLoad();
+    struct CacheKey {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool linearRaw = false;
+        bool correctLens = false;
+        bool operator==(const CacheKey &other) const = default;
+    };
+    struct CacheEntry {
+        CacheKey key;
+        std::shared_ptr<Outcome> outcome; // null while the read runs
+    };
+    CacheKey keyFor(const QString &path) const;
+    std::shared_ptr<Outcome> read(const QString &localPath, const ImageCodec::ReadOptions &options,
+                                  bool writeThumbnail, bool correctLens) const;
+    void prefetchFinished(const CacheKey &key, const std::shared_ptr<Outcome> &outcome);
+    void trimCache();
+    void startLoad(bool useCache = true);
     void finishLoad(quint64 serial, const std::shared_ptr<Outcome> &outcome);
     void dropImage();
     void setLoading(bool loading);
@@ -86,4 +116,10 @@ private:
     // Serial of the newest load; older loads see it change and stop early.
     std::shared_ptr<std::atomic<quint64>> m_serial;
     QThreadPool m_pool;
+    // Images read ahead, oldest first, and the load waiting for one.
+    std::vector<CacheEntry> m_cache;
+    quint64 m_waitingSerial = 0;
+    CacheKey m_waitingKey;
+    std::shared_ptr<std::atomic_bool> m_prefetchStop;
+    QThreadPool m_prefetchPool;
 };

@@ -161,15 +161,15 @@ int replaceFound(const QByteArray &from, const QByteArray &to, quint64 device, q
 
 TImageWriter::TImageWriter(QObject *parent) : QObject(parent)
 {
-    m_writePool.setMaxThreadCount(1);
+    m_writePool.setMaxThreadCount(Writers);
     m_estimatePool.setMaxThreadCount(2);
 }
 
 TImageWriter::~TImageWriter()
 {
     m_queue.clear();
-    if (m_current)
-        *m_current->cancelled = true;
+    for (const Job &job : m_running)
+        *job.cancelled = true;
     m_writePool.waitForDone();
     m_estimatePool.waitForDone();
 }
@@ -184,7 +184,12 @@ void TImageWriter::saveImage(const QVariant &image, const QString &inputPath, co
     job.imageData = imageData;
     job.options = options;
     job.existing = existing;
-    if (existing == ExistingFile::ReplaceFound) {
+    const auto overwrite = imageData.constFind(QStringLiteral("overwrite"));
+    if (overwrite != imageData.constEnd()) {
+        job.existing = overwrite->toBool() ? ExistingFile::Replace : ExistingFile::Keep;
+        job.refuseTaken = !overwrite->toBool();
+    }
+    if (job.existing == ExistingFile::ReplaceFound) {
         struct stat st {};
         const QString target = TImageUtils::toLocalPath(outputPath);
         if (!target.isEmpty() && ::lstat(FileNames::encode(target).constData(), &st) == 0) {
@@ -203,20 +208,29 @@ void TImageWriter::cancelExport(const QString &path)
 {
     const auto before = m_queue.size();
     std::erase_if(m_queue, [&](const Job &job) { return job.outputPath == path; });
-    if (m_current && m_current->outputPath == path)
-        *m_current->cancelled = true;
-    if (before != m_queue.size() || (m_current && m_current->outputPath == path))
+    bool running = false;
+    for (const Job &job : m_running) {
+        if (job.outputPath == path) {
+            *job.cancelled = true;
+            running = true;
+        }
+    }
+    if (before != m_queue.size() || running)
         qInfo() << "Export cancelled:" << path;
     updateCanWrite();
 }
 
 void TImageWriter::pump()
 {
-    if (m_current || m_queue.empty())
-        return;
-    m_current = std::make_unique<Job>(std::move(m_queue.front()));
-    m_queue.pop_front();
-    const Job job = *m_current;
+    while (int(m_running.size()) < Writers && !m_queue.empty()) {
+        m_running.push_back(std::move(m_queue.front()));
+        m_queue.pop_front();
+        start(m_running.back());
+    }
+}
+
+void TImageWriter::start(const Job &job)
+{
     m_writePool.start([this, job] {
         double lastReported = -1.0;
         auto progress = [&](double done) {
@@ -233,7 +247,7 @@ void TImageWriter::pump()
 
 void TImageWriter::jobFinished(const Job &job, const Outcome &outcome)
 {
-    m_current.reset();
+    std::erase_if(m_running, [&](const Job &running) { return running.cancelled == job.cancelled; });
     if (outcome.cancelled) {
         qInfo() << "Saving stopped, nothing written:" << job.outputPath;
     } else if (!outcome.error.isEmpty()) {
@@ -256,7 +270,7 @@ void TImageWriter::jobFinished(const Job &job, const Outcome &outcome)
 
 void TImageWriter::updateCanWrite()
 {
-    const bool can = int(m_queue.size()) + (m_current ? 1 : 0) < QueueLimit;
+    const bool can = int(m_queue.size() + m_running.size()) < QueueLimit;
     if (can == m_canWrite)
         return;
     m_canWrite = can;
@@ -348,7 +362,7 @@ TImageWriter::Outcome TImageWriter::runJob(const Job &job, const std::function<v
     if (saved.isEmpty()) {
         const int err = errno;
         discard();
-        outcome.error = CheckedFile::describe(err);
+        outcome.error = job.refuseTaken && err == EEXIST ? takenMessage(target) : CheckedFile::describe(err);
         return outcome;
     }
     if (saved != target)
@@ -382,6 +396,12 @@ QString TImageWriter::claim(const QByteArray &temp, const QString &target, const
         }
         break;
     case ExistingFile::Keep:
+        if (job.refuseTaken) {
+            // The name was chosen free; a file that took it since stays.
+            error = renameNoReplace(temp, targetName);
+            errno = error;
+            return error == 0 ? target : QString();
+        }
         break;
     }
 
@@ -405,6 +425,11 @@ QString TImageWriter::claim(const QByteArray &temp, const QString &target, const
     }
     errno = error;
     return {};
+}
+
+QString TImageWriter::takenMessage(const QString &path)
+{
+    return QStringLiteral("A file named %1 already exists; it was left untouched.").arg(QFileInfo(path).fileName());
 }
 
 QString TImageWriter::freePath(const QString &path, const QString &extension,

@@ -13,8 +13,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
-// Writes exported images on a worker thread, one at a time, from a short
+// Writes exported images on two worker threads, two at a time, from a short
 // queue. Every saveImage() call ends in exactly one imageSaved() or
 // errorSaving() for its output path (imageSaved() names the file written,
 // see ExistingFile), unless cancelExport() stopped it, in which case nothing
@@ -30,8 +31,11 @@ class TImageWriter : public QObject
     Q_PROPERTY(bool canWrite READ canWrite NOTIFY canWriteChanged)
 
 public:
-    // Images held (writing plus waiting) before canWrite turns false.
-    static constexpr int QueueLimit = 2;
+    // Images written at once.
+    static constexpr int Writers = 2;
+    // Images held (writing plus waiting) before canWrite turns false: it
+    // does while a third waits behind the two being written.
+    static constexpr int QueueLimit = Writers + 1;
 
     // What a save may do to a file at its output path when the image is
     // put in place. A file that must not be replaced stays as it is and the
@@ -52,7 +56,9 @@ public:
     // `image` is an ImageData; `imageData` the reader's map with
     // "resolution", "resolutionUnit", "cropRect" (output pixels) and
     // "rotation" (radians); `options` the writer options as OpenImageIO
-    // attribute names.
+    // attribute names. An "overwrite" entry in `imageData` decides instead of
+    // `existing`: true replaces, false never does and reports a file that
+    // holds the name by then as an error (TakenMessage) without saving.
     Q_INVOKABLE void saveImage(const QVariant &image, const QString &inputPath, const QString &outputPath,
                                const QVariantMap &imageData, const QVariantMap &options = {},
                                TImageWriter::ExistingFile existing = ExistingFile::Replace);
@@ -64,6 +70,8 @@ public:
 
     // `path` when it is not taken, else the first "<stem>-k.<extension>"
     // (k = 1, 2, ...) that is not.
+    // The error reported when "overwrite" is false and a file holds the name.
+    static QString takenMessage(const QString &path);
     static QString freePath(const QString &path, const QString &extension,
                             const std::function<bool(const QString &)> &isTaken);
     // Removes the temporary files of writes that never finished (a killed
@@ -89,6 +97,8 @@ private:
         QVariantMap imageData;
         QVariantMap options;
         ExistingFile existing = ExistingFile::Replace;
+        // A taken name fails the save instead of taking the next free name.
+        bool refuseTaken = false;
         // The file at the output path when the save was asked for.
         bool found = false;
         quint64 foundDevice = 0;
@@ -107,11 +117,12 @@ private:
     // it took, or an empty string with errno set.
     static QString claim(const QByteArray &temp, const QString &target, const Job &job);
     void pump();
+    void start(const Job &job);
     void jobFinished(const Job &job, const Outcome &outcome);
     void updateCanWrite();
 
     std::deque<Job> m_queue;
-    std::unique_ptr<Job> m_current;
+    std::vector<Job> m_running;
     bool m_canWrite = true;
     QThreadPool m_writePool;
     QThreadPool m_estimatePool;

@@ -378,3 +378,9 @@ void OSUtils::logSystemInfo() const
     }
     qInfo().noquote() << "Qt:" << qVersion() << "- platform" << QGuiApplication::platformName();
 }
+
+void OSUtils::alert() const
+{
+    if (QWindow *target = window())
+        target->alert(0);
+}

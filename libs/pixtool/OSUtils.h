@@ -107,6 +107,9 @@ public:
     static std::optional<QCursor> cursorFor(const QVariant &cursor);
     // Writes the system's description to the log.
     Q_INVOKABLE void logSystemInfo() const;
+    // Asks the window manager to draw the user's attention to the window
+    // (until the window is activated); nothing without a window.
+    Q_INVOKABLE void alert() const;
 
     double devicePixelRatio() const;
     QString machineId() const;

@@ -162,10 +162,21 @@ QString TImageUtils::getExportExtension(const QString &inputExtension, const QSt
     return fmt;
 }
 
-QString TImageUtils::adjustPathWhenOverwriting(const QString &path)
+QString TImageUtils::adjustPathWhenOverwriting(const QString &path, const QStringList &taken)
 {
     const QString local = toLocalPath(path);
-    if (local.isEmpty() || !QFileInfo::exists(local))
+    QStringList promised;
+    promised.reserve(taken.size());
+    for (const QString &entry : taken) {
+        const QString localEntry = toLocalPath(entry);
+        if (!localEntry.isEmpty())
+            promised.append(QDir::cleanPath(QFileInfo(localEntry).absoluteFilePath()));
+    }
+    const auto isTaken = [&](const QString &candidate) {
+        return QFileInfo::exists(candidate)
+               || promised.contains(QDir::cleanPath(QFileInfo(candidate).absoluteFilePath()));
+    };
+    if (local.isEmpty() || !isTaken(local))
         return path;
 
     const QFileInfo info(local);
@@ -176,7 +187,7 @@ QString TImageUtils::adjustPathWhenOverwriting(const QString &path)
     const QDir dir = info.dir();
     for (int k = 1;; ++k) {
         const QString candidate = dir.filePath(QStringLiteral("%1-%2%3").arg(base).arg(k).arg(suffix));
-        if (!QFileInfo::exists(candidate))
+        if (!isTaken(candidate))
             return candidate;
     }
 }

@@ -59,9 +59,10 @@ public:
     // gives its own value.
     Q_INVOKABLE static QString getExportExtension(const QString &inputExtension, const QString &format,
                                                   bool lightingOrColor = false);
-    // The path when no file exists there, else the first free path with
-    // "-1", "-2"... added to the base name.
-    Q_INVOKABLE static QString adjustPathWhenOverwriting(const QString &path);
+    // The path when no file exists there and it is not one of `taken`, else
+    // the first such path with "-1", "-2"... added to the base name. `taken`
+    // holds paths promised to other writes that may not exist yet.
+    Q_INVOKABLE static QString adjustPathWhenOverwriting(const QString &path, const QStringList &taken = {});
     // Whether two paths or file URLs name the same file.
     Q_INVOKABLE static bool arePathsEqual(const QString &a, const QString &b);
 

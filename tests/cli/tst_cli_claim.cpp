@@ -96,16 +96,19 @@ void tst_CliClaim::writerClaimsItsName()
     if (firstFreeTaken)
         QVERIFY(writeBytes(dir.filePath(QStringLiteral("target-1.png")), "taken"));
 
-    // The writer starts a job only once the one before it is reported, so
-    // the file changes after the choice of the second save and before its
-    // claim.
+    // Two small saves fill the writer's slots, so the target's save waits
+    // until one of them is reported: the file changes after the choice of
+    // the target's save and before its claim.
     TImageWriter writer;
     QSignalSpy saved(&writer, &TImageWriter::imageSaved);
     QSignalSpy errors(&writer, &TImageWriter::errorSaving);
     const QString first = dir.filePath(QStringLiteral("first.png"));
+    const QString second = dir.filePath(QStringLiteral("second.png"));
+    bool changed = false;
     connect(&writer, &TImageWriter::imageSaved, this, [&](const QString &path) {
-        if (path != first)
+        if ((path != first && path != second) || changed)
             return;
+        changed = true;
         if (meanwhile == Meanwhile::Appears) {
             QVERIFY(writeBytes(target, foreign));
         } else if (meanwhile == Meanwhile::Replaced) {
@@ -117,17 +120,18 @@ void tst_CliClaim::writerClaimsItsName()
     });
     const ImageData image(testimages::photo(120, 80, 3));
     writer.saveImage(ImageData(testimages::photo(64, 48, 1)).toVariant(), QString(), first, {});
+    writer.saveImage(ImageData(testimages::photo(64, 48, 2)).toVariant(), QString(), second, {});
     writer.saveImage(image.toVariant(), QString(), target, {}, {}, existing);
-    QTRY_COMPARE_WITH_TIMEOUT(saved.count() + errors.count(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count() + errors.count(), 3, 30000);
     QCOMPARE(errors.count(), 0);
 
     // The image is where the report says, whole.
     const QString expected = dir.filePath(expectedName);
-    QCOMPARE(saved.at(1).at(0).toString(), expected);
+    QCOMPARE(saved.at(2).at(0).toString(), expected);
     const cv::Mat written = cv::imread(QFile::encodeName(expected).toStdString(), cv::IMREAD_UNCHANGED);
     QCOMPARE(written.cols, 120);
     QCOMPARE(written.rows, 80);
-    QCOMPARE(saved.at(1).at(1).toLongLong(), QFileInfo(expected).size());
+    QCOMPARE(saved.at(2).at(1).toLongLong(), QFileInfo(expected).size());
 
     if (meanwhile != Meanwhile::Nothing)
         QCOMPARE(CliTest::readAll(target) == foreign, foreignKept);
@@ -137,7 +141,8 @@ void tst_CliClaim::writerClaimsItsName()
         QCOMPARE(CliTest::readAll(dir.filePath(QStringLiteral("target-1.png"))), QByteArray("taken"));
 
     // Nothing else: no temporary file, no file moved aside.
-    QStringList expectedFiles{QStringLiteral("first.png"), QStringLiteral("target.png"), expectedName};
+    QStringList expectedFiles{QStringLiteral("first.png"), QStringLiteral("second.png"), QStringLiteral("target.png"),
+                              expectedName};
     if (firstFreeTaken)
         expectedFiles.append(QStringLiteral("target-1.png"));
     expectedFiles.removeDuplicates();

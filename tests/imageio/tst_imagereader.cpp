@@ -94,6 +94,8 @@ private slots:
     void dropsResultFinishedBeforeTheNextLoad_data();
     void dropsResultFinishedBeforeTheNextLoad();
     void clearAndReload();
+    void prefetchServesLoads();
+    void prefetchHoldsTwoImages();
     void decodesRawLinearWhenAsked();
     void thumbnailsCurrentImageFirst();
     void leavesThumbnailAloneWhenAsked();
@@ -488,6 +490,65 @@ void TestImageReader::clearAndReload()
     QVERIFY(reader.imagedata().isEmpty());
     QVERIFY(reader.filepath().isEmpty());
     QCOMPARE(loaded.count(), 2);
+}
+
+// A load of a path read ahead takes the held image under a new uid: the file
+// is overwritten meanwhile with bytes of the same length and time, which only
+// a held image can survive. A file changed for real is read again, and its
+// error reported at load time.
+void TestImageReader::prefetchServesLoads()
+{
+    const QString path = fixture("ahead.tif");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(fixture("rgb8.tif"), path));
+    TImageReader reader;
+    const QVariantMap first = load(reader, path);
+    QVERIFY(!first.isEmpty());
+    reader.clear();
+    reader.prefetch({path});
+    QTRY_VERIFY_WITH_TIMEOUT(reader.isPrefetched(path), 15000);
+
+    QFile file(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    const qint64 size = file.size();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.write(QByteArray(size, 'x')) == size);
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(reader.isPrefetched(path));
+
+    const QVariantMap second = load(reader, path);
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second.value("uid") != first.value("uid"));
+    const cv::Mat a = ImageData::fromVariant(first.value("image")).pixels();
+    const cv::Mat b = ImageData::fromVariant(second.value("image")).pixels();
+    QCOMPARE(cv::norm(a, b, cv::NORM_INF), 0.0);
+
+    // Changed for real: not held any more, read again, and the error told.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write("more");
+    file.close();
+    QVERIFY(!reader.isPrefetched(path));
+    reader.clear();
+    QSignalSpy failed(&reader, &TImageReader::errorChanged);
+    reader.setFilepath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.error().isEmpty(), 15000);
+    QVERIFY(reader.imagedata().isEmpty());
+
+    reader.clearPrefetched();
+    QVERIFY(!reader.isPrefetched(fixture("rgb8.tif")));
+}
+
+void TestImageReader::prefetchHoldsTwoImages()
+{
+    TImageReader reader;
+    const QStringList paths{fixture("rgb8.jpg"), fixture("rgb8.tif"), fixture("grey.png")};
+    reader.prefetch(paths);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.isPrefetched(paths.at(1)) && reader.isPrefetched(paths.at(2)), 15000);
+    QVERIFY(!reader.isPrefetched(paths.at(0)));
+    reader.clearPrefetched();
+    QVERIFY(!reader.isPrefetched(paths.at(2)));
 }
 
 void TestImageReader::decodesRawLinearWhenAsked()

@@ -25,6 +25,7 @@ private slots:
     void exportExtension_data();
     void exportExtension();
     void freePathWhenOverwriting();
+    void freePathSkipsTakenPaths();
     void pathsAndUrls();
     void boundingAndCoveringRects_data();
     void boundingAndCoveringRects();
@@ -123,6 +124,21 @@ void TestImageUtils::freePathWhenOverwriting()
     QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path), m_dir.filePath("photo-vorne-2.jpg"));
     QVERIFY(Fixtures::writeBytes(m_dir.filePath("noext"), "x"));
     QCOMPARE(TImageUtils::adjustPathWhenOverwriting(m_dir.filePath("noext")), m_dir.filePath("noext-1"));
+}
+
+// Paths promised to writes still under way count as taken, whether or not
+// a file exists there yet.
+void TestImageUtils::freePathSkipsTakenPaths()
+{
+    const QString path = m_dir.filePath("pair-vorne.png");
+    const QString first = m_dir.filePath("pair-vorne-1.png");
+    QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path, {}), path);
+    QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path, {path}), first);
+    QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path, {m_dir.path() + "/sub/../pair-vorne.png"}), first);
+    QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path, {path, first}), m_dir.filePath("pair-vorne-2.png"));
+    QVERIFY(Fixtures::writeBytes(first, "x"));
+    QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path, {path}), m_dir.filePath("pair-vorne-2.png"));
+    QCOMPARE(TImageUtils::adjustPathWhenOverwriting(path, {m_dir.filePath("other.png")}), path);
 }
 
 void TestImageUtils::pathsAndUrls()

@@ -163,6 +163,10 @@ private slots:
     void fullDiskLeavesTargetAlone();
     void cancelLeavesTargetAlone();
     void queueAppliesBackPressure();
+    void writesTwoAtOnce();
+    void overwriteEntryDecides_data();
+    void overwriteEntryDecides();
+    void nameTakenWhileQueuedIsLeftAlone();
     void estimatesFileSize_data();
     void estimatesFileSize();
     void cleanupTestCase();
@@ -655,7 +659,7 @@ void TestImageWriter::cancelLeavesTargetAlone()
             writer.cancelExport(path);
     });
     writer.saveImage(ImageData(noise).toVariant(), "", target, {}, {{"png:compressionLevel", 9}, {"oiio:BitsPerSample", 16}});
-    // A second image waits behind it and is cancelled before it starts.
+    // A second image is cancelled as soon as it is asked for.
     writer.saveImage(ImageData(noise).toVariant(), "", out("queued.png"), {}, {});
     writer.cancelExport(out("queued.png"));
     // A third one shows when the writer is done with the first.
@@ -666,7 +670,8 @@ void TestImageWriter::cancelLeavesTargetAlone()
     QVERIFY(progress.count() >= 1);
     QCOMPARE(Fixtures::fileBytes(target), original);
     QVERIFY(!QFileInfo::exists(out("queued.png")));
-    QVERIFY(!folderEntries(m_dir.path()).join(' ').contains(".cancel.png"));
+    // The cancelled write may end after the third, which runs beside it.
+    QTRY_VERIFY(!folderEntries(m_dir.path()).join(' ').contains(".cancel.png"));
 }
 
 void TestImageWriter::queueAppliesBackPressure()
@@ -678,15 +683,112 @@ void TestImageWriter::queueAppliesBackPressure()
     const ImageData image = source(CV_16U, 600, 400);
     const QVariantMap slow{{"png:compressionLevel", 9}};
     writer.saveImage(image.toVariant(), "", out("q1.png"), {}, slow);
-    QVERIFY(writer.canWrite()); // one being written, room for one more
     writer.saveImage(image.toVariant(), "", out("q2.png"), {}, slow);
+    QVERIFY(writer.canWrite()); // two being written, room for one more
+    writer.saveImage(image.toVariant(), "", out("q3.png"), {}, slow);
     QVERIFY(!writer.canWrite());
-    writer.saveImage(image.toVariant(), "", out("q3.png"), {}, slow); // still taken, never dropped
-    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 3, 30000);
+    writer.saveImage(image.toVariant(), "", out("q4.png"), {}, slow); // still taken, never dropped
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 4, 30000);
     QVERIFY(writer.canWrite());
-    QCOMPARE(saved.at(0).at(0).toString(), out("q1.png"));
-    QCOMPARE(saved.at(2).at(0).toString(), out("q3.png"));
+    QStringList paths;
+    for (const QList<QVariant> &report : saved)
+        paths.append(report.at(0).toString());
+    paths.sort();
+    QCOMPARE(paths, (QStringList{out("q1.png"), out("q2.png"), out("q3.png"), out("q4.png")}));
     QVERIFY(canWrite.count() >= 2);
+}
+
+// The second image is under way before the first is done, and each call
+// still ends in one report, a cancelled one in none.
+void TestImageWriter::writesTwoAtOnce()
+{
+    cv::Mat noise(1200, 1200, CV_16UC3);
+    cv::randu(noise, 0, 65535);
+    const QVariant image = ImageData(noise).toVariant();
+    const QVariantMap slow{{"png:compressionLevel", 9}, {"oiio:BitsPerSample", 16}};
+    TImageWriter writer;
+    QStringList events;
+    connect(&writer, &TImageWriter::writeProgress, &writer, [&](const QString &path, double) {
+        const QString entry = "progress " + QFileInfo(path).fileName();
+        if (!events.contains(entry))
+            events.append(entry);
+    });
+    connect(&writer, &TImageWriter::imageSaved, &writer,
+            [&](const QString &path, qint64) { events.append("saved " + QFileInfo(path).fileName()); });
+    connect(&writer, &TImageWriter::errorSaving, &writer,
+            [&](const QString &path, const QString &) { events.append("error " + QFileInfo(path).fileName()); });
+    writer.saveImage(image, "", out("two-a.png"), {}, slow);
+    writer.saveImage(image, "", out("two-b.png"), {}, slow);
+    writer.saveImage(image, "", out("two-c.png"), {}, slow);
+    writer.cancelExport(out("two-c.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(events.filter("saved ").size() == 2, 60000);
+    QTest::qWait(200);
+    QCOMPARE(events.filter("saved ").size(), 2);
+    QVERIFY(events.filter("two-c").isEmpty());
+    QVERIFY(events.filter("error").isEmpty());
+    const qsizetype firstSaved = events.indexOf(events.filter("saved ").first());
+    QVERIFY2(events.indexOf("progress two-a.png") < firstSaved && events.indexOf("progress two-b.png") < firstSaved,
+             qPrintable(events.join(", ")));
+    QVERIFY(!QFileInfo::exists(out("two-c.png")));
+    QVERIFY(!folderEntries(m_dir.path()).join(' ').contains(".two-"));
+}
+
+// The window's "overwrite" entry decides over the writer's own rule; without
+// it the writer replaces, as the command-line mode relies on.
+void TestImageWriter::overwriteEntryDecides_data()
+{
+    QTest::addColumn<QVariantMap>("imageData");
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("no entry replaces") << QVariantMap{} << true;
+    QTest::newRow("overwrite on replaces") << QVariantMap{{"overwrite", true}} << true;
+    QTest::newRow("overwrite off refuses") << QVariantMap{{"overwrite", false}} << false;
+}
+
+void TestImageWriter::overwriteEntryDecides()
+{
+    QFETCH(QVariantMap, imageData);
+    QFETCH(bool, replaced);
+    QTemporaryDir folder;
+    const QString target = folder.filePath("entry.png");
+    const QByteArray original("someone else's file");
+    QVERIFY(Fixtures::writeBytes(target, original));
+    TImageWriter writer;
+    const Reports r = save(writer, source(CV_8U), target, imageData);
+    QCOMPARE(r.saved, replaced ? 1 : 0);
+    QCOMPARE(r.errors, replaced ? 0 : 1);
+    QCOMPARE(Fixtures::fileBytes(target) == original, !replaced);
+    if (!replaced)
+        QCOMPARE(r.why, QStringLiteral("A file named entry.png already exists; it was left untouched."));
+    QCOMPARE(folderEntries(folder.path()), QStringList{"entry.png"});
+}
+
+// A name chosen free can be taken by another program while the image waits
+// in the queue: that file stays as it is and no temporary file remains.
+void TestImageWriter::nameTakenWhileQueuedIsLeftAlone()
+{
+    QTemporaryDir folder;
+    cv::Mat noise(1200, 1200, CV_16UC3);
+    cv::randu(noise, 0, 65535);
+    const QVariant slowImage = ImageData(noise).toVariant();
+    const QVariantMap slow{{"png:compressionLevel", 9}, {"oiio:BitsPerSample", 16}};
+    TImageWriter writer;
+    QSignalSpy saved(&writer, &TImageWriter::imageSaved);
+    QSignalSpy errors(&writer, &TImageWriter::errorSaving);
+    const QVariantMap keep{{"overwrite", false}};
+    writer.saveImage(slowImage, "", folder.filePath("busy-1.png"), keep, slow);
+    writer.saveImage(slowImage, "", folder.filePath("busy-2.png"), keep, slow);
+    const QString target = folder.filePath("late.png");
+    writer.saveImage(source(CV_8U).toVariant(), "", target, keep, {});
+    const QByteArray original("appeared meanwhile");
+    QVERIFY(Fixtures::writeBytes(target, original));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count() + errors.count(), 3, 60000);
+    QCOMPARE(saved.count(), 2);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(), target);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("A file named late.png already exists; it was left untouched."));
+    QCOMPARE(Fixtures::fileBytes(target), original);
+    QCOMPARE(folderEntries(folder.path()), (QStringList{"busy-1.png", "busy-2.png", "late.png"}));
 }
 
 void TestImageWriter::estimatesFileSize_data()

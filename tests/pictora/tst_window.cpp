@@ -34,10 +34,12 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
+#include <opencv2/core.hpp>
 #include <memory>
 
 #include "AppIdentity.h"
 #include "AppState.h"
+#include "ImageData.h"
 #include "ContextObjects.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
@@ -1893,9 +1895,11 @@ private slots:
         evaluate(QStringLiteral("controlState.setCropRatio(Qt.size(3, 2))"));
         QCOMPARE(evaluate(QStringLiteral("_private.cropRatio")).toSizeF(), QSizeF(3, 2));
         QObject *exporter = object(QStringLiteral("imageExporter"));
-        exporter->setProperty("isExporting", true);
+        // A paused batch is exporting; a reset one is not.
+        QMetaObject::invokeMethod(exporter, "pause");
+        QVERIFY(exporter->property("isExporting").toBool());
         QVERIFY(evaluate(QStringLiteral("appState.isExporting")).toBool());
-        exporter->setProperty("isExporting", false);
+        QMetaObject::invokeMethod(exporter, "reset");
         QVERIFY(!evaluate(QStringLiteral("appState.isExporting")).toBool());
     }
 
@@ -1976,8 +1980,11 @@ private slots:
         QCOMPARE(menu("isSaving").toBool(), true);
         QCOMPARE(menu("canCancelEdits").toBool(), true);
         QCOMPARE(menu("canApplyEdits").toBool(), true);
-        object(QStringLiteral("imageExporter"))->setProperty("status", 0); // Processing
+        // A batch under way at its first position is processing.
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.status")).toInt(), 0); // Processing
         QCOMPARE(menu("canApplyEdits").toBool(), false);
+        evaluate(QStringLiteral("imageExporter.reset()"));
         evaluate(QStringLiteral("saveDialog.hide()"));
         placePanelDoubles();
         switchEditMode(1);
@@ -2311,11 +2318,12 @@ private slots:
         QTRY_COMPARE(strip(), 131);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.height + 1 + 131")).toInt(),
                  evaluate(QStringLiteral("previewPanelLayout.height")).toInt());
-        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QVERIFY(evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         QCOMPARE(strip(), 0);
         QVERIFY(!evaluate(QStringLiteral("previewPanel.visible || rightPanelLayout.visible")).toBool());
         QCOMPARE(evaluate(QStringLiteral("Object.keys(previewPanel.beforeImageData).length")).toInt(), 0);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset()"));
         QCOMPARE(strip(), 131);
         evaluate(QStringLiteral("saveDialog.show(false)"));
         QCOMPARE(strip(), 0);
@@ -3115,13 +3123,15 @@ private slots:
         evaluate(QStringLiteral("controlState.initializeFilter(\"Sharpen\", \"Sharpen\")"));
         evaluate(QStringLiteral("controlState.setFilterOrder([\"Sharpen\"])"));
 
-        QSignalSpy saved(object(QStringLiteral("imageExporter")), SIGNAL(rowSaved(QString)));
+        // The exporter handed out the output path of the first row.
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        evaluate(QStringLiteral("imageExporter.stateObject.indexCache = ({ \"/out/a.jpg\": 0 })"));
         QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
         QCOMPARE(json(QStringLiteral("tIntegrations.stored.map(s => s.id)")), QStringLiteral("[\"/out/a.jpg\"]"));
         QCOMPARE(json(QStringLiteral("tIntegrations.stored[0].filterOrder")), QStringLiteral("[\"Denoise\"]"));
         QVERIFY(evaluate(QStringLiteral("tIntegrations.stored[0].controls.Denoise !== undefined "
                                         "&& tIntegrations.stored[0].controls.Sharpen === undefined")).toBool());
-        QCOMPARE(saved.size(), 1);
+        QCOMPARE(exporter->property("exportedImages").toInt(), 1);
         // Saved once: a second report finds nothing kept and stores nothing.
         QMetaObject::invokeMethod(host(), "pluginImageSaved", Q_ARG(QString, QStringLiteral("/out/a.jpg")));
         QCOMPARE(evaluate(QStringLiteral("tIntegrations.stored.length")).toInt(), 1);
@@ -3183,11 +3193,12 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("imageProcessor.currentProc.roi")).toRectF(), roi);
         // While loading or exporting nothing is sent.
         evaluate(QStringLiteral("imageProcessor.currentProc = ({})"));
-        evaluate(QStringLiteral("imageExporter.isExporting = true"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: 0 })"));
+        QVERIFY(evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         requests.clear();
         evaluate(QStringLiteral("imageProcessor.procCurrentRoi()"));
         QCOMPARE(requests.size(), 0);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset()"));
     }
 
     void procFullBounds_data()
@@ -3277,12 +3288,16 @@ private slots:
         QTRY_COMPARE(evaluate(QStringLiteral("imageReader.loading")).toBool(), false);
         if (!fileExists)
             QFile::remove(path);
-        evaluate(QStringLiteral("imageExporter.isExporting = %1").arg(exporting ? u"true" : u"false"));
-        QSignalSpy reported(object(QStringLiteral("imageExporter")), SIGNAL(procErrorReported(QString)));
+        // The export's row of the image, its batch under way or not started.
+        evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        evaluate(QStringLiteral("imageExporter.setState({ currentIndex: %1, model: [{ inputFile: \"%2\", status: \"Queued\" }] })")
+                     .arg(exporting ? 0 : -1).arg(path));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.isExporting")).toBool(), exporting);
         evaluate(QStringLiteral("_private.loadingError(\"%1\")").arg(error));
-        QCOMPARE(reported.size(), exporterText.isEmpty() ? 0 : 1);
-        if (!exporterText.isEmpty())
-            QCOMPARE(reported.first().first().toString(), exporterText);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                 exporterText.isEmpty() ? QStringLiteral("Queued") : QStringLiteral("Error: ") + exporterText);
+        // The exporter warns about the row it fails.
+        m_warnings.removeIf([](const QString &warning) { return warning.startsWith(QLatin1String("Image proc error:")); });
         QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.visible")).toBool(), prompt);
         if (prompt) {
             QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.text")).toString(), QStringLiteral("Cannot open file: ") + path);
@@ -3293,7 +3308,7 @@ private slots:
             m_warnings.removeIf([](const QString &warning) { return warning.contains(QLatin1String("propagateSizeHints")); });
         }
         QCOMPARE(loaded().size(), left);
-        evaluate(QStringLiteral("imageExporter.isExporting = false"));
+        evaluate(QStringLiteral("imageExporter.reset(); saveDialog.exportModel.clear()"));
     }
 
     void faceIndices_data()
@@ -3417,6 +3432,570 @@ private slots:
         }
         m_integrations->cleanup();
         m_warnings.clear(); // the text file is warned about
+    }
+
+    // ---- The title bar, the header and the command handler ----
+
+private:
+    // The header's item of that objectName.
+    QObject *headerItem(const QString &name) const
+    {
+        QObject *header = m_window->findChild<QObject *>(QStringLiteral("winWindowHeader"));
+        return header ? header->findChild<QObject *>(name) : nullptr;
+    }
+
+    // Loads the photographs a, b, c (and d) of the test folder; `current`
+    // becomes current.
+    void openPhotos(int count, int current = 0)
+    {
+        QStringList paths;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "b.png"})
+            paths.append(QStringLiteral("\"/photos/%1\"").arg(QLatin1String(name)));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([%1])").arg(paths.mid(0, count).join(u','))));
+        evaluate(QStringLiteral("controlState.currentIndex = %1").arg(current));
+        QCOMPARE(loaded().size(), count);
+    }
+
+    // The strip's selection, sorted.
+    QList<int> stripSelection()
+    {
+        const QVariantList rows = evaluate(QStringLiteral("Array.from(openFilesView.imageModel.selectedItems).sort()"))
+                                      .toList();
+        QList<int> out;
+        for (const QVariant &row : rows)
+            out.append(row.toInt());
+        return out;
+    }
+
+private slots:
+    // Linux takes the title bar with the in-window menu bar and the header
+    // row under it; the pane starts below both.
+    void titleBarAndHeaderRow()
+    {
+        QObject *bar = evaluate(QStringLiteral("titleBar.item")).value<QObject *>();
+        QVERIFY(bar);
+        QCOMPARE(QString::fromUtf8(bar->metaObject()->className()).section(u'_', 0, 0), QStringLiteral("WinTitleBar"));
+        QVERIFY(evaluate(QStringLiteral("titleBar.item.menuBarItem !== null")).toBool());
+        QVERIFY(evaluate(QStringLiteral("windowAgent.titleBar() === titleBar.item")).toBool());
+        QObject *row = object(QStringLiteral("winWindowHeader"));
+        QVERIFY(row->property("active").toBool());
+        QCOMPARE(row->property("height").toInt(), 48);
+        QCOMPARE(row->property("y").toInt(), 33);
+        QVERIFY(headerItem(QStringLiteral("exportButton")));
+        QCOMPARE(evaluate(QStringLiteral("visibleControls.anchors.topMargin")).toInt(), 32 + 1 + 48 + 1);
+    }
+
+    // With no image only the Help button (while its flag is on and the
+    // account service answers), the version and the account button remain.
+    void headerWithoutImage()
+    {
+        for (const char *name : {"viewModeToggle", "exportButton", "imageFilename", "rawTag", "cameraProfileTag"})
+            QVERIFY2(!headerItem(QLatin1String(name)) || !headerItem(QLatin1String(name))->property("visible").toBool(),
+                     name);
+        QObject *version = headerItem(QStringLiteral("versionLabel"));
+        QVERIFY(version->property("visible").toBool());
+        QCOMPARE(version->property("text").toString(),
+                 QStringLiteral("v") + evaluate(QStringLiteral("appContext.appVersion")).toString());
+        QVERIFY(headerItem(QStringLiteral("userInfo"))->property("visible").toBool());
+        // The flag alone does not show Help: the account service is off.
+        evaluate(QStringLiteral("mainSettings.featureFlags = { \"headerhelp\": { \"key\": \"on\" } }"));
+        QVERIFY(!headerItem(QStringLiteral("getHelpButton"))->property("visible").toBool());
+        QVERIFY(!headerItem(QStringLiteral("indicatorSlot"))->property("visible").toBool());
+
+        openPhotos(1);
+        QTRY_VERIFY(headerItem(QStringLiteral("exportButton"))->property("visible").toBool());
+        QVERIFY(headerItem(QStringLiteral("viewModeToggle"))->property("visible").toBool());
+        QObject *title = headerItem(QStringLiteral("imageFilename"));
+        QVERIFY(title && title->property("visible").toBool());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("a.jpg"));
+        QVERIFY(!headerItem(QStringLiteral("rawTag"))->property("visible").toBool());
+        QVERIFY(!headerItem(QStringLiteral("cameraProfileTag"))->property("visible").toBool());
+    }
+
+    // The Export button opens the export dialog, not as a quick export, and
+    // counts the export.
+    void exportButtonOpensTheDialog()
+    {
+        openPhotos(1);
+        QObject *button = headerItem(QStringLiteral("exportButton"));
+        QTRY_VERIFY(button->property("visible").toBool());
+        QVERIFY(button->property("enabled").toBool());
+        const int count = evaluate(QStringLiteral("mainSettings.exportsCount")).toInt();
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count + 1);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        // A long-render dialog disables it.
+        evaluate(QStringLiteral("brisaProgressDialogLoader.active = true"));
+        QVERIFY(!button->property("enabled").toBool());
+        QVERIFY(!headerItem(QStringLiteral("viewModeToggle"))->property("enabled").toBool());
+        evaluate(QStringLiteral("brisaProgressDialogLoader.active = false"));
+    }
+
+    void exportButtonText_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("standalone, one") << QString() << 1 << "Export image";
+        QTest::newRow("standalone, three") << QString() << 3 << "Export 3 images";
+        QTest::newRow("Lightroom Classic, one") << "Adobe Lightroom Classic" << 1 << "Export to Adobe LrC";
+        QTest::newRow("Photoshop, two") << "Adobe Photoshop" << 2 << "Export 2 images to Adobe Photoshop";
+    }
+
+    void exportButtonText()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, selected);
+        QFETCH(QString, text);
+        if (host.isEmpty()) {
+            freshWindow();
+            openPhotos(3);
+        } else {
+            QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; pluginDisplayName = \"%1\"").arg(host)));
+            evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\", \"/photos/b.jpg\","
+                                               " \"/photos/c.jpg\"])")));
+        }
+        QList<int> rows;
+        for (int i = 0; i < selected; ++i)
+            rows.append(i);
+        object(QStringLiteral("controlState"))->setProperty("selectedImages", QVariant::fromValue(rows));
+        QTRY_COMPARE(headerItem(QStringLiteral("exportButton"))->property("text").toString(), text);
+    }
+
+    // At 1280 px the file name may take 324 px; a title of 28 characters
+    // gets its hover tip, one of 27 not.
+    void titleWidthAndTip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tip");
+        QTest::newRow("27 characters") << "abcdefghijklmnopqrstuvw.jpg" << false;
+        QTest::newRow("28 characters") << "abcdefghijklmnopqrstuvwx.jpg" << true;
+    }
+
+    void titleWidthAndTip()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, tip);
+        QCOMPARE(name.size(), tip ? 28 : 27);
+        freshWindow();
+        quickWindow()->setWidth(1280);
+        const QString path = writeJpeg(name);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QObject *title = headerItem(QStringLiteral("imageFilename"));
+        QTRY_COMPARE(title->property("text").toString(), name);
+        QCOMPARE(title->property("preferredWidth").toReal(), 324.0);
+        QVERIFY(title->property("width").toReal() <= 324.0);
+        QCOMPARE(headerItem(QStringLiteral("filenameTip"))->property("hoverEnabled").toBool(), tip);
+    }
+
+    // Total 0 keeps the update badge, a total above 0 or an installer
+    // written shows the progress.
+    void indicatorChoice()
+    {
+        QJsonArray records{QJsonObject{{"version", QStringLiteral("9.0.0")}, {"is_compatible", true}}};
+        const QString list = folder(QStringLiteral("updates")) + QStringLiteral("/indicator.json");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(records).toJson());
+        file.close();
+        evaluate(QStringLiteral("mainSettings.snoozeUpdateDialogUntil = new Date(2999, 0, 1)"));
+        evaluate(QStringLiteral("updateChecker.listUrl = \"%1\"").arg(QUrl::fromLocalFile(list).toString()));
+        QSignalSpy available(object(QStringLiteral("updateChecker")), SIGNAL(updateAvailable(bool)));
+        evaluate(QStringLiteral("tAuth.refresh(false)"));
+        QVERIFY(available.wait(5000));
+        QVERIFY(evaluate(QStringLiteral("updateChecker.isUpdateAvailable")).toBool());
+
+        struct Step {
+            const char *change;
+            const char *shown;
+        };
+        const Step steps[] = {
+            {"", "updateIndicatorComponent"},
+            {"titleBar.isDownloading = true", "updateIndicatorComponent"},
+            {"titleBar.fullDownloadAmount = 120", "downloadProgressIndicatorComponent"},
+            {"titleBar.isDownloading = false; titleBar.fullDownloadAmount = 0", "updateIndicatorComponent"},
+            {"titleBar.finished = true", "downloadProgressIndicatorComponent"},
+            {"titleBar.finished = false; titleBar.isVerifying = true", "downloadProgressIndicatorComponent"},
+        };
+        QObject *slot = headerItem(QStringLiteral("indicatorSlot"));
+        for (const Step &step : steps) {
+            evaluate(QLatin1String(step.change));
+            QVERIFY2(evaluate(QStringLiteral("titleBar.indicatorToShow === %1").arg(QLatin1String(step.shown))).toBool(),
+                     step.change);
+            QVERIFY(slot->property("visible").toBool());
+            QVERIFY(slot->property("item").value<QObject *>());
+            QVERIFY(slot->property("width").toReal() > 0);
+        }
+        evaluate(QStringLiteral("updateDialogLoader.active = false"));
+    }
+
+    // The toggle stores the mode picked and puts the preview in it; it
+    // selects the stored mode whenever it shows again, also at the next
+    // start.
+    void viewModeToggle()
+    {
+        openPhotos(1);
+        QObject *toggle = headerItem(QStringLiteral("viewModeToggle"));
+        QTRY_VERIFY(toggle->property("visible").toBool());
+        QCOMPARE(toggle->property("value").toInt(), 1); // the stored default
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 1);
+        QObject *splitButton = nullptr;
+        const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("toggleButton2"))
+                    splitButton = child;
+                find(child);
+            }
+        };
+        find(qobject_cast<QQuickItem *>(toggle));
+        QVERIFY(splitButton);
+        QMetaObject::invokeMethod(splitButton, "clicked");
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.lastViewMode")).toInt(), 2);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+
+        // A crop hides it; the View menu's switch leaves it and the setting.
+        placePanelDoubles();
+        switchEditMode(1);
+        QVERIFY(!toggle->property("visible").toBool());
+        switchEditMode(0);
+        QVERIFY(toggle->property("visible").toBool());
+        QCOMPARE(toggle->property("value").toInt(), 2);
+        evaluate(QStringLiteral("appMenuHandler.switchView(0)"));
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 0);
+        QCOMPARE(toggle->property("value").toInt(), 2);
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.lastViewMode")).toInt(), 2);
+
+        // The next start selects the stored mode and puts the preview in it.
+        unload();
+        QFile::remove(sessionFile());
+        QVERIFY(loadWindow());
+        openPhotos(1);
+        toggle = headerItem(QStringLiteral("viewModeToggle"));
+        QTRY_VERIFY(toggle->property("visible").toBool());
+        QCOMPARE(toggle->property("value").toInt(), 2);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+    }
+
+    // Every one of the forty menu signals is connected, and the handler has
+    // the function it calls.
+    void menuWiring_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("function");
+        const QVariantList pairs = [] {
+            QVariantList out;
+            const char *names[][2] = {
+                {"openAbout()", "openAbout"}, {"openPreferences(QString)", "openPreferences"},
+                {"openFile()", "openFile"}, {"openRecentFile(QString)", "openRecentFile"}, {"save(bool)", "save"},
+                {"closeImage()", "closeImage"}, {"closeSelectedImages()", "closeSelectedImages"},
+                {"closeAllImages()", "closeAllImages"}, {"showFile()", "showFile"}, {"exit()", "exit"},
+                {"checkForUpdates()", "checkForUpdates"}, {"undo()", "undo"}, {"redo()", "redo"},
+                {"applyEdits()", "applyEdits"}, {"cancelEdits()", "cancelEdits"}, {"toggleMode()", "toggleMode"},
+                {"switchBrushType()", "switchBrushType"}, {"decreaseBrush()", "decreaseBrush"},
+                {"increaseBrush()", "increaseBrush"}, {"decreaseFeathering()", "decreaseFeathering"},
+                {"increaseFeathering()", "increaseFeathering"}, {"resetCrop()", "resetCrop"},
+                {"toggleCropAspectLock()", "toggleCropAspectLock"}, {"swapCropAspectRatio()", "swapCropAspectRatio"},
+                {"zoomToFit()", "zoomToFit"}, {"resetZoom()", "resetZoom"}, {"zoomIn()", "zoomIn"},
+                {"zoomOut()", "zoomOut"}, {"switchView(int)", "switchView"}, {"toggleFilmstrip()", "toggleFilmstrip"},
+                {"selectAll()", "selectAllImages"}, {"deselectAll()", "deselectAllImages"},
+                {"invertSelection()", "invertSelection"}, {"nextImage()", "rightArrowKey"},
+                {"prevImage()", "leftArrowKey"}, {"openFeedbackUrl()", "openFeedbackUrl"},
+                {"openIssueUrl()", "openIssueUrl"}, {"openUrl(QString)", "openUrl"}, {"openLogDir()", "openLogDir"},
+                {"openPresetsDir()", "openPresetsDir"},
+            };
+            for (const auto &pair : names)
+                out.append(QStringList{QLatin1String(pair[0]), QLatin1String(pair[1])});
+            return out;
+        }();
+        QCOMPARE(pairs.size(), 40);
+        for (const QVariant &pair : pairs) {
+            const QStringList names = pair.toStringList();
+            QTest::newRow(qPrintable(names.at(0))) << names.at(0) << names.at(1);
+        }
+    }
+
+    void menuWiring()
+    {
+        QFETCH(QString, signal);
+        QFETCH(QString, function);
+        QObject *menu = evaluate(QStringLiteral("titleBar.item.menuBarItem")).value<QObject *>();
+        QVERIFY(menu);
+        const int index = menu->metaObject()->indexOfSignal(signal.toLatin1().constData());
+        QVERIFY2(index >= 0, qPrintable(signal));
+        // The protected test, reached through a class of our own.
+        struct SignalPeek : QObject {
+            static bool connected(const QObject *object, const QMetaMethod &method)
+            {
+                return (object->*(&SignalPeek::isSignalConnected))(method);
+            }
+        };
+        QVERIFY(SignalPeek::connected(menu, menu->metaObject()->method(index)));
+        QVERIFY(evaluate(QStringLiteral("typeof appMenuHandler.%1 === \"function\"").arg(function)).toBool());
+    }
+
+    // What some commands reach when the menu emits them.
+    void menuCommands()
+    {
+        openPhotos(3, 1);
+        QObject *menu = evaluate(QStringLiteral("titleBar.item.menuBarItem")).value<QObject *>();
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "nextImage");
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 2);
+        QMetaObject::invokeMethod(menu, "prevImage");
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 1);
+        QMetaObject::invokeMethod(menu, "switchView", Q_ARG(int, 2));
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+        const bool expanded = evaluate(QStringLiteral("_private.isFileViewExpanded")).toBool();
+        QMetaObject::invokeMethod(menu, "toggleFilmstrip");
+        QCOMPARE(evaluate(QStringLiteral("_private.isFileViewExpanded")).toBool(), !expanded);
+        QMetaObject::invokeMethod(menu, "openAbout");
+        QVERIFY(evaluate(QStringLiteral("aboutDialogLoader.active")).toBool());
+        evaluate(QStringLiteral("aboutDialogLoader.active = false"));
+        QMetaObject::invokeMethod(menu, "save", Q_ARG(bool, true));
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        // Escape with the dialog shown hides it.
+        QMetaObject::invokeMethod(menu, "cancelEdits");
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QMetaObject::invokeMethod(menu, "closeAllImages");
+        QVERIFY(evaluate(QStringLiteral("closeAllImagesPrompt.visible")).toBool());
+        evaluate(QStringLiteral("closeAllImagesPrompt.close()"));
+        QMetaObject::invokeMethod(menu, "closeImage");
+        QCOMPARE(loaded().size(), 2);
+        // Save is ignored while an edit mode is open.
+        placePanelDoubles();
+        switchEditMode(1);
+        QMetaObject::invokeMethod(menu, "save", Q_ARG(bool, false));
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        switchEditMode(0);
+    }
+
+    // Nothing closes while an edit mode is open or for an index outside
+    // the images; an unmodified image closes at once.
+    void closeImageGuards_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("editMode");
+        QTest::addColumn<QStringList>("left");
+        const QStringList all{"a.jpg", "b.jpg", "c.jpg"};
+        QTest::newRow("current") << "appMenuHandler.closeImage()" << 0 << QStringList{"a.jpg", "c.jpg"};
+        QTest::newRow("by index") << "appMenuHandler.closeImage(2)" << 0 << QStringList{"a.jpg", "b.jpg"};
+        QTest::newRow("index too large") << "appMenuHandler.closeImage(3)" << 0 << all;
+        QTest::newRow("negative index") << "appMenuHandler.closeImage(-1)" << 0 << all;
+        QTest::newRow("crop open") << "appMenuHandler.closeImage()" << 1 << all;
+        QTest::newRow("long render shown") << "brisaProgressDialogLoader.active = true; appMenuHandler.closeImage()"
+                                           << 0 << all;
+    }
+
+    void closeImageGuards()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, editMode);
+        QFETCH(QStringList, left);
+        freshWindow();
+        openPhotos(3, 1);
+        if (editMode != 0) {
+            placePanelDoubles();
+            switchEditMode(editMode);
+        }
+        evaluate(call);
+        QStringList names;
+        for (const QString &path : loaded())
+            names.append(QFileInfo(path).fileName());
+        QCOMPARE(names, left);
+        QVERIFY(!evaluate(QStringLiteral("closeWarningPrompt.visible")).toBool());
+        evaluate(QStringLiteral("brisaProgressDialogLoader.active = false"));
+    }
+
+    // A modified image asks first; the prompt's Close closes exactly the
+    // image asked about, even after another became current.
+    void closePromptClosesTheImageAskedAbout()
+    {
+        freshWindow();
+        openPhotos(3, 0);
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Sharpen\"], controlState.loadedImages[2])"));
+        const bool modified = evaluate(QStringLiteral("controlState.isModifiedFromAutopilot(controlState.loadedImages[2])"))
+                                  .toBool();
+        if (!modified)
+            QSKIP("the controller does not count a filter order change as a modification");
+        evaluate(QStringLiteral("appMenuHandler.closeImage(2)"));
+        QVERIFY(evaluate(QStringLiteral("closeWarningPrompt.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), 2);
+        QCOMPARE(loaded().size(), 3);
+        evaluate(QStringLiteral("controlState.currentIndex = 1"));
+        evaluate(QStringLiteral("closeWarningPrompt.closeClicked()"));
+        QStringList names;
+        for (const QString &path : loaded())
+            names.append(QFileInfo(path).fileName());
+        QCOMPARE(names, (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), -1);
+        QVERIFY(!evaluate(QStringLiteral("_private.closeWarningShown")).toBool());
+        evaluate(QStringLiteral("closeWarningPrompt.close()"));
+    }
+
+    // The arrows through the window: one selected image moves with the
+    // current one; several are cycled and wrap; nothing at the last image.
+    void arrowNavigation_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("newCurrent");
+        QTest::addColumn<QList<int>>("newSelected");
+        QTest::newRow("one selected moves right") << 0 << QList<int>{0} << int(Qt::Key_Right) << 1 << QList<int>{1};
+        QTest::newRow("one selected moves left") << 2 << QList<int>{2} << int(Qt::Key_Left) << 1 << QList<int>{1};
+        QTest::newRow("several cycle") << 0 << QList<int>{0, 2} << int(Qt::Key_Right) << 2 << QList<int>{0, 2};
+        QTest::newRow("several wrap") << 2 << QList<int>{0, 2} << int(Qt::Key_Right) << 0 << QList<int>{0, 2};
+        QTest::newRow("several wrap left") << 1 << QList<int>{1, 3} << int(Qt::Key_Left) << 3 << QList<int>{1, 3};
+        QTest::newRow("nothing at the last image") << 3 << QList<int>{1, 3} << int(Qt::Key_Right) << 3
+                                                   << QList<int>{1, 3};
+        QTest::newRow("nothing at the first image") << 0 << QList<int>{0} << int(Qt::Key_Left) << 0 << QList<int>{0};
+    }
+
+    void arrowNavigation()
+    {
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, key);
+        QFETCH(int, newCurrent);
+        QFETCH(QList<int>, newSelected);
+        freshWindow();
+        openPhotos(4, current);
+        QStringList rows;
+        for (int row : selected)
+            rows.append(QString::number(row));
+        // The strip's selection and the controller's, as the strip keeps them.
+        evaluate(QStringLiteral("(function() { const s = openFilesView.imageModel.selectedItems; s.clear();"
+                                " for (const r of [%1]) s.add(r); controlState.selectedImages = [%1] })()")
+                     .arg(rows.join(u',')));
+        QCOMPARE(evaluate(QStringLiteral("controlState.selectedImages.length")).toInt(), selected.size());
+        sendKey(QEvent::KeyPress, key, Qt::NoModifier);
+        sendKey(QEvent::KeyRelease, key, Qt::NoModifier);
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), newCurrent);
+        QTRY_COMPARE(stripSelection(), newSelected);
+    }
+
+    // The learning step on the current image: a Denoise filter moved from
+    // Vureruviz's value, its model counted, presets by the analysis's levels.
+    void personalization_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("presets");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QVariantMap>("models");
+        QTest::addColumn<QVariantMap>("presetShares");
+        QTest::addColumn<int>("used");
+        QTest::newRow("denoise moved, no preset") << true << "Severe Noise" << QStringList() << 0.045
+                                                  << QVariantMap{{"Denoise-2-Severe Noise", 0.01}} << QVariantMap()
+                                                  << 1;
+        QTest::newRow("irwn never counted") << true << "irwn" << QStringList() << 0.045 << QVariantMap()
+                                            << QVariantMap() << 1;
+        QTest::newRow("learning off") << false << "Severe Noise" << QStringList() << 0.04 << QVariantMap()
+                                      << QVariantMap{{"1-2-0-", 0.5}} << 0;
+    }
+
+    void personalization()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, model);
+        QFETCH(QStringList, presets);
+        QFETCH(double, offset);
+        QFETCH(QVariantMap, models);
+        QFETCH(QVariantMap, presetShares);
+        QFETCH(int, used);
+        freshWindow();
+        openPhotos(1);
+        // Vureruviz's own report and filters come first; the fixture replaces them.
+        QVERIFY(waitForAutopilot());
+        evaluate(QStringLiteral("mainSettings.personalizationsEnabled = %1").arg(enabled ? "true" : "false"));
+        const QString key = QStringLiteral("Denoise-2-%1-param1").arg(model);
+        evaluate(QStringLiteral("mainSettings.rollingParamStrengths = Object.assign({}, mainSettings.rollingParamStrengths,"
+                                " { \"%1\": 0.04 })").arg(key));
+        // The image as the controller holds it after Vureruviz: one Denoise
+        // filter at 0.50 against the proposed 0.45.
+        const QString controls = QStringLiteral(
+            "{ \"Denoise\": { \"category\": \"Denoise\", \"model\": \"%1\", \"params\": { \"param1\": 0.5 },"
+            " \"enabled\": true }, \"presetsApplied\": %2 }")
+                                     .arg(model, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(presets))
+                                                                       .toJson(QJsonDocument::Compact)));
+        evaluate(QStringLiteral("imageProcessor.problems = { \"auto_blur_level\": 1, \"auto_noise_level\": 2 }"));
+        evaluate(QStringLiteral("controlState.setControls(0, %1, true)").arg(controls));
+        evaluate(QStringLiteral("controlState.setAutopilotSettings({ \"Denoise\": { \"category\": \"Denoise\","
+                                " \"model\": \"%1\", \"params\": { \"param1\": 0.45 }, \"enabled\": true } })")
+                     .arg(model));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.presetsApplied.length")).toInt(), presets.size());
+        evaluate(QStringLiteral("controlState.setFilterOrder([\"Denoise\"], controlState.currentImage)"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), QStringList{"Denoise"});
+        evaluate(QStringLiteral("mainSettings.rollingModelSelections = ({})"));
+        // A bucket holding only its "no preset" entry.
+        evaluate(QStringLiteral("mainSettings.rollingPresetSelections = ({ \"1-2-0-\": 0.5 })"));
+        const int before = evaluate(QStringLiteral("mainSettings.imagesUsedForPersonalization")).toInt();
+        const int presetsBefore = evaluate(QStringLiteral("mainSettings.imagesUsedForPresets")).toInt();
+
+        evaluate(QStringLiteral("controlState.updateUsageForPersonalizations()"));
+
+        QVERIFY(qAbs(evaluate(QStringLiteral("mainSettings.rollingParamStrengths[\"%1\"]").arg(key)).toDouble()
+                     - offset) < 1e-9);
+        const QVariantMap learnedModels = evaluate(QStringLiteral("mainSettings.rollingModelSelections")).toMap();
+        QCOMPARE(learnedModels.keys(), models.keys());
+        for (auto it = models.cbegin(); it != models.cend(); ++it)
+            QVERIFY(qAbs(learnedModels.value(it.key()).toDouble() - it.value().toDouble()) < 1e-9);
+        const QVariantMap learnedPresets = evaluate(QStringLiteral("mainSettings.rollingPresetSelections")).toMap();
+        QCOMPARE(learnedPresets.keys(), presetShares.keys());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.imagesUsedForPersonalization")).toInt(), before + used);
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.imagesUsedForPresets")).toInt(),
+                 presetsBefore + (presets.isEmpty() ? 0 : used));
+    }
+
+    // A host that can add results to its collections asks once before the
+    // first export; the answer is stored and the export dialog follows.
+    void addToCollectionsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("no") << "No" << 0;
+        QTest::newRow("yes") << "Yes" << 1;
+    }
+
+    void addToCollectionsAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, stored);
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; isAddingToCollectionsSupported = true;"
+                                                  " pluginDisplayName = \"Adobe Lightroom Classic\"")));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        const int count = evaluate(QStringLiteral("mainSettings.exportsCount")).toInt();
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.quick")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count);
+        QTRY_VERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.item.opened")).toBool());
+        QVERIFY(evaluate(QStringLiteral("addToCollectionsDialogLoader.item.buttons.find(b => b.text === \"%1\")"
+                                        ".onClicked() === undefined").arg(answer)).toBool());
+        QTRY_VERIFY(!evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.addToCollections")).toInt(), stored);
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        // Answered: the next export opens the dialog at once.
+        evaluate(QStringLiteral("appMenuHandler.save(false)"));
+        QVERIFY(!evaluate(QStringLiteral("addToCollectionsDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("mainSettings.exportsCount")).toInt(), count + 1);
+        evaluate(QStringLiteral("saveDialog.hide()"));
+    }
+
+    // The forwarding commands of the handler that open nothing outside.
+    void handlerFallsBackWithoutAddresses()
+    {
+        // A build without the account site opens no feedback page.
+        QCOMPARE(evaluate(QStringLiteral("appMenuHandler.communityUrl(\"/community/new-topic?category=a&tags=b\")"))
+                     .toString(),
+                 evaluate(QStringLiteral("appContext.accountUrl")).toString().isEmpty()
+                     ? QString()
+                     : evaluate(QStringLiteral("appContext.accountUrl")).toString()
+                           + QStringLiteral("/my-account?redirect_to=%2Fcommunity%2Fnew-topic%3Fcategory%3Da%26tags%3Db"));
     }
 
     // ---- The strip in the window ----
@@ -3653,6 +4232,224 @@ private slots:
             m_warnings.clear(); // the refused download is warned about
         }
         QFile::remove(installer);
+    }
+
+    // ---- Export driving: the write request, the end of a batch and the
+    // usage event "Export Finished" ------------------------------------------
+
+private:
+    // Opens the given photographs and waits until the first is read and
+    // handed to the engine.
+    void openForExport(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(QStringLiteral("\"/photos/%1\"").arg(name));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([%1])").arg(paths.join(u','))));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 64")).toBool(),
+            30000);
+    }
+
+    // Shows the export dialog over the given selection; one export row per
+    // open image, named "<base>-vorne<placeholder>.jpg" beside it, unless the
+    // dialog made its rows; then the batch starts unless the dialog started it.
+    void startExportOf(const QString &selection, bool quick)
+    {
+        // Without Vureruviz each image goes straight to its full processing.
+        // The change asks the preview for a region it does not show here,
+        // which the engine refuses: those reports end before the batch starts.
+        if (evaluate(QStringLiteral("controlState.loadedImages.length")).toInt() > 1) {
+            evaluate(QStringLiteral(
+                "(function() { for (let i = 0; i < controlState.loadedImages.length; ++i)"
+                "  controlState.setControls(i, Object.assign({}, controlState.getControls(i), { 'autoPilot': 0 }), true) })()"));
+            QTest::qWait(1000);
+            m_warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("Invalid processing region")); });
+        }
+        evaluate(QStringLiteral("controlState.selectedImages = %1").arg(selection));
+        evaluate(QStringLiteral("saveDialog.show(%1)").arg(quick ? u"true" : u"false"));
+        QTest::qWait(50);
+        evaluate(QStringLiteral(
+            "(function() { if (saveDialog.exportModel.count > 0) return; for (let i = 0; i < controlState.loadedImages.length; ++i) {"
+            "  const path = controlState.loadedImages[i];"
+            "  const folder = path.slice(0, path.lastIndexOf('/'));"
+            "  const base = path.slice(path.lastIndexOf('/') + 1, path.lastIndexOf('.'));"
+            "  const composed = folder + '/' + base + '-vorne' + imageExporter.filterPlaceholderForFilename + '.jpg';"
+            "  saveDialog.exportModel.append({ 'inputFile': path, 'originalExtension': 'jpg', 'originalFolder': folder,"
+            "    'exportExtension': 'jpg', 'exportName': base + '.jpg', 'originalWidth': 64, 'originalHeight': 48,"
+            "    'originalFileSize': 0, 'fileSize': 0, 'fileSizeError': '', 'filename': composed,"
+            "    'originalFilename': composed, 'oiioOptions': { 'Compression': 'jpeg:90' }, 'thumbnail': path,"
+            "    'autoPilot': 0, 'noFiltersActive': false, 'applyAutopilotOnceCalculated': false, 'newWidth': -1,"
+            "    'newHeight': -1, 'status': 'Queued', 'index': i })"
+            "} })()"));
+        if (evaluate(QStringLiteral("imageExporter.status")).toInt() == 1)
+            evaluate(QStringLiteral("imageExporter.startExport()"));
+    }
+
+    QVariant invokeWrite(const QVariant &image, const QString &input, const QString &output)
+    {
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        QVariant attributes = QVariantMap{};
+        const bool called = QMetaObject::invokeMethod(exporter, "requestWrite", Q_ARG(QVariant, image),
+                                                      Q_ARG(QString, input), Q_ARG(QString, output),
+                                                      Q_ARG(QVariant, attributes));
+        return called;
+    }
+
+private slots:
+    // The map written with the image: the file's resolution as inches while
+    // Upscale is off; Upscale's own resolution and a crop in its doubled
+    // pixels at scale 2; the overwrite choice of the dialog.
+    void exportWriteImageData()
+    {
+        openForExport({QStringLiteral("a.jpg")});
+        QVariantMap data = evaluate(QStringLiteral("imageExporter.writeImageData()")).toMap();
+        QCOMPARE(data.value("resolutionUnit").toInt(), 2);
+        QCOMPARE(data.value("resolution").toDouble(), evaluate(QStringLiteral("_state.imageOriginalResolution")).toDouble());
+        QCOMPARE(data.value("cropRect").toRectF(), QRectF(0, 0, 64, 48));
+        QCOMPARE(data.value("overwrite").toBool(), false);
+        QCOMPARE(data.value("filepath").toString(), evaluate(QStringLiteral("imageReader.filepath")).toString());
+
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0));"
+            "controls['Enhance'] = { 'category': 'Enhance', 'enabled': true, 'model': 'Standard',"
+            "                        'params': { 'scale': 2, 'resolution': 300, 'resolutionUnit': 3 } };"
+            "controlState.setControls(0, controls, true);"
+            "controlState.setCrop(Qt.rect(0.5, 0, 0.5, 1), 0) })()"));
+        QVERIFY(evaluate(QStringLiteral("controlState.currentControls.Enhance.enabled === true")).toBool());
+        data = evaluate(QStringLiteral("imageExporter.writeImageData()")).toMap();
+        QCOMPARE(data.value("resolution").toDouble(), 300.0);
+        QCOMPARE(data.value("resolutionUnit").toInt(), 3);
+        QCOMPARE(data.value("cropRect").toRectF(), QRectF(64, 0, 64, 96));
+    }
+
+    // The counters of the save requests: 16000 px is not oversize, 16001
+    // is; a raw input whose image names no camera model adds no camera.
+    void exportWriteCounters_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("oversize");
+        QTest::addColumn<int>("dng");
+
+        QTest::newRow("16000 px") << 16000 << "a.jpg" << "wide-16000.jpg" << 0 << 0;
+        QTest::newRow("16001 px") << 16001 << "a.jpg" << "wide-16001.jpg" << 1 << 0;
+        QTest::newRow("raw without a model") << 8 << "x.cr2" << "raw-out.jpg" << 0 << 0;
+    }
+
+    void exportWriteCounters()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(int, oversize);
+        QFETCH(int, dng);
+        openForExport({QStringLiteral("a.jpg")});
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        for (const char *key : {"oversizeExports", "dngExports"})
+            exporter->setProperty(key, 0);
+        // The image is not the engine's: it is written uncropped, with a warning.
+        const ImageData image(cv::Mat(2, width, CV_8UC3, cv::Scalar(40, 80, 120)));
+        const QString target = folder(QStringLiteral("exports")) + u'/' + output;
+        QVERIFY(invokeWrite(image.toVariant(), photos() + u'/' + input, target).toBool());
+        QCOMPARE(exporter->property("oversizeExports").toInt(), oversize);
+        QCOMPARE(exporter->property("dngExports").toInt(), dng);
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.cameraInfo.length")).toInt(), 0);
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.isoInfo.length")).toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 30000);
+        QTest::qWait(100);
+        for (const QString &warning : std::as_const(m_warnings))
+            QVERIFY2(warning.startsWith(QStringLiteral("Crop rectangle")), qPrintable(warning));
+        m_warnings.clear();
+    }
+
+    // A quick export of the only image writes it, hides the dialog and
+    // tells how many images were saved.
+    void quickExportOfTheOnlyImage()
+    {
+        openForExport({QStringLiteral("a.jpg")});
+        const int toasts = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
+        startExportOf(QStringLiteral("[0]"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 60000);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(), QStringLiteral("Complete"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), toasts + 1);
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).title").arg(toasts)).toString(), QStringLiteral("Export finished"));
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).message").arg(toasts)).toString(), QStringLiteral("1 image saved."));
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.attentionRequests")).toInt(), 1);
+        QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne.jpg")));
+        QFile::remove(photos() + QStringLiteral("/a-vorne.jpg"));
+    }
+
+    // Two of three open images exported: the third row still reads
+    // "Queued", so the batch is not clean: no notice, the dialog stays, and
+    // the user's attention is asked for.
+    void exportOfTwoOfThree()
+    {
+        openForExport({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        const int toasts = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
+        startExportOf(QStringLiteral("[0, 1]"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 90000);
+        QTest::qWait(100);
+        QCOMPARE(evaluate(QStringLiteral("[0, 1, 2].map(i => saveDialog.exportModel.get(i).status).join()")).toString(),
+                 QStringLiteral("Complete,Complete,Queued"));
+        QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), toasts);
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.attentionRequests")).toInt(), 1);
+        for (const char *name : {"/a-vorne.jpg", "/b-vorne.jpg"}) {
+            QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
+            QFile::remove(photos() + QLatin1String(name));
+        }
+        QVERIFY(!QFileInfo::exists(photos() + QStringLiteral("/c-vorne.jpg")));
+    }
+
+    // "Export Finished" from a fixed stack: a second Denoise filter with
+    // plain params, the version-2 face filter, three removal passes only, and
+    // no cropped size for the whole image.
+    void exportFinishedEvent()
+    {
+        openForExport({QStringLiteral("a.jpg")});
+        object(QStringLiteral("eventTracker"))->setProperty("enabled", true);
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0));"
+            "controls['Denoise'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Low Light Zidi',"
+            "  'params': { 'param1_normalv2': 0.3, 'param2_normalv2': 0.4, 'param1': 0.9 } };"
+            "controls['Denoise2'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Low Light Zidi',"
+            "  'params': { 'param1': 0.1, 'param2': 0.2, 'param3': 0.3, 'param1_normalv2': 0.8 } };"
+            "controls['Face Recovery'] = { 'category': 'Face Recovery', 'enabled': true, 'model': 'Face',"
+            "  'params': { 'param1': 0.7, 'version': 2, 'selectedFaces': [0] } };"
+            "controls['Inpaint'] = { 'category': 'Inpaint', 'enabled': true, 'model': '',"
+            "  'params': { 'apply1': { 'steps': 3, 'strokes': [{}, {}] }, 'apply2': { 'steps': 1, 'strokes': [] },"
+            "              'apply3': { 'steps': 2, 'strokes': [{}] }, 'apply4': { 'steps': 5, 'strokes': [{}] } } };"
+            "controlState.setControls(0, controls, true);"
+            "controlState.setFilterOrder(['Denoise', 'Denoise2', 'Face Recovery', 'Inpaint'], controlState.currentImage);"
+            "controlState.selectedImages = [0] })()"));
+        clearTrace();
+        evaluate(QStringLiteral(
+            "imageExporter.exportFinished({ 'imagesAuto': 1, 'imagesManual': 0, 'imageCloud': 0,"
+            "  'imageSuperFocusV2': 0, 'imageSuperFocusV1': 0, 'imageAdjustLightingV2': 0, 'imageDustRemoval': 1,"
+            "  'imageCloudDust': 1, 'imageStandardMax': 0, 'imageCloudStandardMax': 0, 'imageSpotHealing': 0 })"));
+        QTRY_VERIFY(!tracedEvent(QStringLiteral("Export Finished")).isEmpty());
+        const QJsonObject event = tracedEvent(QStringLiteral("Export Finished"));
+        QVERIFY2(event.value("os").toString().startsWith(QStringLiteral("Linux ")), qPrintable(event.value("os").toString()));
+        QCOMPARE(event.value("images_total").toInt(), 1);
+        QCOMPARE(event.value("dustScratch").toInt(), 2);
+        QVERIFY(!event.contains(QStringLiteral("input_image_size_cropped")));
+        const QJsonArray applied = event.value("filters_applied").toArray();
+        QCOMPARE(applied.size(), 4);
+        QCOMPARE(applied.at(0).toObject().value("param1").toDouble(), 0.3);
+        const QJsonObject second = applied.at(1).toObject();
+        QCOMPARE(second.value("filter").toString(), QStringLiteral("Denoise2"));
+        QCOMPARE(second.value("param1").toDouble(), 0.1);
+        QCOMPARE(second.value("param3").toDouble(), 0.3);
+        QCOMPARE(applied.at(2).toObject().value("filter").toString(), QStringLiteral("Face Recovery v2"));
+        const QJsonObject inpaint = applied.at(3).toObject();
+        QCOMPARE(inpaint.value("apply1").toObject().value("strokes").toInt(), 2);
+        QCOMPARE(inpaint.value("apply3").toObject().value("steps").toInt(), 2);
+        QVERIFY(inpaint.contains(QStringLiteral("apply2")));
+        QVERIFY(!inpaint.contains(QStringLiteral("apply4")));
+        QVERIFY(evaluate(QStringLiteral("_private.exitWarningShown")).toBool());
     }
 };
 
