@@ -14,7 +14,6 @@
 // The target: the window adds at most 50 ms to any stage.
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
@@ -30,11 +29,11 @@
 #include "ContextObjects.h"
 #include "EngineRequests.h"
 #include "ProcessUsage.h"
-#include "QmlRegistration.h"
 #include "SecretStore.h"
 #include "TEngineController.h"
 #include "TImageReader.h"
 #include "TIntegrations.h"
+#include "WindowProcess.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -51,13 +50,6 @@ Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 
 namespace {
-
-QString folder(const QTemporaryDir &dir, const QString &name)
-{
-    const QString path = dir.path() + u'/' + name;
-    QDir().mkpath(path);
-    return path;
-}
 
 // A photo-like 6000 × 4000 JPEG: gradients, shapes and grain.
 QString writePhoto(const QString &path, int seed)
@@ -108,17 +100,11 @@ int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 4;
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", folder(dir, QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", folder(dir, QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", folder(dir, QStringLiteral("cache")).toLocal8Bit());
+    isolateBenchProcess(dir);
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setOrganizationName(AppIdentity::organizationName);
-    QApplication::setApplicationName(AppIdentity::applicationName);
-    QApplication::setApplicationVersion(AppIdentity::version);
-    registerQmlTypes();
+    prepareWindowApplication();
 
-    const QString photos = folder(dir, QStringLiteral("photos"));
+    const QString photos = benchFolder(dir, QStringLiteral("photos"));
     const QStringList paths{writePhoto(photos + QStringLiteral("/a.jpg"), 1),
                             writePhoto(photos + QStringLiteral("/b.jpg"), 2)};
 
@@ -152,8 +138,8 @@ int main(int argc, char **argv)
     QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
     SecretStore::setInstance(std::make_unique<MemorySecretStore>());
     TIntegrations integrations(QStringList{QStringLiteral("image_road_bench")});
-    auto objects = std::make_unique<ContextObjects>(folder(dir, QStringLiteral("models")), folder(dir, QStringLiteral("logs")),
-                                                    folder(dir, QStringLiteral("samples")), false);
+    auto objects = std::make_unique<ContextObjects>(benchFolder(dir, QStringLiteral("models")), benchFolder(dir, QStringLiteral("logs")),
+                                                    benchFolder(dir, QStringLiteral("samples")), false);
     objects->createEngine();
     objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
     QQmlApplicationEngine &qml = objects->engine();

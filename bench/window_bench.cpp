@@ -10,7 +10,6 @@
 // The target is one second or less to the first frame.
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
@@ -23,9 +22,9 @@
 #include "AppIdentity.h"
 #include "ContextObjects.h"
 #include "ProcessUsage.h"
-#include "QmlRegistration.h"
 #include "SecretStore.h"
 #include "TIntegrations.h"
+#include "WindowProcess.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,13 +36,6 @@ Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
 
 namespace {
-
-QString folder(const QTemporaryDir &dir, const QString &name)
-{
-    const QString path = dir.path() + u'/' + name;
-    QDir().mkpath(path);
-    return path;
-}
 
 struct Times {
     double loaded = 0;     // engine created and the document loaded
@@ -60,8 +52,8 @@ Times startOnce(const QTemporaryDir &dir)
     Times times;
     QElapsedTimer timer;
     timer.start();
-    auto objects = std::make_unique<ContextObjects>(folder(dir, QStringLiteral("models")), folder(dir, QStringLiteral("logs")),
-                                                    folder(dir, QStringLiteral("samples")), false);
+    auto objects = std::make_unique<ContextObjects>(benchFolder(dir, QStringLiteral("models")), benchFolder(dir, QStringLiteral("logs")),
+                                                    benchFolder(dir, QStringLiteral("samples")), false);
     objects->createEngine();
     objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
     QQmlApplicationEngine &engine = objects->engine();
@@ -93,15 +85,9 @@ int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", folder(dir, QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", folder(dir, QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", folder(dir, QStringLiteral("cache")).toLocal8Bit());
+    isolateBenchProcess(dir);
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setOrganizationName(AppIdentity::organizationName);
-    QApplication::setApplicationName(AppIdentity::applicationName);
-    QApplication::setApplicationVersion(AppIdentity::version);
-    registerQmlTypes();
+    prepareWindowApplication();
 
     std::vector<Times> all;
     for (int i = 0; i < runs; ++i) {
