@@ -37,14 +37,10 @@ Item {
         readonly property bool isWindows: false
     }
 
-    // The window's settings the elements read, at their defaults.
-    QtObject {
+    // The window's settings: the real table, on a store of the test's own
+    // that starts empty, so every key reads its default.
+    MainSettings {
         objectName: "mainSettings"
-        property string colorScheme: "auto"
-        property bool legacyModels: false
-        property string zoomSetting: "100"
-        property bool updateZoomAfterUpscale: false
-        property int lastViewMode: 1
     }
 
     // The welcome modal's counter of opened tutorial videos.
@@ -54,8 +50,7 @@ Item {
     }
 
     // ---- The right panel's window objects --------------------------------
-    // Stand-ins for the window's settings (at their defaults, replacing the
-    // smaller set above), prompts, dialog loaders, toast queue, usage-event
+    // Stand-ins for the window's prompts, dialog loaders, toast queue, usage-event
     // tracker, preview and the platform objects the panel, its pill and its
     // checklist reach by id. Each records what it is asked in `panelCalls`.
 
@@ -69,36 +64,6 @@ Item {
         function clear() {
             log = []
         }
-    }
-
-    QtObject {
-        objectName: "mainSettings"
-        property string colorScheme: "auto"
-        property bool legacyModels: false
-        property bool allowCloud: true
-        property bool allowGenAi: true
-        property int deviceId: -2
-        property string autopilotSubjectType: "Auto"
-        property string autopilotFaceDetectOption: "subject"
-        property bool autopilotRecommendFilters: false
-        property string subjectMaskBrush: "basic-add"
-        property string textMaskBrush: "basic-add"
-        property string inpaintMaskBrush: "basic-add"
-        property bool neverShowSuperFocusSelectionTutorial: false
-        property bool neverShowSuperFocusReeditTutorial: false
-        property var dismissedTips: ({})
-        property var featureFlags: ({})
-        property bool lensCorrectionEnabled: true
-        property string zoomSetting: "100"
-        property bool updateZoomAfterUpscale: false
-        property int lastViewMode: 1
-        property bool promptRawLRC: true
-        property bool showHelpPrompts: true
-        property bool rightPanelCollapsed: false
-        property bool controlsPanelAttached: true
-        property point dragState: Qt.point(0, 0)
-        property var rollingPresetSelections: ({})
-        property bool showSuggestionTutorial: true
     }
 
     QtObject {
@@ -356,59 +321,7 @@ Item {
         property bool generatingMask: false
     }
 
-    // ---- The export panel's window objects: the window's settings with the
-    // export keys (at their defaults, replacing the set above) and the size
-    // formatter.
-    QtObject {
-        objectName: "mainSettings"
-        property string colorScheme: "auto"
-        property bool legacyModels: false
-        property bool allowCloud: true
-        property bool allowGenAi: true
-        property int deviceId: -2
-        property string autopilotSubjectType: "Auto"
-        property string autopilotFaceDetectOption: "subject"
-        property bool autopilotRecommendFilters: false
-        property string subjectMaskBrush: "basic-add"
-        property string textMaskBrush: "basic-add"
-        property string inpaintMaskBrush: "basic-add"
-        property bool neverShowSuperFocusSelectionTutorial: false
-        property bool neverShowSuperFocusReeditTutorial: false
-        property var dismissedTips: ({})
-        property var featureFlags: ({})
-        property bool lensCorrectionEnabled: true
-        property string zoomSetting: "100"
-        property bool updateZoomAfterUpscale: false
-        property int lastViewMode: 1
-        property bool promptRawLRC: true
-        property bool showHelpPrompts: true
-        property bool rightPanelCollapsed: false
-        property bool controlsPanelAttached: true
-        property point dragState: Qt.point(0, 0)
-        property var rollingPresetSelections: ({})
-        property bool showSuggestionTutorial: true
-        property bool showMinorSettings: false
-        property string savePrefix: ""
-        property string saveSuffix: "-vorne"
-        property bool saveAppendFilters: true
-        property bool saveAllowOverwrite: false
-        property string saveFolderValue: "preserve"
-        property string saveImageFormat: "preserve"
-        property int saveJpegQuality: 95
-        property int savePngCompression: 2
-        property string savePngBitDepth: "16"
-        property string saveTiffCompression: "zip"
-        property string saveTiffBitDepth: "16"
-        property int saveHeifCompression: 95
-        property string saveDngCompression: "1"
-        property bool useJpg: false
-        property bool useTif: false
-        property bool useAdobeDng: true
-        property bool autoCloseImages: false
-        property var outputFolderList: [{ "text": "Original folder", "value": "preserve" },
-                                        { "text": "Browse...", "value": "browse" }]
-        property int addToCollections: -1
-    }
+    // ---- The export panel's window objects: the size formatter.
 
     QtObject {
         objectName: "TFormat"

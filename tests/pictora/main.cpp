@@ -21,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ImageData.h"
+#include "PrivateSettingsStore.h"
 #include "QmlStandIns.h"
 #include "TFilterGenerator.h"
 #include "TPresetsManager.h"
@@ -216,6 +217,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("filterGenerator"), generator);
         engine->rootContext()->setContextProperty(QStringLiteral("testImages"), &m_images);
 
+        // The window's settings are the real table, at its defaults.
+        usePrivateSettingsStore();
         addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
     }
 

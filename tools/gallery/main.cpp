@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "PrivateSettingsStore.h"
 #include "QmlStandIns.h"
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
@@ -84,6 +85,8 @@ int main(int argc, char *argv[])
     const bool pictoraPage = parser.value(pageOption) == QLatin1String("pictora");
     // The application module's elements reach the main window's objects by
     // id; the tests' stand-ins for them become context properties.
+    if (pictoraPage)
+        usePrivateSettingsStore();
     if (pictoraPage && !addQmlStandIns(engine, QUrl(QStringLiteral("qrc:/gallery/Harness.qml"))))
         return -1;
     engine.load(QUrl(pictoraPage ? QStringLiteral("qrc:/gallery/PictoraGallery.qml")

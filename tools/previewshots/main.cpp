@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ImageData.h"
+#include "PrivateSettingsStore.h"
 #include "QmlRegistration.h"
 #include "QmlStandIns.h"
 #include "TestImages.h"
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/BrisaUI"));
     engine.addImportPath(QStringLiteral(":/"));
+    usePrivateSettingsStore();
     if (!addQmlStandIns(engine, QUrl(QStringLiteral("qrc:/previewshots/Harness.qml"))))
         return 1;
     const QString name = parser.isSet(imageOption) ? parser.value(imageOption) : QStringLiteral("/photos/generated.jpg");
