@@ -6,7 +6,10 @@
 //   autopilot_bench pair IN [N]     two analyses at once (the command-line mode's pool)
 //   autopilot_bench labels TABLE [DIR] [-v]
 //                                   agreement with a labelled set of photographs,
-//                                   and what the proposed lighting and colour do
+//                                   and what the proposed lighting and colour do;
+//                                   with AUTOPILOT_LABELS_DUMP=FILE every case's
+//                                   proposal and findings as a JSON line, so that
+//                                   two builds can be compared case by case
 //
 // IN is any image OpenCV decodes (an 8-bit JPEG from samples/make-photo.sh is
 // the command-line case). CPU time is the process's, all threads included.
@@ -24,6 +27,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -300,6 +305,12 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
     });
     QHash<QString, cv::Mat> photos;
     TEngineController engine;
+    // AUTOPILOT_LABELS_DUMP names a file that gets one JSON line per case.
+    QFile dump(qEnvironmentVariable("AUTOPILOT_LABELS_DUMP"));
+    if (!dump.fileName().isEmpty() && !dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(dump.fileName()));
+        return 1;
+    }
     constexpr double kNoticeable = 2.3;
     struct Effect { int proposed = 0, worse = 0, restored = 0; double worst = 0; };
     Effect clean, degraded;
@@ -339,6 +350,13 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
         analyzer.start({{"uid", photo}, {"image", ImageData(pixels).toVariant()}});
         loop.exec();
         ++cases;
+        if (dump.isOpen()) {
+            // Everything the analysis said about the case, to compare two builds.
+            const QJsonObject record {{"photo", photo}, {"degradation", fields.at(1).trimmed()},
+                                      {"settings", QJsonObject::fromVariantMap(settings)},
+                                      {"problems", QJsonObject::fromVariantMap(problems)}};
+            dump.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+        }
 
         QStringList wrong, got;
         for (const Category &c : categories) {

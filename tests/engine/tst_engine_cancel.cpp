@@ -212,6 +212,13 @@ private slots:
         // Each strip of an upscale once more before it is written out.
         QTest::newRow("upscale") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
                                  << 2077;
+        // Writing to memory not touched before takes long on a loaded
+        // machine: each step of the statistics' readings, each strip of the
+        // full-resolution noise sample, and every row an upscale writes out.
+        QTest::newRow("statistics, step by step") << QVariantMap {{"Exposure Adjust", fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})}}
+                                                  << 20;
+        QTest::newRow("upscale, row by row") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
+                                             << 3309;
     }
 
     void eachStepOfALongPassLooks()

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <future>
 #include <numeric>
+#include <optional>
 
 using namespace autopilot;
 
@@ -111,6 +112,15 @@ public:
 
 private:
     std::future<T> m_result;
+};
+
+// The readings of the picture that need no faces.
+struct Readings
+{
+    NoiseEstimate noise;
+    BlurEstimate blur;
+    Lighting lighting;
+    ColorCast cast;
 };
 
 struct Job
@@ -212,6 +222,19 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     Beside<TextEstimate> textBeside(helpers, [&image] { return detectText(image); });
     bool cascadesFound = true;
     const bool facesWanted = job->forceFaces || job->preferences.faceDetection != QLatin1String("none");
+    // Looking for faces takes longest: the readings that need only the
+    // picture and its subject are taken on the helper meanwhile, after the text.
+    const auto measure = [&image, &saliency] {
+        Readings r;
+        r.noise = estimateNoise(image, saliency.mask);
+        r.blur = estimateBlur(image, saliency.mask, r.noise.sigma);
+        r.lighting = measureLighting(image);
+        r.cast = measureColorCast(image);
+        return r;
+    };
+    std::optional<Beside<Readings>> readingsBeside;
+    if (facesWanted)
+        readingsBeside.emplace(helpers, measure);
     std::vector<Face> faces;
     if (facesWanted)
         faces = detectFaces(image, saliency, &cascadesFound);
@@ -244,10 +267,11 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     faceReport.insert(QStringLiteral("subjectFaces"), subjectFaces(findings));
     reporter.report(faceReport);
 
-    const NoiseEstimate noise = estimateNoise(image, saliency.mask);
-    const BlurEstimate blur = estimateBlur(image, saliency.mask, noise.sigma);
-    const Lighting lighting = measureLighting(image);
-    const ColorCast cast = measureColorCast(image);
+    const Readings readings = readingsBeside ? readingsBeside->get() : measure();
+    const NoiseEstimate &noise = readings.noise;
+    const BlurEstimate &blur = readings.blur;
+    const Lighting &lighting = readings.lighting;
+    const ColorCast &cast = readings.cast;
     if (abort->load())
         return;
 

@@ -605,16 +605,22 @@ ImageStats computeStats(const cv::Mat &thumb, cv::Size fullSize, const ProcessCo
     }
 
     // Gray world over well-exposed pixels; gains keep the mean luma.
+    // Every step writes a new buffer, whose first touch is slow on a loaded
+    // machine: look between the steps.
     look();
     {
         cv::Mat mx, mn;
         cv::Mat ch[3];
         cv::split(thumb, ch);
+        look();
         cv::max(ch[0], ch[1], mx);
         cv::max(mx, ch[2], mx);
+        look();
         cv::min(ch[0], ch[1], mn);
         cv::min(mn, ch[2], mn);
+        look();
         cv::Mat mask = (mx < 0.96) & (mn > 0.02);
+        look();
         if (cv::countNonZero(mask) < int(thumb.total() / 20))
             mask = cv::Mat();
         const cv::Scalar m = cv::mean(thumb, mask);

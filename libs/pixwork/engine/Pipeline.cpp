@@ -90,14 +90,21 @@ void toFloatRgb(const cv::Mat &src, cv::Mat &dst)
 }
 
 // Immerkaer's fast noise estimate on the luma of a full-resolution sample.
-double estimateNoise(const cv::Mat &rgbFloat)
+// With a context, the cancel flag is looked at between the passes.
+double estimateNoise(const cv::Mat &rgbFloat, const ProcessContext *ctx = nullptr)
 {
     if (rgbFloat.rows < 3 || rgbFloat.cols < 3)
         return 0.0;
+    const auto look = [ctx] {
+        if (ctx)
+            ctx->checkCancel();
+    };
     cv::Mat y, r;
     lumaOf(rgbFloat, y);
+    look();
     const cv::Matx33f k(1, -2, 1, -2, 4, -2, 1, -2, 1);
     cv::filter2D(y, r, CV_32F, k);
+    look();
     const double sum = cv::sum(cv::abs(r))[0];
     return sum * std::sqrt(CV_PI / 2.0) / (6.0 * (y.cols - 2) * (y.rows - 2));
 }
@@ -358,9 +365,16 @@ const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::M
         // Noise from a full-resolution sample in the middle of the image.
         const cv::Rect mid = cv::Rect(source.cols / 2 - 512, source.rows / 2 - 512, 1024, 1024)
             & cv::Rect(0, 0, source.cols, source.rows);
-        cv::Mat sample;
-        toFloatRgb(source(mid), sample);
-        stats.noiseSigma = estimateNoise(sample);
+        // Converted in strips: the first touch of a new buffer is slow on a
+        // loaded machine, and each strip is a place to stop.
+        cv::Mat sample(mid.size(), CV_32FC3);
+        for (int y = 0; y < mid.height; y += 64) {
+            quiet.checkCancel();
+            const int rows = std::min(64, mid.height - y);
+            cv::Mat part = sample.rowRange(y, y + rows);
+            toFloatRgb(source(mid).rowRange(y, y + rows), part);
+        }
+        stats.noiseSigma = estimateNoise(sample, &quiet);
         m_stats = stats;
         m_statsKey = key;
     }

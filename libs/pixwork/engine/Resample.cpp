@@ -198,17 +198,20 @@ void resampleStrips(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSiz
         }
 
         applyDetail(strip, recipe, &ctx);
-        ctx.checkCancel();
-        cv::Mat core = strip(cv::Rect(left, y0 - e0, outSize.width, y1 - y0));
-        if (accumulate != 0.0) {
-            cv::Mat rows = dst.rowRange(y0, y1);
-            cv::scaleAdd(core, accumulate, rows, rows);
-            return;
-        }
-        core.convertTo(dst.rowRange(y0, y1), CV_MAKETYPE(outDepth, 3), outScale);
-        if (outDepth == CV_32F) {
-            cv::Mat rows = dst.rowRange(y0, y1);
-            clamp01(rows);
+        // The destination is often freshly allocated: the first write to a
+        // row of a wide output faults its pages in, which takes long on a
+        // loaded machine, so the cancel flag is looked at on every row here too.
+        for (int y = y0; y < y1; ++y) {
+            ctx.checkCancel();
+            const cv::Mat core = strip(cv::Rect(left, y - e0, outSize.width, 1));
+            cv::Mat row = dst.rowRange(y, y + 1);
+            if (accumulate != 0.0) {
+                cv::scaleAdd(core, accumulate, row, row);
+                continue;
+            }
+            core.convertTo(row, CV_MAKETYPE(outDepth, 3), outScale);
+            if (outDepth == CV_32F)
+                clamp01(row);
         }
     });
 }
@@ -364,8 +367,8 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
 namespace {
 
 // Rows of the whole-image passes of the back-projection done between two
-// looks at the cancel flag.
-constexpr int kPassRows = 64;
+// looks at the cancel flag (a pass may write memory not touched before).
+constexpr int kPassRows = 16;
 
 } // namespace
 
