@@ -1946,10 +1946,6 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.retouching")).toBool(), mode == 5);
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.selectingText")).toBool(), mode == 4);
         QCOMPARE(evaluate(QStringLiteral("_state.isEditingSuperFocus")).toBool(), mode == 6 || mode == 7);
-        // Tearing the window down in Crop mode crashes inside Qt 6.4 (a hover
-        // area of the crop handles asks a window already gone whether the
-        // pointer is over it); leave the mode before the next row unloads.
-        switchEditMode(0);
     }
 
     // The menu state follows the export dialog, the image list and the
