@@ -1946,10 +1946,6 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.retouching")).toBool(), mode == 5);
         QCOMPARE(evaluate(QStringLiteral("_state.appMenuSettings.selectingText")).toBool(), mode == 4);
         QCOMPARE(evaluate(QStringLiteral("_state.isEditingSuperFocus")).toBool(), mode == 6 || mode == 7);
-        // Tearing the window down in Crop mode crashes inside Qt 6.4 (a hover
-        // area of the crop handles asks a window already gone whether the
-        // pointer is over it); leave the mode before the next row unloads.
-        switchEditMode(0);
     }
 
     // The menu state follows the export dialog, the image list and the
@@ -4450,6 +4446,310 @@ private slots:
         QVERIFY(inpaint.contains(QStringLiteral("apply2")));
         QVERIFY(!inpaint.contains(QStringLiteral("apply4")));
         QVERIFY(evaluate(QStringLiteral("_private.exitWarningShown")).toBool());
+    }
+
+    // ---- Tearing the window down after the strip, its menu and crop ----
+
+private:
+    // A script expression for the strip's tile list.
+    static QString tileList()
+    {
+        return QStringLiteral("Array.from(openFilesView.children).find(c => c.objectName === \"tileList\")");
+    }
+
+    // An item under `root` (a script expression) found by its objectName,
+    // searched through the children of items.
+    QObject *itemNamed(const QString &root, const QString &name)
+    {
+        return evaluate(QStringLiteral("(function find(item) { if (item.objectName === \"%2\") return item;"
+                                       " const children = item.children || [];"
+                                       " for (let i = 0; i < children.length; ++i) {"
+                                       " const found = find(children[i]); if (found) return found }"
+                                       " return null })(%1)")
+                            .arg(root, name))
+            .value<QObject *>();
+    }
+
+    // Waits until the first `count` tiles show their thumbnails.
+    void waitForThumbnails(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QTRY_COMPARE(itemNamed(tileAt(i), QStringLiteral("thumbnail"))->property("status").toInt(), 1); // Ready
+        }
+    }
+
+    // A first start shows what is new and asks about Vureruviz; both hold
+    // the keys and the pointer.
+    void dismissFirstStartDialogs()
+    {
+        evaluate(QStringLiteral("quentaDialogLoader.active = false"));
+        evaluate(QStringLiteral("enableAutopilotPrompt.dismiss()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("enableAutopilotPrompt.visible")).toBool());
+        QTRY_COMPARE(shownPopups(), QStringList());
+    }
+
+    // The popups the window's overlay shows, by their content's names.
+    QStringList shownPopups()
+    {
+        QStringList shown;
+        QQuickItem *root = quickWindow()->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        for (QQuickItem *layer : root->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *item : layer->childItems()) {
+                if (item->isVisible() && item->inherits("QQuickPopupItem")) {
+                    QStringList names;
+                    for (QQuickItem *child : item->childItems())
+                        names << child->objectName();
+                    shown << names.join(u'/');
+                }
+            }
+        }
+        return shown;
+    }
+
+    // Opens `names` from the photograph folder and waits for their tiles.
+    void openInStrip(const QStringList &names)
+    {
+        dismissFirstStartDialogs();
+        QStringList quoted;
+        for (const QString &name : names)
+            quoted << u'"' + photos() + u'/' + name + u'"';
+        evaluate(QStringLiteral("controlState.loadImages([%1])").arg(quoted.join(u',')));
+        QTRY_VERIFY(evaluate(tileAt(int(names.size()) - 1) + QStringLiteral(" !== null")).toBool());
+    }
+
+    // The selection the controller holds (handed over a turn after an edit)
+    // and the current image, both as file names.
+    QString selectedNames()
+    {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        return evaluate(QStringLiteral("Array.from(controlState.selectedImages).sort((a, b) => a - b)"
+                                       ".map(i => imageUtils.getFilename(controlState.loadedImages[i])).join(\",\")"))
+            .toString();
+    }
+    QString currentName()
+    {
+        return evaluate(QStringLiteral("imageUtils.getFilename(controlState.currentImage)")).toString();
+    }
+
+    // Opens the image menu from a tile, by a right click on it or a click on
+    // its menu button, and clicks one of the menu's entries.
+    void chooseFromTileMenu(int index, bool menuButton, const QString &entry)
+    {
+        if (menuButton) {
+            QObject *button = itemNamed(tileAt(index), QStringLiteral("menuButton"));
+            QVERIFY(button);
+            const QPoint at = qobject_cast<QQuickItem *>(button)->mapToScene(QPointF(6, 6)).toPoint();
+            QTest::mouseMove(quickWindow(), at);
+            QTest::qWait(50);
+            QTest::mouseClick(quickWindow(), Qt::LeftButton, Qt::NoModifier, at, 50);
+        } else {
+            stripClick(index, Qt::RightButton);
+        }
+        QTRY_VERIFY(evaluate(QStringLiteral("rightClickMenu.opened")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("imageUtils.getFilename(rightClickMenu.targetImagePath)")).toString(),
+                 evaluate(QStringLiteral("imageUtils.getFilename(controlState.loadedImages[%1])").arg(index)).toString());
+        auto *item = qobject_cast<QQuickItem *>(object(entry));
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible() && item->height() > 0);
+        // As a click on the entry does: its action runs while the menu is
+        // open, then the menu closes.
+        QObject *action = item->property("action").value<QObject *>();
+        QVERIFY(action);
+        QVERIFY(QMetaObject::invokeMethod(action, "trigger", Q_ARG(QObject *, item)));
+        evaluate(QStringLiteral("rightClickMenu.dismiss()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("rightClickMenu.visible")).toBool());
+    }
+
+    // Opens one generated photograph of `width` by `height` and waits until
+    // it is read and crop mode may start.
+    void openForCrop(int width, int height)
+    {
+        const QString path = writeImage(QStringLiteral("cropflow.png"), width, height);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QTRY_COMPARE(evaluate(QStringLiteral("_state.inputSize.width")).toInt(), width);
+        QTRY_VERIFY(evaluate(QStringLiteral("_state.autopilotRunning")).toBool());
+        evaluate(QStringLiteral("controlState.setAutoPilotStatus(3)"));
+        QTRY_VERIFY(object(QStringLiteral("cropShortcut"))->property("enabled").toBool());
+        dismissFirstStartDialogs();
+    }
+
+    // The crop view's pointer layer, while crop mode shows it.
+    QQuickItem *cropHandles()
+    {
+        return qobject_cast<QQuickItem *>(itemNamed(QStringLiteral("previewPanel"), QStringLiteral("cropHandles")));
+    }
+
+    // Enters crop mode with the C key and waits for the crop view.
+    void enterCrop()
+    {
+        QTest::keyClick(quickWindow(), Qt::Key_C);
+        QTRY_COMPARE_WITH_TIMEOUT(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 1, 5000);
+        QTRY_VERIFY(cropHandles() && cropHandles()->width() > 0);
+    }
+
+private slots:
+    // The window torn down after an image was closed through a tile's menu,
+    // once the pointer had been over the strip and the thumbnails shown.
+    void teardownAfterStripClose()
+    {
+        freshWindow();
+        openInStrip({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        waitForThumbnails(3);
+        stripClick(2, Qt::LeftButton);
+        stripClick(0, Qt::LeftButton);
+        chooseFromTileMenu(1, false, QStringLiteral("closeImageItem"));
+        QTRY_COMPARE(evaluate(QStringLiteral("openFilesView.imageModel.count")).toInt(), 2);
+        // The window closes a moment later, as when the program quits.
+        QTest::qWait(100);
+        unload();
+        QTest::qWait(200);
+    }
+
+    // "Close image" from a tile's menu closes that tile's photograph, and
+    // the selection and the current image stay on the same photographs
+    // under their new numbers. Four open: a, b, c, b.png; b and b.png
+    // selected, b.png current.
+    void stripCloseFromMenu_data()
+    {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<bool>("menuButton");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("unselected on the left") << 0 << false << "b.jpg,b.png" << "b.png";
+        QTest::newRow("selected, not current") << 1 << true << "b.png" << "b.png";
+        QTest::newRow("unselected between") << 2 << true << "b.jpg,b.png" << "b.png";
+        QTest::newRow("current: nearest selected on its left") << 3 << false << "b.jpg" << "b.jpg";
+    }
+
+    void stripCloseFromMenu()
+    {
+        QFETCH(int, tile);
+        QFETCH(bool, menuButton);
+        QFETCH(QString, selected);
+        QFETCH(QString, current);
+        freshWindow();
+        const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                                QStringLiteral("b.png")};
+        openInStrip(names);
+        stripClick(3, Qt::LeftButton);
+        sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        stripClick(1, Qt::LeftButton);
+        sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(selectedNames(), QStringLiteral("b.jpg,b.png"));
+        QCOMPARE(currentName(), QStringLiteral("b.png"));
+
+        chooseFromTileMenu(tile, menuButton, QStringLiteral("closeImageItem"));
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 3);
+        QStringList left = names;
+        left.removeAt(tile);
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.map(p => imageUtils.getFilename(p)).join(\",\")"))
+                     .toString(),
+                 left.join(u','));
+        QCOMPARE(evaluate(QStringLiteral("openFilesView.imageModel.count")).toInt(), 3);
+        QCOMPARE(selectedNames(), selected);
+        QTRY_COMPARE(currentName(), current);
+        // The tiles show the same: the current one and the selected ones.
+        QTRY_COMPARE(evaluate(QStringLiteral("[0, 1, 2].filter(i => %1.itemAtIndex(i).selected).map(i =>"
+                                             " imageUtils.getFilename(controlState.loadedImages[i])).join(\",\")")
+                                  .arg(tileList()))
+                         .toString(),
+                     selected);
+        QTRY_COMPARE(evaluate(QStringLiteral("imageUtils.getFilename(controlState.loadedImages[%1.currentIndex])")
+                                  .arg(tileList()))
+                         .toString(),
+                     current);
+        releaseModifiers();
+        settleThumbnails();
+    }
+
+    // The window's Select all, Deselect all and Invert selection act on the
+    // strip's tiles, and a click in a gap between tiles deselects all but
+    // the current one.
+    void stripSelectionCommands()
+    {
+        freshWindow();
+        openInStrip({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                     QStringLiteral("b.png")});
+        stripClick(1, Qt::LeftButton);
+        QTRY_COMPARE(currentName(), QStringLiteral("b.jpg"));
+        const QString list = tileList();
+        QTRY_COMPARE(evaluate(list + QStringLiteral(".currentIndex")).toInt(), 1);
+        const auto tilesSelected = [&]() {
+            return evaluate(QStringLiteral("[0, 1, 2, 3].filter(i => %1.itemAtIndex(i).selected).join(\",\")").arg(list))
+                .toString();
+        };
+        evaluate(QStringLiteral("appMenuHandler.selectAllImages()"));
+        QCOMPARE(tilesSelected(), QStringLiteral("0,1,2,3"));
+        QCOMPARE(selectedNames(), QStringLiteral("a.jpg,b.jpg,c.jpg,b.png"));
+        // The gap between the second and the third tile.
+        const QPoint gap = evaluate(tileAt(1) + QStringLiteral(".mapToItem(null, 100 + 8, 50)")).toPointF().toPoint();
+        QTest::mouseMove(quickWindow(), gap);
+        QTest::qWait(50);
+        QTest::mouseClick(quickWindow(), Qt::LeftButton, Qt::NoModifier, gap, 50);
+        QTRY_COMPARE(tilesSelected(), QStringLiteral("1"));
+        QCOMPARE(selectedNames(), QStringLiteral("b.jpg"));
+        evaluate(QStringLiteral("appMenuHandler.invertSelection()"));
+        QCOMPARE(currentName(), QStringLiteral("a.jpg"));
+        QCOMPARE(selectedNames(), QStringLiteral("a.jpg,c.jpg,b.png"));
+        // The list takes the new current tile a turn later.
+        QTRY_COMPARE(evaluate(list + QStringLiteral(".currentIndex")).toInt(), 0);
+        QCOMPARE(tilesSelected(), QStringLiteral("0,2,3"));
+        evaluate(QStringLiteral("appMenuHandler.deselectAllImages()"));
+        QCOMPARE(tilesSelected(), QStringLiteral("0"));
+        QCOMPARE(selectedNames(), QStringLiteral("a.jpg"));
+        settleThumbnails();
+    }
+
+    // Crop through the real window: C opens the crop view and card, the
+    // card's "1 : 1" makes the crop square, Apply stores it, reports
+    // "Crop Applied" and shows the cropped image in the preview.
+    void cropFlow()
+    {
+        freshWindow();
+        openForCrop(600, 400);
+        enterCrop();
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.cropping")).toBool(), true);
+        QObject *selector = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("ratioSelector"));
+        QVERIFY(selector);
+        QCOMPARE(selector->property("model").toList().value(2).toMap().value("text").toString(), QStringLiteral("1 : 1"));
+        clearTrace();
+        selector->setProperty("currentIndex", 2);
+        QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, 2));
+        // The square crop of a 600 by 400 image: 400 px wide, centred.
+        QTRY_COMPARE(evaluate(QStringLiteral("_private.cropRatio.width / _private.cropRatio.height")).toDouble(), 1.0);
+        QTRY_VERIFY(qAbs(evaluate(QStringLiteral("_private.cropRect.width")).toDouble() - 2.0 / 3) < 1e-6);
+        QVERIFY(qAbs(evaluate(QStringLiteral("_private.cropRect.x")).toDouble() - 1.0 / 6) < 1e-6);
+        QCOMPARE(evaluate(QStringLiteral("_private.cropRect.height")).toDouble(), 1.0);
+        // Nothing is stored before Apply.
+        QVERIFY(evaluate(QStringLiteral("controlState.currentImageData.cropRoi === undefined"
+                                        " || controlState.currentImageData.cropRoi.width === 1")).toBool());
+
+        QObject *apply = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("applyButton"));
+        QVERIFY(apply);
+        QMetaObject::invokeMethod(apply, "clicked");
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
+        const QJsonObject event = tracedEvent(QStringLiteral("Crop Applied"));
+        QCOMPARE(event.value("originalArea").toString(), QStringLiteral("240000"));
+        QCOMPARE(event.value("newArea").toString(), QStringLiteral("160000"));
+        const QRectF stored = evaluate(QStringLiteral("Qt.rect(controlState.currentImageData.cropRoi.x,"
+                                                      " controlState.currentImageData.cropRoi.y,"
+                                                      " controlState.currentImageData.cropRoi.width,"
+                                                      " controlState.currentImageData.cropRoi.height)"))
+                                  .toRectF();
+        QVERIFY2(qAbs(stored.x() - 1.0 / 6) < 1e-6 && qAbs(stored.width() - 2.0 / 3) < 1e-6
+                     && stored.y() == 0 && stored.height() == 1,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(stored.x()).arg(stored.y()).arg(stored.width()).arg(stored.height())));
+        // The preview leaves crop mode and shows the stored crop.
+        QTRY_VERIFY(!evaluate(QStringLiteral("previewPanel.cropping")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("_state.currentCropRect")).toRectF(), stored);
+        QCOMPARE(evaluate(QStringLiteral("_state.croppedSize")).toSizeF(), QSizeF(400, 400));
+        QTRY_VERIFY(!itemNamed(QStringLiteral("previewPanel"), QStringLiteral("cropHandles")));
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.currentCropRect")).toRectF(), stored);
     }
 };
 

@@ -135,6 +135,16 @@ Item {
                 _list.positionViewAtIndex(index, ListView.Contain)
         }
 
+        // The tiles of closed rows are destroyed now rather than kept for
+        // reuse: a tile waiting in the reuse pool is deleted only after the
+        // window when the window closes, and then reaches into the window
+        // that is gone. Tiles that scroll out of view are still reused.
+        function dropClosedTiles() {
+            _list.forceLayout()
+            _list.reuseItems = false
+            _list.reuseItems = true
+        }
+
         function setCurrent(index: int) {
             _top.controlState.setCurrentIndex(index, true)
         }
@@ -229,6 +239,7 @@ Item {
                                                  _imageModel.selectedItems, _top.controlState.currentIndex, total)
             for (const row of result.removed)
                 _imageModel.remove(row)
+            _private.dropClosedTiles()
             _private.replaceSelection(result.selection)
             if (result.current !== null)
                 _private.setCurrent(result.current)

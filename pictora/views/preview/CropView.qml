@@ -136,10 +136,15 @@ Item {
     }
 
     // The input layer's own place; it is drawn only through the texture below.
+    // The layer takes no input here: the handles do. Being disabled also
+    // keeps its hover areas from asking the window where the pointer is
+    // while the window is torn down: the texture holds on to this item
+    // past the window's own teardown.
     Item {
         id: _container
         objectName: "cropContainer"
         anchors.centerIn: parent
+        enabled: false
         width: _top.flickArea ? Math.min(_top.flickArea.contentWidth, _top.width) : 0
         height: _top.flickArea ? Math.min(_top.flickArea.contentHeight, _top.height) : 0
     }
