@@ -14,7 +14,7 @@ TestCase {
     visible: true
     when: windowShown
     width: 360
-    height: 520
+    height: 720
 
     readonly property var settings: mainSettings // qmllint disable unqualified
 
@@ -53,6 +53,31 @@ TestCase {
     Component { id: sharpenComponent; SharpenFilterControl { y: 12; width: 320 } }
     Component { id: expoComponent; ExpoFilterControl { y: 12; width: 320 } }
     Component { id: wbComponent; WBFilterControl { y: 12; width: 320 } }
+    Component {
+        id: faceComponent
+        FaceFilterControl { y: 12; width: 320; allowFaceOptionChange: true }
+    }
+    Component { id: textComponent; TextFilterControl { y: 12; width: 320 } }
+    Component {
+        id: upscaleComponent
+        ResolutionFilterControl {
+            y: 12
+            width: 320
+            currentCropRect: Qt.rect(0, 0, 1, 1)
+            currentImage: null
+            originalSize: Qt.size(3000, 2000)
+        }
+    }
+
+    // The engine as the face control reads it.
+    Component {
+        id: processorComponent
+        QtObject {
+            property var faceProblems: ({ "autoFaces": [2], "subjectFaces": [1], "totalFaces": 3 })
+            property var inputImage: ({ "uid": "a.jpg" })
+            signal autoProblemsUpdated(string uid, var problems)
+        }
+    }
 
     function cleanup() {
         settings.showMinorSettings = false
@@ -86,7 +111,21 @@ TestCase {
             { name: "color", component: wbComponent, category: "White Balance Adjust", model: "White Balance",
               params: { "temperature": 0.65, "strength": 0.9 },
               proposal: { "enabled": true, "params": { "temperature": 0.55, "strength": 0.9 } },
-              dotted: "temperatureSlider" }
+              dotted: "temperatureSlider" },
+            { name: "faces", component: faceComponent, category: "Face Recovery", model: "Face Recovery",
+              params: { "param1": 0.45, "version": 2, "creativity": 1, "faceOption": "subject", "selectedFaces": [1] },
+              proposal: { "enabled": true, "version": 2,
+                          "params": { "param1": 0.6, "highConfidenceFaces": [0, 1, 2] } },
+              dotted: "strengthSlider" },
+            { name: "text", component: textComponent, category: "Text Recovery", model: "Text Refine",
+              params: { "param2_normal": 0.4 },
+              proposal: { "enabled": true, "model": "Text Refine", "params": { "param2_normal": 0.55 } },
+              dotted: "strengthSlider" },
+            { name: "upscale", component: upscaleComponent, category: "Enhance", model: "Standard V2",
+              params: { "scale": 2, "mode": "scale", "width": 6000, "height": 4000, "param1": 0.1, "param2": 0.2,
+                        "param3": 0.15 },
+              proposal: { "enabled": true, "model": "Standard V2", "params": { "param1": 0.3, "param2": 0.2 } },
+              dotted: "noiseSlider" }
         ]
         const rows = []
         for (const dark of [true, false]) {
@@ -120,11 +159,17 @@ TestCase {
             proposal[data.category] = data.proposal
             controls.setAutopilotSettings(proposal)
         }
-        const stage = createTemporaryObject(stageComponent, test)
+        // The three taller controls get a taller ground.
+        const tall = [faceComponent, textComponent, upscaleComponent].indexOf(data.component) >= 0
+        const stage = createTemporaryObject(stageComponent, test, tall ? { "height": 700 } : {})
         const context = createTemporaryObject(contextComponent, test, { "controlState": controls,
                                                                         "filterName": data.category })
         const values = { "filterContext": context }
-        if (data.component !== rawComponent)
+        if (data.component === faceComponent)
+            values.imageProcessor = createTemporaryObject(processorComponent, test)
+        else if (data.component === textComponent)
+            values.textControls = createTemporaryObject(subjectComponent, test)
+        else if (data.component !== rawComponent && data.component !== upscaleComponent)
             values.subjectControls = createTemporaryObject(subjectComponent, test)
         const control = createTemporaryObject(data.component, stage, values)
         verify(control)

@@ -129,7 +129,10 @@ TestCase {
                 entries.push(scene.stack.children[i])
         }
         compare(entries.map(e => e.filterName), order.slice().reverse())
-        compare(entries.map(e => e.height), [44, 52, 44, 44 + 37, 44])
+        // The open entry shows the Recover faces control under its header.
+        const faces = findChild(entries[1], "FaceFilterControl")
+        verify(faces.height > 100, "the face control: " + faces.height)
+        compare(entries.map(e => e.height), [44, 52 + faces.height, 44, 44 + 37, 44])
         verify(findChild(entries[3], "flattenText").text === "1 filter flattened")
 
         // The locked entry's header is black, the others on the panel's ground.

@@ -13,8 +13,11 @@ EditButtonComboBox {
 
     required property FilterControlFrame frame
     required property var subjectControls
+    // The rows, "Custom" last; a box of other rows gives its list as
+    // `comboBox` too.
+    property var rows: FilterControlRules.subjectRows
 
-    readonly property int currentRow: FilterControlRules.subjectRow(_top.frame.subjectSettings)
+    readonly property int currentRow: FilterControlRules.subjectRow(_top.frame.subjectSettings, _top.rows)
     readonly property bool generatingMask: _top.subjectControls ? _top.subjectControls.generatingMask === true : false
 
     signal editSelection()
@@ -23,7 +26,7 @@ EditButtonComboBox {
     function rowChanged(row: int) {
         if (!_top.frame.writable)
             return
-        const write = FilterControlRules.subjectWrite(row, _top.frame.subjectSettings)
+        const write = FilterControlRules.subjectWrite(row, _top.frame.subjectSettings, _top.rows)
         if (!write)
             return
         if (_top.subjectControls)
@@ -32,7 +35,7 @@ EditButtonComboBox {
     }
 
     function rowActivated(row: int) {
-        if (row !== FilterControlRules.customRow || !_top.frame.writable)
+        if (row !== _top.rows.length - 1 || !_top.frame.writable)
             return
         _top.editSelection()
         _top.frame.controlState.setSubjectSettings(_top.frame.filterName, { "model": "none", "strokes": [] })
