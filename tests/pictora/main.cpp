@@ -26,6 +26,7 @@
 #include "TPresetsManager.h"
 #include "QmlRegistration.h"
 #include "TestImages.h"
+#include "TMathUtils.h"
 
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
@@ -216,6 +217,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("filterGenerator"), generator);
         engine->rootContext()->setContextProperty(QStringLiteral("testImages"), &m_images);
 
+        // The application's brush-size mapping, which the harness's stand-in hands on to.
+        engine->rootContext()->setContextProperty(QStringLiteral("nativeMathUtils"), &m_mathUtils);
         addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
     }
 
@@ -223,6 +226,7 @@ private:
     UrlRecorder m_urls;
     TestFiles m_files;
     TestImageFactory m_images;
+    TMathUtils m_mathUtils;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pictora, Setup)
