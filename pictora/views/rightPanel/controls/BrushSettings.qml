@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import BrisaUI
@@ -218,29 +219,30 @@ ColumnLayout {
         currentImage: _top.currentImage
     }
 
-    RowLayout {
+    Item {
         Layout.fillWidth: true
         Layout.preferredHeight: 32
 
         WLabel {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
             type: WLabel.Type.Body
             text: "Add / remove"
             color: BrisaStyle.color.lightGray
-            Layout.fillWidth: true
         }
 
-        WGridSelect {
+        // Two icon tiles, add and remove; the selected one follows the mode.
+        Rectangle {
             id: _toggle
             objectName: "modeToggle"
-            Layout.preferredWidth: 102
-            column: 2
-            row: 1
-            style: WGridSelect.Style.Dark
+            anchors.right: parent.right
+            width: 102
+            height: 32
+            radius: 4
+            color: WGridOptionStyles.dark.backgroundColor
             enabled: _top.controlsEnabled
-            model: [
-                { "text": "", "value": "add", "iconSource": BrisaStyle.icon.plusCircle },
-                { "text": "", "value": "sub", "iconSource": BrisaStyle.icon.minusCircle }
-            ]
+            opacity: enabled ? 1 : 0.5
+            property int selectedItem: shownIndex
             readonly property int shownIndex: BrushRules.isAdd(_top.mode) ? 0 : 1
             onSelectedItemChanged: {
                 if (selectedItem === shownIndex || selectedItem < 0)
@@ -251,6 +253,41 @@ ColumnLayout {
 
             Binding on selectedItem {
                 value: _toggle.shownIndex
+            }
+
+            Row {
+                anchors.fill: parent
+                anchors.margins: 2
+
+                Repeater {
+                    model: [BrisaStyle.icon.plusCircle, BrisaStyle.icon.minusCircle]
+
+                    delegate: Rectangle {
+                        id: _tile
+                        required property int index
+                        required property string modelData
+                        width: (_toggle.width - 4) / 2
+                        height: _toggle.height - 4
+                        radius: 3
+                        color: _toggle.selectedItem === _tile.index ? WGridOptionStyles.dark.backgroundColorSelected
+                                                                     : "transparent"
+
+                        WIconImage {
+                            anchors.centerIn: parent
+                            source: _tile.modelData
+                            sourceSize.width: 16
+                            sourceSize.height: 16
+                            color: _toggle.selectedItem === _tile.index ? BrisaStyle.color.white
+                                                                         : BrisaStyle.color.lightGray
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: _toggle.enabled
+                            onClicked: _toggle.selectedItem = _tile.index
+                        }
+                    }
+                }
             }
         }
     }

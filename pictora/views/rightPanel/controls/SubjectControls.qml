@@ -98,6 +98,8 @@ Item {
             _top.imageProcessor.cacheSamEncoder(controls.currentImageData)
     }
 
+    Component.onCompleted: _private.ready = true
+
     onVisibleChanged: {
         if (!visible)
             return
@@ -113,6 +115,8 @@ Item {
 
         property bool generatingSuperpixels: false
         property var strokesHistory: []
+        // The list's first entry shown at creation is no change of the user's.
+        property bool ready: false
 
         function store(settings: var) {
             const context = _top.filterContext
@@ -124,7 +128,7 @@ Item {
         // The shown entry moved to a model other than "Custom": that model
         // with no strokes, and its mask is awaited.
         function modelShown(index: int) {
-            if (!_top.visible || index < 0 || index === BrushRules.customIndex)
+            if (!_private.ready || !_top.visible || index < 0 || index === BrushRules.customIndex)
                 return
             _top.generatingMask = true
             // On the next turn: the shown entry moves inside the change of
