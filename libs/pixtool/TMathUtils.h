@@ -15,4 +15,10 @@ public:
     // growing with the size and at least one pixel. The overlay, the brush
     // cursor and the engine's stroke masks all take their radius from here.
     Q_INVOKABLE static int mapBrushSize(double size, QSize imageSize);
+
+    // The brush-size slider's two conversions: the diameter in pixels of a
+    // brush of `size` units, and the units of a brush `diameter` pixels
+    // across. Neither clamps; both give 0 without an image.
+    Q_INVOKABLE static double brushDiameter(double size, QSize imageSize);
+    Q_INVOKABLE static double brushUnits(double diameter, QSize imageSize);
 };

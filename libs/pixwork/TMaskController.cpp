@@ -48,39 +48,41 @@ void TMaskController::setBrushSize(double size)
     emit brushLimitsChanged();
 }
 
+// Regular and Object brushes step their size in units; the super-pixel
+// brush steps its grain in the order of its tiles, "Small" (0.5) to "Large"
+// (0.125): a larger brush is a smaller grain value.
 bool TMaskController::canIncreaseBrushSize() const
 {
-    if (isObjectBrush())
-        return false;
-    // A larger super-pixel brush means a coarser grain, stored as a larger value.
-    return isBasicBrush() ? m_basicBrushSize < kMaxBasicBrush : m_brushSize < kCoarsestGrain;
+    if (m_mode.contains(QLatin1String("basic-")))
+        return m_basicBrushSize < kMaxBasicBrush;
+    return m_brushSize > kFinestGrain;
 }
 
 bool TMaskController::canDecreaseBrushSize() const
 {
-    if (isObjectBrush())
-        return false;
-    return isBasicBrush() ? m_basicBrushSize > kMinBasicBrush : m_brushSize > kFinestGrain;
+    if (m_mode.contains(QLatin1String("basic-")))
+        return m_basicBrushSize > kMinBasicBrush;
+    return m_brushSize < kCoarsestGrain;
 }
 
 void TMaskController::increaseBrushSize()
 {
     if (!canIncreaseBrushSize())
         return;
-    if (isBasicBrush())
+    if (m_mode.contains(QLatin1String("basic-")))
         setBasicBrushSize(m_basicBrushSize * 1.25);
     else
-        setBrushSize(m_brushSize * 2.0);
+        setBrushSize(m_brushSize / 2.0);
 }
 
 void TMaskController::decreaseBrushSize()
 {
     if (!canDecreaseBrushSize())
         return;
-    if (isBasicBrush())
+    if (m_mode.contains(QLatin1String("basic-")))
         setBasicBrushSize(m_basicBrushSize / 1.25);
     else
-        setBrushSize(m_brushSize / 2.0);
+        setBrushSize(m_brushSize * 2.0);
 }
 
 void TMaskController::setGenerativePreviewSize(double size)

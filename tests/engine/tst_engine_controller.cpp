@@ -477,20 +477,50 @@ private slots:
         QCOMPARE(changed.count(), box == QRectF() ? 0 : 1);
     }
 
+    // Regular and Object sizes step inside 0.5 to 100 units; the super-pixel
+    // grain steps along its tiles "Small" 0.5, "Medium" 0.25, "Large" 0.125,
+    // a larger brush being a smaller grain.
+    void maskBrushLimits_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("basic");
+        QTest::addColumn<double>("grain");
+        QTest::addColumn<bool>("canIncrease");
+        QTest::addColumn<bool>("canDecrease");
+        QTest::addColumn<double>("grown");
+        QTest::addColumn<double>("shrunk");
+        QTest::newRow("Small") << "add" << 50.0 << 0.5 << true << false << 0.25 << 0.5;
+        QTest::newRow("Medium") << "sub" << 50.0 << 0.25 << true << true << 0.125 << 0.5;
+        QTest::newRow("Large") << "add" << 50.0 << 0.125 << false << true << 0.125 << 0.25;
+        QTest::newRow("regular at 0.5") << "basic-add" << 0.5 << 0.25 << true << false << 0.625 << 0.5;
+        QTest::newRow("regular at 100") << "basic-sub" << 100.0 << 0.25 << false << true << 100.0 << 80.0;
+        QTest::newRow("object at 0.5") << "basic-add-select" << 0.5 << 0.5 << true << false << 0.625 << 0.5;
+        QTest::newRow("object at 100") << "basic-sub-select" << 100.0 << 0.125 << false << true << 100.0 << 80.0;
+    }
     void maskBrushLimits()
     {
-        TMaskController mask;
-        mask.setMode("basic-add");
-        mask.setBasicBrushSize(100);
-        QVERIFY(!mask.canIncreaseBrushSize());
-        QVERIFY(mask.canDecreaseBrushSize());
-        mask.setMode("sub");
-        mask.setBrushSize(0.125);
-        QVERIFY(!mask.canDecreaseBrushSize());
-        mask.increaseBrushSize();
-        QCOMPARE(mask.brushSize(), 0.25);
-        mask.setMode("basic-add-select");
-        QVERIFY(!mask.canIncreaseBrushSize() && !mask.canDecreaseBrushSize());
+        QFETCH(QString, mode);
+        QFETCH(double, basic);
+        QFETCH(double, grain);
+        QFETCH(bool, canIncrease);
+        QFETCH(bool, canDecrease);
+        QFETCH(double, grown);
+        QFETCH(double, shrunk);
+        const bool superpixel = !mode.contains(QLatin1String("basic-"));
+        for (const bool up : {true, false}) {
+            TMaskController mask;
+            mask.setMode(mode);
+            mask.setBasicBrushSize(basic);
+            mask.setBrushSize(grain);
+            QCOMPARE(mask.canIncreaseBrushSize(), canIncrease);
+            QCOMPARE(mask.canDecreaseBrushSize(), canDecrease);
+            if (up)
+                mask.increaseBrushSize();
+            else
+                mask.decreaseBrushSize();
+            QCOMPARE(superpixel ? mask.brushSize() : mask.basicBrushSize(), up ? grown : shrunk);
+            QCOMPARE(superpixel ? mask.basicBrushSize() : mask.brushSize(), superpixel ? basic : grain);
+        }
     }
 
     // A generative preview is a request of its own: the square around the

@@ -144,6 +144,44 @@ private slots:
         QCOMPARE(TMathUtils::mapBrushSize(size, image), radius);
     }
 
+    // The size slider's conversions: units to diameter and back, with the
+    // step just below 50 units that the two branches leave.
+    void brushDiameterAndUnits_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<double>("diameter");
+        QTest::newRow("0.5 units") << 0.5 << QSize(3200, 2000) << 1.0;
+        QTest::newRow("10 units") << 10.0 << QSize(3200, 2000) << 39.38;
+        QTest::newRow("25 units") << 25.0 << QSize(2000, 3200) << 99.99;
+        QTest::newRow("50 units") << 50.0 << QSize(3200, 2000) << 200.0;
+        QTest::newRow("75 units") << 75.0 << QSize(3200, 2000) << 500.0;
+        QTest::newRow("100 units") << 100.0 << QSize(3200, 2000) << 800.0;
+        QTest::newRow("50 units, 6000 px") << 50.0 << QSize(6000, 4000) << 375.0;
+        QTest::newRow("100 units, 6000 px") << 100.0 << QSize(4000, 6000) << 1500.0;
+        QTest::newRow("190 px") << 47.2775 << QSize(3200, 2000) << 190.0;
+        QTest::newRow("210 px") << 50.8333 << QSize(3200, 2000) << 210.0;
+        QTest::newRow("no image") << 50.0 << QSize(-1, -1) << 0.0;
+    }
+    void brushDiameterAndUnits()
+    {
+        QFETCH(double, size);
+        QFETCH(QSize, image);
+        QFETCH(double, diameter);
+        QVERIFY2(std::abs(TMathUtils::brushDiameter(size, image) - diameter) < 0.01,
+                 qPrintable(QString::number(TMathUtils::brushDiameter(size, image))));
+        const double back = TMathUtils::brushUnits(diameter, image);
+        QVERIFY2(std::abs(back - (image.width() > 0 ? size : 0.0)) < 0.001, qPrintable(QString::number(back)));
+    }
+
+    // Stepping down from a 1 px brush gives -1 px: below 0.5 units, which the
+    // slider clamps, so the brush stays at 1 px.
+    void brushUnitsBelowOnePixel()
+    {
+        QVERIFY(TMathUtils::brushUnits(-1, QSize(3200, 2000)) < 0.5);
+        QCOMPARE(TMathUtils::brushUnits(1, QSize(3200, 2000)), 0.5);
+    }
+
     // The engine paints a Regular stroke where the overlay draws it.
     void regularStrokeAgreesWithTheOverlay_data()
     {

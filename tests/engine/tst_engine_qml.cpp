@@ -269,11 +269,12 @@ private slots:
         QCOMPARE(mask->brushSize(), grain);
         QCOMPARE(root->property("sizeChanges").toInt(), 0);
 
-        // Outside the basic brush the same call doubles the grain.
+        // Outside the basic brush the same call halves the grain (the next
+        // tile towards "Large").
         mask->setMode(QStringLiteral("sub"));
         QVERIFY(mask->canIncreaseBrushSize());
         QVERIFY(QMetaObject::invokeMethod(root.data(), "grow"));
-        QCOMPARE(mask->brushSize(), std::min(grain * 2.0, TMaskController::kCoarsestGrain));
+        QCOMPARE(mask->brushSize(), std::max(grain / 2.0, TMaskController::kFinestGrain));
         QCOMPARE(root->property("sizeChanges").toInt(), 1);
     }
 };

@@ -408,4 +408,79 @@ Item {
         property string pluginDisplayName: ""
         property int pluginType: 0
     }
+
+    // ---- The brush cards' window objects: the settings with the mask
+    // overlay's colour and opacity and the brush keys (replacing the set
+    // above), and the brush-size mapping, which the test hosts that provide
+    // it hand to the application's own (`nativeMathUtils`).
+    QtObject {
+        objectName: "mainSettings"
+        property string colorScheme: "auto"
+        property bool legacyModels: false
+        property bool allowCloud: true
+        property bool allowGenAi: true
+        property int deviceId: -2
+        property string autopilotSubjectType: "Auto"
+        property string autopilotFaceDetectOption: "subject"
+        property bool autopilotRecommendFilters: false
+        property string subjectMaskBrush: "basic-add"
+        property string textMaskBrush: "basic-add"
+        property string inpaintMaskBrush: "basic-add"
+        property bool aiBrush: true
+        property color maskOverlayColor: "red"
+        property double maskOverlayOpacity: 0.5
+        property bool neverShowSuperFocusSelectionTutorial: false
+        property bool neverShowSuperFocusReeditTutorial: false
+        property var dismissedTips: ({})
+        property var featureFlags: ({})
+        property bool lensCorrectionEnabled: true
+        property string zoomSetting: "100"
+        property bool updateZoomAfterUpscale: false
+        property int lastViewMode: 1
+        property bool promptRawLRC: true
+        property bool showHelpPrompts: true
+        property bool rightPanelCollapsed: false
+        property bool controlsPanelAttached: true
+        property point dragState: Qt.point(0, 0)
+        property var rollingPresetSelections: ({})
+        property bool showSuggestionTutorial: true
+        property bool showMinorSettings: false
+        property string savePrefix: ""
+        property string saveSuffix: "-vorne"
+        property bool saveAppendFilters: true
+        property bool saveAllowOverwrite: false
+        property string saveFolderValue: "preserve"
+        property string saveImageFormat: "preserve"
+        property int saveJpegQuality: 95
+        property int savePngCompression: 2
+        property string savePngBitDepth: "16"
+        property string saveTiffCompression: "zip"
+        property string saveTiffBitDepth: "16"
+        property int saveHeifCompression: 95
+        property string saveDngCompression: "1"
+        property bool useJpg: false
+        property bool useTif: false
+        property bool useAdobeDng: true
+        property bool autoCloseImages: false
+        property var outputFolderList: [{ "text": "Original folder", "value": "preserve" },
+                                        { "text": "Browse...", "value": "browse" }]
+        property int addToCollections: -1
+    }
+
+    QtObject {
+        objectName: "TMathUtils"
+        readonly property var appMath: typeof nativeMathUtils !== "undefined" ? nativeMathUtils : null
+        function mapBrushSize(size: real, imageSize: size): int {
+            if (appMath)
+                return appMath.mapBrushSize(size, imageSize)
+            const longSide = Math.max(imageSize.width, imageSize.height)
+            return longSide > 0 ? Math.max(1, Math.round(size * longSide / 1600)) : 1
+        }
+        function brushDiameter(size: real, imageSize: size): real {
+            return appMath ? appMath.brushDiameter(size, imageSize) : 0
+        }
+        function brushUnits(diameter: real, imageSize: size): real {
+            return appMath ? appMath.brushUnits(diameter, imageSize) : 0
+        }
+    }
 }

@@ -27,6 +27,7 @@
 #include "TPresetsManager.h"
 #include "QmlRegistration.h"
 #include "TestImages.h"
+#include "TMathUtils.h"
 
 
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
@@ -219,6 +220,8 @@ public slots:
 
         // The window's settings are the real table, at its defaults.
         usePrivateSettingsStore();
+        // The application's brush-size mapping, which the harness's stand-in hands on to.
+        engine->rootContext()->setContextProperty(QStringLiteral("nativeMathUtils"), &m_mathUtils);
         addQmlStandIns(*engine, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
     }
 
@@ -226,6 +229,7 @@ private:
     UrlRecorder m_urls;
     TestFiles m_files;
     TestImageFactory m_images;
+    TMathUtils m_mathUtils;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pictora, Setup)

@@ -112,7 +112,7 @@ Item {
             anchors.fill: parent
             visible: _top.showMask
             layer.enabled: visible
-            opacity: mainSettings.maskOverlayOpacity ?? 0.5 // qmllint disable unqualified
+            opacity: MaskOverlayPulse.opacityFor(mainSettings.maskOverlayOpacity) // qmllint disable unqualified
             maskColor: mainSettings.maskOverlayColor ?? "red" // qmllint disable unqualified
             strokes: PaintRules.listOrEmpty(_top.subjectStrokes)
             rotation: _top.editMode !== RightPanel.EditMode.None ? 0 : _private.imageRotation

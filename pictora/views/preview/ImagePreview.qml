@@ -496,7 +496,7 @@ Item {
                 anchors.rightMargin: _state.sideBySide ? parent.width / 2 : 0
                 visible: _state.maskOverlayShown
                 layer.enabled: visible
-                opacity: mainSettings.maskOverlayOpacity ?? 0.5 // qmllint disable unqualified
+                opacity: MaskOverlayPulse.opacityFor(mainSettings.maskOverlayOpacity) // qmllint disable unqualified
                 maskColor: mainSettings.maskOverlayColor ?? "red" // qmllint disable unqualified
                 currentStroke: _maskController.mode === "basic-add" || _maskController.mode === "basic-sub"
                                ? _maskController.currentBasicStroke : _maskController.currentStroke

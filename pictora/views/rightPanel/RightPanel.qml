@@ -495,6 +495,20 @@ Item {
         anchors.bottomMargin: 16
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "remove"
+
+        InpaintControls {
+            objectName: "removeToolControls"
+            anchors.fill: parent
+            controlState: _top.controlState
+            imageProcessor: _top.imageProcessor
+            imageData: _top.imageData
+            maskController: _top.maskController
+            currentImage: _top.currentImage
+            inpaintBox: _top.previewPanel ? _top.previewPanel.inpaintBox : Qt.rect(0, 0, 0, 0)
+            Component.onCompleted: _private.inpaintControls = this
+            onClose: _top.switchEditMode(RightPanel.EditMode.None)
+            onProcSuperpixels: _top.procSuperpixels()
+        }
     }
 
     Item {
@@ -515,6 +529,17 @@ Item {
         anchors.bottomMargin: 16
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "subject"
+
+        SubjectControls {
+            objectName: "subjectControls"
+            anchors.fill: parent
+            filterContext: _top.filterContext
+            maskController: _top.maskController
+            imageProcessor: _top.imageProcessor
+            currentImage: _top.currentImage
+            Component.onCompleted: _private.subjectControls = this
+            onProcSuperpixels: _top.procSuperpixels()
+        }
     }
 
     Item {

@@ -290,6 +290,9 @@ TestCase {
     }
 
     function test_removeUnlocksBackToThePreviousFlattening() {
+        // The stack's locking alone: no Remove card takes its filter away
+        // when the panel leaves the Remove mode.
+        priv().inpaintControls = null
         makeStack([])
         for (const category of ["RAW", "Denoise", "Inpaint", "Sharpen", "Enhance"])
             st().addFilterToHistory(category)
