@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPointF>
 #include <QQmlApplicationEngine>
@@ -44,6 +45,7 @@
 #include "QmlRegistration.h"
 #include "SecretStore.h"
 #include "TIntegrations.h"
+#include "TestImages.h"
 
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
@@ -4750,6 +4752,180 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("_state.croppedSize")).toSizeF(), QSizeF(400, 400));
         QTRY_VERIFY(!itemNamed(QStringLiteral("previewPanel"), QStringLiteral("cropHandles")));
         QCOMPARE(evaluate(QStringLiteral("previewPanel.currentCropRect")).toRectF(), stored);
+    }
+
+    // ---- The right panel over the real engine -----------------------------
+private:
+    // A noisy synthetic photograph as a JPEG under images/.
+    static QString writeNoisyJpeg(const QString &name)
+    {
+        const cv::Mat bgr = testimages::withNoise(testimages::photo(480, 320, 5), 24);
+        const QImage image(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+        const QString path = folder(QStringLiteral("images")) + u'/' + name;
+        return image.save(path, "JPG", 95) ? path : QString();
+    }
+
+    // An expression in the right panel's own scope (its ids and `_state`).
+    QVariant inPanel(const QString &expression)
+    {
+        QObject *list = object(QStringLiteral("rightPanel"))->findChild<QObject *>(QStringLiteral("filtersAccordian"));
+        QQmlExpression expr(qmlContext(list), list, expression);
+        const QVariant value = expr.evaluate();
+        if (expr.hasError())
+            m_warnings.append(expr.error().toString());
+        return value;
+    }
+
+    // The stack as the panel lists it, top row first.
+    QStringList shownStack()
+    {
+        return inPanel(QStringLiteral("(function() { const out = []; for (let i = 0; i < enhancementsModel.count; ++i)"
+                                      " out.push(enhancementsModel.get(i).filterName); return out })()"))
+            .toStringList();
+    }
+
+    // The stack entry of row `row`, laid out.
+    QQuickItem *stackEntry(int row)
+    {
+        return inPanel(QStringLiteral("(function() { filtersAccordian.forceLayout();"
+                                      " const item = filtersAccordian.itemAtIndex(%1);"
+                                      " return item ? item.children[0] : null })()").arg(row))
+            .value<QQuickItem *>();
+    }
+
+    QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+    // The engine's result and the preview's follow the current edits.
+    bool previewFollows()
+    {
+        const QString state = QStringLiteral(
+            "[controlState.currentControls.changesCount, imageProcessor.procResult.changesCount,"
+            " previewPanel.procResult.changesCount, !!previewPanel.procResult.image, imageProcessor.processing]");
+        const bool follows = QTest::qWaitFor([&] {
+            return json(state) == QStringLiteral("[%1,%1,%1,true,false]")
+                                      .arg(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
+        }, 60000);
+        if (!follows)
+            qWarning().noquote() << "edits, engine result, preview result, image, processing:" << json(state);
+        return follows;
+    }
+
+private slots:
+    void panelWholeFlow_data()
+    {
+        QTest::addColumn<bool>("recommend");
+        QTest::newRow("proposal taken for a new image") << true;
+        QTest::newRow("proposal added by the switch") << false;
+    }
+
+    // A noisy photograph through the real reader, engine and generator: the
+    // checklist runs to Done, Vureruviz's proposal fills the stack newest on
+    // top (at once, or when the switch is turned on), and removing,
+    // duplicating, taking a suggestion and the eye each change the order or
+    // the filter, ask for a render, and the preview shows it.
+    void panelWholeFlow()
+    {
+        QFETCH(bool, recommend);
+        freshWindow();
+        evaluate(QStringLiteral("mainSettings.autopilotRecommendFilters = %1").arg(recommend));
+        QObject *panel = object(QStringLiteral("rightPanel"));
+        QObject *checklist = panel->findChild<QObject *>(QStringLiteral("autopilotStatus"));
+        QSignalSpy steps(checklist, SIGNAL(currentStepChanged()));
+        const QString path = writeNoisyJpeg(QStringLiteral("noisy-flow.jpg"));
+        QVERIFY(!path.isEmpty());
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QVERIFY(QTest::qWaitFor([&] { return evaluate(QStringLiteral("rightPanel.autopilotStatus.currentStep"
+                                                                     " === AutoPilotStatus.AutoPilotSteps.Done")).toBool(); },
+                                120000));
+        QVERIFY(waitForAutopilot());
+        QVERIFY2(steps.size() >= 2, "the checklist went through its steps");
+        for (const char *row : {"loadingStep", "subjectStep", "facesStep", "paramsStep", "finalStep"})
+            QCOMPARE(checklist->findChild<QObject *>(QLatin1String(row))->property("status").toInt(), 2);
+        QVERIFY(previewFollows());
+
+        const QStringList proposal = evaluate(QStringLiteral(
+            "rightPanel.autopilotFilterOrdering.filter(c => { const s = controlState.currentControls.autoPilotSettings;"
+            " return !!s && !!s[c] && s[c].enabled === true })")).toStringList();
+        QVERIFY2(proposal.contains(QStringLiteral("Denoise")), qPrintable(proposal.join(u',')));
+        QSignalSpy renders(panel, SIGNAL(requestProc()));
+        if (!recommend) {
+            QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 0);
+            QCOMPARE(shownStack(), QStringList());
+            QQuickItem *toggle = panel->findChild<QQuickItem *>(QStringLiteral("autopilotSwitch"));
+            QVERIFY(toggle && toggle->isVisible());
+            toggle->setProperty("checked", true);
+            QVERIFY(QMetaObject::invokeMethod(toggle, "toggled"));
+            QVERIFY(evaluate(QStringLiteral("controlState.isAutopilotEnabled(controlState.currentImage)")).toBool());
+        }
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), proposal);
+        QStringList newestFirst = proposal;
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        QTRY_COMPARE(shownStack(), newestFirst);
+        if (!recommend)
+            QTRY_VERIFY(renders.size() > 0);
+        QVERIFY(previewFollows());
+
+        // Duplicating the bottom row copies the oldest filter onto the top.
+        renders.clear();
+        const int count = int(proposal.size());
+        QVERIFY(QMetaObject::invokeMethod(stackEntry(count - 1), "duplicateFilter"));
+        const QString copy = proposal.constFirst() + u'2';
+        QTRY_COMPARE(shownStack().constFirst(), copy);
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), QStringList(proposal) << copy);
+        QTRY_VERIFY(renders.size() > 0);
+        QVERIFY(previewFollows());
+
+        // The eye of the top row (its click, sent to its area) hides the
+        // copy and shows it again.
+        QQuickItem *eye = stackEntry(0)->findChild<QQuickItem *>(QStringLiteral("eye"));
+        QQuickItem *eyeArea = nullptr;
+        for (QQuickItem *child : eye->parentItem()->childItems()) {
+            if (QLatin1String(child->metaObject()->className()).startsWith(QLatin1String("QQuickMouseArea")))
+                eyeArea = child;
+        }
+        QVERIFY(eyeArea);
+        const QMetaMethod clicked = eyeArea->metaObject()->method(eyeArea->metaObject()->indexOfSignal("clicked(QQuickMouseEvent*)"));
+        void *noEvent = nullptr;
+        const QString enabled = QStringLiteral("controlState.currentControls[\"%1\"].enabled").arg(copy);
+        QVERIFY(evaluate(enabled).toBool());
+        for (const bool shown : {false, true}) {
+            QVERIFY(clicked.invoke(eyeArea, Qt::DirectConnection, QGenericArgument("QQuickMouseEvent*", &noEvent)));
+            QCOMPARE(evaluate(enabled).toBool(), shown);
+            QVERIFY(previewFollows());
+        }
+
+        // Removing the copy leaves the proposal.
+        renders.clear();
+        QVERIFY(QMetaObject::invokeMethod(stackEntry(0), "removeFilter"));
+        QTRY_COMPARE(shownStack(), newestFirst);
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), proposal);
+        QTRY_VERIFY(renders.size() > 0);
+        QVERIFY(previewFollows());
+
+        // Taking a suggestion puts its filter on top. The statistics draw at
+        // random, so the image's list is set here.
+        evaluate(QStringLiteral("controlState.setAutoPilotSuggestionOrder([{ \"filterName\": \"White Balance Adjust\","
+                                " \"subject\": \"All\" }], controlState.currentImage)"));
+        QVERIFY(QMetaObject::invokeMethod(panel->findChild<QObject *>(QStringLiteral("suggestionController")), "imageChanged"));
+        QObject *suggestions = panel->findChild<QObject *>(QStringLiteral("suggestionList"));
+        QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("visible").toBool() && suggestions->property("count").toInt() > 0, 20000);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((QMetaObject::invokeMethod(suggestions, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)),
+                     row && row->isVisible() && row->height() > 0));
+        renders.clear();
+        QObject *suggestion = nullptr;
+        for (QQuickItem *child : row->childItems()) {
+            if (QLatin1String(child->metaObject()->className()).startsWith(QLatin1String("SuggestiveFilterDelegate")))
+                suggestion = child;
+        }
+        QVERIFY(suggestion);
+        QVERIFY(QMetaObject::invokeMethod(suggestion, "clicked"));
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), count + 1);
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder[controlState.filterOrder.length - 1]")).toString(),
+                 QStringLiteral("White Balance Adjust"));
+        QTRY_COMPARE(shownStack().constFirst(), QStringLiteral("White Balance Adjust"));
+        QTRY_VERIFY(renders.size() > 0);
+        QVERIFY(previewFollows());
     }
 };
 

@@ -400,7 +400,15 @@ Item {
                     lastFlattenIndex: _private.lastFlattenIndex
                     visible: !_state.runningAutopilot && (_private.showHistory || !enhancementDelegate.locked)
 
-                    onFilterFocused: _state.setCurrentFilter(enhancementDelegate.filterName)
+                    // An entry that opened because its filter became current
+                    // asks for what is already so: the repeat waits until that
+                    // change has reached every entry.
+                    onFilterFocused: {
+                        if (_state.currentFilter === enhancementDelegate.filterName)
+                            Qt.callLater(_state.setCurrentFilter, enhancementDelegate.filterName)
+                        else
+                            _state.setCurrentFilter(enhancementDelegate.filterName)
+                    }
                     onChangeEditMode: (context, mode) => {
                         _top.filterContext = context
                         _state.setCurrentFilter(enhancementDelegate.filterName)

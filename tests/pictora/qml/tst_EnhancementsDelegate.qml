@@ -37,6 +37,14 @@ TestCase {
     }
 
     Component {
+        id: workingEngineComponent
+        QtObject {
+            property string finishedFilter: ""
+            property bool processing: true
+        }
+    }
+
+    Component {
         id: entryComponent
         EnhancementsDelegate {
             width: 300
@@ -246,6 +254,22 @@ TestCase {
         engine.finishedFilter = data.text
         compare(entries.map(e => child(e, "spinner").visible), data.spinning)
         compare(entries.map(e => child(e, "categoryIcon").visible), data.spinning.map(s => !s))
+    }
+
+    // The engine's step name outlives its render: the spinner stops when the
+    // engine is idle and turns again at the next render's step.
+    function test_spinnerStopsWhenIdle() {
+        makeStack(["Denoise"])
+        engine = createTemporaryObject(workingEngineComponent, test)
+        const denoise = entry("Denoise")
+        engine.finishedFilter = "p4-Denoise-Denoise"
+        verify(child(denoise, "spinner").visible)
+        engine.processing = false
+        verify(!child(denoise, "spinner").visible)
+        verify(child(denoise, "categoryIcon").visible)
+        engine.processing = true
+        engine.finishedFilter = "p5-Denoise-Denoise"
+        verify(child(denoise, "spinner").visible)
     }
 
     function test_selectionLine_data() {

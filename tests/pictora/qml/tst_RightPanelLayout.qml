@@ -229,6 +229,23 @@ Item {
             compare(controls.filterOrder.length, 4)
         }
 
+        // The copy becomes current and opens its entry, with no binding loop
+        // through the current filter.
+        function test_duplicateOpensTheCopy() {
+            failOnWarning(/Binding loop/)
+            makeStack(["Denoise", "Sharpen"])
+            controls.setParam("Denoise", "enabled", true)
+            controls.setParam("Sharpen", "enabled", true)
+            entryAt(1).duplicateFilter()
+            compare(st().currentFilter, "Denoise2")
+            compare(entryAt(0).filterName, "Denoise2")
+            verify(entryAt(0).isExpanded)
+            wait(0)
+            compare(st().currentFilter, "Denoise2")
+            verify(entryAt(0).isExpanded)
+            verify(!entryAt(1).isExpanded)
+        }
+
         function test_lockedEntriesAndHistory() {
             makeStack(["Denoise", "Sharpen", "Enhance"])
             controls.setParam("Denoise", "locked", true)

@@ -152,6 +152,12 @@ Item {
         function onFinishedFilterChanged() {
             _private.spinnerFilter = StackRules.spinnerFilter(_top.imageProcessor.finishedFilter)
         }
+        // The engine keeps naming its last step after the render has ended:
+        // the spinner stops once the engine is idle.
+        function onProcessingChanged() {
+            if (!_top.imageProcessor.processing)
+                _private.spinnerFilter = ""
+        }
     }
 
     // The entry's ground, reaching 4 px above it.
