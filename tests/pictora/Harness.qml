@@ -340,64 +340,7 @@ Item {
     }
 
     // ---- The Recover faces, Preserve text and Upscale controls' window
-    // objects: the window's settings with the display unit, the neural-engine
-    // switch, the remembered Dudiradi ZER render place and the face parts
-    // (replacing the set above), and the host with its plug-in name and type.
-    QtObject {
-        objectName: "mainSettings"
-        property string colorScheme: "auto"
-        property bool legacyModels: false
-        property bool allowCloud: true
-        property bool allowGenAi: true
-        property int deviceId: -2
-        property string autopilotSubjectType: "Auto"
-        property string autopilotFaceDetectOption: "subject"
-        property bool autopilotRecommendFilters: false
-        property string subjectMaskBrush: "basic-add"
-        property string textMaskBrush: "basic-add"
-        property string inpaintMaskBrush: "basic-add"
-        property bool neverShowSuperFocusSelectionTutorial: false
-        property bool neverShowSuperFocusReeditTutorial: false
-        property var dismissedTips: ({})
-        property var featureFlags: ({})
-        property bool lensCorrectionEnabled: true
-        property string zoomSetting: "100"
-        property bool updateZoomAfterUpscale: false
-        property int lastViewMode: 1
-        property bool promptRawLRC: true
-        property bool showHelpPrompts: true
-        property bool rightPanelCollapsed: false
-        property bool controlsPanelAttached: true
-        property point dragState: Qt.point(0, 0)
-        property var rollingPresetSelections: ({})
-        property bool showSuggestionTutorial: true
-        property bool showMinorSettings: false
-        property string savePrefix: ""
-        property string saveSuffix: "-vorne"
-        property bool saveAppendFilters: true
-        property bool saveAllowOverwrite: false
-        property string saveFolderValue: "preserve"
-        property string saveImageFormat: "preserve"
-        property int saveJpegQuality: 95
-        property int savePngCompression: 2
-        property string savePngBitDepth: "16"
-        property string saveTiffCompression: "zip"
-        property string saveTiffBitDepth: "16"
-        property int saveHeifCompression: 95
-        property string saveDngCompression: "1"
-        property bool useJpg: false
-        property bool useTif: false
-        property bool useAdobeDng: true
-        property bool autoCloseImages: false
-        property var outputFolderList: [{ "text": "Original folder", "value": "preserve" },
-                                        { "text": "Browse...", "value": "browse" }]
-        property int addToCollections: -1
-        property int resolutionUnit: 1
-        property bool useNeuralEngine: true
-        property string standardMaxRenderOption: ""
-        property var faceParts: ["hair", "necks"]
-    }
-
+    // objects: the host with its plug-in name and type.
     QtObject {
         objectName: "tIntegrations"
         property bool isPluginMode: false
@@ -409,64 +352,9 @@ Item {
         property int pluginType: 0
     }
 
-    // ---- The brush cards' window objects: the settings with the mask
-    // overlay's colour and opacity and the brush keys (replacing the set
-    // above), and the brush-size mapping, which the test hosts that provide
-    // it hand to the application's own (`nativeMathUtils`).
-    QtObject {
-        objectName: "mainSettings"
-        property string colorScheme: "auto"
-        property bool legacyModels: false
-        property bool allowCloud: true
-        property bool allowGenAi: true
-        property int deviceId: -2
-        property string autopilotSubjectType: "Auto"
-        property string autopilotFaceDetectOption: "subject"
-        property bool autopilotRecommendFilters: false
-        property string subjectMaskBrush: "basic-add"
-        property string textMaskBrush: "basic-add"
-        property string inpaintMaskBrush: "basic-add"
-        property bool aiBrush: true
-        property color maskOverlayColor: "red"
-        property double maskOverlayOpacity: 0.5
-        property bool neverShowSuperFocusSelectionTutorial: false
-        property bool neverShowSuperFocusReeditTutorial: false
-        property var dismissedTips: ({})
-        property var featureFlags: ({})
-        property bool lensCorrectionEnabled: true
-        property string zoomSetting: "100"
-        property bool updateZoomAfterUpscale: false
-        property int lastViewMode: 1
-        property bool promptRawLRC: true
-        property bool showHelpPrompts: true
-        property bool rightPanelCollapsed: false
-        property bool controlsPanelAttached: true
-        property point dragState: Qt.point(0, 0)
-        property var rollingPresetSelections: ({})
-        property bool showSuggestionTutorial: true
-        property bool showMinorSettings: false
-        property string savePrefix: ""
-        property string saveSuffix: "-vorne"
-        property bool saveAppendFilters: true
-        property bool saveAllowOverwrite: false
-        property string saveFolderValue: "preserve"
-        property string saveImageFormat: "preserve"
-        property int saveJpegQuality: 95
-        property int savePngCompression: 2
-        property string savePngBitDepth: "16"
-        property string saveTiffCompression: "zip"
-        property string saveTiffBitDepth: "16"
-        property int saveHeifCompression: 95
-        property string saveDngCompression: "1"
-        property bool useJpg: false
-        property bool useTif: false
-        property bool useAdobeDng: true
-        property bool autoCloseImages: false
-        property var outputFolderList: [{ "text": "Original folder", "value": "preserve" },
-                                        { "text": "Browse...", "value": "browse" }]
-        property int addToCollections: -1
-    }
-
+    // ---- The brush cards' window objects: the brush-size mapping, which the
+    // test hosts that provide it hand to the application's own
+    // (`nativeMathUtils`).
     QtObject {
         objectName: "TMathUtils"
         readonly property var appMath: typeof nativeMathUtils !== "undefined" ? nativeMathUtils : null
