@@ -508,6 +508,11 @@ ApplicationWindow {
         function procFull() {
             console.debug("[PROC] Proc full requested")
             const size = imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null))
+            // An image still being read is processed when it arrives.
+            if (size.width <= 0) {
+                console.debug("[PROC] No input image yet")
+                return
+            }
             const crop = ProcessingRules.cropInPixels(_state.currentCropRect, size.width, size.height)
             const bounds = imageUtils.getBoundingRect(Qt.rect(crop.x, crop.y, crop.width, crop.height),
                                                       _state.currentRotation)
