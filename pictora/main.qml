@@ -374,6 +374,11 @@ ApplicationWindow {
         function procFull() {
             console.debug("[PROC] Proc full requested")
             const size = imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null))
+            // An image still being read is processed when it arrives.
+            if (size.width <= 0) {
+                console.debug("[PROC] No input image yet")
+                return
+            }
             const crop = ProcessingRules.cropInPixels(_state.currentCropRect, size.width, size.height)
             const bounds = imageUtils.getBoundingRect(Qt.rect(crop.x, crop.y, crop.width, crop.height),
                                                       _state.currentRotation)
@@ -819,6 +824,26 @@ ApplicationWindow {
         }
         onScrollToIndex: (index) => saveDialog.scrollToIndex(index)
         onPrefetchImages: (paths) => imageReader.prefetch(paths)
+
+        // An image read ahead gets its analyses run ahead too, while its
+        // Vureruviz is on, with the options its load will ask for.
+        function analyseAhead(imageData: var) {
+            const index = Array.from(controlState.loadedImages).indexOf(String(imageData.filepath ?? ""))
+            if (index < 0)
+                return
+            const status = WindowState.valueOr(controlState.getControls(index), "autoPilot", TImageSettings.Off) // qmllint disable unqualified
+            if (status === TImageSettings.Off) // qmllint disable unqualified
+                return
+            imageProcessor.prefetchAnalysis(imageData, {
+                "autoPilot": { "regenerateMask": true },
+                "imageUnderstanding": { "runEmbeddings": _state.exportingEmbeddings,
+                                        "runGenre": _state.exportingGenre } })
+        }
+
+        readonly property Connections readAhead: Connections {
+            target: imageReader
+            function onPrefetched(imageData: var) { imageExporter.analyseAhead(imageData) }
+        }
         onExportFinished: (batchTracked) => {
             _private.exitWarningShown = true
             try {
@@ -840,8 +865,10 @@ ApplicationWindow {
             oversizeExports = 0
             cameraInfo = []
             isoInfo = []
-            if (status === ImageExporter.Status.Finished || status === ImageExporter.Status.NotStarted)
+            if (status === ImageExporter.Status.Finished || status === ImageExporter.Status.NotStarted) {
                 imageReader.clearPrefetched()
+                imageProcessor.clearPrefetchedAnalysis()
+            }
             if (status === ImageExporter.Status.Finished) {
                 const statuses = []
                 for (let i = 0; i < exportModel.count; ++i)

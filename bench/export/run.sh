@@ -69,6 +69,9 @@ run_window() {
     xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
       /usr/bin/time -f "%M" -o "$1/window.mem" "$2" "$1"/win/*.jpg >"$1/window.out" 2>&1 & pid=$!
       sleep 20
+      # No window manager: a click on the strip'"'"'s empty part activates the window.
+      window=$(xdotool search --onlyvisible --class vorne | head -n 1)
+      xdotool windowfocus "$window"; xdotool mousemove --window "$window" 780 740 click 1; sleep 0.5
       xdotool key ctrl+a; sleep 1; xdotool key ctrl+s; sleep 2; xdotool key Return
       until [ "$(ls "$1"/win/*-vorne*.jpg 2>/dev/null | wc -l)" -ge "$3" ]; do sleep 0.5; done
       sleep 3; kill -TERM $pid; wait $pid' _ "$work" "$app" "$count"

@@ -106,12 +106,17 @@ void TImageReader::prefetchFinished(const CacheKey &key, const std::shared_ptr<O
 {
     auto entry = std::find_if(m_cache.begin(), m_cache.end(), [&](const CacheEntry &e) { return e.key == key; });
     const bool usable = outcome->read.error.isEmpty() && !outcome->read.cancelled;
+    bool held = false;
     if (entry != m_cache.end()) {
+        held = usable;
         if (usable)
             entry->outcome = outcome;
         else
             m_cache.erase(entry); // read again, with its error, at load time
     }
+    // The image as its load will give it (the same pixels, another uid).
+    if (held)
+        emit prefetched(imageMapOf(key.path, key.path + QStringLiteral("|ahead"), *outcome));
     if (m_waitingSerial != 0 && m_waitingKey == key) {
         const quint64 serial = m_waitingSerial;
         m_waitingSerial = 0;
@@ -288,23 +293,29 @@ void TImageReader::finishLoad(quint64 serial, const std::shared_ptr<Outcome> &ou
         return;
     }
 
+    m_imagedata = imageMapOf(m_filepath, QStringLiteral("%1|%2").arg(m_filepath).arg(serial), *outcome);
+    emit imagedataChanged();
+}
+
+QVariantMap TImageReader::imageMapOf(const QString &path, const QString &uid, const Outcome &outcome)
+{
+    const ImageCodec::ReadResult &read = outcome.read;
     const ImageData &image = read.image;
     QVariantMap map;
-    map.insert(QStringLiteral("uid"), QStringLiteral("%1|%2").arg(m_filepath).arg(serial));
+    map.insert(QStringLiteral("uid"), uid);
     map.insert(QStringLiteral("image"), image.toVariant());
-    map.insert(QStringLiteral("filepath"), m_filepath);
+    map.insert(QStringLiteral("filepath"), path);
     map.insert(QStringLiteral("metadata"), image.metadata());
     map.insert(QStringLiteral("imageSize"), image.size());
     map.insert(QStringLiteral("fullSize"), image.size());
     map.insert(QStringLiteral("canOpenInRAWPipeline"), read.canOpenInRawPipeline);
-    map.insert(QStringLiteral("lensCorrected"), outcome->lensCorrected);
-    map.insert(QStringLiteral("thumbnail"), outcome->thumbnail);
+    map.insert(QStringLiteral("lensCorrected"), outcome.lensCorrected);
+    map.insert(QStringLiteral("thumbnail"), outcome.thumbnail);
     const bool hasResolution = image.resolution().x() > 0 && image.resolutionUnit() != ImageData::Pixels;
     map.insert(QStringLiteral("resolution"), hasResolution ? image.resolution().x() : 72.0);
     map.insert(QStringLiteral("resolutionUnit"),
                int(hasResolution ? image.resolutionUnit() : ImageData::Inches));
-    m_imagedata = map;
-    emit imagedataChanged();
+    return map;
 }
 
 void TImageReader::setLoading(bool loading)

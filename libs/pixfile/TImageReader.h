@@ -77,6 +77,9 @@ signals:
     void applyLensCorrectionChanged();
     void linearRawChanged();
     void writeThumbnailChanged();
+    // An image read ahead is held: its image-data map as a load of it gives
+    // it, but for the uid.
+    void prefetched(const QVariantMap &imageData);
 
 private:
     struct Outcome;
@@ -96,6 +99,7 @@ private:
     std::shared_ptr<Outcome> read(const QString &localPath, const ImageCodec::ReadOptions &options,
                                   bool writeThumbnail, bool correctLens) const;
     void prefetchFinished(const CacheKey &key, const std::shared_ptr<Outcome> &outcome);
+    static QVariantMap imageMapOf(const QString &path, const QString &uid, const Outcome &outcome);
     void trimCache();
     void startLoad(bool useCache = true);
     void finishLoad(quint64 serial, const std::shared_ptr<Outcome> &outcome);

@@ -1,5 +1,6 @@
 #include "TEngineController.h"
 
+#include "AnalysisPrefetch.h"
 #include "ImageData.h"
 #include "TMaskController.h"
 #include "engine/ModelInfo.h"
@@ -823,6 +824,8 @@ void TEngineController::autoPilot(const QVariantMap &image, const QVariantMap &o
         m_heldAutoPilot.remove(uid);
         editSubjectMask(image, {{QStringLiteral("model"), QStringLiteral("Subject")}});
     }
+    if (m_prefetch && m_prefetch->answer(AnalysisPrefetch::Kind::AutoPilot, image, options, m_preferences))
+        return;
     m_autopilot->start(image, options);
 }
 
@@ -842,6 +845,8 @@ void TEngineController::prepareAutoPilot(int analyses)
 
 void TEngineController::imageUnderstanding(const QVariantMap &image, const QVariantMap &options)
 {
+    if (m_prefetch && m_prefetch->answer(AnalysisPrefetch::Kind::ImageUnderstanding, image, options, m_preferences))
+        return;
     m_autopilot->startImageUnderstanding(image, options);
 }
 
@@ -1095,4 +1100,41 @@ void TEngineController::clearImageCache()
 {
     m_worker->clearCaches();
     qInfo() << "[ENGINE] Image cache cleared";
+}
+
+// ---------------------------------------------------------------- analysis ahead
+
+void TEngineController::prefetchAnalysis(const QVariantMap &image, const QVariantMap &options)
+{
+    if (!m_prefetch) {
+        m_prefetch = std::make_unique<AnalysisPrefetch>();
+        AnalysisPrefetch *prefetch = m_prefetch.get();
+        connect(prefetch, &AnalysisPrefetch::problemsUpdated, this, &TEngineController::autoProblemsUpdated);
+        // Through the same hold as a fresh analysis: a subject mask asked for
+        // with it is reported first.
+        connect(prefetch, &AnalysisPrefetch::finished, this, &TEngineController::onAutoPilotFinished);
+        connect(prefetch, &AnalysisPrefetch::imageUnderstandingFinished, this,
+                &TEngineController::imageUnderstandingFinished);
+        connect(prefetch, &AnalysisPrefetch::embeddingIntelligenceFinished, this,
+                &TEngineController::embeddingIntelligenceFinished);
+    }
+    const auto autoPilotOptions = options.constFind(QStringLiteral("autoPilot"));
+    if (autoPilotOptions != options.constEnd())
+        m_prefetch->start(AnalysisPrefetch::Kind::AutoPilot, image, autoPilotOptions->toMap(), m_preferences,
+                          m_modelParamInfo);
+    const auto understandingOptions = options.constFind(QStringLiteral("imageUnderstanding"));
+    if (understandingOptions != options.constEnd())
+        m_prefetch->start(AnalysisPrefetch::Kind::ImageUnderstanding, image, understandingOptions->toMap(),
+                          m_preferences, m_modelParamInfo);
+}
+
+void TEngineController::clearPrefetchedAnalysis()
+{
+    if (m_prefetch)
+        m_prefetch->clear();
+}
+
+int TEngineController::prefetchedAnalysisCount() const
+{
+    return m_prefetch ? m_prefetch->heldCount() : 0;
 }

@@ -18,6 +18,7 @@
 
 class QThreadPool;
 class AutoPilotAnalyzer;
+class AnalysisPrefetch;
 
 namespace pixwork {
 class EngineWorker;
@@ -186,6 +187,17 @@ public:
     // `analyses` images are analysed at once.
     void prepareAutoPilot(int analyses);
     Q_INVOKABLE void imageUnderstanding(const QVariantMap &image, const QVariantMap &options = {});
+    // Runs ahead, for an image read ahead of its turn in a batch, the analyses
+    // the window will ask for: options {"autoPilot": its options,
+    // "imageUnderstanding": its options}, each key present starting one. A
+    // later autoPilot() or imageUnderstanding() of the same image object with
+    // the same options and preferences takes the kept reports, under its own
+    // uid, instead of running again. The run ahead itself emits nothing.
+    Q_INVOKABLE void prefetchAnalysis(const QVariantMap &image, const QVariantMap &options);
+    // Forgets the analyses run ahead (a batch ended or was reset).
+    Q_INVOKABLE void clearPrefetchedAnalysis();
+    // Analyses run ahead and held (tests).
+    int prefetchedAnalysisCount() const;
     // Mask work runs on a worker of its own, never behind a render; every
     // answer carries its image's uid. A newer request of the same kind for
     // the same image replaces one not yet answered.
@@ -421,4 +433,6 @@ private:
     std::unique_ptr<pixwork::MaskWorker> m_maskWorker;
     std::unique_ptr<QThreadPool> m_hashPool;
     AutoPilotAnalyzer *m_autopilot = nullptr;
+    // The analyses run ahead; made by the first prefetchAnalysis().
+    std::unique_ptr<AnalysisPrefetch> m_prefetch;
 };

@@ -96,6 +96,7 @@ private slots:
     void clearAndReload();
     void prefetchServesLoads();
     void prefetchHoldsTwoImages();
+    void prefetchTellsTheHeldImage();
     void decodesRawLinearWhenAsked();
     void thumbnailsCurrentImageFirst();
     void leavesThumbnailAloneWhenAsked();
@@ -549,6 +550,37 @@ void TestImageReader::prefetchHoldsTwoImages()
     QVERIFY(!reader.isPrefetched(paths.at(0)));
     reader.clearPrefetched();
     QVERIFY(!reader.isPrefetched(paths.at(2)));
+}
+
+// A held image is told once, as the map its load gives but for the uid and
+// on the very same pixels (the engine keeps analyses by the image object); a
+// file that fails to decode is not told.
+void TestImageReader::prefetchTellsTheHeldImage()
+{
+    const QString broken = fixture("broken-ahead.jpg");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not an image");
+    file.close();
+    TImageReader reader;
+    QSignalSpy told(&reader, &TImageReader::prefetched);
+    const QString path = fixture("rgb8.tif");
+    reader.prefetch({broken, path});
+    QTRY_VERIFY_WITH_TIMEOUT(reader.isPrefetched(path), 15000);
+    QCOMPARE(told.count(), 1);
+    const QVariantMap ahead = told.at(0).at(0).toMap();
+    QCOMPARE(ahead.value("filepath").toString(), path);
+
+    const QVariantMap loaded = load(reader, path);
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(ahead.value("uid") != loaded.value("uid"));
+    QCOMPARE(ImageData::fromVariant(ahead.value("image")).pixels().data,
+             ImageData::fromVariant(loaded.value("image")).pixels().data);
+    for (const char *key : {"filepath", "metadata", "imageSize", "fullSize", "canOpenInRAWPipeline", "lensCorrected",
+                            "thumbnail", "resolution", "resolutionUnit"})
+        QVERIFY2(ahead.value(key) == loaded.value(key), key);
+    QCOMPARE(told.count(), 1);
+    QFile::remove(broken);
 }
 
 void TestImageReader::decodesRawLinearWhenAsked()

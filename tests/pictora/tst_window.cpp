@@ -3286,14 +3286,20 @@ private slots:
         QTRY_COMPARE(evaluate(QStringLiteral("imageReader.loading")).toBool(), false);
         if (!fileExists)
             QFile::remove(path);
-        // The export's row of the image, its batch under way or not started.
+        // The export's row of the image, its batch under way or not started:
+        // a restored snapshot is the whole list, in place of the row the
+        // dialog made when the image opened.
         evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        evaluate(QStringLiteral("saveDialog.exportModel.clear()"));
         evaluate(QStringLiteral("imageExporter.setState({ currentIndex: %1, model: [{ inputFile: \"%2\", status: \"Queued\" }] })")
                      .arg(exporting ? 0 : -1).arg(path));
         QCOMPARE(evaluate(QStringLiteral("imageExporter.isExporting")).toBool(), exporting);
         evaluate(QStringLiteral("_private.loadingError(\"%1\")").arg(error));
-        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
-                 exporterText.isEmpty() ? QStringLiteral("Queued") : QStringLiteral("Error: ") + exporterText);
+        // A closed image takes its row with it.
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.count")).toInt(), left);
+        if (left > 0)
+            QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                     exporterText.isEmpty() ? QStringLiteral("Queued") : QStringLiteral("Error: ") + exporterText);
         // The exporter warns about the row it fails.
         m_warnings.removeIf([](const QString &warning) { return warning.startsWith(QLatin1String("Image proc error:")); });
         QCOMPARE(evaluate(QStringLiteral("imageReadErrorPrompt.visible")).toBool(), prompt);
@@ -3578,6 +3584,9 @@ private slots:
         QCOMPARE(name.size(), tip ? 28 : 27);
         freshWindow();
         quickWindow()->setWidth(1280);
+        // The start-up fits the window to this platform's 800 px screen; the
+        // new width reaches the items through the event loop.
+        QTRY_COMPARE(evaluate(QStringLiteral("titleBar.width")).toReal(), 1280.0);
         const QString path = writeJpeg(name);
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
         QObject *title = headerItem(QStringLiteral("imageFilename"));
@@ -3752,11 +3761,18 @@ private slots:
         evaluate(QStringLiteral("aboutDialogLoader.active = false"));
         QMetaObject::invokeMethod(menu, "save", Q_ARG(bool, true));
         QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
-        // Escape with the dialog shown hides it.
+        // The quick export starts its batch at once: Escape pauses it and
+        // keeps the dialog; Escape again hides it.
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.status")).toInt(), 0);
+        QMetaObject::invokeMethod(menu, "cancelEdits");
+        QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("imageExporter.status")).toInt(), 2);
         QMetaObject::invokeMethod(menu, "cancelEdits");
         QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
         QMetaObject::invokeMethod(menu, "closeAllImages");
         QVERIFY(evaluate(QStringLiteral("closeAllImagesPrompt.visible")).toBool());
+        // A message box shown on a platform without size hints says so.
+        m_warnings.removeIf([](const QString &warning) { return warning.contains(QLatin1String("propagateSizeHints")); });
         evaluate(QStringLiteral("closeAllImagesPrompt.close()"));
         QMetaObject::invokeMethod(menu, "closeImage");
         QCOMPARE(loaded().size(), 2);
@@ -3818,6 +3834,8 @@ private slots:
             QSKIP("the controller does not count a filter order change as a modification");
         evaluate(QStringLiteral("appMenuHandler.closeImage(2)"));
         QVERIFY(evaluate(QStringLiteral("closeWarningPrompt.visible")).toBool());
+        // A message box shown on a platform without size hints says so.
+        m_warnings.removeIf([](const QString &warning) { return warning.contains(QLatin1String("propagateSizeHints")); });
         QCOMPARE(evaluate(QStringLiteral("_private.imageToClose")).toInt(), 2);
         QCOMPARE(loaded().size(), 3);
         evaluate(QStringLiteral("controlState.currentIndex = 1"));
@@ -4254,16 +4272,20 @@ private:
     // dialog made its rows; then the batch starts unless the dialog started it.
     void startExportOf(const QString &selection, bool quick)
     {
-        // Without Vureruviz each image goes straight to its full processing.
-        // The change asks the preview for a region it does not show here,
-        // which the engine refuses: those reports end before the batch starts.
-        if (evaluate(QStringLiteral("controlState.loadedImages.length")).toInt() > 1) {
-            evaluate(QStringLiteral(
-                "(function() { for (let i = 0; i < controlState.loadedImages.length; ++i)"
-                "  controlState.setControls(i, Object.assign({}, controlState.getControls(i), { 'autoPilot': 0 }), true) })()"));
-            QTest::qWait(1000);
-            m_warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("Invalid processing region")); });
-        }
+        // Without Vureruviz each image goes straight to its full processing;
+        // a Denoise of its own gives it an edit, as an image without any is
+        // skipped. The change asks the preview for a region it does not show
+        // here, which the engine refuses: those reports end before the batch
+        // starts.
+        evaluate(QStringLiteral(
+            "(function() { for (let i = 0; i < controlState.loadedImages.length; ++i) {"
+            "  const controls = Object.assign({}, controlState.getControls(i), { 'autoPilot': 0 });"
+            "  controls['Denoise'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Low Light Zidi',"
+            "                          'params': { 'param1': 0.3, 'param2': 0.4 } };"
+            "  controlState.setControls(i, controls, true);"
+            "  controlState.setFilterOrder(['Denoise'], controlState.loadedImages[i]) } })()"));
+        QTest::qWait(1000);
+        m_warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("Invalid processing region")); });
         evaluate(QStringLiteral("controlState.selectedImages = %1").arg(selection));
         evaluate(QStringLiteral("saveDialog.show(%1)").arg(quick ? u"true" : u"false"));
         QTest::qWait(50);
@@ -4376,8 +4398,9 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).title").arg(toasts)).toString(), QStringLiteral("Export finished"));
         QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).message").arg(toasts)).toString(), QStringLiteral("1 image saved."));
         QCOMPARE(evaluate(QStringLiteral("imageExporter.attentionRequests")).toInt(), 1);
-        QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne.jpg")));
-        QFile::remove(photos() + QStringLiteral("/a-vorne.jpg"));
+        // The name carries the image's filter suffix.
+        QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne-denoise.jpg")));
+        QFile::remove(photos() + QStringLiteral("/a-vorne-denoise.jpg"));
     }
 
     // Two of three open images exported: the third row still reads
@@ -4395,11 +4418,11 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), toasts);
         QVERIFY(evaluate(QStringLiteral("saveDialog.visible")).toBool());
         QCOMPARE(evaluate(QStringLiteral("imageExporter.attentionRequests")).toInt(), 1);
-        for (const char *name : {"/a-vorne.jpg", "/b-vorne.jpg"}) {
+        for (const char *name : {"/a-vorne-denoise.jpg", "/b-vorne-denoise.jpg"}) {
             QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
             QFile::remove(photos() + QLatin1String(name));
         }
-        QVERIFY(!QFileInfo::exists(photos() + QStringLiteral("/c-vorne.jpg")));
+        QVERIFY(!QFileInfo::exists(photos() + QStringLiteral("/c-vorne-denoise.jpg")));
     }
 
     // "Export Finished" from a fixed stack: a second Denoise filter with
@@ -4926,6 +4949,30 @@ private slots:
         QTRY_COMPARE(shownStack().constFirst(), QStringLiteral("White Balance Adjust"));
         QTRY_VERIFY(renders.size() > 0);
         QVERIFY(previewFollows());
+    }
+
+    // ---- Export driving after the merge of the title bar and the batch
+    // exporter ---------------------------------------------------------------
+
+    // A quick export asked for before its image is read waits for the image
+    // instead of asking the engine to process nothing: the row completes.
+    void quickExportBeforeTheImageIsRead()
+    {
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        QVERIFY(evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width <= 0"))
+                    .toBool());
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0), { 'autoPilot': 0 });"
+            "  controls['Denoise'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Low Light Zidi',"
+            "                          'params': { 'param1': 0.3, 'param2': 0.4 } };"
+            "  controlState.setControls(0, controls, true);"
+            "  controlState.setFilterOrder(['Denoise'], controlState.loadedImages[0]);"
+            "  controlState.selectedImages = [0] })()"));
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 60000);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(), QStringLiteral("Complete"));
+        QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne-denoise.jpg")));
+        QFile::remove(photos() + QStringLiteral("/a-vorne-denoise.jpg"));
     }
 };
 

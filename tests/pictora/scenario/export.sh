@@ -29,7 +29,12 @@ if [ "${1:-}" = "--run" ]; then
     sleep 12
     exports() { find "$photos" -maxdepth 1 -name '*-vorne*.jpg' | sort; }
     batch() {
-        xdotool windowactivate --sync "$window" key ctrl+a
+        # No window manager runs here: a click on the strip's empty part
+        # makes the window active, so that its shortcuts take the keys.
+        xdotool windowfocus "$window"
+        xdotool mousemove --window "$window" 780 740 click 1
+        sleep 0.5
+        xdotool key ctrl+a
         sleep 1
         xdotool key ctrl+s
         sleep 2
