@@ -184,6 +184,7 @@ Item {
         function test_modeShown(data) {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             mask.mode = data.mode
             compare(child(card, "brushTypeSelector").selectedItem, data.tile)
             compare(child(card, "modeToggle").selectedItem, data.toggle)
@@ -203,6 +204,7 @@ Item {
         function test_switchBrushTypeCycle(data) {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             mask.mode = data.start
             for (const expected of data.cycle) {
                 card.switchBrushType()
@@ -215,6 +217,7 @@ Item {
         function test_objectRemoveToSuperpixel() {
             const card = subjectCard({ "model": "none", "strokes": [] })
             card.visible = true
+            wait(0)
             mask.mode = "basic-sub-select"
             compare(child(card, "undoIcon").color, BrisaStyle.color.gray)
             superpixelSpy.clear()
@@ -233,6 +236,7 @@ Item {
         function test_toggleObjectAdd() {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             mask.mode = "basic-add-select"
             card.toggleMode()
             compare(mask.mode, "basic-sub-select")
@@ -253,6 +257,7 @@ Item {
         function test_tiles(data) {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             mask.mode = data.start
             superpixelSpy.clear()
             engine.clear()
@@ -290,6 +295,7 @@ Item {
         function test_undoPaintRedo() {
             const card = subjectCard({ "model": "none", "strokes": [{ "id": "a" }, { "id": "b" }] })
             card.visible = true
+            wait(0)
             card.undo()
             compare(subject().strokes, [{ "id": "a" }])
             compare(card.strokesHistory, [{ "id": "b" }])
@@ -315,6 +321,7 @@ Item {
             subjectOne.undo()
             const remove = removeCard()
             remove.visible = true
+            wait(0)
             paint("r1")
             remove.undo()
             compare(remove.strokesHistory.length, 1)
@@ -342,6 +349,7 @@ Item {
         function test_sliderShowsDiameter(data) {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             const slider = child(card, "basicBrushSizeSlider")
             compare(slider.to, 800)
             mask.basicBrushSize = data.units
@@ -361,6 +369,7 @@ Item {
         function test_sizeSteps(data) {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             mask.basicBrushSize = data.units
             if (data.up)
                 card.increaseBrush()
@@ -372,6 +381,7 @@ Item {
         function test_sliderOnOtherImages() {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             const slider = child(card, "basicBrushSizeSlider")
             card.currentImage = testImages.solid(4000, 6000, "#808080") // qmllint disable unqualified
             compare(slider.to, 1500)
@@ -396,6 +406,7 @@ Item {
         function test_grainKeys(data) {
             const card = subjectCard({ "model": "none", "strokes": [] })
             card.visible = true
+            wait(0)
             mask.mode = "add"
             mask.brushSize = data.grain
             superpixelSpy.clear()
@@ -416,6 +427,7 @@ Item {
             const card = subjectCard({ "model": "Subject", "strokes": [] })
             compare(child(card, "selectionModelList").currentIndex, 1)
             card.visible = true
+            wait(0)
             compare(superpixelSpy.count, 1)
             compare(subject().strokes, [{ "mode": "add", "grain": 0.25, "indices": [] }])
             compare(child(card, "selectionModelList").currentText, "Custom")
@@ -427,6 +439,7 @@ Item {
             mainSettings.subjectMaskBrush = "basic-add-select" // qmllint disable unqualified
             const card = subjectCard()
             card.visible = true
+            wait(0)
             compare(engine.calls, ["cacheSamEncoder"])
             compare(superpixelSpy.count, 0)
         }
@@ -434,6 +447,7 @@ Item {
         function test_undoBackToTheStoredModel() {
             const card = subjectCard({ "model": "Subject", "strokes": [{ "id": "a" }, { "id": "b" }] })
             card.visible = true
+            wait(0)
             const list = child(card, "selectionModelList")
             compare(list.currentText, "Custom")
             card.undo()
@@ -466,6 +480,7 @@ Item {
         function test_pickModel(data) {
             const card = subjectCard(data.from)
             card.visible = true
+            wait(0)
             const list = child(card, "selectionModelList")
             list.currentIndex = data.pick
             list.activated(data.pick)
@@ -494,6 +509,7 @@ Item {
         function test_feathering(data) {
             const card = subjectCard({ "model": "All", "strokes": [], "feathering": data.from })
             card.visible = true
+            wait(0)
             if (data.up)
                 card.increaseFeathering()
             else
@@ -505,6 +521,7 @@ Item {
         function test_noStrokeList() {
             const card = subjectCard()
             card.visible = true
+            wait(0)
             compare(child(card, "selectionModelList").currentText, "All")
             compare(child(card, "featheringSlider").value, 0)
         }
@@ -551,6 +568,7 @@ Item {
         function test_passes() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             for (let n = 1; n <= 3; ++n) {
                 paint("s" + n)
                 card.erase()
@@ -588,6 +606,7 @@ Item {
         function test_stepChoice(data) {
             const card = removeCard()
             card.visible = true
+            wait(0)
             if (data.index >= 0)
                 child(card, "stepSlider").selectedItem = data.index
             paint("a")
@@ -605,6 +624,7 @@ Item {
         function test_removeEvent(data) {
             const card = removeCard()
             card.visible = true
+            wait(0)
             for (let n = 0; n < data.passes; ++n) {
                 paint("s" + n)
                 card.erase()
@@ -621,6 +641,7 @@ Item {
         function test_largeInputToast() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             const boxes = [[2001, 100, 1], [2500, 100, 1], [2000, 2000, 1], [2100, 50, 2], [100, 100, 2]]
             for (const [w, h, count] of boxes) {
                 card.inpaintBox = Qt.rect(0, 0, w, h)
@@ -645,6 +666,7 @@ Item {
             const pass = { "strokes": [{ "id": "x" }], "steps": 16.5, "seed": 1 }
             const card = removeCard(data.passes ? { "apply1": pass } : undefined)
             card.visible = true
+            wait(0)
             for (let i = 0; i < data.strokes; ++i)
                 paint("s" + i)
             card.handleAccept()
@@ -655,6 +677,7 @@ Item {
         function test_clearThenRedo() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             card.undo()
             card.redo()
             compare(stage.sessionControls.currentInpaintStrokes.length, 0)
@@ -673,6 +696,7 @@ Item {
         function test_processingAndResults() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             paint("a")
             card.erase()
             const brush = child(card, "brushSettings")
@@ -699,6 +723,7 @@ Item {
         function test_paintedStrokesAskForTheBox() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             engine.clear()
             paint("a")
             compare(engine.calls, ["calculateBoundingBox"])
@@ -711,6 +736,7 @@ Item {
             const second = { "strokes": [{ "id": "2" }], "steps": 25, "seed": 2 }
             const card = removeCard({ "apply1": first, "apply2": second })
             card.visible = true
+            wait(0)
             card.undoErase()
             engine.procResultChanged()
             paint("new2")
@@ -729,6 +755,7 @@ Item {
         function test_imageSwitchEmptiesPaintedStrokes() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             paint("a")
             paint("b")
             card.undo()
@@ -743,6 +770,7 @@ Item {
         function test_removeBrush() {
             const card = removeCard()
             card.visible = true
+            wait(0)
             child(card, "brushTypeSelector").selectedItem = 1
             compare(mainSettings.inpaintMaskBrush, "basic-add-select") // qmllint disable unqualified
             compare(mainSettings.subjectMaskBrush, "basic-add") // qmllint disable unqualified

@@ -144,9 +144,9 @@ Item {
     onVisibleChanged: {
         if (visible) {
             _private.shown = true
-            const settings = _top.controlState.currentControls[_top.filterName]
-            _private.prevControls = JSON.stringify(settings ?? {})
-            _top.controlState.setCurrentInpaintStrokes([])
+            // On the next turn, once the panel's switch to this card is over.
+            const later = Qt.callLater
+            later(_private.enter)
             return
         }
         if (!_private.shown)
@@ -193,6 +193,15 @@ Item {
             const controls = _top.controlState ? _top.controlState.currentControls : null
             const settings = controls ? controls[_top.filterName] : null
             return settings && settings.params ? settings.params : ({})
+        }
+
+        // Entry: the snapshot Cancel goes back to, and no painted strokes.
+        function enter() {
+            if (!_top.visible)
+                return
+            const settings = _top.controlState.currentControls[_top.filterName]
+            _private.prevControls = JSON.stringify(settings ?? {})
+            _top.controlState.setCurrentInpaintStrokes([])
         }
 
         onProcessingChanged: {
