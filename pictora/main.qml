@@ -2009,6 +2009,17 @@ ApplicationWindow {
         }
     }
 
+    // A ticket's start and end bring up the upload status; an open one stays.
+    Connections {
+        id: supportHook
+        objectName: "supportHook"
+        target: supportHandler // qmllint disable unqualified
+
+        function onBusyChanged() {
+            supportStatusDialogLoader.active = true
+        }
+    }
+
     // Sends the start event once the window has settled.
     Timer {
         id: appStartedTimer
@@ -2706,6 +2717,11 @@ ApplicationWindow {
             width: previewPanelLayout.width
             height: previewPanelLayout.height
             active: false
+            sourceComponent: DebugConsole {
+                controlStateRef: controlState // qmllint disable unqualified
+                procResult: imageProcessor.procResult // qmllint disable unqualified
+                onClose: debugConsoleLoader.active = false // qmllint disable unqualified
+            }
         }
     }
 
@@ -2883,6 +2899,10 @@ ApplicationWindow {
             if (welcomeModalLoader.active)
                 welcomeModalLoader.active = false
         }
+        sourceComponent: SupportDialog {
+            id: supportDialog
+            objectName: "supportDialog"
+        }
     }
 
     Loader {
@@ -2901,6 +2921,7 @@ ApplicationWindow {
         objectName: "supportStatusDialogLoader"
         anchors.fill: parent
         active: false
+        sourceComponent: SupportStatusDialog {}
     }
 
     // Hosts of dialogs that open themselves as popups when loaded.
@@ -2910,6 +2931,40 @@ ApplicationWindow {
         anchors.fill: parent
         z: 2
         active: false
+        sourceComponent: Item {
+            id: welcomeModalItem
+            objectName: "welcomeModalItem"
+
+            function handleKey(event: var) {
+                welcomeModal.handleKey(event)
+            }
+
+            // Keeps the "Don't show again" box, then closes the modal.
+            function closeWelcomeModal() {
+                if (mainSettings.welcomeModalNeverShowAgain !== welcomeModal.dontShowAgainChecked) // qmllint disable unqualified
+                    mainSettings.welcomeModalNeverShowAgain = welcomeModal.dontShowAgainChecked // qmllint disable unqualified
+                welcomeModalLoader.active = false // qmllint disable unqualified
+            }
+
+            anchors.fill: parent
+            anchors.topMargin: appContext.headerHeight // qmllint disable unqualified
+
+            TBlockingOverlay {
+                objectName: "welcomeModalOverlay"
+                visible: _state.shouldReplaceImages // qmllint disable unqualified
+                onClicked: welcomeModalItem.closeWelcomeModal()
+            }
+
+            WelcomeModal {
+                id: welcomeModal
+                objectName: "welcomeModal"
+                anchors.centerIn: parent
+                z: 4
+                onBrowseImages: openImageDialog.show() // qmllint disable unqualified
+                onVideoClickedChanged: _private.welcomeVideoClicked += 1 // qmllint disable unqualified
+                onCloseWelcomeModal: welcomeModalItem.closeWelcomeModal()
+            }
+        }
     }
 
     // The what's-new dialog, once per settings store.

@@ -4974,6 +4974,150 @@ private slots:
         QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne-denoise.jpg")));
         QFile::remove(photos() + QStringLiteral("/a-vorne-denoise.jpg"));
     }
+
+    // ---- The developer console, the tutorial modal, the support hook and
+    // the face selection through the window ----
+private slots:
+    // Clicking faces while faces are selected, through the real controller:
+    // the stored list and "faceOption" after each click, from [1, 2] with
+    // the confident faces [1, 2, 3].
+    void faceToggleSequence()
+    {
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 0);
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0));"
+            "controls['Face Recovery'] = { 'category': 'Face Recovery', 'enabled': true, 'model': 'Face',"
+            "  'params': { 'param1': 0.7, 'selectedFaces': [1, 2], 'faceOption': 'custom' } };"
+            "controlState.setControls(0, controls, true);"
+            "controlState.setAutopilotSettings(Object.assign({}, controlState.currentControls['autoPilotSettings'] ?? {},"
+            "  { 'Face Recovery': { 'params': { 'highConfidenceFaces': [3, 1, 2] } } }));"
+            "controlState.setActiveCategory('Face Recovery') })()"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentCategory")).toString(), QStringLiteral("Face Recovery"));
+        // The faces card opens once faces were looked for.
+        panelInternals()->setProperty("problems", QVariantMap{{QStringLiteral("faceCount"), 4}});
+        switchEditMode(3); // Faces
+        const struct { int face; const char *selected; const char *option; } steps[] = {
+            {3, "[1,2,3]", "all"},
+            {3, "[1,2]", "custom"},
+            {1, "[2]", "custom"},
+            {10, "[10,2]", "custom"},
+            {10, "[2]", "custom"},
+            {2, "[]", "none"},
+            {1, "[1]", "custom"},
+        };
+        for (const auto &step : steps) {
+            evaluate(QStringLiteral("previewPanel.toggleFace(%1)").arg(step.face));
+            const QString params = QStringLiteral("controlState.currentControls['Face Recovery'].params");
+            QCOMPARE(evaluate(QStringLiteral("JSON.stringify(%1.selectedFaces)").arg(params)).toString(),
+                     QLatin1String(step.selected));
+            QCOMPARE(evaluate(params + QStringLiteral(".faceOption")).toString(), QLatin1String(step.option));
+        }
+        switchEditMode(0);
+    }
+
+    // The console covers the preview column over the real controller and
+    // the engine's result; "exit" removes it, and so does the second press
+    // of its shortcut.
+    void debugConsoleHost()
+    {
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        QTRY_VERIFY(evaluate(QStringLiteral("_state.imageOpen")).toBool());
+        evaluate(QStringLiteral("debugConsoleLoader.active = true"));
+        QObject *console = evaluate(QStringLiteral("debugConsoleLoader.item")).value<QObject *>();
+        QVERIFY(console);
+        QCOMPARE(console->property("controlStateRef").value<QObject *>(), object(QStringLiteral("controlState")));
+        QCOMPARE(console->property("currentIndex").toInt(), 0);
+        QCOMPARE(evaluate(QStringLiteral("debugConsoleLoader.width")).toReal(),
+                 evaluate(QStringLiteral("previewPanelLayout.width")).toReal());
+        evaluate(QStringLiteral("debugConsoleLoader.item.processCommand('toast Hi,there')"));
+        QCOMPARE(evaluate(QStringLiteral("debugConsoleLoader.item.commandHistory.length")).toInt(), 1);
+        evaluate(QStringLiteral("debugConsoleLoader.item.processCommand('exit')"));
+        QVERIFY(!evaluate(QStringLiteral("debugConsoleLoader.active")).toBool());
+    }
+
+    // The tutorial modal: keys step its carousel, a video click is counted,
+    // its close button and its overlay keep the "Don't show again" box.
+    void welcomeModalHost()
+    {
+        QObject *settings = settingsObject();
+        QVERIFY(!settings->property("welcomeModalNeverShowAgain").toBool());
+        evaluate(QStringLiteral("welcomeModalLoader.active = true"));
+        QObject *modal = object(QStringLiteral("welcomeModal"));
+        QVERIFY(modal);
+        QCOMPARE(evaluate(QStringLiteral("welcomeModalLoader.item.objectName")).toString(),
+                 QStringLiteral("welcomeModalItem"));
+        QObject *carousel = modal->findChild<QObject *>(QStringLiteral("carousel"));
+        QVERIFY(carousel);
+        QCOMPARE(carousel->property("slideCount").toInt(), 2);
+        QVERIFY(evaluate(QStringLiteral("_state.shouldReplaceImages")).toBool());
+        QVERIFY(object(QStringLiteral("welcomeModalOverlay"))->property("visible").toBool());
+        evaluate(QStringLiteral("welcomeModalLoader.item.handleKey({ 'key': Qt.Key_Right })"));
+        QCOMPARE(carousel->property("currentIndex").toInt(), 1);
+        evaluate(QStringLiteral("welcomeModalLoader.item.handleKey({ 'key': Qt.Key_Up })"));
+        QCOMPARE(carousel->property("currentIndex").toInt(), 1);
+        evaluate(QStringLiteral("welcomeModalLoader.item.handleKey({ 'key': Qt.Key_Left })"));
+        QCOMPARE(carousel->property("currentIndex").toInt(), 0);
+        const int counted = evaluate(QStringLiteral("_private.welcomeVideoClicked")).toInt();
+        modal->setProperty("videoClicked", 1);
+        QCOMPARE(evaluate(QStringLiteral("_private.welcomeVideoClicked")).toInt(), counted + 1);
+
+        modal->findChild<QObject *>(QStringLiteral("dontShowAgain"))->setProperty("checked", true);
+        QMetaObject::invokeMethod(modal, "closeWelcomeModal");
+        QVERIFY(!evaluate(QStringLiteral("welcomeModalLoader.active")).toBool());
+        QVERIFY(settings->property("welcomeModalNeverShowAgain").toBool());
+
+        // Opened again, the box starts checked; closed unchecked, it is stored
+        // unchecked.
+        evaluate(QStringLiteral("welcomeModalLoader.active = true"));
+        // The first modal may still wait for its deferred delete.
+        QObject *again = evaluate(QStringLiteral("welcomeModalLoader.item")).value<QObject *>()
+                             ->findChild<QObject *>(QStringLiteral("welcomeModal"));
+        QObject *box = again->findChild<QObject *>(QStringLiteral("dontShowAgain"));
+        QVERIFY(box->property("checked").toBool());
+        box->setProperty("checked", false);
+        QMetaObject::invokeMethod(again, "closeWelcomeModal");
+        QVERIFY(!evaluate(QStringLiteral("welcomeModalLoader.active")).toBool());
+        QVERIFY(!settings->property("welcomeModalNeverShowAgain").toBool());
+    }
+
+    // A ticket's start and end open the status card; its Close removes the
+    // form as well; Cancel during the upload shows the form again alone.
+    void supportHookAndStatus()
+    {
+        evaluate(QStringLiteral("supportDialogLoader.active = true; supportDialogLoader.visible = true"));
+        QObject *form = evaluate(QStringLiteral("supportDialogLoader.item")).value<QObject *>();
+        QVERIFY(form);
+        QVERIFY(!evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
+        QObject *submit = form->findChild<QObject *>(QStringLiteral("submitButton"));
+        QVERIFY(!submit->property("enabled").toBool());
+        form->findChild<QObject *>(QStringLiteral("titleField"))->setProperty("text", QStringLiteral("Crash"));
+        form->findChild<QObject *>(QStringLiteral("descriptionField"))->setProperty("text", QStringLiteral("On start"));
+        QVERIFY(submit->property("enabled").toBool());
+
+        // Cancel while submitting: the upload stops and the form comes back.
+        evaluate(QStringLiteral("supportDialogLoader.item.submit()"));
+        QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.visible")).toBool());
+        QVERIFY(evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("supportStatusDialogLoader.item.phase")).toString(), QStringLiteral("submitting"));
+        evaluate(QStringLiteral("supportStatusDialogLoader.item.pressButton()"));
+        QVERIFY(!evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
+        QVERIFY(evaluate(QStringLiteral("supportDialogLoader.visible")).toBool());
+        QVERIFY(evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QTest::qWait(50);
+        QVERIFY(!evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
+
+        // Submitted again and left to end: the card shows the failure; its
+        // header button closes it alone, the end brings it back.
+        evaluate(QStringLiteral("supportDialogLoader.item.submit()"));
+        evaluate(QStringLiteral("supportStatusDialogLoader.active = false"));
+        QTRY_VERIFY(evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("supportHandler.busy")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("supportStatusDialogLoader.item.phase")).toString(), QStringLiteral("failed"));
+        evaluate(QStringLiteral("supportStatusDialogLoader.item.pressButton()"));
+        QVERIFY(!evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+    }
 };
 
 int main(int argc, char **argv)
