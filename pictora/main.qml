@@ -5,7 +5,6 @@ import QtQuick.Dialogs as Dialogs
 import Qt.labs.platform as Platform
 import BrisaUI
 import QWindowKit
-import TSettings
 import TControls
 import TPresetsManager
 import TImageProcessor

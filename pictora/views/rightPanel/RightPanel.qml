@@ -126,6 +126,12 @@ Item {
         id: _private
         objectName: "_private"
 
+        // Makes a filter current once the change under way has reached
+        // every entry.
+        function setCurrentFilterLater(name: string) {
+            Qt.callLater(_state.setCurrentFilter, name) // qmllint disable type
+        }
+
         property int editMode: RightPanel.EditMode.None
         property var problems: ({})
         property bool previewSubjectMaskHover: false
@@ -405,7 +411,7 @@ Item {
                     // change has reached every entry.
                     onFilterFocused: {
                         if (_state.currentFilter === enhancementDelegate.filterName)
-                            Qt.callLater(_state.setCurrentFilter, enhancementDelegate.filterName)
+                            _private.setCurrentFilterLater(enhancementDelegate.filterName)
                         else
                             _state.setCurrentFilter(enhancementDelegate.filterName)
                     }

@@ -174,6 +174,8 @@ TestCase {
         // The Remove card's buttons while strokes are painted.
         findChild(panel, "_private").inpaintControls = createTemporaryObject(removeCardComponent, test)
         panel.switchEditMode(RightPanel.EditMode.Inpaint)
+        // The card starts with no strokes, one turn after it is shown.
+        waitForRendering(stage)
         controls.setCurrentInpaintStrokes([{ "points": [] }])
         waitForRendering(stage)
         shot(stage, "remove")

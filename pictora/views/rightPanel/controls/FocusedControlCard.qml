@@ -11,7 +11,7 @@ TRoundedRectangle {
 
     visible: false
     width: parent ? parent.width : 0
-    height: SpareElements.focusedCardHeight(_loader.item ? _loader.item.implicitHeight : 0, _loader.item !== null)
+    height: SpareElements.focusedCardHeight(_loader.implicitHeight, _loader.item !== null)
     color: "transparent"
     radius: 4
     topLeftRounded: false

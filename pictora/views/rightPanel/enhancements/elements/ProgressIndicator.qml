@@ -40,16 +40,19 @@ Item {
     }
 
     component Frame: Image {
+        id: _frame
         required property int frame
+        required property int shownFrame
+        required property int fadeDuration
         y: 16
         width: 16
         height: 16
         sourceSize.width: 16
         sourceSize.height: 16
-        opacity: _top.spinnerState === frame ? 1 : 0
+        opacity: _frame.shownFrame === _frame.frame ? 1 : 0
         Behavior on opacity {
             NumberAnimation {
-                duration: _top.fadeDuration
+                duration: _frame.fadeDuration
                 easing.type: Easing.OutQuad
             }
         }
@@ -58,26 +61,36 @@ Item {
     Frame {
         objectName: "frame1"
         frame: 1
+        shownFrame: _top.spinnerState
+        fadeDuration: _top.fadeDuration
         source: baseTheme.icon.spinner1 // qmllint disable unqualified
     }
     Frame {
         objectName: "frame2"
         frame: 2
+        shownFrame: _top.spinnerState
+        fadeDuration: _top.fadeDuration
         source: baseTheme.icon.spinner2 // qmllint disable unqualified
     }
     Frame {
         objectName: "frame3"
         frame: 3
+        shownFrame: _top.spinnerState
+        fadeDuration: _top.fadeDuration
         source: baseTheme.icon.spinner3 // qmllint disable unqualified
     }
     Frame {
         objectName: "frame4"
         frame: 4
+        shownFrame: _top.spinnerState
+        fadeDuration: _top.fadeDuration
         source: baseTheme.icon.spinner4 // qmllint disable unqualified
     }
     Frame {
         objectName: "frame5"
         frame: 5
+        shownFrame: _top.spinnerState
+        fadeDuration: _top.fadeDuration
         source: baseTheme.icon.spinnerFinal // qmllint disable unqualified
     }
 }

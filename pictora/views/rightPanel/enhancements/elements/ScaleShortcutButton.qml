@@ -32,7 +32,7 @@ T.AbstractButton {
         color: BrisaStyle.color[SpareElements.shortcutBackground(_top.enabled, _top.hovered, _top.selected)]
     }
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: _row.implicitWidth
         implicitHeight: _row.implicitHeight
 
