@@ -4302,7 +4302,9 @@ private:
             "    'autoPilot': 0, 'noFiltersActive': false, 'applyAutopilotOnceCalculated': false, 'newWidth': -1,"
             "    'newHeight': -1, 'status': 'Queued', 'index': i })"
             "} })()"));
-        if (evaluate(QStringLiteral("imageExporter.status")).toInt() == 1)
+        // A quick export starts its batch itself, and a batch of one small
+        // image may have finished and been reset by now.
+        if (!quick && evaluate(QStringLiteral("imageExporter.status")).toInt() == 1)
             evaluate(QStringLiteral("imageExporter.startExport()"));
     }
 
@@ -4391,8 +4393,10 @@ private slots:
         openForExport({QStringLiteral("a.jpg")});
         const int toasts = evaluate(QStringLiteral("toaster.toasts.count")).toInt();
         startExportOf(QStringLiteral("[0]"), true);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 60000);
-        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(), QStringLiteral("Complete"));
+        // The quick batch hides its dialog when it ends, which resets the
+        // exporter: the row keeps the outcome.
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                                  QStringLiteral("Complete"), 60000);
         QTRY_VERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
         QCOMPARE(evaluate(QStringLiteral("toaster.toasts.count")).toInt(), toasts + 1);
         QCOMPARE(evaluate(QStringLiteral("toaster.toasts.get(%1).title").arg(toasts)).toString(), QStringLiteral("Export finished"));
@@ -4969,8 +4973,9 @@ private slots:
             "  controlState.setFilterOrder(['Denoise'], controlState.loadedImages[0]);"
             "  controlState.selectedImages = [0] })()"));
         evaluate(QStringLiteral("appMenuHandler.save(true)"));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 60000);
-        QCOMPARE(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(), QStringLiteral("Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                                  QStringLiteral("Complete"), 60000);
+        QTRY_VERIFY(!evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
         QVERIFY(QFileInfo::exists(photos() + QStringLiteral("/a-vorne-denoise.jpg")));
         QFile::remove(photos() + QStringLiteral("/a-vorne-denoise.jpg"));
     }
