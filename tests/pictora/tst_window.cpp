@@ -2469,8 +2469,14 @@ private slots:
         if (title.isEmpty())
             return;
         QVERIFY(evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool());
-        QTest::qWait(100);
-        QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before);
+        // No request while the bar slides, however long the slide takes on
+        // a busy machine: both are read in one evaluation.
+        const QString slidingRequests = QStringLiteral(
+            "subtitleBar.cardSlideInAnim.running ? _private.previewProcCount : -1");
+        for (int count = evaluate(slidingRequests).toInt(); count != -1; count = evaluate(slidingRequests).toInt()) {
+            QCOMPARE(count, before);
+            QTest::qWait(10);
+        }
         QTRY_COMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before + 1);
         QTest::qWait(100);
         QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before + 1);
@@ -2965,7 +2971,9 @@ private slots:
         QVERIFY(waitForAutopilot());
         evaluate(QStringLiteral("controlState.initializeFilter(\"Denoise\", \"Denoise\")"));
         evaluate(QStringLiteral("controlState.setCrop(Qt.rect(0.25, 0, 0.5, 1), 0)"));
-        QTest::qWait(50);
+        // Vureruviz's late answers write the session too: count from the
+        // first quiet moment, however busy the machine is.
+        QTRY_VERIFY_WITH_TIMEOUT(sessionWrites([] {}) == 0, 10000);
         const int writes = sessionWrites([this] {
             for (int i = 0; i < 10; ++i)
                 evaluate(QStringLiteral("controlState.setParam(\"Denoise\", \"strength\", %1)").arg(i * 5));
@@ -5125,6 +5133,43 @@ private slots:
     }
 };
 
+// TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th
+// (from 1), so that CTest can run the window's tests as n processes side by
+// side. A command line with arguments runs as it is.
+static QStringList withShardFunctions(const QObject &test, QStringList arguments)
+{
+    const QByteArray shard = qgetenv("TST_WINDOW_SHARD");
+    const QList<QByteArray> parts = shard.split('/');
+    if (parts.size() != 2)
+        return arguments;
+    bool indexOk = false;
+    bool countOk = false;
+    const int index = parts.at(0).toInt(&indexOk);
+    const int count = parts.at(1).toInt(&countOk);
+    if (!indexOk || !countOk || count < 1 || index < 1 || index > count) {
+        qWarning("TST_WINDOW_SHARD must read i/n with 1 <= i <= n, not %s", shard.constData());
+        return arguments;
+    }
+    if (arguments.size() > 1)
+        return arguments;
+    static const QList<QByteArray> fixtures = {"initTestCase", "initTestCase_data", "init", "cleanup",
+                                               "cleanupTestCase"};
+    const QMetaObject *meta = test.metaObject();
+    int position = 0;
+    for (int m = meta->methodOffset(); m < meta->methodCount(); ++m) {
+        const QMetaMethod method = meta->method(m);
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0)
+            continue;
+        const QByteArray name = method.name();
+        if (fixtures.contains(name) || name.endsWith("_data"))
+            continue;
+        if (position++ % count == index - 1)
+            arguments.append(QString::fromLatin1(name));
+    }
+    return arguments;
+}
+
 int main(int argc, char **argv)
 {
     QTemporaryDir dir;
@@ -5140,7 +5185,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(AppIdentity::version);
     registerQmlTypes();
     TestWindow test;
-    return QTest::qExec(&test, argc, argv);
+    const QStringList arguments = withShardFunctions(test, QCoreApplication::arguments());
+    return QTest::qExec(&test, arguments);
 }
 
 #include "tst_window.moc"
