@@ -2459,8 +2459,17 @@ private slots:
         reloadWindow();
         evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
         placePanelDoubles();
-        QTest::qWait(450);
-        const int before = evaluate(QStringLiteral("_private.previewProcCount")).toInt();
+        // Vureruviz's answer asks for the region too: start counting once it
+        // has arrived and the requests have stopped for a moment.
+        QVERIFY(waitForAutopilot());
+        const auto requests = [this] { return evaluate(QStringLiteral("_private.previewProcCount")).toInt(); };
+        const auto quietFor300ms = [&requests] {
+            const int seen = requests();
+            QTest::qWait(300);
+            return requests() == seen;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(quietFor300ms(), 10000);
+        const int before = requests();
         switchEditMode(mode);
         QObject *bar = object(QStringLiteral("subtitleBar"));
         QCOMPARE(bar->property("visible").toBool(), !title.isEmpty());
