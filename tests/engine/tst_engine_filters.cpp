@@ -59,6 +59,46 @@ bool writeBayerDng(const QString &path, int w, int h)
     return true;
 }
 
+// Text Refine written out at twice the size: Lanczos up, an unsharp mask
+// and the detail over a guided smoothing on the luma of the colour image,
+// area down, kept within 0..1 as every result. The filter must give these
+// pixels.
+cv::Mat textRefineAtTwiceTheSize(const cv::Mat &in, double s)
+{
+    const auto luma = [](const cv::Mat &rgb) {
+        cv::Mat y;
+        cv::transform(rgb, y, cv::Matx13f(0.299f, 0.587f, 0.114f));
+        return y;
+    };
+    const auto addToEachChannel = [](cv::Mat &rgb, const cv::Mat &d) {
+        cv::Mat d3;
+        cv::merge(std::vector<cv::Mat>{d, d, d}, d3);
+        rgb += d3;
+    };
+    const auto box = [](const cv::Mat &m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat up;
+    cv::resize(in, up, in.size() * 2, 0, 0, cv::INTER_LANCZOS4);
+    cv::Mat y = luma(up), blur;
+    cv::GaussianBlur(y, blur, cv::Size(), 1.4, 1.4, cv::BORDER_REFLECT);
+    addToEachChannel(up, (1.0 + 2.0 * s) * (y - blur));
+    y = luma(up);
+    const double eps = 0.05 * 0.05;
+    const cv::Mat mean = box(y), meanSq = box(y.mul(y));
+    const cv::Mat a = (meanSq - mean.mul(mean)) / (meanSq - mean.mul(mean) + eps);
+    const cv::Mat b = mean - a.mul(mean);
+    const cv::Mat base = box(a).mul(y) + box(b);
+    addToEachChannel(up, 0.6 * s * (y - base));
+    cv::Mat out;
+    cv::resize(up, out, in.size(), 0, 0, cv::INTER_AREA);
+    cv::max(out, 0.0, out);
+    cv::min(out, 1.0, out);
+    return out;
+}
+
 } // namespace
 
 // What each enhancement does to pixels, through the request pipeline.
@@ -908,6 +948,33 @@ private slots:
         held.clear();
         const cv::Mat again = run(in, sharpen, {"Sharpen"});
         QCOMPARE(cv::norm(again, copies[1], cv::NORM_INF), 0.0);
+    }
+
+    void textRefineMatchesItsWorkAtTwiceTheSize_data()
+    {
+        QTest::addColumn<double>("strength");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("weak, one tile") << 0.0 << QSize(211, 150);
+        QTest::newRow("medium, one tile") << 0.5 << QSize(240, 173);
+        QTest::newRow("strong, odd size") << 1.0 << QSize(97, 61);
+    }
+    void textRefineMatchesItsWorkAtTwiceTheSize()
+    {
+        QFETCH(double, strength);
+        QFETCH(QSize, size);
+        // Letters: dark strokes on a light, noisy ground.
+        cv::Mat page(size.height(), size.width(), CV_8UC3, cv::Scalar(225, 222, 210));
+        cv::putText(page, "Vorne 42", cv::Point(6, size.height() / 2), cv::FONT_HERSHEY_SIMPLEX, size.width() / 160.0,
+                    cv::Scalar(30, 40, 60), 2, cv::LINE_AA);
+        const cv::Mat in = fixtures::noisy(fixtures::toFloat(page), 0.02);
+        const cv::Mat out = runOne(in, "Text Recovery", "Text Refine", {{"param2_normal", strength}});
+        QCOMPARE(out.type(), CV_32FC3);
+        const cv::Mat expected = textRefineAtTwiceTheSize(in, strength);
+        // Everywhere, the borders included: float rounding only.
+        const double err = cv::norm(out, expected, cv::NORM_INF);
+        QVERIFY2(err < 2e-4, qPrintable(QStringLiteral("largest difference %1").arg(err)));
+        // And it does refine: the strokes get crisper than the input.
+        QVERIFY(strength == 0.0 || fixtures::acutance(out) > fixtures::acutance(in) * 1.2);
     }
 
     void cancelStopsBetweenTiles()
