@@ -1,5 +1,6 @@
 #include "EngineFixtures.h"
 
+#include "autopilot/ImageMeasurements.h"
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
 
@@ -872,6 +873,43 @@ private slots:
         const cv::Mat part = run(in, both, order, QRect(roi.x, roi.y, roi.width, roi.height));
         const double err = cv::norm(part, faced(roi), cv::NORM_INF);
         QVERIFY2(err < 1e-4, qPrintable(QString::number(err)));
+    }
+
+    // Faces the analysis found in an image are the ones recovered in those
+    // pixels: not looked for again (a scene no detector finds a face in gets
+    // the face it was told about), and only for the same pixels.
+    void facesFoundByTheAnalysisAreRecovered()
+    {
+        const cv::Mat in = fixtures::toFloat(fixtures::to8u(fixtures::noisy(fixtures::scene(320, 240), 0.04)));
+        const QVariantMap faces {{"Face Recovery", fixtures::filter("Face Recovery", "Face Recovery",
+                                                                    {{"param1", 0.8}, {"faceOption", "all"}})}};
+        const cv::Mat before = run(in, faces, {"Face Recovery"}).clone();
+        QCOMPARE(cv::norm(before, in, cv::NORM_INF), 0.0);   // no face of its own
+
+        autopilot::Face told;
+        told.box = cv::Rect2d(100, 60, 80, 90);
+        told.confidence = 0.9;
+        autopilot::rememberFaces(in, false, {told});
+        std::vector<autopilot::Face> recalled;
+        QVERIFY(autopilot::recallFaces(in, false, &recalled));
+        QCOMPARE(recalled.size(), size_t(1));
+        QVERIFY(!autopilot::recallFaces(in, true, &recalled));         // other scaling
+        QVERIFY(!autopilot::recallFaces(in.clone(), false, &recalled)); // other buffer
+
+        const cv::Mat after = run(in, faces, {"Face Recovery"});
+        cv::Mat diff;
+        cv::absdiff(after, in, diff);
+        cv::transform(diff, diff, cv::Matx13f(1, 1, 1));
+        const cv::Mat changed = diff > 1e-6f;
+        QVERIFY2(cv::countNonZero(changed) > 500, qPrintable(QString::number(cv::countNonZero(changed))));
+        const cv::Rect area = cv::boundingRect(changed);
+        QVERIFY2((area & cv::Rect(80, 20, 120, 180)) == area,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(area.x).arg(area.y).arg(area.width).arg(area.height)));
+
+        // The same values in another buffer are looked at afresh (the face
+        // area around the box reaches up for hair and down for the neck).
+        const cv::Mat copy = in.clone();
+        QCOMPARE(cv::norm(run(copy, faces, {"Face Recovery"}), copy, cv::NORM_INF), 0.0);
     }
 
     void refusesWhatItCannotDo()
