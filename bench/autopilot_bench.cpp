@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
@@ -157,7 +158,9 @@ cv::Mat readRgb(const QString &path)
 // One degradation of the labelled set, made at run time from its text:
 // "none", "cast R G B" (channel gains), "blur SIGMA" (Gaussian), "motion
 // LENGTH ANGLE" (a line kernel), "noise SIGMA" (per channel, 8-bit units) or
-// "exposure FACTOR". An empty result for an unknown text.
+// "exposure FACTOR", or "photo FACTOR ISO" (Lanczos-upscaled by FACTOR,
+// then sensor-like noise at ISO, as in the photograph set of cli/run.sh). An
+// empty result for an unknown text.
 cv::Mat degrade(const cv::Mat &rgb, const QString &text)
 {
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -183,6 +186,29 @@ cv::Mat degrade(const cv::Mat &rgb, const QString &text)
                  cv::Scalar(1.0), 1, cv::LINE_AA);
         kernel /= cv::sum(kernel)[0];
         cv::filter2D(f, f, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    } else if (kind == QLatin1String("photo") && words.size() == 3) {
+        // Shot noise growing with the signal plus read noise, mostly in luma,
+        // slightly correlated between neighbours as after demosaicing.
+        const double factor = number(1), gain = number(2) / 100.0;
+        cv::resize(f, f, cv::Size(), factor, factor, cv::INTER_LANCZOS4);
+        const double shot = 0.012 * std::sqrt(gain) * 255.0, read = 0.6 * std::sqrt(gain);
+        cv::RNG rng(13);
+        cv::Mat luma(f.size(), CV_32F), chroma(f.size(), CV_32FC3);
+        rng.fill(luma, cv::RNG::NORMAL, 0.0, 1.0);
+        rng.fill(chroma, cv::RNG::NORMAL, 0.0, 1.0);
+        cv::GaussianBlur(luma, luma, cv::Size(3, 3), 0.5);
+        cv::GaussianBlur(chroma, chroma, cv::Size(5, 5), 1.0);
+        for (int y = 0; y < f.rows; ++y) {
+            auto *p = f.ptr<cv::Vec3f>(y);
+            const float *l = luma.ptr<float>(y);
+            const auto *c = chroma.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < f.cols; ++x) {
+                const double level = std::max(0.0f, (p[x][0] + p[x][1] + p[x][2]) / 3.0f) / 255.0;
+                const float sigma = float(std::sqrt(shot * shot * level + read * read));
+                for (int k = 0; k < 3; ++k)
+                    p[x][k] += sigma * (0.8f * l[x] + 0.45f * c[x][k]);
+            }
+        }
     } else if (kind == QLatin1String("noise") && words.size() == 2) {
         cv::Mat noise(f.size(), f.type());
         cv::RNG rng(11);
@@ -266,7 +292,8 @@ cv::Mat applyToneAndColour(TEngineController &engine, const cv::Mat &pixels, con
 // The labelled set: per line "photo <TAB> degradation <TAB> expected", where
 // expected lists what a photographer wants proposed ("-" for nothing):
 // exposure, balance, denoise, sharpen, face, text; "denoise:1-3" asks for a
-// level in a range, "sharpen=motion" for the motion model. Prints one line per
+// level in a range, "sharpen=motion" for the motion model, "~denoise" leaves
+// that category out of the case's score. Prints one line per
 // case that disagrees (every case with -v) and per category the agreement and
 // the false-positive rate.
 //
@@ -339,9 +366,14 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
             return 1;
         }
         QMap<QString, QString> expected;   // word -> level range or model, may be empty
+        QSet<QString> unscored;
         for (const QString &item : fields.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (item == QLatin1String("-"))
                 continue;
+            if (item.startsWith(QLatin1Char('~'))) {
+                unscored.insert(item.mid(1));
+                continue;
+            }
             const int cut = item.indexOf(QRegularExpression(QStringLiteral("[:=]")));
             expected.insert(cut < 0 ? item : item.left(cut), cut < 0 ? QString() : item.mid(cut));
         }
@@ -368,6 +400,8 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
             if (on)
                 got << QString::fromLatin1(c.word) + (c.level ? QStringLiteral(":%1").arg(level) : QString())
                            + (isMotion ? QStringLiteral("=motion") : QString());
+            if (unscored.contains(QLatin1String(c.word)))
+                continue;
             const bool wanted = expected.contains(QLatin1String(c.word));
             bool agree = on == wanted;
             const QString detail = expected.value(QLatin1String(c.word));
@@ -389,7 +423,8 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
         }
         QString effect;
         const cv::Mat adjusted = applyToneAndColour(engine, pixels, settings);
-        if (!adjusted.empty()) {
+        // An upscaled case has no clean photo of its size to compare with.
+        if (!adjusted.empty() && adjusted.size() == photos.value(photo).size()) {
             const cv::Mat &original = photos.value(photo);
             const bool isClean = fields.at(1).trimmed() == QLatin1String("none");
             const double before = isClean ? 0.0 : meanDeltaE(pixels, original);

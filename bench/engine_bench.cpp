@@ -186,6 +186,11 @@ Case filterCase(const QString &name)
         return {{{"Denoise", filter("Denoise", "Severe Noise", {{"param1", 0.5}})}}, {"Denoise"}};
     if (name == "sharpen")
         return {{{"Sharpen", filter("Sharpen", "Sharpen Standard v2", {{"param2", 0.5}, {"param1", 0.01}})}}, {"Sharpen"}};
+    if (name == "text")
+        return {{{"Text Recovery", filter("Text Recovery", "Text Refine", {{"param2_normal", 0.5}})}}, {"Text Recovery"}};
+    if (name == "text-noisy")
+        return {{{"Text Recovery", filter("Text Recovery", "Text Refine Noisy", {{"param2_noisy", 0.5}})}},
+                {"Text Recovery"}};
     if (name == "exposure")
         return {{{"Exposure Adjust", filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})}}, {"Exposure Adjust"}};
     if (name == "whitebalance")

@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# Batch benchmark of the command-line mode, with vips and ImageMagick on the
-# same generated photographs.
+# Batch benchmark of the command-line mode beside a bare OpenCV program (the
+# floor: decode, sharpen, encode), ImageMagick and vips, on a set of real
+# photographs or of generated ones.
 #
-#   bash bench/cli/run.sh [build-dir] [image-count] [width]x[height]
+#   bash bench/cli/run.sh [build-dir] [image-count] [width]x[height] [photos|generated] [repetitions]
 #
-# Defaults: build, 20 images of 4000x3000 (12 MP). Reports images per
-# second, peak memory, CPU use and, for the command-line mode, the time per
-# image against the time its filters took in the engine, and peak memory per
-# megapixel per image held at once.
+# Defaults: build, 20 images of 4000x3000 (12 MP), photos, 3 repetitions.
+# "photos" are crops and mosaics of the opencv-doc photographs, upscaled, with
+# sensor-like noise at ISO 100/800/3200, JPEG quality 92 (bench/photoset);
+# "generated" are samples/make-photo.sh pictures. Every job runs once per
+# repetition, in an order turned by one each time, so that the machine's load
+# falls on all alike; whole runs, start-up included. The peers run one process
+# per core. Reports images per second, peak memory and CPU use, the ratios of
+# the command-line mode's throughput to each peer's (median and range over the
+# repetitions), and for the command-line mode the time per image against the
+# time its filters took in the engine, and peak memory per megapixel per image
+# held at once. A peer that is not installed is skipped with a message.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
 count="${2:-20}"
 size="${3:-4000x3000}"
+set_kind="${4:-photos}"
+reps="${5:-3}"
 app="$build/bin/vorne-didiv-zidi"
+photoset="$build/bench/photoset"
+floor="$build/bench/opencv_floor"
 cores="$(nproc)"
 
-for tool in "$app" convert vips /usr/bin/time python3; do
+for tool in "$app" /usr/bin/time python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (build the app; bash scripts/install-deps.sh)" >&2; exit 2; }
 done
+case "$set_kind" in
+  photos) [ -x "$photoset" ] || { echo "missing: $photoset (ninja -C $build photoset opencv_floor)" >&2; exit 2; } ;;
+  generated) command -v convert >/dev/null 2>&1 || { echo "missing: convert (ImageMagick makes the generated set)" >&2; exit 2; } ;;
+  *) echo "set: photos or generated, not $set_kind" >&2; exit 2 ;;
+esac
+peers=()
+if [ -x "$floor" ]; then peers+=(floor); else echo "skipped: bare OpenCV floor ($floor not built: ninja -C $build opencv_floor)"; fi
+if command -v convert >/dev/null 2>&1; then peers+=(magick); else echo "skipped: ImageMagick (convert not installed)"; fi
+if command -v vips >/dev/null 2>&1; then peers+=(vips); else echo "skipped: vips (not installed)"; fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/cli-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -27,8 +48,13 @@ mkdir -p "$work/in" "$work/home"
 width="${size%x*}"; height="${size#*x}"
 megapixels="$(python3 -c "print(round($width*$height/1e6, 2))")"
 
-echo "Generating $count photographs of ${size} (${megapixels} MP) in $work/in"
-seq -w 1 "$count" | xargs -P "$cores" -I{} bash "$root/samples/make-photo.sh" "$work/in/img_{}.jpg" "$size" {}
+if [ "$set_kind" = photos ]; then
+  echo "Building $count photographs of ${size} (${megapixels} MP) from the opencv-doc photographs in $work/in"
+  "$photoset" "$work/in" "$count" "$size"
+else
+  echo "Generating $count photographs of ${size} (${megapixels} MP) in $work/in"
+  seq -w 1 "$count" | xargs -P "$cores" -I{} bash "$root/samples/make-photo.sh" "$work/in/img_{}.jpg" "$size" {}
+fi
 
 # One run of the command-line mode with a private settings store and log
 # folder (so the default Vureruviz preferences apply). Prints: wall user sys peakKB
@@ -120,47 +146,88 @@ print(f"{name:<34} {count / wall:8.2f} {wall:8.1f} {peak / 1024:9.0f} {held:6d} 
 EOF
 }
 
+sharpen_args=(-f jpg -q 90 --sharpen --noise enabled=false --upscale enabled=false --lighting enabled=false
+              --color enabled=false --face enabled=false --raw enabled=false)
+
+# One job of one repetition; sets <job>_wall/_user/_sys/_peak (and the
+# command-line mode's log figures) and appends the wall time to <job>_walls.
+run_job() {
+  local job="$1" result
+  rm -rf "$work/out-$job"; mkdir -p "$work/out-$job"
+  case "$job" in
+    default) result="$(run_cli "$work/out-$job")" ;;
+    sharpen) result="$(run_cli "$work/out-$job" "${sharpen_args[@]}")" ;;
+    floor) result="$(run_peer "out-$job" '/usr/bin/time -f "%e %U %S %M" -o "$3" "'"$floor"'" "$1" "$2" 90')" ;;
+    magick) result="$(run_peer "out-$job" '/usr/bin/time -f "%e %U %S %M" -o "$3" convert "$1" -unsharp 0x1.5+1.0+0.02 -quality 90 "$2"')" ;;
+    vips) result="$(run_peer "out-$job" '/usr/bin/time -f "%e %U %S %M" -o "$3" vips sharpen "$1" "$2[Q=90]"')" ;;
+  esac
+  local wall user sys_ peak
+  read -r wall user sys_ peak <<<"$result"
+  printf -v "${job}_wall" %s "$wall"; printf -v "${job}_user" %s "$user"
+  printf -v "${job}_sys" %s "$sys_"; printf -v "${job}_peak" %s "$peak"
+  local walls="${job}_walls"
+  printf -v "$walls" %s "${!walls:-} $wall"
+  if [ "$job" = default ] || [ "$job" = sharpen ]; then
+    local engine held steady steady_cpu
+    read -r engine held steady steady_cpu <<<"$(engine_times)"
+    printf -v "${job}_engine" %s "$engine"; printf -v "${job}_held" %s "$held"
+    printf -v "${job}_steady" %s "$steady"; printf -v "${job}_steady_cpu" %s "$steady_cpu"
+    printf -v "${job}_written" %s "$(ls "$work/out-$job" | wc -l)"
+  fi
+}
+
+jobs=(sharpen default "${peers[@]}")
+for rep in $(seq "$reps"); do
+  shift_by=$(( (rep - 1) % ${#jobs[@]} ))
+  order=("${jobs[@]:$shift_by}" "${jobs[@]:0:$shift_by}")
+  echo "Repetition $rep of $reps: ${order[*]}"
+  for job in "${order[@]}"; do run_job "$job"; done
+done
+
 echo
-echo "Command-line mode, default Vureruviz preferences"
-read -r cli_wall cli_user cli_sys cli_peak <<<"$(run_cli "$work/out-default")"
-read -r in_engine cli_held steady steady_cpu <<<"$(engine_times)"
-written="$(ls "$work/out-default" | wc -l)"
-
-echo "Command-line mode, sharpen only, JPEG quality 90"
-read -r sh_wall sh_user sh_sys sh_peak <<<"$(run_cli "$work/out-sharpen" -f jpg -q 90 --sharpen \
-  --noise enabled=false --upscale enabled=false --lighting enabled=false --color enabled=false \
-  --face enabled=false --raw enabled=false)"
-read -r sh_in_engine sh_held sh_steady sh_steady_cpu <<<"$(engine_times)"
-
-echo "vips: resize to half + sharpen, one process per core"
-mkdir -p "$work/vips"
-read -r v_wall v_user v_sys v_peak <<<"$(run_peer vips \
-  '/usr/bin/time -f "%e %U %S %M" -o "$3" sh -c "vips resize \"\$0\" \"\$1.v\" 0.5 && vips sharpen \"\$1.v\" \"\$1[Q=90]\" && rm -f \"\$1.v\"" "$1" "$2"')"
-
-echo "ImageMagick: unsharp, quality 90, one process per core"
-mkdir -p "$work/magick"
-read -r m_wall m_user m_sys m_peak <<<"$(run_peer magick \
-  '/usr/bin/time -f "%e %U %S %M" -o "$3" convert "$1" -unsharp 0x1.5+1.0+0.02 -quality 90 "$2"')"
-
-echo
+echo "Last repetition:"
 printf "%-34s %8s %8s %9s %6s %8s %8s\n" "job ($count x ${megapixels} MP, $cores cores)" "img/s" "wall s" "peak MB" "held" "MB/MP" "CPU"
-report "command line, default" "$cli_wall" "$cli_user" "$cli_sys" "$cli_peak" "$cli_held" "$written written"
-report "command line, sharpen only" "$sh_wall" "$sh_user" "$sh_sys" "$sh_peak" "$sh_held" ""
-report "vips resize+sharpen (per process)" "$v_wall" "$v_user" "$v_sys" "$v_peak" 1 ""
-report "ImageMagick unsharp (per process)" "$m_wall" "$m_user" "$m_sys" "$m_peak" 1 ""
+report "command line, default" "$default_wall" "$default_user" "$default_sys" "$default_peak" "$default_held" "$default_written written"
+report "command line, sharpen only" "$sharpen_wall" "$sharpen_user" "$sharpen_sys" "$sharpen_peak" "$sharpen_held" "$sharpen_written written"
+for peer in "${peers[@]}"; do
+  case "$peer" in
+    floor) label="bare OpenCV floor (per process)" ;;
+    magick) label="ImageMagick unsharp (per process)" ;;
+    vips) label="vips sharpen (per process)" ;;
+  esac
+  w="${peer}_wall"; u="${peer}_user"; sy="${peer}_sys"; pk="${peer}_peak"
+  report "$label" "${!w}" "${!u}" "${!sy}" "${!pk}" 1 ""
+done
 echo
 echo "held: the most images held at once (read ahead, in the engine, being written); MB/MP: peak per megapixel per image held"
 python3 -c "
-for name, wall, engine, steady, cpu in (('default', $cli_wall, '$in_engine', '$steady', '$steady_cpu'),
-                                       ('sharpen only', $sh_wall, '$sh_in_engine', '$sh_steady', '$sh_steady_cpu')):
+for name, wall, engine, steady, cpu in (('default', $default_wall, '$default_engine', '$default_steady', '$default_steady_cpu'),
+                                       ('sharpen only', $sharpen_wall, '$sharpen_engine', '$sharpen_steady', '$sharpen_steady_cpu')):
     if engine == '-' or steady == '-':
         print(f'Command line, {name}: no engine times in the log'); continue
     engine, steady = float(engine), float(steady)
     per_image = wall / $count
     print(f'Command line, {name}: {engine:.3f}s in the engine per image; whole run {per_image:.3f}s per image (ratio {per_image / engine:.2f}); '
           f'after start-up {steady:.3f}s per image (ratio {steady / engine:.2f}; target <= 1.10), {1 / steady:.2f} img/s, CPU {cpu}%')"
-python3 -c "
-cli = $count / $sh_wall; magick = $count / $m_wall
-steady = '$sh_steady'
-after = f', after start-up {1 / float(steady) / magick:.2f}x' if steady != '-' else ''
-print(f'Sharpen-only throughput against ImageMagick: whole run {cli / magick:.2f}x{after} (target >= 5x)')"
+
+# Throughput ratios per repetition (each peer against the command line of the
+# same repetition): median (smallest-largest).
+echo
+echo "Throughput of the command-line mode against each peer, $reps repetitions: median (range)"
+python3 - "$set_kind" "$sharpen_walls" "$default_walls" \
+  "floor=${floor_walls:-}" "magick=${magick_walls:-}" "vips=${vips_walls:-}" <<'EOF'
+import sys, statistics
+kind, sharpen, default = sys.argv[1], list(map(float, sys.argv[2].split())), list(map(float, sys.argv[3].split()))
+targets = {("sharpen", "magick"): ">= 5", ("sharpen", "floor"): ">= 0.8", ("default", "magick"): ">= 3"}
+for entry in sys.argv[4:]:
+    peer, walls = entry.split("=", 1)
+    walls = list(map(float, walls.split()))
+    if not walls:
+        continue
+    for name, ours in (("sharpen", sharpen), ("default", default)):
+        ratios = [p / o for p, o in zip(walls, ours)]
+        target = targets.get((name, peer))
+        note = f"  (target {target} on photos)" if target and kind == "photos" else ""
+        label = "sharpen only" if name == "sharpen" else name
+        print(f"  {label:<13} / {peer:<7} {statistics.median(ratios):5.2f} ({min(ratios):.2f}-{max(ratios):.2f}){note}")
+EOF

@@ -384,9 +384,16 @@ void TestAutoPilotAnalyzer::facesInPhotographs()
     QFETCH(bool, hasFaces);
     const cv::Mat pixels = samplePhoto(photo);
     QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
-    const Run run = analyse(imageMap(photo, pixels));   // default: faces within the subject
+    const QVariantMap map = imageMap(photo, pixels);
+    const Run run = analyse(map);   // default: faces within the subject
     const QVariantMap problems = run.last();
     const int faceCount = problems.value("faceCount").toInt();
+    // The engine's face recovery of these pixels is handed the same faces.
+    std::vector<autopilot::Face> remembered;
+    QVERIFY(autopilot::recallFaces(ImageData::fromVariant(map.value("image")).pixels(), false, &remembered));
+    QCOMPARE(int(remembered.size()), faceCount);
+    for (int i = 0; i < faceCount; ++i)
+        QCOMPARE(int(std::lround(remembered[size_t(i)].box.x)), problems.value("faceLandmarks").toList().at(i).toList().at(0).toInt());
     const QVariantMap face = run.settings.value("Face Recovery").toMap();
     const QVariantMap params = face.value("params").toMap();
     if (hasFaces) {

@@ -1,5 +1,6 @@
 #include "EngineFixtures.h"
 
+#include "autopilot/ImageMeasurements.h"
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
 
@@ -57,6 +58,46 @@ bool writeBayerDng(const QString &path, int w, int h)
     }
     TIFFClose(t);
     return true;
+}
+
+// Text Refine written out at twice the size: Lanczos up, an unsharp mask
+// and the detail over a guided smoothing on the luma of the colour image,
+// area down, kept within 0..1 as every result. The filter must give these
+// pixels.
+cv::Mat textRefineAtTwiceTheSize(const cv::Mat &in, double s)
+{
+    const auto luma = [](const cv::Mat &rgb) {
+        cv::Mat y;
+        cv::transform(rgb, y, cv::Matx13f(0.299f, 0.587f, 0.114f));
+        return y;
+    };
+    const auto addToEachChannel = [](cv::Mat &rgb, const cv::Mat &d) {
+        cv::Mat d3;
+        cv::merge(std::vector<cv::Mat>{d, d, d}, d3);
+        rgb += d3;
+    };
+    const auto box = [](const cv::Mat &m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat up;
+    cv::resize(in, up, in.size() * 2, 0, 0, cv::INTER_LANCZOS4);
+    cv::Mat y = luma(up), blur;
+    cv::GaussianBlur(y, blur, cv::Size(), 1.4, 1.4, cv::BORDER_REFLECT);
+    addToEachChannel(up, (1.0 + 2.0 * s) * (y - blur));
+    y = luma(up);
+    const double eps = 0.05 * 0.05;
+    const cv::Mat mean = box(y), meanSq = box(y.mul(y));
+    const cv::Mat a = (meanSq - mean.mul(mean)) / (meanSq - mean.mul(mean) + eps);
+    const cv::Mat b = mean - a.mul(mean);
+    const cv::Mat base = box(a).mul(y) + box(b);
+    addToEachChannel(up, 0.6 * s * (y - base));
+    cv::Mat out;
+    cv::resize(up, out, in.size(), 0, 0, cv::INTER_AREA);
+    cv::max(out, 0.0, out);
+    cv::min(out, 1.0, out);
+    return out;
 }
 
 } // namespace
@@ -834,6 +875,43 @@ private slots:
         QVERIFY2(err < 1e-4, qPrintable(QString::number(err)));
     }
 
+    // Faces the analysis found in an image are the ones recovered in those
+    // pixels: not looked for again (a scene no detector finds a face in gets
+    // the face it was told about), and only for the same pixels.
+    void facesFoundByTheAnalysisAreRecovered()
+    {
+        const cv::Mat in = fixtures::toFloat(fixtures::to8u(fixtures::noisy(fixtures::scene(320, 240), 0.04)));
+        const QVariantMap faces {{"Face Recovery", fixtures::filter("Face Recovery", "Face Recovery",
+                                                                    {{"param1", 0.8}, {"faceOption", "all"}})}};
+        const cv::Mat before = run(in, faces, {"Face Recovery"}).clone();
+        QCOMPARE(cv::norm(before, in, cv::NORM_INF), 0.0);   // no face of its own
+
+        autopilot::Face told;
+        told.box = cv::Rect2d(100, 60, 80, 90);
+        told.confidence = 0.9;
+        autopilot::rememberFaces(in, false, {told});
+        std::vector<autopilot::Face> recalled;
+        QVERIFY(autopilot::recallFaces(in, false, &recalled));
+        QCOMPARE(recalled.size(), size_t(1));
+        QVERIFY(!autopilot::recallFaces(in, true, &recalled));         // other scaling
+        QVERIFY(!autopilot::recallFaces(in.clone(), false, &recalled)); // other buffer
+
+        const cv::Mat after = run(in, faces, {"Face Recovery"});
+        cv::Mat diff;
+        cv::absdiff(after, in, diff);
+        cv::transform(diff, diff, cv::Matx13f(1, 1, 1));
+        const cv::Mat changed = diff > 1e-6f;
+        QVERIFY2(cv::countNonZero(changed) > 500, qPrintable(QString::number(cv::countNonZero(changed))));
+        const cv::Rect area = cv::boundingRect(changed);
+        QVERIFY2((area & cv::Rect(80, 20, 120, 180)) == area,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(area.x).arg(area.y).arg(area.width).arg(area.height)));
+
+        // The same values in another buffer are looked at afresh (the face
+        // area around the box reaches up for hair and down for the neck).
+        const cv::Mat copy = in.clone();
+        QCOMPARE(cv::norm(run(copy, faces, {"Face Recovery"}), copy, cv::NORM_INF), 0.0);
+    }
+
     void refusesWhatItCannotDo()
     {
         pipeline.setMemoryBudget(qint64(64) << 20);
@@ -908,6 +986,33 @@ private slots:
         held.clear();
         const cv::Mat again = run(in, sharpen, {"Sharpen"});
         QCOMPARE(cv::norm(again, copies[1], cv::NORM_INF), 0.0);
+    }
+
+    void textRefineMatchesItsWorkAtTwiceTheSize_data()
+    {
+        QTest::addColumn<double>("strength");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("weak, one tile") << 0.0 << QSize(211, 150);
+        QTest::newRow("medium, one tile") << 0.5 << QSize(240, 173);
+        QTest::newRow("strong, odd size") << 1.0 << QSize(97, 61);
+    }
+    void textRefineMatchesItsWorkAtTwiceTheSize()
+    {
+        QFETCH(double, strength);
+        QFETCH(QSize, size);
+        // Letters: dark strokes on a light, noisy ground.
+        cv::Mat page(size.height(), size.width(), CV_8UC3, cv::Scalar(225, 222, 210));
+        cv::putText(page, "Vorne 42", cv::Point(6, size.height() / 2), cv::FONT_HERSHEY_SIMPLEX, size.width() / 160.0,
+                    cv::Scalar(30, 40, 60), 2, cv::LINE_AA);
+        const cv::Mat in = fixtures::noisy(fixtures::toFloat(page), 0.02);
+        const cv::Mat out = runOne(in, "Text Recovery", "Text Refine", {{"param2_normal", strength}});
+        QCOMPARE(out.type(), CV_32FC3);
+        const cv::Mat expected = textRefineAtTwiceTheSize(in, strength);
+        // Everywhere, the borders included: float rounding only.
+        const double err = cv::norm(out, expected, cv::NORM_INF);
+        QVERIFY2(err < 2e-4, qPrintable(QStringLiteral("largest difference %1").arg(err)));
+        // And it does refine: the strokes get crisper than the input.
+        QVERIFY(strength == 0.0 || fixtures::acutance(out) > fixtures::acutance(in) * 1.2);
     }
 
     void cancelStopsBetweenTiles()

@@ -236,8 +236,12 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
     if (facesWanted)
         readingsBeside.emplace(helpers, measure);
     std::vector<Face> faces;
-    if (facesWanted)
+    if (facesWanted) {
         faces = detectFaces(image, saliency, &cascadesFound);
+        // The engine's face recovery of these pixels takes the same faces.
+        if (cascadesFound)
+            rememberFaces(job->pixels, job->linear, faces);
+    }
     if (abort->load())
         return;
     const TextEstimate text = textBeside.get();

@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <type_traits>
 
@@ -942,6 +944,86 @@ double skinShare(const cv::Mat &rgb32f, const cv::Rect &box)
 }
 
 } // namespace
+
+namespace {
+
+// What tells two images apart for the face memory: the buffer, its shape and
+// a sample of the values (a freed buffer may be reused for other pixels).
+struct PixelsIdentity
+{
+    const uchar *data = nullptr;
+    int cols = 0, rows = 0, type = 0;
+    size_t step = 0;
+    bool linear = false;
+    uint64_t sample = 0;
+
+    static PixelsIdentity of(const cv::Mat &pixels, bool linear)
+    {
+        PixelsIdentity id{pixels.data, pixels.cols, pixels.rows, pixels.type(), pixels.step, linear, 1469598103934665603ull};
+        if (pixels.empty())
+            return id;
+        const size_t total = pixels.total(), stride = std::max<size_t>(1, total / 257), elem = pixels.elemSize();
+        for (size_t i = 0; i < total; i += stride) {
+            const uchar *p = pixels.ptr(int(i / size_t(pixels.cols)), int(i % size_t(pixels.cols)));
+            for (size_t b = 0; b < elem; ++b)
+                id.sample = (id.sample ^ p[b]) * 1099511628211ull;
+        }
+        return id;
+    }
+    bool operator==(const PixelsIdentity &o) const
+    {
+        return data == o.data && cols == o.cols && rows == o.rows && type == o.type && step == o.step
+               && linear == o.linear && sample == o.sample;
+    }
+};
+
+struct FaceMemory
+{
+    std::mutex mutex;
+    std::deque<std::pair<PixelsIdentity, std::vector<Face>>> entries;   // newest first
+};
+
+FaceMemory &faceMemory()
+{
+    static FaceMemory memory;
+    return memory;
+}
+
+constexpr size_t kRememberedImages = 8;
+
+} // namespace
+
+void rememberFaces(const cv::Mat &pixels, bool linear, const std::vector<Face> &faces)
+{
+    if (pixels.empty())
+        return;
+    const PixelsIdentity id = PixelsIdentity::of(pixels, linear);
+    FaceMemory &m = faceMemory();
+    const std::lock_guard<std::mutex> lock(m.mutex);
+    for (auto it = m.entries.begin(); it != m.entries.end(); ++it)
+        if (it->first == id) {
+            m.entries.erase(it);
+            break;
+        }
+    m.entries.emplace_front(id, faces);
+    while (m.entries.size() > kRememberedImages)
+        m.entries.pop_back();
+}
+
+bool recallFaces(const cv::Mat &pixels, bool linear, std::vector<Face> *faces)
+{
+    if (pixels.empty())
+        return false;
+    const PixelsIdentity id = PixelsIdentity::of(pixels, linear);
+    FaceMemory &m = faceMemory();
+    const std::lock_guard<std::mutex> lock(m.mutex);
+    for (const auto &entry : m.entries)
+        if (entry.first == id) {
+            *faces = entry.second;
+            return true;
+        }
+    return false;
+}
 
 std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound)
 {

@@ -103,6 +103,14 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
 // Loads the calling thread's face cascades ahead of its first detection.
 void prepareFaceDetection();
 
+// The faces the analysis found in an image, kept for the engine's face
+// recovery of the same pixels so that it does not look for them again. The
+// pixels are known by their buffer, size, type, scaling and a sample of their
+// values; the last few images are kept.
+void rememberFaces(const cv::Mat &pixels, bool linear, const std::vector<Face> &faces);
+// True and the faces when rememberFaces was told about these pixels.
+bool recallFaces(const cv::Mat &pixels, bool linear, std::vector<Face> *faces);
+
 struct TextEstimate
 {
     bool exists = false;

@@ -384,12 +384,17 @@ const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::M
 const QList<DetectedFace> &Pipeline::facesFor(const PipelineRequest &request, const cv::Mat &source)
 {
     const QString key = imageKey(request, source);
-    if (key != m_facesKey) {
-        // The analysis numbers the faces it proposes; recover the same faces
-        // under the same ids.
-        const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(source, request.image.isRawLinear());
-        const autopilot::Saliency saliency = autopilot::detectSaliency(image);
-        const std::vector<autopilot::Face> found = autopilot::detectFaces(image, saliency);
+    // The analysis numbers the faces it proposes; recover the same faces
+    // under the same ids, as the analysis found them in these pixels (even
+    // after an earlier request looked for them), or looked for the same way.
+    std::vector<autopilot::Face> found;
+    const bool told = autopilot::recallFaces(source, request.image.isRawLinear(), &found);
+    if (told || key != m_facesKey) {
+        if (!told) {
+            const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(source, request.image.isRawLinear());
+            const autopilot::Saliency saliency = autopilot::detectSaliency(image);
+            found = autopilot::detectFaces(image, saliency);
+        }
         m_faces.clear();
         for (size_t i = 0; i < found.size(); ++i)
             m_faces.append({QString::number(i), cv::Rect(found[i].box)});
