@@ -5162,13 +5162,28 @@ private:
     }
 
 private slots:
-    // One spot-healing stroke over a blemish of a photograph through the
-    // real panel, preview routing and engine: the card stores the stroke,
-    // the window renders it, the blemish is repaired, and the card empties
-    // the display list when the result arrives. "Done" then leaves no stroke
-    // to show on the next visit.
-    void healingStrokeThroughTheEngine()
+    void repairStrokeThroughTheEngine_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("spot healing") << 9 << "GAN Removal" << "GAN Removal" << "currentHealStrokes";
+        QTest::newRow("dust & scratch, a blot larger than dust") << 8 << "Dust Removal" << "dswn" << "currentDustStrokes";
+    }
+
+    // One stroke of a repair card over a blemish of a photograph through
+    // the real panel, preview routing and engine: the card stores the
+    // stroke, the window renders it, the blemish is repaired, and the card
+    // empties the display list when the result arrives. "Done" then leaves
+    // no stroke of the mode to show on the next visit.
+    void repairStrokeThroughTheEngine()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, filter);
+        QFETCH(QString, model);
+        QFETCH(QString, shown);
+        freshWindow();
         const Blemished photo = blemishedPhoto();
         const QImage image(photo.damaged.data, photo.damaged.cols, photo.damaged.rows, int(photo.damaged.step),
                            QImage::Format_RGB888);
@@ -5181,12 +5196,12 @@ private slots:
                                  30000);
         evaluate(QStringLiteral(
             "(function() { const controls = Object.assign({}, controlState.getControls(0), { 'autoPilot': 0 });"
-            "  controls['GAN Removal'] = { 'category': 'GAN Removal', 'enabled': true, 'model': 'GAN Removal',"
-            "                              'params': {}, 'subjectSettings': {} };"
+            "  controls['%1'] = { 'category': '%1', 'enabled': true, 'model': '%2',"
+            "                     'params': { 'hasRendered': true }, 'subjectSettings': { 'strokes': [] } };"
             "  controlState.setControls(0, controls, true);"
-            "  controlState.setFilterOrder(['GAN Removal'], controlState.loadedImages[0]);"
-            "  controlState.setActiveCategory('GAN Removal') })()"));
-        switchEditMode(9); // GanRemoval
+            "  controlState.setFilterOrder(['%1'], controlState.loadedImages[0]);"
+            "  controlState.setActiveCategory('%1') })()").arg(filter, model));
+        switchEditMode(mode);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize")).toDouble(), 15.0);
         QVERIFY(previewFollows());
 
@@ -5195,12 +5210,11 @@ private slots:
                                 " = TMathUtils.brushUnits(%1, Qt.size(512, 384))").arg(2 * (photo.radius + 3)));
         evaluate(QStringLiteral("previewPanel.maskController.startStroke(Qt.point(%1, %2), false);"
                                 " previewPanel.maskController.endStroke()").arg(photo.centre.x).arg(photo.centre.y));
-        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['GAN Removal'].subjectSettings.strokes.length"))
-                     .toInt(), 1);
-        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['GAN Removal'].subjectSettings.feather")).toInt(),
-                 100);
+        const QString stored = QStringLiteral("controlState.currentControls['%1'].subjectSettings").arg(filter);
+        QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
+        QCOMPARE(evaluate(stored + QStringLiteral(".feather")).toInt(), 100);
         QVERIFY(previewFollows());
-        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentHealStrokes.length")).toInt(), 0);
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
 
         const QRectF roi = evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF();
         const cv::Mat result = ImageData::fromVariant(evaluate(QStringLiteral("imageProcessor.procResult.image"))).pixels();
@@ -5208,19 +5222,21 @@ private slots:
         const cv::Rect area(int(roi.x()), int(roi.y()), result.cols, result.rows);
         const cv::Point centre = photo.centre - area.tl();
         QCOMPARE(result.type(), CV_8UC3);
-        const double before = discPsnr(photo.damaged(area), photo.clean(area), centre, photo.radius + 4);
-        const double after = discPsnr(result, photo.clean(area), centre, photo.radius + 4);
+        const double before = discPsnr(photo.damaged(area), photo.clean(area), centre, photo.radius + 2);
+        const double after = discPsnr(result, photo.clean(area), centre, photo.radius + 2);
         QVERIFY2(after >= before + 10.0, qPrintable(QStringLiteral("PSNR %1 -> %2 dB").arg(before).arg(after)));
 
-        // "Done" empties the healing display list, not only the dust one.
-        evaluate(QStringLiteral("controlState.setCurrentHealStrokes([{ 'id': 'pending' }])"));
+        // "Done" empties the display list of the open mode (for spot
+        // healing too, not only the dust one); the strokes stay.
+        shown[0] = shown.at(0).toUpper();
+        evaluate(QStringLiteral("controlState.set%1([{ 'id': 'pending' }])").arg(shown));
         QObject *done = object(QStringLiteral("dustRemovalSaveButton"));
         QVERIFY(done);
         QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
         QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
-        QCOMPARE(evaluate(QStringLiteral("controlState.currentHealStrokes.length")).toInt(), 0);
-        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['GAN Removal'].subjectSettings.strokes.length"))
-                     .toInt(), 1);
+        shown[0] = shown.at(0).toLower();
+        QCOMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
+        QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
     }
 };
 
