@@ -199,15 +199,29 @@ const selectionModels = [
 ]
 const customIndex = 6
 
+// The text card's list: the same rules over its own three models.
+const textModels = [
+    { "text": "All", "value": "All" },
+    { "text": "Text", "value": "Text Recovery" },
+    { "text": "Custom", "value": "none" }
+]
+
+// The "Custom" entry of a model list.
+function customIndexOf(models) {
+    return listOf(models).findIndex(row => row.value === "none")
+}
+
 // The entry the list shows: "All" without a stroke list, "Custom" while it
 // holds strokes, else the stored model's entry (-1 for one not listed).
-function shownModel(settings) {
+// `models` is the card's list, the selection card's when not given.
+function shownModel(settings, models) {
+    const list = models === undefined ? selectionModels : listOf(models)
     const s = settings ?? {}
     if (s.strokes === undefined || s.strokes === null)
         return 0
     if (listOf(s.strokes).length > 0)
-        return customIndex
-    return selectionModels.findIndex(row => row.value === s.model)
+        return customIndexOf(list)
+    return list.findIndex(row => row.value === s.model)
 }
 
 // ---- Remove passes ---------------------------------------------------------

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <memory>
 
 #include "AppIdentity.h"
@@ -5139,6 +5140,120 @@ private slots:
         evaluate(QStringLiteral("supportStatusDialogLoader.item.pressButton()"));
         QVERIFY(!evaluate(QStringLiteral("supportStatusDialogLoader.active")).toBool());
         QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+    }
+
+    // ---- The repair cards through the real engine ---------------------------
+private:
+    // A synthetic photograph and the same with a dark blemish, both RGB.
+    struct Blemished
+    {
+        cv::Mat clean, damaged;
+        cv::Point centre;
+        int radius = 0;
+    };
+
+    static Blemished blemishedPhoto()
+    {
+        Blemished made;
+        made.clean = testimages::syntheticScene(512, 384, 11);
+        made.damaged = made.clean.clone();
+        made.centre = cv::Point(150, 200);
+        made.radius = 12;
+        cv::circle(made.damaged, made.centre, made.radius, cv::Scalar::all(15), cv::FILLED, cv::LINE_AA);
+        return made;
+    }
+
+    // The PSNR of `a` against `b` (8-bit) over the disc around `centre`.
+    static double discPsnr(const cv::Mat &a, const cv::Mat &b, cv::Point centre, int radius)
+    {
+        cv::Mat mask = cv::Mat::zeros(a.size(), CV_8U);
+        cv::circle(mask, centre, radius, cv::Scalar(255), cv::FILLED);
+        cv::Mat fa, fb, d;
+        a.convertTo(fa, CV_32F, 1.0 / 255);
+        b.convertTo(fb, CV_32F, 1.0 / 255);
+        cv::absdiff(fa, fb, d);
+        d = d.mul(d);
+        const cv::Scalar m = cv::mean(d, mask);
+        const double mse = (m[0] + m[1] + m[2]) / 3.0;
+        return 10.0 * std::log10(1.0 / std::max(mse, 1e-12));
+    }
+
+private slots:
+    void repairStrokeThroughTheEngine_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("spot healing") << 9 << "GAN Removal" << "GAN Removal" << "currentHealStrokes";
+        QTest::newRow("dust & scratch, a blot larger than dust") << 8 << "Dust Removal" << "dswn" << "currentDustStrokes";
+    }
+
+    // One stroke of a repair card over a blemish of a photograph through
+    // the real panel, preview routing and engine: the card stores the
+    // stroke, the window renders it, the blemish is repaired, and the card
+    // empties the display list when the result arrives. "Done" then leaves
+    // no stroke of the mode to show on the next visit.
+    void repairStrokeThroughTheEngine()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, filter);
+        QFETCH(QString, model);
+        QFETCH(QString, shown);
+        freshWindow();
+        const Blemished photo = blemishedPhoto();
+        const QImage image(photo.damaged.data, photo.damaged.cols, photo.damaged.rows, int(photo.damaged.step),
+                           QImage::Format_RGB888);
+        const QString path = folder(QStringLiteral("images")) + QStringLiteral("/blemish.png");
+        QVERIFY(image.save(path, "PNG"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image"
+                                                         " ?? null).width === 512")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("previewPanel.maskController.imageSize.width === 512")).toBool(),
+                                 30000);
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0), { 'autoPilot': 0 });"
+            "  controls['%1'] = { 'category': '%1', 'enabled': true, 'model': '%2',"
+            "                     'params': { 'hasRendered': true }, 'subjectSettings': { 'strokes': [] } };"
+            "  controlState.setControls(0, controls, true);"
+            "  controlState.setFilterOrder(['%1'], controlState.loadedImages[0]);"
+            "  controlState.setActiveCategory('%1') })()").arg(filter, model));
+        switchEditMode(mode);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize")).toDouble(), 15.0);
+        QVERIFY(previewFollows());
+
+        // A brush a little wider than the blemish, one dab on it.
+        evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize"
+                                " = TMathUtils.brushUnits(%1, Qt.size(512, 384))").arg(2 * (photo.radius + 3)));
+        evaluate(QStringLiteral("previewPanel.maskController.startStroke(Qt.point(%1, %2), false);"
+                                " previewPanel.maskController.endStroke()").arg(photo.centre.x).arg(photo.centre.y));
+        const QString stored = QStringLiteral("controlState.currentControls['%1'].subjectSettings").arg(filter);
+        QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
+        QCOMPARE(evaluate(stored + QStringLiteral(".feather")).toInt(), 100);
+        QVERIFY(previewFollows());
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
+
+        const QRectF roi = evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF();
+        const cv::Mat result = ImageData::fromVariant(evaluate(QStringLiteral("imageProcessor.procResult.image"))).pixels();
+        QCOMPARE(QSize(result.cols, result.rows), roi.size().toSize());
+        const cv::Rect area(int(roi.x()), int(roi.y()), result.cols, result.rows);
+        const cv::Point centre = photo.centre - area.tl();
+        QCOMPARE(result.type(), CV_8UC3);
+        const double before = discPsnr(photo.damaged(area), photo.clean(area), centre, photo.radius + 2);
+        const double after = discPsnr(result, photo.clean(area), centre, photo.radius + 2);
+        QVERIFY2(after >= before + 10.0, qPrintable(QStringLiteral("PSNR %1 -> %2 dB").arg(before).arg(after)));
+
+        // "Done" empties the display list of the open mode (for spot
+        // healing too, not only the dust one); the strokes stay.
+        shown[0] = shown.at(0).toUpper();
+        evaluate(QStringLiteral("controlState.set%1([{ 'id': 'pending' }])").arg(shown));
+        QObject *done = object(QStringLiteral("dustRemovalSaveButton"));
+        QVERIFY(done);
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QCOMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
+        shown[0] = shown.at(0).toLower();
+        QCOMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
+        QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
     }
 };
 

@@ -532,6 +532,19 @@ Item {
         anchors.bottom: saveButtonGrid.top
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "dust"
+
+        DustRemovalControls {
+            objectName: "dustRemovalControls"
+            anchors.fill: parent
+            controlState: _top.controlState
+            imageProcessor: _top.imageProcessor
+            imageData: _top.imageData
+            maskController: _top.maskController
+            currentImage: _top.currentImage
+            filterName: "Dust Removal"
+            Component.onCompleted: _private.dustRemovalControls = this
+            onClose: _top.switchEditMode(RightPanel.EditMode.None)
+        }
     }
 
     Item {
@@ -563,6 +576,19 @@ Item {
         anchors.bottom: saveButtonGrid.top
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "healing"
+
+        HealingToolControls {
+            objectName: "healingToolControls"
+            anchors.fill: parent
+            controlState: _top.controlState
+            imageProcessor: _top.imageProcessor
+            imageData: _top.imageData
+            maskController: _top.maskController
+            currentImage: _top.currentImage
+            filterName: "GAN Removal"
+            Component.onCompleted: _private.healingToolControls = this
+            onClose: _top.switchEditMode(RightPanel.EditMode.None)
+        }
     }
 
     Item {
@@ -573,6 +599,13 @@ Item {
         anchors.topMargin: 16
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "faces"
+
+        FaceSelectionControls {
+            objectName: "faceSelectionControls"
+            anchors.fill: parent
+            filterContext: _top.filterContext
+            imageProcessor: _top.imageProcessor
+        }
     }
 
     Item {
@@ -582,6 +615,19 @@ Item {
         anchors.bottom: saveButtonGrid.top
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "text"
+
+        TextControls {
+            objectName: "textControls"
+            anchors.fill: parent
+            anchors.topMargin: 16
+            anchors.bottomMargin: 16
+            filterContext: _top.filterContext
+            maskController: _top.maskController
+            imageProcessor: _top.imageProcessor
+            currentImage: _top.currentImage
+            Component.onCompleted: _private.textControls = this
+            onProcSuperpixels: _top.procSuperpixels()
+        }
     }
 
     // ---- Tutorial cards -----------------------------------------------------
@@ -852,7 +898,10 @@ Item {
             text: "Done"
             onClicked: {
                 _private.dustRemovalControls?.resetAnimator()
-                _top.controlState.setCurrentDustStrokes([])
+                if (_private.editMode === RightPanel.EditMode.GanRemoval)
+                    _top.controlState.setCurrentHealStrokes([])
+                else
+                    _top.controlState.setCurrentDustStrokes([])
                 _top.switchEditMode(RightPanel.EditMode.None)
             }
         }

@@ -7,7 +7,8 @@ import pictora
 // The selection card: the part of the image one filter applies to, as a
 // selection model, a feathering and strokes painted with the shared brush.
 // Every change is stored at once in the filter's subject settings; the card
-// has no cancel. Its brush setting is `subjectMaskBrush`.
+// has no cancel. Its brush setting is `subjectMaskBrush` unless a card built
+// on it says otherwise (the text card).
 Item {
     id: _top
 
@@ -15,6 +16,18 @@ Item {
     required property var maskController
     required property var imageProcessor
     required property var currentImage
+
+    // What sets a card built on this one apart: its model list, its brush
+    // setting, whether showing it prepares the stored brush, whether a
+    // superpixel request locks the model list, whether [ and ] step the
+    // Super-pixel brush's grain (else the Regular size, always), and
+    // whether it answers the feathering keys.
+    property var models: BrushRules.selectionModels
+    property string brushSetting: "subjectMaskBrush"
+    property bool prepareOnShow: true
+    property bool superpixelsLockList: true
+    property bool keysStepGrain: true
+    property bool featheringKeys: true
 
     // A new selection model was stored and its mask has not arrived.
     property bool generatingMask: false
@@ -29,7 +42,7 @@ Item {
     readonly property var strokes: BrushRules.listOf(_top.subjectSettings.strokes)
     readonly property real feathering: typeof _top.subjectSettings.feathering === "number"
                                        ? _top.subjectSettings.feathering : 0
-    readonly property int shownModel: BrushRules.shownModel(_top.subjectSettings)
+    readonly property int shownModel: BrushRules.shownModel(_top.subjectSettings, _top.models)
 
     function undo() {
         const next = BrushRules.undone(_top.strokes, _private.strokesHistory)
@@ -56,24 +69,28 @@ Item {
     }
 
     function decreaseBrush() {
-        if (_brush.brushType === "superpixel")
+        if (_top.keysStepGrain && _brush.brushType === "superpixel")
             _brush.stepGrain(-1)
         else
             _brush.sizeSlider.decreaseBrush()
     }
 
     function increaseBrush() {
-        if (_brush.brushType === "superpixel")
+        if (_top.keysStepGrain && _brush.brushType === "superpixel")
             _brush.stepGrain(1)
         else
             _brush.sizeSlider.increaseBrush()
     }
 
     function decreaseFeathering() {
+        if (!_top.featheringKeys)
+            return
         _private.store({ "feathering": BrushRules.featherDown(_top.feathering) })
     }
 
     function increaseFeathering() {
+        if (!_top.featheringKeys)
+            return
         _private.store({ "feathering": BrushRules.featherUp(_top.feathering) })
     }
 
@@ -101,9 +118,9 @@ Item {
     Component.onCompleted: _private.ready = true
 
     onVisibleChanged: {
-        if (!visible)
+        if (!visible || !_top.prepareOnShow)
             return
-        const prepare = BrushRules.preparationOnShow(mainSettings.subjectMaskBrush) // qmllint disable unqualified
+        const prepare = BrushRules.preparationOnShow(mainSettings[_top.brushSetting]) // qmllint disable unqualified
         if (prepare === "encoder")
             _top.requestPreCacheSAMEncoder()
         else if (prepare === "superpixels")
@@ -117,6 +134,7 @@ Item {
         property var strokesHistory: []
         // The list's first entry shown at creation is no change of the user's.
         property bool ready: false
+        readonly property int customIndex: BrushRules.customIndexOf(_top.models)
 
         function store(settings: var) {
             const context = _top.filterContext
@@ -128,19 +146,19 @@ Item {
         // The shown entry moved to a model other than "Custom": that model
         // with no strokes, and its mask is awaited.
         function modelShown(index: int) {
-            if (!_private.ready || !_top.visible || index < 0 || index === BrushRules.customIndex)
+            if (!_private.ready || !_top.visible || index < 0 || index === _private.customIndex)
                 return
             _top.generatingMask = true
             // On the next turn: the shown entry moves inside the change of
             // the settings this writes again.
             const later = Qt.callLater
-            later(_private.store, { "model": BrushRules.selectionModels[index].value, "strokes": [] })
+            later(_private.store, { "model": _top.models[index].value, "strokes": [] })
         }
 
         // "Custom" picked, also when shown: the whole selection goes, and
         // not onto the redo stack.
         function customPicked(index: int) {
-            if (!_top.visible || index !== BrushRules.customIndex)
+            if (!_top.visible || index !== _private.customIndex)
                 return
             store({ "model": "none", "strokes": [] })
         }
@@ -240,12 +258,12 @@ Item {
                 id: _models
                 objectName: "selectionModelList"
                 Layout.fillWidth: true
-                model: BrushRules.selectionModels
+                model: _top.models
                 textRole: "text"
                 valueRole: "value"
                 style: WComboBox.Style.DarkAndOutline
                 outlineColor: String(BrisaStyle.color.darkGray)
-                enabled: !_top.generatingMask && !_private.generatingSuperpixels
+                enabled: !_top.generatingMask && !(_top.superpixelsLockList && _private.generatingSuperpixels)
                 busy: _top.generatingMask
                 onCurrentIndexChanged: _private.modelShown(_models.currentIndex)
                 onActivated: index => _private.customPicked(index)
@@ -284,7 +302,7 @@ Item {
                 controlState: _top.filterContext.controlState
                 maskController: _top.maskController
                 currentImage: _top.currentImage
-                settingKey: "subjectMaskBrush"
+                settingKey: _top.brushSetting
                 shown: _top.visible
                 typesEnabled: !_top.generatingMask && !_private.generatingSuperpixels
                 grainEnabled: !_top.generatingMask && !_private.generatingSuperpixels
