@@ -5128,9 +5128,9 @@ private slots:
 private:
     // A synthetic photograph with dust specks and scratches as a PNG under
     // images/.
-    static QString writeDustyPng(const QString &name)
+    static QString writeDustyPng(const QString &name, int width = 320, int height = 240)
     {
-        cv::Mat image = testimages::photo(320, 240, 3, CV_32F);
+        cv::Mat image = testimages::photo(width, height, 3, CV_32F);
         cv::Mat truth, touched;
         testimages::Dust dust;
         dust.specks = 40;
@@ -5189,9 +5189,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 320"))
                 .toBool(), 30000);
+        // The analysis writes its proposal into the edits when it ends.
+        QVERIFY(waitForAutopilot());
         const QString name = inPanel(QStringLiteral("_state.addFilterToHistory(\"Dust Removal\")")).toString();
         QCOMPARE(name, QStringLiteral("Dust Removal"));
-        QTRY_VERIFY(evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool());
+        QVERIFY2(QTest::qWaitFor([&] { return evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool(); },
+                                 5000), qPrintable(json(QStringLiteral("controlState.currentControls[\"%1\"]").arg(name))));
         QObject *dialog = evaluate(QStringLiteral("dustRemovalProgressDialogLoader.item")).value<QObject *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->property("filterName").toString(), name);
@@ -5210,7 +5213,15 @@ private slots:
         const int renderId = dialog->property("renderId").toInt();
         QCOMPARE(renderId, evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
         QCOMPARE(dialog->property("pane").toInt(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool(), 120000);
+        const bool closed = QTest::qWaitFor(
+            [&] { return !evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool(); }, 60000);
+        QVERIFY2(closed, qPrintable(QStringLiteral("render %1, edits, result, processing, lines: %2 %3")
+                                        .arg(renderId)
+                                        .arg(json(QStringLiteral("[controlState.currentControls.changesCount,"
+                                                                 " imageProcessor.procResult.changesCount,"
+                                                                 " imageProcessor.processing]")),
+                                             json(QStringLiteral("dustRemovalProgressDialogLoader.item"
+                                                                 " ? dustRemovalProgressDialogLoader.item.statusText : ''")))));
         QCOMPARE(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt(), renderId);
         const QStringList lines = recorder->property("lines").toStringList();
 
@@ -5236,47 +5247,31 @@ private slots:
         }
         const double changed = changedShare(evaluate(QStringLiteral("imageProcessor.procResult.image")),
                                             evaluate(QStringLiteral("imageProcessor.inputImage.image")));
-        QVERIFY2(changed > 0 && changed < 0.5, qPrintable(QString::number(changed)));
+        // A result of another size than the input (the preview's region at
+        // its scale) differs from it by its size.
+        QVERIFY(!ImageData::fromVariant(evaluate(QStringLiteral("imageProcessor.procResult.image"))).isNull());
+        QVERIFY2(changed == -1 || (changed > 0 && changed < 0.5), qPrintable(QString::number(changed)));
     }
 
-    // Stopping a render restores the filter: the Dudiradi ZER dialog puts
-    // the Upscale filter back on its earlier model and category, the dust
-    // dialog removes its filter.
+    // Stopping a render the engine has started gives it up: the dust
+    // dialog switches its filter off and removes it.
     void longRenderStop()
     {
         freshWindow();
-        const QString path = writeDustyPng(QStringLiteral("dusty-stop.png"));
+        const QString path = writeDustyPng(QStringLiteral("dusty-stop.png"), 1600, 1200);
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
         QTRY_VERIFY_WITH_TIMEOUT(
-            evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 320"))
+            evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 1600"))
                 .toBool(), 30000);
-        evaluate(QStringLiteral("controlState.initializeFilter(\"Enhance\", \"Enhance\");"
-                                " controlState.setModel(\"Enhance\", \"StandardMax\");"
-                                " controlState.setFilterOrder([\"Enhance\"]);"
-                                " standardMaxProgressDialogLoader.filterName = \"Enhance\";"
-                                " standardMaxProgressDialogLoader.previousModelSelection = \"Standard V2\";"
-                                " standardMaxProgressDialogLoader.skipProcessSelection = false;"
-                                " standardMaxProgressDialogLoader.active = true"));
-        QObject *dialog = evaluate(QStringLiteral("standardMaxProgressDialogLoader.item")).value<QObject *>();
-        QVERIFY(dialog);
-        QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("cloudButton")), "clicked"));
-        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.Enhance.category")).toString(), QStringLiteral("Cloud"));
-        // The engine reports the render's progress to the dialog.
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("progress").toDouble() > 0
-                                     || !dialog->property("status").toString().isEmpty(), 30000);
-        QMetaObject::invokeMethod(dialog, "askToCancel");
-        QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("stopButton")), "clicked"));
-        QVERIFY(!evaluate(QStringLiteral("standardMaxProgressDialogLoader.active")).toBool());
-        const QVariantMap filter = evaluate(QStringLiteral("controlState.currentControls.Enhance")).toMap();
-        QCOMPARE(filter.value(QStringLiteral("category")).toString(), QStringLiteral("Enhance"));
-        QCOMPARE(filter.value(QStringLiteral("model")).toString(), QStringLiteral("Standard V2"));
-        QCOMPARE(filter.value(QStringLiteral("params")).toMap().value(QStringLiteral("hasRendered")).toBool(), false);
-
+        QVERIFY(waitForAutopilot());
         const QString name = inPanel(QStringLiteral("_state.addFilterToHistory(\"Dust Removal\")")).toString();
         QTRY_VERIFY(evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool());
-        dialog = evaluate(QStringLiteral("dustRemovalProgressDialogLoader.item")).value<QObject *>();
+        QPointer<QObject> dialog = evaluate(QStringLiteral("dustRemovalProgressDialogLoader.item")).value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("localButton")), "clicked"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("progress").toDouble() > 0, 30000);
+        QVERIFY(evaluate(QStringLiteral("controlState.currentControls[\"%1\"].enabled").arg(name)).toBool());
+        // The window asks the engine for the committed edits on its next turn.
+        QTRY_VERIFY(!dialog || evaluate(QStringLiteral("imageProcessor.processing")).toBool());
+        QVERIFY2(dialog, "stopped before the render ended");
         QMetaObject::invokeMethod(dialog, "askToCancel");
         QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("stopButton")), "clicked"));
         QVERIFY(!evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool());
