@@ -2852,6 +2852,19 @@ ApplicationWindow {
             if (skipProcessSelection)
                 controlState.setParam(filterName, "hasRendered", true)
         }
+        sourceComponent: StandardMaxProgressDialog {
+            progress: imageProcessor.progress // qmllint disable unqualified
+            status: imageProcessor.status // qmllint disable unqualified
+            finishedFilter: imageProcessor.finishedFilter // qmllint disable unqualified
+            currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage() // qmllint disable unqualified
+            currentSource: _state.imageSource // qmllint disable unqualified
+            inputSize: _state.inputSize // qmllint disable unqualified
+            filterName: standardMaxProgressDialogLoader.filterName // qmllint disable unqualified
+            skipProcessSelection: standardMaxProgressDialogLoader.skipProcessSelection // qmllint disable unqualified
+            previousModelSelection: standardMaxProgressDialogLoader.previousModelSelection // qmllint disable unqualified
+            delegate: standardMaxProgressDialogLoader.delegate // qmllint disable unqualified
+            onResetModel: (model) => rightPanel.resetUpscaleModel(model) // qmllint disable unqualified
+        }
     }
 
     Loader {
@@ -2860,6 +2873,23 @@ ApplicationWindow {
         property string filterName: ""
         anchors.fill: parent
         active: false
+        onActiveChanged: {
+            const dialog = item as RenderDialogFrame
+            if (active && dialog)
+                dialog.calculateEstimate()
+        }
+        sourceComponent: BrisaProgressDialog {
+            progress: imageProcessor.progress // qmllint disable unqualified
+            status: imageProcessor.status // qmllint disable unqualified
+            finishedFilter: imageProcessor.finishedFilter // qmllint disable unqualified
+            currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage() // qmllint disable unqualified
+            currentSource: _state.imageSource // qmllint disable unqualified
+            inputSize: _state.inputSize // qmllint disable unqualified
+            filterName: brisaProgressDialogLoader.filterName // qmllint disable unqualified
+            originalSize: _state.inputSize // qmllint disable unqualified
+            currentCropRect: _state.currentCropRect // qmllint disable unqualified
+            onRemoveFilter: (filter) => rightPanel.removeFilter(filter) // qmllint disable unqualified
+        }
     }
 
     Loader {
@@ -2868,6 +2898,21 @@ ApplicationWindow {
         property string filterName: ""
         anchors.fill: parent
         active: false
+        onActiveChanged: {
+            const dialog = item as RenderDialogFrame
+            if (active && dialog)
+                dialog.calculateEstimate()
+        }
+        sourceComponent: DustScratchProgressDialog {
+            progress: imageProcessor.progress // qmllint disable unqualified
+            status: imageProcessor.status // qmllint disable unqualified
+            finishedFilter: imageProcessor.finishedFilter // qmllint disable unqualified
+            currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage() // qmllint disable unqualified
+            currentSource: _state.imageSource // qmllint disable unqualified
+            inputSize: _state.inputSize // qmllint disable unqualified
+            filterName: dustRemovalProgressDialogLoader.filterName // qmllint disable unqualified
+            onRemoveFilter: (filter) => rightPanel.removeFilter(filter) // qmllint disable unqualified
+        }
     }
 
     Loader {
@@ -2875,6 +2920,12 @@ ApplicationWindow {
         objectName: "superFocusProgressDialogLoader"
         anchors.fill: parent
         active: false
+        sourceComponent: SuperFocusProgressDialog {
+            progress: imageProcessor.progress // qmllint disable unqualified
+            status: imageProcessor.status // qmllint disable unqualified
+            finishedFilter: imageProcessor.finishedFilter // qmllint disable unqualified
+            inputSize: _state.inputSize // qmllint disable unqualified
+        }
     }
 
     Loader {

@@ -371,4 +371,18 @@ Item {
             return appMath ? appMath.brushUnits(diameter, imageSize) : 0
         }
     }
+
+    // ---- The long-render dialogs' window objects: the cloud estimate with
+    // its requests recorded (it takes the place of the estimates above).
+    QtObject {
+        objectName: "tCloud"
+        property int estimatedSeconds: 0
+        // One entry per request: [width, height, model, kind, strength,
+        // output width, output height].
+        property var estimateCalls: []
+        function getEstimate(imageSize: size, model: string, kind: string, strength: real, outputSize: size) {
+            estimateCalls = estimateCalls.concat([[imageSize.width, imageSize.height, model, kind, strength,
+                                                   outputSize.width, outputSize.height]])
+        }
+    }
 }

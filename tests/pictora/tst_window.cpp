@@ -5255,6 +5255,163 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
         QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
     }
+
+    // ---- The long-render dialogs through the real engine ------------------
+private:
+    // A synthetic photograph with dust specks and scratches as a PNG under
+    // images/.
+    static QString writeDustyPng(const QString &name, int width = 320, int height = 240)
+    {
+        cv::Mat image = testimages::photo(width, height, 3, CV_32F);
+        cv::Mat truth, touched;
+        testimages::Dust dust;
+        dust.specks = 40;
+        dust.bgr = true;
+        testimages::addDust(image, dust, truth, touched);
+        cv::Mat bgr;
+        image.convertTo(bgr, CV_8U, 255.0);
+        const QImage out(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+        const QString path = folder(QStringLiteral("images")) + u'/' + name;
+        return out.save(path, "PNG") ? path : QString();
+    }
+
+    // The share of pixels of two images of one size that differ by more
+    // than 8 levels in some channel; -1 for images of different sizes.
+    static double changedShare(const QVariant &a, const QVariant &b)
+    {
+        const ImageData first = ImageData::fromVariant(a);
+        const ImageData second = ImageData::fromVariant(b);
+        if (first.isNull() || second.isNull() || first.pixels().size() != second.pixels().size()
+            || first.pixels().channels() != second.pixels().channels())
+            return -1;
+        const auto unit = [](const cv::Mat &m) {
+            cv::Mat f;
+            m.convertTo(f, CV_32F, m.depth() == CV_8U ? 1.0 / 255 : m.depth() == CV_16U ? 1.0 / 65535 : 1.0);
+            return f;
+        };
+        cv::Mat diff;
+        cv::absdiff(unit(first.pixels()), unit(second.pixels()), diff);
+        cv::Mat channels[4];
+        cv::split(diff.reshape(diff.channels()), channels);
+        cv::Mat most = channels[0].clone();
+        for (int c = 1; c < std::min(3, diff.channels()); ++c)
+            most = cv::max(most, channels[c]);
+        return double(cv::countNonZero(most > 8.0 / 255)) / double(most.total());
+    }
+
+private slots:
+    void dustRenderDialog_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("on this computer") << false;
+        QTest::newRow("in the cloud") << true;
+    }
+
+    // Adding a dust & scratch filter opens its dialog; a render chosen there
+    // goes through the real engine (the cloud one uploads first), the status
+    // line follows it and the dialog closes on the result of its commit,
+    // which differs from the input. A cloud filter keeps the request's id.
+    void dustRenderDialog()
+    {
+        QFETCH(bool, cloud);
+        freshWindow();
+        const QString path = writeDustyPng(QStringLiteral("dusty.png"));
+        QVERIFY(!path.isEmpty());
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 320"))
+                .toBool(), 30000);
+        // The analysis writes its proposal into the edits when it ends.
+        QVERIFY(waitForAutopilot());
+        const QString name = inPanel(QStringLiteral("_state.addFilterToHistory(\"Dust Removal\")")).toString();
+        QCOMPARE(name, QStringLiteral("Dust Removal"));
+        QVERIFY2(QTest::qWaitFor([&] { return evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool(); },
+                                 5000), qPrintable(json(QStringLiteral("controlState.currentControls[\"%1\"]").arg(name))));
+        QObject *dialog = evaluate(QStringLiteral("dustRemovalProgressDialogLoader.item")).value<QObject *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("filterName").toString(), name);
+        // Every status line the dialog shows, kept past its end.
+        QObject *recorder = evaluate(QStringLiteral(
+            "(function() { const r = Qt.createQmlObject('import QtQml; QtObject { property var lines: [] }', appMenuHandler);"
+            " const d = dustRemovalProgressDialogLoader.item;"
+            " d.statusTextChanged.connect(() => { r.lines = r.lines.concat([d.statusText]) }); return r })()"))
+                                .value<QObject *>();
+        QVERIFY(recorder);
+        const auto drop = qScopeGuard([recorder] { recorder->deleteLater(); });
+
+        QObject *button = dialog->findChild<QObject *>(cloud ? QStringLiteral("cloudButton") : QStringLiteral("localButton"));
+        QVERIFY(button && button->property("visible").toBool() && button->property("enabled").toBool());
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        const int renderId = dialog->property("renderId").toInt();
+        QCOMPARE(renderId, evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
+        QCOMPARE(dialog->property("pane").toInt(), 1);
+        const bool closed = QTest::qWaitFor(
+            [&] { return !evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool(); }, 60000);
+        QVERIFY2(closed, qPrintable(QStringLiteral("render %1, edits, result, processing, lines: %2 %3")
+                                        .arg(renderId)
+                                        .arg(json(QStringLiteral("[controlState.currentControls.changesCount,"
+                                                                 " imageProcessor.procResult.changesCount,"
+                                                                 " imageProcessor.processing]")),
+                                             json(QStringLiteral("dustRemovalProgressDialogLoader.item"
+                                                                 " ? dustRemovalProgressDialogLoader.item.statusText : ''")))));
+        QCOMPARE(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt(), renderId);
+        const QStringList lines = recorder->property("lines").toStringList();
+
+        const QVariantMap filter = evaluate(QStringLiteral("controlState.currentControls[\"%1\"]").arg(name)).toMap();
+        QCOMPARE(filter.value(QStringLiteral("enabled")).toBool(), true);
+        QCOMPARE(filter.value(QStringLiteral("params")).toMap().value(QStringLiteral("hasRendered")).toBool(), true);
+        QCOMPARE(filter.value(QStringLiteral("category")).toString(),
+                 cloud ? QStringLiteral("Cloud") : QStringLiteral("Dust Removal"));
+        QCOMPARE(filter.value(QStringLiteral("model")).toString(),
+                 cloud ? QStringLiteral("DustScratch") : QStringLiteral("dswn"));
+        if (cloud) {
+            QTRY_VERIFY(!evaluate(QStringLiteral("controlState.currentControls[\"%1\"].params.process_id").arg(name))
+                             .toString().isEmpty());
+            const qsizetype uploading = lines.indexOf(QStringLiteral("Uploading"));
+            QVERIFY2(uploading >= 0, qPrintable(lines.join(u'|')));
+            bool estimated = false;
+            for (qsizetype i = uploading + 1; i < lines.size(); ++i)
+                estimated = estimated || lines.at(i) == QLatin1String("Processing...")
+                            || lines.at(i).startsWith(QLatin1String("About ")) || lines.at(i) == QLatin1String("Finishing soon...");
+            QVERIFY2(estimated, qPrintable(lines.join(u'|')));
+        } else {
+            QVERIFY2(!lines.isEmpty(), "the status line followed the engine");
+        }
+        const double changed = changedShare(evaluate(QStringLiteral("imageProcessor.procResult.image")),
+                                            evaluate(QStringLiteral("imageProcessor.inputImage.image")));
+        // A result of another size than the input (the preview's region at
+        // its scale) differs from it by its size.
+        QVERIFY(!ImageData::fromVariant(evaluate(QStringLiteral("imageProcessor.procResult.image"))).isNull());
+        QVERIFY2(changed == -1 || (changed > 0 && changed < 0.5), qPrintable(QString::number(changed)));
+    }
+
+    // Stopping a render the engine has started gives it up: the dust
+    // dialog switches its filter off and removes it.
+    void longRenderStop()
+    {
+        freshWindow();
+        const QString path = writeDustyPng(QStringLiteral("dusty-stop.png"), 1600, 1200);
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 1600"))
+                .toBool(), 30000);
+        QVERIFY(waitForAutopilot());
+        const QString name = inPanel(QStringLiteral("_state.addFilterToHistory(\"Dust Removal\")")).toString();
+        QTRY_VERIFY(evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool());
+        QPointer<QObject> dialog = evaluate(QStringLiteral("dustRemovalProgressDialogLoader.item")).value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("localButton")), "clicked"));
+        QVERIFY(evaluate(QStringLiteral("controlState.currentControls[\"%1\"].enabled").arg(name)).toBool());
+        // The window asks the engine for the committed edits on its next turn.
+        QTRY_VERIFY(!dialog || evaluate(QStringLiteral("imageProcessor.processing")).toBool());
+        QVERIFY2(dialog, "stopped before the render ended");
+        QMetaObject::invokeMethod(dialog, "askToCancel");
+        QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("stopButton")), "clicked"));
+        QVERIFY(!evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("controlState.filterOrder")).toStringList().contains(name));
+        QVERIFY(!evaluate(QStringLiteral("controlState.currentControls")).toMap().contains(name));
+    }
+
+
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th
