@@ -371,4 +371,15 @@ Item {
             return appMath ? appMath.brushUnits(diameter, imageSize) : 0
         }
     }
+
+    // ---- The Vozid udizi card's window objects: the cloud estimate, with
+    // each estimate request recorded as [size, model key, kind, boost, size].
+    QtObject {
+        objectName: "tCloud"
+        property int estimatedSeconds: 0
+        property var estimates: []
+        function getEstimate(imageSize: size, model: string, kind: string, strength: real, outputSize: size) {
+            estimates = estimates.concat([[imageSize, model, kind, strength, outputSize]])
+        }
+    }
 }
