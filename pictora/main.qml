@@ -2933,6 +2933,7 @@ ApplicationWindow {
         objectName: "superFocusWarningsLoader"
         anchors.fill: parent
         active: false
+        sourceComponent: SuperFocusWarningDialog {}
     }
 
     // The support form: no file drops through the host integration, no

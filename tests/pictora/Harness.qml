@@ -372,17 +372,21 @@ Item {
         }
     }
 
-    // ---- The long-render dialogs' window objects: the cloud estimate with
-    // its requests recorded (it takes the place of the estimates above).
+    // ---- The long-render dialogs' and the Vozid udizi card's window
+    // objects: the cloud estimate with its requests recorded (it takes the
+    // place of the estimates above). The dialogs read estimateCalls, one
+    // entry per request: [width, height, model, kind, strength, output
+    // width, output height]; the card reads estimates: [size, model key,
+    // kind, boost, size].
     QtObject {
         objectName: "tCloud"
         property int estimatedSeconds: 0
-        // One entry per request: [width, height, model, kind, strength,
-        // output width, output height].
         property var estimateCalls: []
+        property var estimates: []
         function getEstimate(imageSize: size, model: string, kind: string, strength: real, outputSize: size) {
             estimateCalls = estimateCalls.concat([[imageSize.width, imageSize.height, model, kind, strength,
                                                    outputSize.width, outputSize.height]])
+            estimates = estimates.concat([[imageSize, model, kind, strength, outputSize]])
         }
     }
 }

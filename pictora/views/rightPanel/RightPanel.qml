@@ -499,6 +499,29 @@ Item {
         anchors.bottom: saveButtonGrid.top
         width: parent.width
         visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "superFocus"
+
+        SuperFocusControls {
+            id: superFocusCard
+            objectName: "superFocusControls"
+            anchors.fill: parent
+            controlState: _top.controlState
+            imageProcessor: _top.imageProcessor
+            imageData: _top.imageData
+            maskController: _top.maskController
+            currentImage: _top.currentImage
+            Component.onCompleted: _private.superFocusControls = superFocusCard
+            onControlsTabChanged: {
+                const tabMode = superFocusCard.controlsTab ? RightPanel.EditMode.SuperFocus : RightPanel.EditMode.SuperFocusSelection
+                if (_top.editMode === RightPanel.EditMode.SuperFocus || _top.editMode === RightPanel.EditMode.SuperFocusSelection)
+                    _top.switchEditMode(tabMode)
+            }
+            onRenderCompleted: {
+                _top.switchEditMode(RightPanel.EditMode.None)
+                _top.hideSuperFocusSelectionTutorial()
+            }
+            onProcSuperpixels: _top.procSuperpixels()
+            onOpenImageCollection: filter => _top.openImageCollection(filter)
+        }
     }
 
     Item {
@@ -1034,6 +1057,8 @@ Item {
 
         console.log("==<>==", mode, "set")
         _private.editMode = mode
+        if (_private.superFocusControls && (mode === RightPanel.EditMode.SuperFocus || mode === RightPanel.EditMode.SuperFocusSelection))
+            _private.superFocusControls.controlsTab = mode === RightPanel.EditMode.SuperFocus
         _private.enhancementsPanel?.hide()
 
         if (closeAfter)

@@ -537,8 +537,10 @@ Item {
                 visible: _private.hostedVisible("SuperFocusFilterControl")
                 filterContext: _top.filterContext
                 subjectControls: _top.subjectControls
+                currentImage: _top.currentImage
                 onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
                 onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                onOpenCard: _top.setEditMode(RightPanel.EditMode.SuperFocus)
             }
         }
     }
