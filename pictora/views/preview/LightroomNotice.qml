@@ -72,7 +72,6 @@ Rectangle {
             Layout.preferredHeight: 95
             Layout.alignment: Qt.AlignHCenter
             source: appContext.isMac ? "qrc:/images/pie-mac.png" : "qrc:/images/pie-win.png" // qmllint disable unqualified
-            sourceSize: Qt.size(318, 95)
             smooth: true
         }
 

@@ -285,6 +285,8 @@ Item {
             shot(stage, "capture")
             popup().visible = false
 
+            comparison.visible = false
+            reader.source = ""
             notice.visible = true
             const picture = findChild(notice, "noticePicture")
             tryCompare(picture, "status", Image.Ready)
@@ -292,6 +294,7 @@ Item {
             compare(picture.sourceSize.height, 95)
             shot(notice, "notice")
             notice.visible = false
+            comparison.visible = true
         }
     }
 }
