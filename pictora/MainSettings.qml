@@ -127,6 +127,8 @@ TSettings {
 
     // Prompts shown once and render choices.
     property bool showSuggestionTutorial: true
+    // The download server of the suggestion tutorials; none: no tutorials.
+    property string suggestionTutorialServer: ""
     property bool neverShowSuperFocusTip: false
     property bool neverShowSuperFocusSelectionTutorial: false
     property bool neverShowSuperFocusReeditTutorial: false

@@ -44,6 +44,12 @@ function displayName(category) {
     return row ? row.display : ""
 }
 
+// The suggestive card's row name: the same table without its "Dust & scratch"
+// row, so a Dust Removal entry has no name and no icon there.
+function suggestiveDisplayName(category) {
+    return category === "Dust Removal" ? "" : displayName(category)
+}
+
 function categoryOfDisplay(display) {
     const row = categories.find(c => c.display === display && display !== "")
     return row ? row.key : ""
@@ -60,9 +66,10 @@ function baseOf(filterName) {
 }
 
 // A stack filter's token; settings are its subject settings (or undefined).
-function tokenOf(filterName, settings) {
+// With dustHasSubject, a Dust Removal filter counts with its selection model.
+function tokenOf(filterName, settings, dustHasSubject) {
     const base = baseOf(filterName)
-    if (subjectlessBases.indexOf(base) >= 0)
+    if (subjectlessBases.indexOf(base) >= 0 && !(dustHasSubject === true && base === "Dust Removal"))
         return base + "-"
     const model = settings && typeof settings.model === "string" ? settings.model : ""
     return base + "-" + model
@@ -108,15 +115,19 @@ function appliedTokens(order, settingsOf) {
 // The tokens the generator must not propose. facts: {
 //   record (the analysis record), faceDetectOption, tooLarge, autopilotUpscale,
 //   genai, allowGenAi, isRaw, pluginMode, dngSupported, pending (entries),
-//   order, settingsOf }.
+//   order, settingsOf, suggestive }. The suggestive card's variant
+// (suggestive true) keeps Upscale out only for a too large image, counts a
+// Dust Removal filter with its selection model and lets pending preset
+// entries keep nothing out.
 function excludedTokens(facts) {
+    const suggestive = facts.suggestive === true
     const out = []
     const record = facts.record || {}
     if ((Array.isArray(record.autoFaces) && record.autoFaces.length === 0) || facts.faceDetectOption === "none")
         out.push("Face Recovery-")
     if (record.existText === false)
         out.push("Text Recovery-All", "Text Recovery-Text")
-    if (facts.tooLarge || facts.autopilotUpscale)
+    if (facts.tooLarge || (!suggestive && facts.autopilotUpscale))
         out.push("Enhance-")
     if (facts.genai !== true || facts.allowGenAi !== true)
         out.push("Inpaint-")
@@ -126,6 +137,8 @@ function excludedTokens(facts) {
                 out.push(base + "-" + subject)
     }
     for (const entry of facts.pending || []) {
+        if (suggestive && entry.isPreset === true)
+            continue
         const n = entry.filterName + "-"
         const s = entry.subject || ""
         out.push(n + "Portrait")
@@ -138,7 +151,7 @@ function excludedTokens(facts) {
         out.push(n + s)
     }
     for (const name of facts.order || [])
-        out.push(name === "RAW" ? "Denoise-All" : tokenOf(name, facts.settingsOf(name)))
+        out.push(name === "RAW" ? "Denoise-All" : tokenOf(name, facts.settingsOf(name), suggestive))
     // Collapsing a base with both Subject and Background drops its other
     // subjects; they stay excluded all the same.
     const collapsed = collapseSubject(out)
@@ -226,4 +239,148 @@ function rowText(display, subject) {
 // Whether the raw warning shows on a row.
 function showsRawWarning(display, isRaw) {
     return isRaw && (display === "Adjust lighting" || display === "Balance color")
+}
+
+// ---- The suggestive card ---------------------------------------------------
+
+// The subject of one of the card's initial draws: a selection subject becomes
+// "All" for a tiny salient subject, else Sharpen takes the preferred subject
+// type; then the embedding's subject decision, when there is one, holds for
+// Sharpen and Exposure Adjust.
+function adjustSuggestive(entry, salientRatio, subjectType, intelligence) {
+    if (!entry)
+        return entry
+    let subject = entry.subject || ""
+    if (subject !== "" && subject !== "Text" && (subject === "Subject" || subjectType === "Subject")) {
+        if (typeof salientRatio === "number" && salientRatio < 0.01)
+            subject = "All"
+        else if (entry.filterName === "Sharpen")
+            subject = subjectType
+    }
+    const decision = intelligence ? intelligence.subjectDecision : undefined
+    if (typeof decision === "string" && decision !== ""
+            && (entry.filterName === "Sharpen" || entry.filterName === "Exposure Adjust"))
+        subject = decision
+    return { "filterName": entry.filterName, "subject": subject }
+}
+
+// The size level of the preset history: 2 from 24,000,000 px, 1 from
+// 12,000,000 px, else 0.
+function sizeLevel(size) {
+    const pixels = size ? size.width * size.height : 0
+    return pixels >= largeImagePixels ? 2 : pixels >= 12000000 ? 1 : 0
+}
+
+// The preset history's bucket of an image: blur, noise and size levels
+// joined with "-", ending with "-".
+function presetBucket(blurLevel, noiseLevel, size) {
+    return [blurLevel, noiseLevel, sizeLevel(size)].join("-") + "-"
+}
+
+// The preset to suggest from the history `selections` (key -> weight, walked
+// in its key order) for `bucket`, among the existing `presetNames`; random is
+// a number in [0, 1). Answers { name, error }: name "" when none is picked.
+function pickPreset(selections, bucket, presetNames, random) {
+    const keys = Object.keys(selections || {})
+    const candidates = keys.filter(key => {
+        const weight = Number(selections[key])
+        if (!key.startsWith(bucket) || !(weight > 0))
+            return false
+        const rest = key.slice(bucket.length)
+        return rest === "" || presetNames.indexOf(rest) >= 0
+    })
+    const total = candidates.reduce((sum, key) => sum + Number(selections[key]), 0)
+    const kept = candidates.filter(key => key !== bucket && Number(selections[key]) >= total / 4)
+    if (kept.length === 0)
+        return { "name": "", "error": "" }
+    let r = random * kept.reduce((sum, key) => sum + Number(selections[key]), 0)
+    for (const key of kept) {
+        const weight = Number(selections[key])
+        if (r < weight)
+            return { "name": key.slice(bucket.length), "error": "" }
+        r -= weight
+    }
+    return { "name": "", "error": "Failed to find a preset to recommend" }
+}
+
+// The rows in the card's order: preset rows first, then Vureruviz's, then by
+// subject in locale order; rows alike keep their order (the sort of this
+// engine is not stable, so the earlier position decides).
+function sortRows(rows) {
+    return rows.map((row, index) => ({ "row": row, "index": index }))
+               .sort((a, b) => {
+                   if (!!a.row.isPreset !== !!b.row.isPreset)
+                       return a.row.isPreset ? -1 : 1
+                   if (!!a.row.isAPFilter !== !!b.row.isAPFilter)
+                       return a.row.isAPFilter ? -1 : 1
+                   const bySubject = String(a.row.subject || "").localeCompare(String(b.row.subject || ""))
+                   return bySubject !== 0 ? bySubject : a.index - b.index
+               })
+               .map(pair => pair.row)
+}
+
+// The card's height. f: { minimized, rows, entries, loader, presetButton,
+// applyButton, tutorial }.
+function cardHeight(f) {
+    if (f.minimized)
+        return 36
+    if (f.rows === 0 && !f.loader)
+        return 90
+    return 112 + 46 * f.entries + (f.loader ? 46 : 0) - (!f.presetButton && !f.applyButton ? 30 : 0)
+            + (f.tutorial ? 141 : 0)
+}
+
+// Categories whose filters are not worth saving as a preset.
+const presetlessCategories = ["RAW", "Inpaint", "Vozid Udizi", "Dust Removal"]
+
+// Whether "Save edits as a new preset" shows: the panel lists a filter and the
+// order holds one of a category worth a preset.
+function presetButtonShows(listedCount, order) {
+    return listedCount > 0 && (order || []).some(name => presetlessCategories.indexOf(baseOf(name)) < 0)
+}
+
+// Whether "Apply recommendations" shows: the panel open and the card full,
+// no filter listed but RAW, and a Vureruviz row.
+function applyButtonShows(panelCollapsed, minimized, listed, hasAPFilters) {
+    const onlyRaw = (listed || []).every(name => name === "RAW")
+    return !panelCollapsed && !minimized && onlyRaw && hasAPFilters
+}
+
+// The tutorial list as downloaded: { data: name -> { videoUrl, thumbnailUrl,
+// shown }, skipped: names, error: "" or the parse error }. An entry is kept
+// only when its video and its thumbnail are web addresses, so the list never
+// decides which program the desktop starts.
+function tutorialList(text) {
+    let parsed
+    try {
+        parsed = JSON.parse(text)
+    } catch (e) {
+        return { "data": null, "skipped": [], "error": String(e) }
+    }
+    const data = {}
+    const skipped = []
+    if (parsed === null || typeof parsed !== "object" || Array.isArray(parsed))
+        return { "data": data, "skipped": skipped, "error": "" }
+    for (const name of Object.keys(parsed)) {
+        const value = parsed[name]
+        const video = value && typeof value.videoUrl === "string" ? value.videoUrl.trim() : ""
+        const thumbnail = value && typeof value.thumbnailUrl === "string" ? value.thumbnailUrl.trim() : ""
+        if (!isWebAddress(video) || !isWebAddress(thumbnail)) {
+            skipped.push(name)
+            continue
+        }
+        data[name] = { "videoUrl": video, "thumbnailUrl": thumbnail, "shown": false }
+    }
+    return { "data": data, "skipped": skipped, "error": "" }
+}
+
+function isWebAddress(url) {
+    return typeof url === "string" && /^https?:\/\/[^\s\/?#]+/i.test(url.trim())
+}
+
+// The tutorial list's address on the download server; "" without a server.
+function tutorialAddress(server) {
+    if (typeof server !== "string" || server.trim() === "")
+        return ""
+    return server.trim().replace(/\/+$/, "") + "/deploy/VorneLumetra/static/xqjd_suggestion_tutorial.json"
 }

@@ -45,3 +45,34 @@ function condenseFileSize(bytes) {
 function canSubmit(title, description) {
     return String(title ?? "") !== "" && String(description ?? "") !== ""
 }
+
+// The form takes at most this many further files.
+const maxAdditionalFiles = 5
+
+// Whether a selection of `selected` files is added beside `listed` ones; a
+// selection that would pass the limit is ignored as a whole.
+function canAddSelection(listed, selected) {
+    return listed + selected <= maxAdditionalFiles
+}
+
+// Whether the drop zone takes another file.
+function canAddFile(listed) {
+    return listed < maxAdditionalFiles
+}
+
+// The drop zone's words and whether they warn.
+function dropZoneText(listed) {
+    return canAddFile(listed) ? { "text": "Add additional files here", "warn": false }
+                              : { "text": "Remove files to add new ones", "warn": true }
+}
+
+// The drop zone's border: "drag" while a drag is over it, "failed" after a
+// dropped file could not be copied, else "idle".
+function dropBorder(state) {
+    return state === "drag" ? "primeBlue" : state === "failed" ? "warningYellow" : "darkestGray"
+}
+
+// Whether the header's close button asks first: some text was typed.
+function closeAsks(title, description) {
+    return String(title ?? "") !== "" || String(description ?? "") !== ""
+}

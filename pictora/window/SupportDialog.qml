@@ -1,11 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Dialogs as Dialogs
 import BrisaUI
 import pictora
 
-// The support form: a title and a description, with the log folder and the
-// open image as attachments. What goes with the ticket is copied into a
+// The support form: a title and a description, with the log folder, the
+// open image and up to five further files as attachments. What goes with the ticket is copied into a
 // temporary folder as it is switched on and packed into one archive on
 // Submit. The form closes or hides itself through the host's loader.
 Item {
@@ -14,7 +16,9 @@ Item {
     property string tmpDir: ""
     property string filename: ""
     property real fileSize: 0
-    readonly property bool haveAttachment: _logs.checked || _image.checked
+    readonly property bool haveAttachment: _logs.checked || _image.checked || additionalFilesModal.count > 0
+    readonly property alias additionalFilesModal: _files
+    readonly property alias closingConfirmation: _confirmation
 
     function submit() {
         const attachment = haveAttachment ? fileUtils.compressTmpFolder("attachments.tar") : "" // qmllint disable unqualified
@@ -25,6 +29,88 @@ Item {
 
     function closeForm() {
         supportDialogLoader.active = false // qmllint disable unqualified
+    }
+
+    function addFilesToModal(filename: string, fileSize: real, isImage: bool) {
+        _files.append({ "filename": filename, "fileSize": fileSize, "image": isImage })
+    }
+
+    // Copies one file into the folder and lists it; false when the copy failed.
+    function addFile(path: string): bool {
+        if (!fileUtils.copyFileToTmp(path)) // qmllint disable unqualified
+            return false
+        addFilesToModal(imageUtils.getFilename(path), fileUtils.getFileSize(path), // qmllint disable unqualified
+                        fileUtils.isImage(path)) // qmllint disable unqualified
+        return true
+    }
+
+    // The files chosen in the file dialog, unless they pass the limit.
+    function addSelection(urls: var) {
+        if (!SupportRules.canAddSelection(_files.count, urls.length))
+            return
+        for (let i = 0; i < urls.length; ++i)
+            addFile(imageUtils.urlToString(urls[i])) // qmllint disable unqualified
+    }
+
+    // A file dropped on the drop zone; the first file of a drop.
+    function dropFile(url: url): bool {
+        if (!SupportRules.canAddFile(_files.count))
+            return false
+        const added = addFile(imageUtils.urlToString(url)) // qmllint disable unqualified
+        _dropZone.borderState = added ? "idle" : "failed"
+        return added
+    }
+
+    function removeFile(index: int) {
+        if (fileUtils.deleteFileFromTmp(_files.get(index).filename)) // qmllint disable unqualified
+            _files.remove(index)
+    }
+
+    // The header's close button: asks first when something was typed.
+    function requestClose() {
+        if (SupportRules.closeAsks(_title.text, _description.text))
+            _confirmation.open()
+        else
+            closeForm()
+    }
+
+    ListModel {
+        id: _files
+    }
+
+    Dialogs.FileDialog {
+        id: addSupportAttachmentDialog
+        objectName: "addSupportAttachmentDialog"
+
+        // Opens with nothing chosen (see the window's open dialog).
+        function show(): void {
+            if (String(selectedFile) !== "")
+                selectedFile = ""
+            open()
+        }
+
+        fileMode: Dialogs.FileDialog.OpenFiles
+        onAccepted: _top.addSelection(selectedFiles)
+    }
+
+    WDialog {
+        id: _confirmation
+        objectName: "closingConfirmation"
+        title: "Confirmation"
+        overlayTopMargin: 0
+        messageText: "Are you sure you want to exit support?<br>Your changes to this form will be discarded."
+        buttons: [{
+            type: WButton.Type.Secondary,
+            text: "Cancel",
+            onClicked: () => _confirmation.reject()
+        }, {
+            type: WButton.Type.Destructive,
+            text: "Close getting support",
+            onClicked: () => {
+                _confirmation.close()
+                _top.closeForm()
+            }
+        }]
     }
 
     anchors.fill: parent
@@ -47,6 +133,7 @@ Item {
     Rectangle {
         objectName: "card"
         anchors.centerIn: parent
+        visible: !_confirmation.visible
         width: 330
         height: _column.implicitHeight
         radius: 4
@@ -74,7 +161,7 @@ Item {
                     type: WButton.Type.Tertiary
                     size: WButton.Size.Compact
                     iconSource: BrisaStyle.icon.close
-                    onClicked: _top.closeForm()
+                    onClicked: _top.requestClose()
                 }
             }
             Rectangle {
@@ -193,6 +280,134 @@ Item {
                 type: WLabel.Type.Footnote
                 color: BrisaStyle.color.textSecondary
                 text: _top.filename + ", " + SupportRules.condenseFileSize(_top.fileSize)
+            }
+            Repeater {
+                objectName: "fileRows"
+                model: _files
+
+                delegate: Rectangle {
+                    id: _fileRow
+                    required property int index
+                    required property string filename
+                    required property real fileSize
+                    required property bool image
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 8
+                    color: BrisaStyle.color.darkGray
+                    radius: 4
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 8
+                        Rectangle {
+                            Layout.preferredWidth: 32
+                            Layout.fillHeight: true
+                            radius: 4
+                            color: BrisaStyle.color.darkestGray
+                            WIconImage {
+                                anchors.centerIn: parent
+                                width: 16
+                                height: 16
+                                source: _fileRow.image ? BrisaStyle.icon.imageAdd : BrisaStyle.icon.document
+                                color: BrisaStyle.color.textSecondary
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            WLabel {
+                                Layout.maximumWidth: 150
+                                type: WLabel.Type.Title
+                                color: BrisaStyle.color.textLight
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                text: _fileRow.filename
+                            }
+                            WLabel {
+                                type: WLabel.Type.Footnote
+                                color: BrisaStyle.color.textSecondary
+                                text: SupportRules.condenseFileSize(_fileRow.fileSize)
+                            }
+                        }
+                        WButton {
+                            objectName: "removeFileButton"
+                            type: WButton.Type.Tertiary
+                            size: WButton.Size.Compact
+                            iconSource: BrisaStyle.icon.close
+                            iconSize: 12
+                            onClicked: _top.removeFile(_fileRow.index)
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                id: _dropZone
+                objectName: "dropZone"
+                property string borderState: "idle"
+                readonly property var words: SupportRules.dropZoneText(_files.count)
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 16
+                Layout.bottomMargin: 8
+                color: BrisaStyle.color.darkestGray
+                radius: 4
+                border.width: 1
+                border.color: BrisaStyle.color[SupportRules.dropBorder(borderState)]
+
+                // The dashed outline over the border.
+                Canvas {
+                    anchors.fill: parent
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.strokeStyle = "#5D5D5D"
+                        ctx.lineWidth = 1
+                        ctx.setLineDash([2, 3])
+                        ctx.beginPath()
+                        ctx.roundedRect(0.5, 0.5, width - 1, height - 1, 4, 4)
+                        ctx.stroke()
+                    }
+                }
+
+                WLabel {
+                    objectName: "dropZoneText"
+                    anchors.centerIn: parent
+                    type: WLabel.Type.Footnote
+                    color: _dropZone.words.warn ? BrisaStyle.color.warningYellow : BrisaStyle.color.textSecondary
+                    text: _dropZone.words.text
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (SupportRules.canAddFile(_files.count))
+                            addSupportAttachmentDialog.show()
+                    }
+                }
+
+                DropArea {
+                    anchors.fill: parent
+                    onEntered: drag => {
+                        if (drag.hasUrls)
+                            _dropZone.borderState = "drag"
+                    }
+                    onExited: _dropZone.borderState = "idle"
+                    onDropped: drop => {
+                        if (!drop.hasUrls || drop.urls.length === 0 || !SupportRules.canAddFile(_files.count)) {
+                            _dropZone.borderState = "idle"
+                            return
+                        }
+                        if (_top.dropFile(drop.urls[0]))
+                            drop.acceptProposedAction()
+                    }
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

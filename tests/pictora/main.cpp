@@ -7,6 +7,7 @@
 // window-level ids (as they would inside the main window) find them.
 
 #include <QDesktopServices>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ImageData.h"
+#include "LoopbackServer.h"
 #include "PrivateSettingsStore.h"
 #include "QmlStandIns.h"
 #include "TFilterGenerator.h"
@@ -208,6 +210,7 @@ public slots:
         // The application's Controls style.
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         registerQmlTypes();
+        m_server = std::make_unique<LoopbackServer>();
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
         // Addresses that must never be opened: recorded too, so that a test sees one that was.
@@ -229,6 +232,7 @@ public slots:
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("urlRecorder"), &m_urls);
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), &m_files);
+        engine->rootContext()->setContextProperty(QStringLiteral("loopbackServer"), m_server.get());
 
         // The window's preset store on the tests' folder, and the suggestion
         // statistics of the run tree.
@@ -253,6 +257,8 @@ private:
     TestFiles m_files;
     TestImageFactory m_images;
     TMathUtils m_mathUtils;
+    // Made once the application exists: its socket needs the event loop.
+    std::unique_ptr<LoopbackServer> m_server;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pictora, Setup)

@@ -5412,6 +5412,66 @@ private slots:
     }
 
 
+    // ---- The support form's closing and further files ---------------------
+
+private slots:
+    // The form keeps host drops off from the moment it opens until it is
+    // closed, through the confirmation and while it is hidden after Submit;
+    // they come back once "Close getting support" or Cancel closes it.
+    void supportFormHoldsHostDrops()
+    {
+        const auto open = [this] {
+            evaluate(QStringLiteral("supportDialogLoader.active = true; supportDialogLoader.visible = true"));
+            QVERIFY(!m_integrations->isDropEnabled());
+        };
+        const auto form = [this](const QString &member) {
+            return evaluate(QStringLiteral("supportDialogLoader.item.") + member);
+        };
+        QVERIFY(m_integrations->isDropEnabled());
+        open();
+
+        // The header's close button with nothing typed closes at once.
+        form(QStringLiteral("requestClose()"));
+        QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QVERIFY(m_integrations->isDropEnabled());
+
+        // With a title typed it asks; the confirmation's Cancel returns to the
+        // form, its "Close getting support" closes it.
+        open();
+        QObject *title = object(QStringLiteral("supportDialogLoader"))->property("item").value<QObject *>()
+                             ->findChild<QObject *>(QStringLiteral("titleField"));
+        QVERIFY(title);
+        title->setProperty("text", QStringLiteral("Crash"));
+        form(QStringLiteral("requestClose()"));
+        QTRY_VERIFY(form(QStringLiteral("closingConfirmation.opened")).toBool());
+        QVERIFY(evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QVERIFY(!m_integrations->isDropEnabled());
+        QVERIFY(!object(QStringLiteral("supportDialogLoader"))->property("item").value<QObject *>()
+                     ->findChild<QObject *>(QStringLiteral("card"))->property("visible").toBool());
+        clickDialogButton(QStringLiteral("supportDialogLoader.item.closingConfirmation"), QStringLiteral("Cancel"));
+        QTRY_VERIFY(!form(QStringLiteral("closingConfirmation.visible")).toBool());
+        QVERIFY(evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QVERIFY(!m_integrations->isDropEnabled());
+        form(QStringLiteral("requestClose()"));
+        QTRY_VERIFY(form(QStringLiteral("closingConfirmation.opened")).toBool());
+        clickDialogButton(QStringLiteral("supportDialogLoader.item.closingConfirmation"),
+                          QStringLiteral("Close getting support"));
+        QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QVERIFY(m_integrations->isDropEnabled());
+
+        // Hidden after Submit the form still holds them; its Cancel, shown
+        // again, gives them back without asking.
+        open();
+        evaluate(QStringLiteral("supportDialogLoader.visible = false"));
+        QVERIFY(!m_integrations->isDropEnabled());
+        evaluate(QStringLiteral("supportDialogLoader.visible = true"));
+        QObject *cancel = object(QStringLiteral("supportDialogLoader"))->property("item").value<QObject *>()
+                              ->findChild<QObject *>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel);
+        QVERIFY(QMetaObject::invokeMethod(cancel, "clicked"));
+        QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
+        QVERIFY(m_integrations->isDropEnabled());
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th

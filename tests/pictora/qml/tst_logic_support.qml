@@ -66,4 +66,47 @@ TestCase {
         compare(Rules.statusTexts.failed.bar, false)
         compare(Rules.statusTexts.submitted.line, "Completed")
     }
+    // At most five further files: a selection passing the limit is ignored
+    // whole, and the drop zone says so once five are listed.
+    function test_fileLimit_data() {
+        return [
+            { tag: "none listed, five chosen", listed: 0, selected: 5, adds: true, drop: true,
+              text: "Add additional files here" },
+            { tag: "four listed, two chosen", listed: 4, selected: 2, adds: false, drop: true,
+              text: "Add additional files here" },
+            { tag: "four listed, one chosen", listed: 4, selected: 1, adds: true, drop: true,
+              text: "Add additional files here" },
+            { tag: "five listed", listed: 5, selected: 1, adds: false, drop: false, text: "Remove files to add new ones" }
+        ]
+    }
+
+    function test_fileLimit(data) {
+        compare(Rules.canAddSelection(data.listed, data.selected), data.adds)
+        compare(Rules.canAddFile(data.listed), data.drop)
+        compare(Rules.dropZoneText(data.listed), { "text": data.text, "warn": !data.drop })
+    }
+
+    function test_dropBorder_data() {
+        return [
+            { tag: "idle", state: "idle", colour: "darkestGray" },
+            { tag: "drag over", state: "drag", colour: "primeBlue" },
+            { tag: "copy failed", state: "failed", colour: "warningYellow" }
+        ]
+    }
+
+    function test_dropBorder(data) {
+        compare(Rules.dropBorder(data.state), data.colour)
+    }
+
+    function test_closeAsks_data() {
+        return [
+            { tag: "nothing typed", title: "", text: "", asks: false },
+            { tag: "a title", title: "x", text: "", asks: true },
+            { tag: "a blank description", title: "", text: " ", asks: true }
+        ]
+    }
+
+    function test_closeAsks(data) {
+        compare(Rules.closeAsks(data.title, data.text), data.asks)
+    }
 }
