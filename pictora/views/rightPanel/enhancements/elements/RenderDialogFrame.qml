@@ -235,6 +235,7 @@ Item {
                 WIconImage {
                     objectName: "titleIcon"
                     visible: _top.titleIcon !== ""
+                    Layout.alignment: Qt.AlignVCenter
                     Layout.leftMargin: 16
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
@@ -243,6 +244,7 @@ Item {
                 }
                 WLabel {
                     objectName: "title"
+                    Layout.alignment: Qt.AlignVCenter
                     Layout.leftMargin: _top.titleIcon !== "" ? 4 : 16
                     type: WLabel.Type.Title
                     color: BrisaStyle.color.textSecondary
@@ -276,6 +278,7 @@ Item {
                 WLabel {
                     objectName: "heading"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: _card.width - 32
                     type: WLabel.Type.CTA
                     color: BrisaStyle.color.white
                     wrapMode: Text.Wrap
@@ -284,6 +287,7 @@ Item {
                 WLabel {
                     objectName: "explanation"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: _card.width - 32
                     type: WLabel.Type.Body
                     color: BrisaStyle.color.textSecondary
                     textFormat: Text.RichText
@@ -297,6 +301,8 @@ Item {
                         objectName: modelData.name
                         visible: modelData.shown === true
                         Layout.fillWidth: true
+                        // The card's width less its margins.
+                        Layout.preferredWidth: 298
                         type: WLabel.Type.Body
                         color: BrisaStyle.color.textWarning
                         wrapMode: Text.Wrap
