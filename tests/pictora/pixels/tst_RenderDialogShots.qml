@@ -147,12 +147,12 @@ Item {
                 choice = shot(data.name + "-choice")
                 dialog.processSelection = false
             }
-            let clock = 0
+            let clock = 1000
             dialog.now = () => clock
             dialog.status = data.status
             dialog.finishedFilter = data.step
             dialog.progress = 0.2
-            clock = 120000
+            clock = 121000
             dialog.progress = 0.4
             compare(dialog.statusText, "About 6 minutes remaining...")
             compare(dialog.pane, 1)

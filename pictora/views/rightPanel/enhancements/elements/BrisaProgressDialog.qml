@@ -190,6 +190,17 @@ RenderDialogFrame {
             Layout.preferredHeight: 32
             onValueChanged: _private.sliderMoved(_scaleBox.value)
             onEditingFinished: _top.setScale(_scaleBox.value, "scale")
+            // The field shows the default until the value first changes
+            // after creation; the followed value is shown once created.
+            Component.onCompleted: {
+                const later = Qt.callLater
+                later(_scaleBox.showValueText)
+            }
+
+            function showValueText() {
+                if (!_scaleBox.isEditing)
+                    _scaleBox.textField.text = Number(_scaleBox.value).toFixed(_scaleBox.decimals)
+            }
 
             Binding {
                 target: _scaleBox

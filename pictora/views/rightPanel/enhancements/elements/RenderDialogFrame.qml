@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import BrisaUI
@@ -235,6 +236,7 @@ Item {
                 WIconImage {
                     objectName: "titleIcon"
                     visible: _top.titleIcon !== ""
+                    Layout.alignment: Qt.AlignVCenter
                     Layout.leftMargin: 16
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
@@ -243,6 +245,9 @@ Item {
                 }
                 WLabel {
                     objectName: "title"
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.fillHeight: true
+                    verticalAlignment: Text.AlignVCenter
                     Layout.leftMargin: _top.titleIcon !== "" ? 4 : 16
                     type: WLabel.Type.Title
                     color: BrisaStyle.color.textSecondary
@@ -276,31 +281,45 @@ Item {
                 WLabel {
                     objectName: "heading"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: _card.width - 32
                     type: WLabel.Type.CTA
                     color: BrisaStyle.color.white
                     wrapMode: Text.Wrap
                     text: _top.heading
                 }
-                WLabel {
-                    objectName: "explanation"
+                Item {
                     Layout.fillWidth: true
-                    type: WLabel.Type.Body
-                    color: BrisaStyle.color.textSecondary
-                    textFormat: Text.RichText
-                    wrapMode: Text.Wrap
-                    text: _top.explanation
+                    Layout.preferredHeight: _explanation.implicitHeight
+                    WLabel {
+                        id: _explanation
+                        objectName: "explanation"
+                        width: parent.width
+                        type: WLabel.Type.Body
+                        color: BrisaStyle.color.textSecondary
+                        textFormat: Text.StyledText
+                        wrapMode: Text.Wrap
+                        text: _top.explanation
+                    }
                 }
                 Repeater {
                     model: _top.warnings
-                    delegate: WLabel {
+                    // The label wraps at the item's width, which the layout sets.
+                    delegate: Item {
+                        id: _warning
                         required property var modelData
-                        objectName: modelData.name
                         visible: modelData.shown === true
                         Layout.fillWidth: true
-                        type: WLabel.Type.Body
-                        color: BrisaStyle.color.textWarning
-                        wrapMode: Text.Wrap
-                        text: modelData.text
+                        Layout.preferredHeight: _warningLabel.implicitHeight
+                        WLabel {
+                            id: _warningLabel
+                            objectName: _warning.modelData.name
+                            width: _warning.width
+                            visible: _warning.modelData.shown === true
+                            type: WLabel.Type.Body
+                            color: BrisaStyle.color.textWarning
+                            wrapMode: Text.Wrap
+                            text: _warning.modelData.text
+                        }
                     }
                 }
                 ColumnLayout {
