@@ -5472,6 +5472,104 @@ private slots:
         QVERIFY(!evaluate(QStringLiteral("supportDialogLoader.active")).toBool());
         QVERIFY(m_integrations->isDropEnabled());
     }
+
+    // ---- Vozid udizi through the real engine ---------------------------------
+
+private:
+    // The preview's result as pixels (empty without one).
+    cv::Mat previewPixels()
+    {
+        const QVariant image = evaluate(QStringLiteral("imageProcessor.procResult.image"));
+        return image.canConvert<ImageData>() ? image.value<ImageData>().pixels().clone() : cv::Mat();
+    }
+
+    // A left click on the preview at `offset` from its centre.
+    void clickPreview(QPointF offset)
+    {
+        const QPointF at = evaluate(QStringLiteral("previewPanel.mapToItem(null, previewPanel.width / 2 + %1,"
+                                                   " previewPanel.height / 2 + %2)")
+                                        .arg(offset.x())
+                                        .arg(offset.y()))
+                               .toPointF();
+        QTest::mouseMove(quickWindow(), at.toPoint());
+        QTest::qWait(50);
+        QTest::mouseClick(quickWindow(), Qt::LeftButton, Qt::NoModifier, at.toPoint(), 50);
+    }
+
+private slots:
+    // Each click on the preview while the card shows asks for a preview of
+    // its own square, which arrives under that box's uid; a render on the
+    // computer closes the progress dialog and the card, and its result
+    // differs from the image without the filter.
+    void superFocusPreviewsAndRender()
+    {
+        freshWindow();
+        // The first start's survey would take the clicks.
+        evaluate(QStringLiteral("quentaDialogLoader.active = false"));
+        const cv::Mat bgr = testimages::photo(900, 760, 7);
+        const QImage photo(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+        const QString path = folder(QStringLiteral("images")) + QStringLiteral("/soft-focus.jpg");
+        QVERIFY(photo.save(path, "JPG", 95));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QVERIFY(waitForAutopilot());
+        QVERIFY(previewFollows());
+        cv::Mat without = previewPixels();
+        QVERIFY(!without.empty());
+
+        evaluate(QStringLiteral("rightPanel.addSuperFocusFilter()"));
+        QTRY_COMPARE(evaluate(QStringLiteral("rightPanel.editMode")).toInt(), 6);
+        QObject *card = evaluate(QStringLiteral("rightPanel.superFocusControls")).value<QObject *>();
+        QVERIFY(card && card->property("visible").toBool());
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].enabled")).toBool(), false);
+        // Version 1: its previews are 504 px squares, which this photograph holds.
+        QObject *version = card->findChild<QObject *>(QStringLiteral("superFocusVersionSelector"));
+        QVERIFY(version);
+        QVERIFY(QMetaObject::invokeMethod(version, "activated", Q_ARG(int, 0)));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].model")).toString(),
+                 QStringLiteral("SuperFocusDec"));
+        QVERIFY(previewFollows());
+
+        // The prompt that offers Vureruviz for the new image would take the clicks.
+        evaluate(QStringLiteral("enableAutopilotPrompt.close()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("enableAutopilotPrompt.opened")).toBool());
+        QTRY_VERIFY(evaluate(QStringLiteral("previewPanel.previewingGenerativeModel && !rightPanel.busyGenerating")).toBool());
+        const QList<QPointF> clicks {QPointF(-60, -20), QPointF(60, 20)};
+        for (int i = 0; i < clicks.size(); ++i) {
+            clickPreview(clicks.at(i));
+            QTRY_COMPARE(evaluate(QStringLiteral("previewPanel.maskController.generativePreviews.length")).toInt(), i + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!evaluate(QStringLiteral("previewPanel.maskController.generatingGenerativePreview")).toBool(),
+                                     60000);
+        }
+        const QStringList uids = evaluate(QStringLiteral("previewPanel.maskController.generativePreviews.map(b => b.uid)"))
+                                     .toStringList();
+        QCOMPARE(uids.size(), 2);
+        QVERIFY(uids.at(0) != uids.at(1));
+        for (const QString &uid : uids)
+            QVERIFY2(evaluate(QStringLiteral("!!previewPanel.maskController.generativePreviewTextures[\"%1\"]").arg(uid)).toBool(),
+                     qPrintable(uid));
+
+        // The panel's local render button: the dialog, then the render.
+        QVERIFY(inPanel(QStringLiteral("superFocusRenderButton.visible")).toBool());
+        inPanel(QStringLiteral("superFocusRenderButton.clicked()"));
+        QVERIFY(evaluate(QStringLiteral("superFocusProgressDialogLoader.active")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!evaluate(QStringLiteral("superFocusProgressDialogLoader.active")).toBool(), 120000);
+        QCOMPARE(evaluate(QStringLiteral("rightPanel.editMode")).toInt(), 0);
+        QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.generativePreviews.length")).toInt(), 0);
+        QVERIFY(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].enabled")).toBool());
+        QVERIFY(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].params.hasRendered")).toBool());
+        QVERIFY(previewFollows());
+        const cv::Mat rendered = previewPixels();
+        // The same view with the filter switched off.
+        evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', false)"));
+        QVERIFY(previewFollows());
+        without = previewPixels();
+        // The two may come at different view scales: compared at the rendered one.
+        QCOMPARE(rendered.type(), without.type());
+        cv::Mat scaled;
+        cv::resize(without, scaled, rendered.size(), 0, 0, cv::INTER_AREA);
+        QVERIFY2(cv::norm(rendered, scaled, cv::NORM_L1) / double(rendered.total()) > 1.0,
+                 qPrintable(QString::number(cv::norm(rendered, scaled, cv::NORM_L1) / double(rendered.total()))));
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th
