@@ -3686,7 +3686,7 @@ private slots:
         switchEditMode(0);
         QVERIFY(toggle->property("visible").toBool());
         QCOMPARE(toggle->property("value").toInt(), 2);
-        evaluate(QStringLiteral("appMenuHandler.switchView(0)"));
+        evaluate(QStringLiteral("mainSettings.lastViewMode = 0"));
         QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 0);
         QCOMPARE(toggle->property("value").toInt(), 2);
         QCOMPARE(evaluate(QStringLiteral("mainSettings.lastViewMode")).toInt(), 2);
@@ -5569,6 +5569,287 @@ private slots:
         cv::resize(without, scaled, rendered.size(), 0, 0, cv::INTER_AREA);
         QVERIFY2(cv::norm(rendered, scaled, cv::NORM_L1) / double(rendered.total()) > 1.0,
                  qPrintable(QString::number(cv::norm(rendered, scaled, cv::NORM_L1) / double(rendered.total()))));
+    }
+
+    // ---- Painting selections and removals through the real engine -------
+private:
+    // A photograph-like scene (RGB) and the same with a dark disc on it,
+    // written losslessly under images/.
+    static constexpr int kBlotX = 150, kBlotY = 170, kBlotRadius = 14;
+
+    static cv::Mat blotClean() { return testimages::syntheticScene(480, 320, 11); }
+
+    static QString writeBlotted(const QString &name)
+    {
+        cv::Mat damaged = blotClean().clone();
+        cv::circle(damaged, {kBlotX, kBlotY}, kBlotRadius, cv::Scalar::all(15), cv::FILLED, cv::LINE_AA);
+        const QImage image(damaged.data, damaged.cols, damaged.rows, int(damaged.step), QImage::Format_RGB888);
+        const QString path = folder(QStringLiteral("images")) + u'/' + name;
+        return image.save(path, "PNG") ? path : QString();
+    }
+
+    // RGB pixels in 0..1 of an engine image, a decoded file or a fixture.
+    static cv::Mat unitRgb(const cv::Mat &pixels)
+    {
+        cv::Mat rgb = pixels;
+        if (pixels.channels() == 4)
+            cv::cvtColor(pixels, rgb, cv::COLOR_RGBA2RGB);
+        const double scale = rgb.depth() == CV_16U ? 1.0 / 65535 : rgb.depth() == CV_8U ? 1.0 / 255 : 1.0;
+        cv::Mat out;
+        rgb.convertTo(out, CV_32FC3, scale);
+        return out;
+    }
+
+    static cv::Mat unitRgb(const QVariant &image) { return unitRgb(ImageData::fromVariant(image).pixels()); }
+
+    static cv::Mat unitRgbOfFile(const QString &path)
+    {
+        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB888);
+        if (image.isNull())
+            return {};
+        return unitRgb(cv::Mat(image.height(), image.width(), CV_8UC3, const_cast<uchar *>(image.constBits()),
+                               size_t(image.bytesPerLine())));
+    }
+
+    static double psnrWithin(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask)
+    {
+        cv::Mat d;
+        cv::absdiff(a, b, d);
+        d = d.mul(d);
+        const cv::Scalar mean = cv::mean(d, mask);
+        return 10.0 * std::log10(1.0 / std::max((mean[0] + mean[1] + mean[2]) / 3, 1e-12));
+    }
+
+    // The largest difference of two images in one channel within a mask.
+    static double largestDifference(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask)
+    {
+        cv::Mat d;
+        cv::absdiff(a, b, d);
+        std::vector<cv::Mat> planes;
+        cv::split(d, planes);
+        cv::Mat largest = cv::max(cv::max(planes[0], planes[1]), planes[2]);
+        double most = 0;
+        cv::minMaxLoc(largest, nullptr, &most, nullptr, nullptr, mask);
+        return most;
+    }
+
+    // Grain: the mean distance of each pixel from its blurred surroundings.
+    static double grainWithin(const cv::Mat &image, const cv::Rect &area)
+    {
+        cv::Mat blurred;
+        cv::GaussianBlur(image, blurred, {7, 7}, 2.0);
+        cv::Mat d;
+        cv::absdiff(image, blurred, d);
+        const cv::Scalar mean = cv::mean(d(area));
+        return (mean[0] + mean[1] + mean[2]) / 3;
+    }
+
+    cv::Mat currentInput() { return unitRgb(object(QStringLiteral("imageProcessor"))->property("inputImage").toMap().value("image")); }
+
+    // The engine's latest result as a whole image of the input's size.
+    cv::Mat currentResult()
+    {
+        const QVariantMap result = object(QStringLiteral("imageProcessor"))->property("procResult").toMap();
+        const cv::Mat pixels = unitRgb(result.value("image"));
+        const QRect roi = result.value("requestRoi").toRectF().toRect();
+        if (pixels.empty() || roi != QRect(0, 0, pixels.cols, pixels.rows))
+            qWarning() << "the result covers" << roi << "at" << pixels.cols << "x" << pixels.rows;
+        return pixels;
+    }
+
+    // Paints one stroke through pixels of the current image, as the
+    // preview's pointer area hands a press, moves and a release to the
+    // mask controller.
+    void paintStroke(const QList<QPointF> &pixels)
+    {
+        QObject *brush = evaluate(QStringLiteral("previewPanel.maskController")).value<QObject *>();
+        QVERIFY(brush);
+        QVERIFY(evaluate(QStringLiteral("previewPanel.showMask && !previewPanel.busyGenerating")).toBool());
+        QVERIFY(QMetaObject::invokeMethod(brush, "startStroke", Q_ARG(QPointF, pixels.constFirst()), Q_ARG(bool, false)));
+        for (const QPointF &pixel : pixels.mid(1))
+            QVERIFY(QMetaObject::invokeMethod(brush, "mouseMoved", Q_ARG(QPointF, pixel)));
+        QVERIFY(QMetaObject::invokeMethod(brush, "endStroke"));
+    }
+
+    // The brush units of a Regular brush `radius` pixels wide on an image
+    // whose longer side is `longSide` (the brush mapping's upper branch).
+    static double unitsForRadius(double radius, double longSide)
+    {
+        return 50.0 * (1.0 + (radius / (longSide / 32.0) - 1.0) / 3.0);
+    }
+
+    // Opens a photograph alone, in the single view, without Vureruviz's
+    // filters, and waits until its analysis has ended.
+    void openForPainting(const QString &path)
+    {
+        freshWindow();
+        evaluate(QStringLiteral("mainSettings.lastViewMode = 0"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+        QVERIFY(waitForAutopilot());
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image).width"
+                                                         " === 480")).toBool(), 30000);
+    }
+
+private slots:
+    // "Custom" chosen in a Denoise entry's selection box opens the selection
+    // card; a Regular stroke painted with the pointer over the left part is
+    // stored in the filter, reaches the engine and comes back as one mask;
+    // after Done the result is smoother inside the stroke and the input far
+    // from it.
+    void paintedSelectionThroughTheEngine()
+    {
+        const QString path = writeNoisyJpeg(QStringLiteral("noisy-select.jpg"));
+        QVERIFY(!path.isEmpty());
+        openForPainting(path);
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0), { 'autoPilot': 0 });"
+            "  controls['Denoise'] = { 'category': 'Denoise', 'enabled': true, 'model': 'Severe Noise',"
+            "                          'params': { 'param1': 0.9, 'param2': 0.1 } };"
+            "  controlState.setControls(0, controls, true);"
+            "  controlState.setFilterOrder(['Denoise'], controlState.currentImage) })()"));
+        QTRY_COMPARE(shownStack(), QStringList{QStringLiteral("Denoise")});
+        QTRY_VERIFY(stackEntry(0) && stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection")));
+        QObject *box = stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection"));
+        QVERIFY(QMetaObject::invokeMethod(box, "rowActivated", Q_ARG(int, 6)));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 2); // Subject
+        QObject *card = panelInternals()->property("subjectControls").value<QObject *>();
+        QTRY_VERIFY(card->property("visible").toBool());
+        QCOMPARE(json(QStringLiteral("controlState.currentControls['Denoise'].subjectSettings.model")), QStringLiteral("\"none\""));
+        QTRY_VERIFY(!evaluate(QStringLiteral("previewPanel.busyGenerating === true")).toBool());
+
+        // A brush 240 px wide down the column x = 120.
+        QObject *processor = object(QStringLiteral("imageProcessor"));
+        QSignalSpy masks(processor, SIGNAL(maskGenerated(QString,QVariantMap,QVariantMap)));
+        evaluate(QStringLiteral("previewPanel.maskController.mode = 'basic-add';"
+                                " previewPanel.maskController.basicBrushSize = %1").arg(unitsForRadius(60, 480)));
+        QList<QPointF> column;
+        for (int y = 20; y <= 300; y += 20)
+            column.append(QPointF(120, y));
+        paintStroke(column);
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentControls['Denoise'].subjectSettings.strokes.length")).toInt(), 1);
+        QCOMPARE(json(QStringLiteral("controlState.currentControls['Denoise'].subjectSettings.strokes[0].mode")),
+                 QStringLiteral("\"basic-add\""));
+        QTRY_VERIFY_WITH_TIMEOUT(masks.size() >= 1, 30000);
+        const QString uid = evaluate(QStringLiteral("imageProcessor.inputImage.uid")).toString();
+        QCOMPARE(masks.constLast().at(0).toString(), uid);
+        QTRY_COMPARE(evaluate(QStringLiteral("imageProcessor.maskTextures.uid")).toString(), uid);
+        QVERIFY(!card->property("generatingMask").toBool());
+
+        // Done: the edit renders, smoothing only where the brush went.
+        QObject *done = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("dustRemovalSaveButton"));
+        QVERIFY(done && done->property("visible").toBool());
+        QCOMPARE(done->property("text").toString(), QStringLiteral("Done"));
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
+        QVERIFY(previewFollows());
+        const cv::Mat input = currentInput(), result = currentResult();
+        QCOMPARE(result.size(), input.size());
+        const cv::Rect inside(80, 40, 80, 240), far(330, 0, 150, 320);
+        const double before = grainWithin(input, inside), after = grainWithin(result, inside);
+        QVERIFY2(after < 0.7 * before, qPrintable(QStringLiteral("grain %1 -> %2").arg(before).arg(after)));
+        cv::Mat farMask = cv::Mat::zeros(input.size(), CV_8U);
+        farMask(far).setTo(255);
+        QVERIFY2(largestDifference(input, result, farMask) <= 1.0 / 255 + 1e-6,
+                 qPrintable(QString::number(largestDifference(input, result, farMask) * 255)));
+    }
+
+    // A Remove pass painted over a dark disc: the result is closer to the
+    // clean photograph there and unchanged far away; leaving the card
+    // traces "Remove Tool Remove Clicks" with one removal; an export carries
+    // the removal.
+    void removePassThroughTheEngineAndExport()
+    {
+        const QString path = writeBlotted(QStringLiteral("blot.png"));
+        QVERIFY(!path.isEmpty());
+        openForPainting(path);
+        evaluate(QStringLiteral("rightPanel.addInpaintFilter()"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 5); // Inpaint
+        QObject *card = panelInternals()->property("inpaintControls").value<QObject *>();
+        QTRY_VERIFY(card->property("visible").toBool());
+        QTest::qWait(0); // the card takes its entry snapshot on the next turn
+        QTRY_VERIFY(!evaluate(QStringLiteral("previewPanel.busyGenerating === true")).toBool());
+
+        evaluate(QStringLiteral("previewPanel.maskController.mode = 'basic-add';"
+                                " previewPanel.maskController.basicBrushSize = %1").arg(unitsForRadius(kBlotRadius + 4, 480)));
+        paintStroke({QPointF(kBlotX - 6, kBlotY), QPointF(kBlotX, kBlotY), QPointF(kBlotX + 6, kBlotY)});
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentInpaintStrokes.length")).toInt(), 1);
+
+        const cv::Mat clean = unitRgb(blotClean());
+        const cv::Mat input = currentInput();
+        QCOMPARE(input.size(), clean.size());
+        cv::Mat blot = cv::Mat::zeros(clean.size(), CV_8U), near = blot.clone();
+        cv::circle(blot, {kBlotX, kBlotY}, kBlotRadius + 2, cv::Scalar(255), cv::FILLED);
+        cv::circle(near, {kBlotX, kBlotY}, kBlotRadius + 4 + 6 + 16, cv::Scalar(255), cv::FILLED);
+        const cv::Mat far = ~near;
+        const double before = psnrWithin(input, clean, blot);
+
+        QObject *remove = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("removeButton"));
+        QVERIFY(remove);
+        QVERIFY(QMetaObject::invokeMethod(remove, "clicked"));
+        QVERIFY(card->property("processing").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->property("processing").toBool(), 60000);
+        QCOMPARE(card->property("currentApplyNumber").toInt(), 2);
+        QVERIFY(previewFollows());
+        const cv::Mat removed = currentResult();
+        QCOMPARE(removed.size(), clean.size());
+        const double after = psnrWithin(removed, clean, blot);
+        QVERIFY2(after >= before + 6.0, qPrintable(QStringLiteral("PSNR %1 -> %2 dB").arg(before).arg(after)));
+        QVERIFY2(largestDifference(removed, input, far) <= 1.0 / 255 + 1e-6,
+                 qPrintable(QString::number(largestDifference(removed, input, far) * 255)));
+
+        // Leaving the card counts the removals.
+        const QString trace = startEventTrace();
+        QObject *done = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("removalSaveButton"));
+        QVERIFY(done);
+        QCOMPARE(done->property("text").toString(), QStringLiteral("Done"));
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
+        QJsonObject clicks;
+        for (const QJsonObject &event : tracedEvents(trace)) {
+            if (event.value(QStringLiteral("name")).toString() == QLatin1String("Remove Tool Remove Clicks"))
+                clicks = event.value(QStringLiteral("properties")).toObject();
+        }
+        QCOMPARE(clicks.value(QStringLiteral("number_of_removes")).toInt(), 1);
+        QCOMPARE(clicks.value(QStringLiteral("os")).toString(),
+                 QStringLiteral("Linux ") + evaluate(QStringLiteral("osUtils.operatingSystemVersion()")).toString());
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), QStringList{QStringLiteral("Inpaint")});
+
+        // The export of the image carries the removal.
+        const QDir images(folder(QStringLiteral("images")));
+        for (const QString &old : images.entryList({QStringLiteral("blot-vorne*")}))
+            QFile::remove(images.filePath(old));
+        evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("saveDialog.exportModel.get(0).status")).toString(),
+                                  QStringLiteral("Complete"), 60000);
+        QTRY_VERIFY(!evaluate(QStringLiteral("imageExporter.isExporting")).toBool());
+        const QStringList written = images.entryList({QStringLiteral("blot-vorne*")});
+        QCOMPARE(written.size(), 1);
+        const cv::Mat exported = unitRgbOfFile(images.filePath(written.constFirst()));
+        QCOMPARE(exported.size(), clean.size());
+        const double saved = psnrWithin(exported, clean, blot);
+        QVERIFY2(saved >= before + 6.0, qPrintable(QStringLiteral("PSNR %1 -> %2 dB in %3").arg(before).arg(saved)
+                                                      .arg(written.constFirst())));
+        QFile::remove(images.filePath(written.constFirst()));
+    }
+
+    // Opening Remove after the selection card of a filter whose stack entry
+    // is rebuilt meanwhile warns about nothing: the selection card's brush
+    // block follows a filter context that is gone.
+    void removeAfterTheSelectionCard()
+    {
+        const QString path = writeNoisyJpeg(QStringLiteral("noisy-remove.jpg"));
+        QVERIFY(!path.isEmpty());
+        openForPainting(path);
+        inPanel(QStringLiteral("_state.addFilterToHistory('Denoise')"));
+        QTRY_VERIFY(stackEntry(0) && stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection")));
+        QVERIFY(QMetaObject::invokeMethod(stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection")),
+                                          "editSelection"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 2);
+        switchEditMode(0);
+        evaluate(QStringLiteral("rightPanel.addInpaintFilter()"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 5);
+        QTest::qWait(100);
     }
 };
 

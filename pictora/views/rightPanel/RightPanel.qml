@@ -129,7 +129,14 @@ Item {
         // Makes a filter current once the change under way has reached
         // every entry.
         function setCurrentFilterLater(name: string) {
-            Qt.callLater(_state.setCurrentFilter, name) // qmllint disable type
+            Qt.callLater(_private.repeatCurrentFilter, name, _private.editMode) // qmllint disable type
+        }
+
+        // The repeat leaves a card that opened meanwhile (a selection line
+        // clicked on a closed entry opens its card in the same turn).
+        function repeatCurrentFilter(name: string, mode: int) {
+            if (_private.editMode === mode)
+                _state.setCurrentFilter(name)
         }
 
         property int editMode: RightPanel.EditMode.None

@@ -299,7 +299,7 @@ Item {
                 id: _brush
                 objectName: "brushSettings"
                 Layout.fillWidth: true
-                controlState: _top.filterContext.controlState
+                controlState: _top.filterContext ? _top.filterContext.controlState : null
                 maskController: _top.maskController
                 currentImage: _top.currentImage
                 settingKey: _top.brushSetting
