@@ -28,7 +28,6 @@ import "logic/SettingsRules.js" as SettingsRules
 import "logic/UsageEvents.js" as UsageEvents
 import "logic/WindowState.js" as WindowState
 import "logic/TitleBarRules.js" as TitleBarRules
-import "logic/BarRules.js" as BarRules
 
 // The application window. It creates every long-lived object of the user
 // interface, hosts every dialog and prompt and owns the persisted settings.
@@ -1607,8 +1606,13 @@ ApplicationWindow {
 
         // Whether the current image was developed from a camera-raw file.
         function isCurrentImageFromRaw(): bool {
-            return BarRules.isFromRawFile(_state.imageMetadata, imageUtils.rawFileFormats(),
-                                          (name) => imageUtils.getExtension(name))
+            const raws = imageUtils.rawFileFormats()
+            for (const key of ["XMP:RawFileName", "XMP:PreservedFileName"]) {
+                const name = WindowState.valueOr(_state.imageMetadata, key, "")
+                if (name && raws.indexOf(imageUtils.getExtension(String(name)).toLowerCase()) >= 0)
+                    return true
+            }
+            return false
         }
 
         function cleanRecentFiles() {

@@ -3,7 +3,6 @@
 //   pictora_render_icons <svg> <png> <size> [<x> <y> <w> <h>]
 //
 // Writes <png> at size x size and, beside it, the @2x file at twice the size.
-// A size of the form <width>x<height> gives a picture that is not square.
 // The optional rectangle is the part of the drawing's view box to render, so
 // that a small icon can fill its square with the drawing's strokes.
 
@@ -14,13 +13,13 @@
 #include <QSvgRenderer>
 #include <cstdio>
 
-static bool render(QSvgRenderer &svg, const QString &path, int width, int height)
+static bool render(QSvgRenderer &svg, const QString &path, int size)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter, QRectF(0, 0, width, height));
+    svg.render(&painter, QRectF(0, 0, size, size));
     painter.end();
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -47,14 +46,8 @@ int main(int argc, char **argv)
         svg.setViewBox(QRectF(atof(argv[4]), atof(argv[5]), atof(argv[6]), atof(argv[7])));
 
     const QString png = QString::fromLocal8Bit(argv[2]);
-    const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
-    const int width = size.first().toInt();
-    const int height = size.last().toInt();
-    if (size.size() > 2 || width <= 0 || height <= 0) {
-        std::fprintf(stderr, "bad size %s\n", argv[3]);
-        return 2;
-    }
+    const int size = atoi(argv[3]);
     const QFileInfo info(png);
     const QString png2x = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.png");
-    return render(svg, png, width, height) && render(svg, png2x, 2 * width, 2 * height) ? 0 : 1;
+    return render(svg, png, size) && render(svg, png2x, 2 * size) ? 0 : 1;
 }

@@ -389,40 +389,4 @@ Item {
             estimates = estimates.concat([[imageSize, model, kind, strength, outputSize]])
         }
     }
-
-    // ---- The preview's bottom bar, its before/after capture and the
-    // raw-workflow notice: the window's Vureruviz confirmation (its openings
-    // counted), the preview with its view mode, and the start-up object with
-    // the support site's address (unset unless a test sets it). They take the
-    // place of the objects of those names above.
-    QtObject {
-        objectName: "applyAutopilotToSelectedPrompt"
-        property int opened: 0
-        property int applied: 0
-        readonly property string message: "Are you sure you want to apply Vureruviz settings to all selected images?"
-        readonly property string info: "This will overwrite existing settings and cannot be undone."
-        function open() {
-            opened += 1
-        }
-        function applyClicked() {
-            applied += 1
-        }
-    }
-
-    QtObject {
-        objectName: "previewPanel"
-        property var faceSizes: []
-        property int progressState: 7
-        property rect inpaintBox: Qt.rect(0, 0, 0, 0)
-        property var maskController: null
-        property int viewMode: 0
-    }
-
-    QtObject {
-        objectName: "appContext"
-        readonly property int headerHeight: 49
-        readonly property bool isMac: false
-        readonly property bool isWindows: false
-        property string supportUrl: ""
-    }
 }

@@ -120,29 +120,6 @@ public:
         return generator;
     }
 
-    // Makes `name` under the folder the user's download folder (through the
-    // desktop's user-dirs file in a configuration folder of the tests' own);
-    // the folder itself is not made. An empty name restores the start's
-    // configuration folder. Returns the download folder's path.
-    Q_INVOKABLE QString useDownloadFolder(const QString &name)
-    {
-        static const QByteArray original = qgetenv("XDG_CONFIG_HOME");
-        if (name.isEmpty()) {
-            qputenv("XDG_CONFIG_HOME", original);
-            return {};
-        }
-        const QString config = m_dir.filePath(QStringLiteral("xdg-config"));
-        QDir().mkpath(config);
-        const QString folder = m_dir.filePath(name);
-        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
-        if (!dirs.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return {};
-        dirs.write("XDG_DOWNLOAD_DIR=\"" + folder.toUtf8() + "\"\n");
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-        return folder;
-    }
-
 private:
     QTemporaryDir m_dir;
 };
