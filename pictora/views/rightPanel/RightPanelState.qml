@@ -46,21 +46,29 @@ QtObject {
         const settings = controlState ? controlState.subjectSettings : undefined
         return settings && settings.model ? settings.model : "None"
     }
+    // The repair modes draw the strokes painted for the repair alone: the
+    // whole-image fill of an "All" selection would hide the photograph under
+    // the overlay before the first stroke.
     readonly property var subjectStrokes: {
         let strokes
-        if (internals.previewSubjectMaskHover)
+        let repairStrokes = false
+        if (internals.previewSubjectMaskHover) {
             strokes = internals.previewSubjectStrokes
-        else if (!controlState)
+        } else if (!controlState) {
             strokes = []
-        else if (editMode === RightPanel.EditMode.Inpaint)
+        } else if (editMode === RightPanel.EditMode.Inpaint) {
             strokes = controlState.currentInpaintStrokes
-        else if (editMode === RightPanel.EditMode.DustRemoval)
+            repairStrokes = true
+        } else if (editMode === RightPanel.EditMode.DustRemoval) {
             strokes = controlState.currentDustStrokes
-        else if (editMode === RightPanel.EditMode.GanRemoval)
+            repairStrokes = true
+        } else if (editMode === RightPanel.EditMode.GanRemoval) {
             strokes = controlState.currentHealStrokes
-        else
+            repairStrokes = true
+        } else {
             strokes = controlState.subjectSettings.strokes
-        return PanelRules.strokesWithFill(subjectModel, strokes)
+        }
+        return repairStrokes ? (strokes || []).slice() : PanelRules.strokesWithFill(subjectModel, strokes)
     }
     readonly property bool canUseSuperFocus: PanelRules.canUseSuperFocus(
         appContext.isMac, // qmllint disable unqualified

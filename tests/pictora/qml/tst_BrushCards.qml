@@ -378,6 +378,30 @@ Item {
             fuzzyCompare(mask.basicBrushSize, data.expected, 0.0001)
         }
 
+        // The Up and Down keys in the size field step in pixels as [ and ]
+        // do; Enter writes the size in brush units.
+        function test_sizeFieldKeys_data() {
+            return [
+                { tag: "Up from 200 px", units: 50, key: Qt.Key_Up, shown: "210" },
+                { tag: "Down from 200 px", units: 50, key: Qt.Key_Down, shown: "190" },
+                { tag: "Up from 500 px", units: 75, key: Qt.Key_Up, shown: "600" }
+            ]
+        }
+
+        function test_sizeFieldKeys(data) {
+            const card = subjectCard()
+            card.visible = true
+            wait(0)
+            mask.basicBrushSize = data.units
+            const slider = child(card, "basicBrushSizeSlider")
+            const field = slider.textField
+            field.forceActiveFocus()
+            keyClick(data.key)
+            compare(field.text, data.shown)
+            keyClick(Qt.Key_Return)
+            fuzzyCompare(mask.basicBrushSize, slider.unitsOf(Number(data.shown)), 0.0001)
+        }
+
         function test_sliderOnOtherImages() {
             const card = subjectCard()
             card.visible = true

@@ -709,6 +709,30 @@ TestCase {
         verify(panel.saveButtonActive, "none")
     }
 
+    // The overlay's strokes: an "All" selection is drawn as a whole-image
+    // fill, but a repair mode draws its own strokes only, so the photograph
+    // stays visible before the first stroke.
+    function test_strokesDrawnOverTheImage_data() {
+        return [
+            { tag: "selection", filter: "Denoise", mode: RightPanel.EditMode.Subject, shown: ["fill", "add"] },
+            { tag: "dust", filter: "Dust Removal", mode: RightPanel.EditMode.DustRemoval, shown: ["add"] },
+            { tag: "spot healing", filter: "GAN Removal", mode: RightPanel.EditMode.GanRemoval, shown: ["add"] },
+            { tag: "remove", filter: "Inpaint", mode: RightPanel.EditMode.Inpaint, shown: ["add"] }
+        ]
+    }
+
+    function test_strokesDrawnOverTheImage(data) {
+        makeStack([data.filter])
+        controls.setActiveCategory(data.filter)
+        controls.setSubjectSettings(data.filter, { "model": "All", "strokes": [{ "mode": "add" }] })
+        controls.currentDustStrokes = [{ "mode": "add" }]
+        controls.currentHealStrokes = [{ "mode": "add" }]
+        controls.currentInpaintStrokes = [{ "mode": "add" }]
+        priv().editMode = data.mode
+        compare(panel.subjectModel, "All")
+        compare(panel.subjectStrokes.map(stroke => stroke.mode), data.shown)
+    }
+
     // ---- Hover previews -----------------------------------------------------
 
     function test_hoverAsksForMissingMasks_data() {

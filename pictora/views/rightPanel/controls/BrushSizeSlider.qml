@@ -71,6 +71,11 @@ WLabeledPrettySlider {
     to: Math.max(1, Math.floor(_top.diameter(100)))
     label.color: BrisaStyle.color.lighterGray
 
+    // The Up and Down keys in the number field take the same pixel steps as
+    // [ and ]; Enter writes the size.
+    textField.increment: function(pixels) { return BrushRules.pixelsUp(pixels) }
+    textField.decrement: function(pixels) { return BrushRules.pixelsDown(pixels) }
+
     onSizeUnitsChanged: _top.showSize()
     onImageSizeChanged: _top.showSize()
     onVisibleChanged: if (visible) _top.showSize()
