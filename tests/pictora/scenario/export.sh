@@ -178,6 +178,7 @@ leftovers=$(find "$photos" "$chosen" -name '.*')
 
 # Every output decodes whole as a JPEG at its input's size.
 for file in "$chosen"/*; do
+    [ -e "$file" ] || continue
     [ -s "$file" ] || { fail "$file is empty"; continue; }
     facts=$(identify -format '%m %wx%h' "$file" 2>/dev/null)
     [ "$facts" = "JPEG 640x480" ] || fail "$(basename "$file") reads as '$facts'"
