@@ -3686,7 +3686,7 @@ private slots:
         switchEditMode(0);
         QVERIFY(toggle->property("visible").toBool());
         QCOMPARE(toggle->property("value").toInt(), 2);
-        evaluate(QStringLiteral("mainSettings.lastViewMode = 0"));
+        evaluate(QStringLiteral("appMenuHandler.switchView(0)"));
         QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 0);
         QCOMPARE(toggle->property("value").toInt(), 2);
         QCOMPARE(evaluate(QStringLiteral("mainSettings.lastViewMode")).toInt(), 2);
