@@ -1,5 +1,6 @@
 .pragma library
 .import "FilterControlRules.js" as FilterControlRules
+.import "PanelCards.js" as PanelCards
 
 // Rules of the long-render dialogs (Dudiradi ZER, Brisa, dust & scratch and
 // Vozid udizi) and their shared frame: the step names the engine reports,
@@ -148,17 +149,8 @@ function barFraction(progress, status, step, holdWord, startTime) {
 // source file (30 Mbit/s up, 100 Mbit/s down) and a padding.
 function cloudTimeText(estimatedSeconds, fileBytes) {
     const bytes = Math.max(0, Number(fileBytes) || 0)
-    const bits = bytes * 8
-    const upload = Math.ceil(bits / 30000000)
-    const download = Math.ceil(bits / 100000000)
-    const padding = Math.ceil(bits / 2000000) + 5
-    const total = Math.max(0, Number(estimatedSeconds) || 0) + upload + download + padding
-    const hours = Math.floor(total / 3600)
-    const minutes = Math.floor((total % 3600) / 60)
-    const seconds = total % 60
-    if (hours > 0)
-        return hours + "H" + (minutes > 0 ? " " + minutes + "MIN" : "")
-    return (minutes > 0 ? minutes + "MIN " : "") + (seconds > 0 ? seconds + "S" : "")
+    const estimate = Math.max(0, Number(estimatedSeconds) || 0)
+    return PanelCards.durationText(PanelCards.cloudSeconds(bytes, estimate))
 }
 
 // ---- Where a render may run -------------------------------------------------------
