@@ -1605,14 +1605,13 @@ ApplicationWindow {
         }
 
         // Whether the current image was developed from a camera-raw file.
+        // Reads the metadata from the image data itself: while the data's
+        // change is being handled, `_state.imageMetadata` may still hold the
+        // previous image's.
         function isCurrentImageFromRaw(): bool {
-            const raws = imageUtils.rawFileFormats()
-            for (const key of ["XMP:RawFileName", "XMP:PreservedFileName"]) {
-                const name = WindowState.valueOr(_state.imageMetadata, key, "")
-                if (name && raws.indexOf(imageUtils.getExtension(String(name)).toLowerCase()) >= 0)
-                    return true
-            }
-            return false
+            return EditingScreen.imageFromRaw(WindowState.valueOr(_state.imageData, "metadata", {}),
+                                              imageUtils.rawFileFormats(),
+                                              name => imageUtils.getExtension(name))
         }
 
         function cleanRecentFiles() {
@@ -1832,12 +1831,13 @@ ApplicationWindow {
         // The raw-workflow notice, once per run, for a raw-developed image
         // handed over by the catalogue host.
         function showLRNotice() {
-            if (_state.isExporting || _state.isSaving)
-                return
-            const host = tIntegrations.pluginTrackingID // qmllint disable unqualified
-            if (!EditingScreen.rawNoticeApplies(host, mainSettings.promptRawLRC, mainSettings.showHelpPrompts,
-                                                WindowState.valueOr(_state.imageMetadata, "EXIF:Model", ""),
-                                                isCurrentImageFromRaw(), lightroomNoticeShown))
+            if (!EditingScreen.rawNoticeShows({
+                    "exporting": _state.isExporting, "saving": _state.isSaving,
+                    "host": tIntegrations.pluginTrackingID, // qmllint disable unqualified
+                    "promptRaw": mainSettings.promptRawLRC, "helpPrompts": mainSettings.showHelpPrompts,
+                    "metadata": WindowState.valueOr(_state.imageData, "metadata", {}),
+                    "rawFormats": imageUtils.rawFileFormats(),
+                    "extensionOf": name => imageUtils.getExtension(name), "alreadyShown": lightroomNoticeShown }))
                 return
             lightroomNotice.visible = true
             lightroomNoticeShown = true
@@ -2499,8 +2499,10 @@ ApplicationWindow {
         LightroomNotice {
             id: lightroomNotice
             objectName: "lightroomNotice"
-            x: 8
-            y: previewPanelLayout.y + 56
+            anchors.top: previewPanelLayout.top
+            anchors.topMargin: 56
+            anchors.left: previewPanelLayout.left
+            anchors.leftMargin: 8
             z: 1
         }
 

@@ -2,7 +2,8 @@
 //
 //   pictora_render_icons <svg> <png> <size> [<x> <y> <w> <h>]
 //
-// Writes <png> at size x size and, beside it, the @2x file at twice the size.
+// Writes <png> at size x size (or at the width and height of a size given as
+// "<width>x<height>") and, beside it, the @2x file at twice the size.
 // The optional rectangle is the part of the drawing's view box to render, so
 // that a small icon can fill its square with the drawing's strokes.
 
@@ -10,16 +11,19 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSize>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <cstdio>
 
-static bool render(QSvgRenderer &svg, const QString &path, int size)
+static bool render(QSvgRenderer &svg, const QString &path, QSize size)
 {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter, QRectF(0, 0, size, size));
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    svg.render(&painter, QRectF(QPointF(0, 0), size));
     painter.end();
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -46,7 +50,12 @@ int main(int argc, char **argv)
         svg.setViewBox(QRectF(atof(argv[4]), atof(argv[5]), atof(argv[6]), atof(argv[7])));
 
     const QString png = QString::fromLocal8Bit(argv[2]);
-    const int size = atoi(argv[3]);
+    const QStringList sides = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
+    const QSize size(sides.first().toInt(), sides.last().toInt());
+    if (sides.size() > 2 || size.isEmpty()) {
+        std::fprintf(stderr, "bad size %s\n", argv[3]);
+        return 2;
+    }
     const QFileInfo info(png);
     const QString png2x = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.png");
     return render(svg, png, size) && render(svg, png2x, 2 * size) ? 0 : 1;

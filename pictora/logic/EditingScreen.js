@@ -253,3 +253,49 @@ function rawNoticeApplies(host, promptRaw, helpPrompts, cameraModel, fromRaw, al
         return false
     return !!fromRaw && !alreadyShown
 }
+
+// Whether the image was developed from a camera-raw file: its metadata names
+// the raw file it came from ("XMP:RawFileName", else the name the host kept
+// in "XMP:PreservedFileName") with an extension in `rawFormats`.
+// `extensionOf(name)` gives a name's extension as `rawFormats` holds them;
+// it is lower-cased again here. An absent map, absent keys and empty names
+// give false.
+function imageFromRaw(metadata, rawFormats, extensionOf) {
+    const meta = metadata && typeof metadata === "object" ? metadata : {}
+    const raws = listMap(rawFormats, ext => String(ext).toLowerCase())
+    for (const key of ["XMP:RawFileName", "XMP:PreservedFileName"]) {
+        const name = meta[key]
+        if (name === undefined || name === null || String(name) === "")
+            continue
+        if (raws.indexOf(String(extensionOf(String(name)) ?? "").toLowerCase()) >= 0)
+            return true
+    }
+    return false
+}
+
+// Whether the window shows the raw-workflow notice for the image data that
+// just arrived. facts: {exporting, saving, host, promptRaw, helpPrompts,
+// metadata, rawFormats, extensionOf, alreadyShown}. Nothing shows while an
+// export runs or the save dialog is up; a later arrival may still show it.
+function rawNoticeShows(facts) {
+    const f = facts && typeof facts === "object" ? facts : {}
+    if (f.exporting || f.saving)
+        return false
+    const meta = f.metadata && typeof f.metadata === "object" ? f.metadata : {}
+    const model = meta["EXIF:Model"] === undefined ? "" : meta["EXIF:Model"]
+    return rawNoticeApplies(f.host, f.promptRaw, f.helpPrompts, model,
+                            imageFromRaw(meta, f.rawFormats, f.extensionOf), f.alreadyShown)
+}
+
+// The help article on sending the raw file itself, on the help site.
+const rawNoticeArticlePath = "/article/134-the-recommended-raw-workflow-in-lightroom-classic"
+
+// The notice's "Learn more" address: the article on the help site `site`;
+// empty when the site is unset or not a plain https address (no query,
+// fragment or blank inside).
+function rawNoticeLink(site) {
+    const base = typeof site === "string" ? site.trim() : ""
+    if (!/^https:\/\/[^\s\/?#]+(\/[^\s?#]*)?$/i.test(base))
+        return ""
+    return base.replace(/\/+$/, "") + rawNoticeArticlePath
+}

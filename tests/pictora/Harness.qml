@@ -35,6 +35,8 @@ Item {
         readonly property int headerHeight: 49
         readonly property bool isMac: false
         readonly property bool isWindows: false
+        // The help site's address; empty as in a build without one.
+        property string docsUrl: ""
     }
 
     // The window's settings: the real table, on a store of the test's own

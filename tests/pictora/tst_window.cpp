@@ -5851,6 +5851,49 @@ private slots:
         QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 5);
         QTest::qWait(100);
     }
+
+    // A host's copy developed from a raw file brings the raw-workflow notice
+    // once per run, over the top-left of the preview, only for the catalogue
+    // host and only for a raw-derived copy.
+    void rawWorkflowNotice_data()
+    {
+        QTest::addColumn<QString>("hostId");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("catalogue host") << "Adobe Lightroom Classic" << true;
+        QTest::newRow("other host") << "Adobe Photoshop" << false;
+        QTest::newRow("stand-alone") << "" << false;
+    }
+
+    void rawWorkflowNotice()
+    {
+        QFETCH(QString, hostId);
+        QFETCH(bool, shows);
+        QVERIFY(loadWindowWithHost(QStringLiteral("isPluginMode = true; pluginTrackingID = \"%1\"").arg(hostId)));
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/copy.tif\"])")));
+        QTRY_VERIFY(evaluate(QStringLiteral("visibleControls.visible")).toBool());
+        const auto handOverCopy = [this](const QString &metadata) {
+            evaluate(QStringLiteral("tIntegrations.imagedata = ({ \"metadata\": %1 })").arg(metadata));
+        };
+        const auto noticeShown = [this] { return evaluate(QStringLiteral("lightroomNotice.visible")).toBool(); };
+        QVERIFY(!noticeShown());
+        handOverCopy(QStringLiteral("{ \"XMP:RawFileName\": \"copy.tif\" }"));
+        QVERIFY(!noticeShown());
+        handOverCopy(QStringLiteral("{ \"XMP:RawFileName\": \"DSC_0001.NEF\" }"));
+        QCOMPARE(noticeShown(), shows);
+        QCOMPARE(evaluate(QStringLiteral("_private.lightroomNoticeShown")).toBool(), shows);
+        if (!shows)
+            return;
+        QCOMPARE(evaluate(QStringLiteral("lightroomNotice.mapToItem(previewPanelLayout, 0, 0)")).toPointF(),
+                 QPointF(8, 56));
+        QVERIFY(evaluate(QStringLiteral("lightroomNotice.z")).toReal() >= 1);
+        // Closed, it stays away for the rest of the run.
+        QVERIFY(QMetaObject::invokeMethod(object(QStringLiteral("lightroomNotice"))
+                                              ->findChild<QObject *>(QStringLiteral("closeButton")), "clicked"));
+        QVERIFY(!noticeShown());
+        handOverCopy(QStringLiteral("{ \"XMP:PreservedFileName\": \"DSC_0002.nef\" }"));
+        QVERIFY(!noticeShown());
+        QCOMPARE(settingsObject()->property("promptRawLRC").toBool(), true);
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th

@@ -320,4 +320,95 @@ TestCase {
         compare(Rules.rawNoticeApplies(data.host, data.promptRaw, data.help, data.model, data.raw, data.shown),
                 data.applies)
     }
+
+    // The reader's extension: the part after the last dot, as it is; the
+    // rule lower-cases it itself.
+    function extensionAsWritten(name) {
+        const dot = name.lastIndexOf(".")
+        return dot < 0 ? "" : name.slice(dot + 1)
+    }
+
+    function test_imageFromRaw_data() {
+        return [
+            { tag: "no metadata", meta: undefined, raw: false },
+            { tag: "empty metadata", meta: {}, raw: false },
+            { tag: "raw name, upper case", meta: { "XMP:RawFileName": "x.NEF" }, raw: true },
+            { tag: "raw name, lower case", meta: { "XMP:RawFileName": "x.nef" }, raw: true },
+            { tag: "empty raw name falls through", meta: { "XMP:RawFileName": "", "XMP:PreservedFileName": "x.CR2" },
+              raw: true },
+            { tag: "non-raw raw name falls through",
+              meta: { "XMP:RawFileName": "x.tif", "XMP:PreservedFileName": "x.cr2" }, raw: true },
+            { tag: "non-raw raw name alone", meta: { "XMP:RawFileName": "x.tif" }, raw: false },
+            { tag: "non-raw preserved name", meta: { "XMP:RawFileName": "", "XMP:PreservedFileName": "x.jpg" },
+              raw: false },
+            { tag: "no extension", meta: { "XMP:RawFileName": "NEF" }, raw: false },
+            { tag: "null name", meta: { "XMP:RawFileName": null }, raw: false },
+            { tag: "only the other keys", meta: { "EXIF:Model": "X-T4", "FileName": "x.NEF" }, raw: false },
+        ]
+    }
+
+    function test_imageFromRaw(data) {
+        compare(Rules.imageFromRaw(data.meta, ["nef", "cr2", "dng"], extensionAsWritten), data.raw)
+    }
+
+    // The same test on the real list and extension of the image utilities.
+    function test_imageFromRawWithImageUtils() {
+        const raws = imageUtils.rawFileFormats() // qmllint disable unqualified
+        const ext = name => imageUtils.getExtension(name) // qmllint disable unqualified
+        verify(Rules.imageFromRaw({ "XMP:RawFileName": "x.NEF" }, raws, ext))
+        verify(Rules.imageFromRaw({ "XMP:RawFileName": "x.tif", "XMP:PreservedFileName": "DSC_0001.Nef" }, raws, ext))
+        verify(!Rules.imageFromRaw({ "XMP:RawFileName": "x.tif", "XMP:PreservedFileName": "x.jpg" }, raws, ext))
+    }
+
+    function test_rawNoticeShows_data() {
+        return [
+            { tag: "raw copy from the host", changes: {}, shows: true },
+            { tag: "while exporting", changes: { exporting: true }, shows: false },
+            { tag: "while saving", changes: { saving: true }, shows: false },
+            { tag: "stand-alone", changes: { host: "" }, shows: false },
+            { tag: "other host", changes: { host: "Adobe Photoshop" }, shows: false },
+            { tag: "host name in another case", changes: { host: "adobe lightroom classic" }, shows: false },
+            { tag: "raw prompt off", changes: { promptRaw: false }, shows: false },
+            { tag: "help prompts off", changes: { helpPrompts: false }, shows: false },
+            { tag: "unsupported camera", changes: { metadata: { "XMP:RawFileName": "x.NEF", "EXIF:Model": "NIKON Z 9" } },
+              shows: false },
+            { tag: "other camera", changes: { metadata: { "XMP:RawFileName": "x.NEF", "EXIF:Model": "NIKON Z 8" } },
+              shows: true },
+            { tag: "not from a raw file", changes: { metadata: { "XMP:RawFileName": "x.tif" } }, shows: false },
+            { tag: "preserved raw name", changes: { metadata: { "XMP:RawFileName": "", "XMP:PreservedFileName": "x.dng" } },
+              shows: true },
+            { tag: "no metadata", changes: { metadata: undefined }, shows: false },
+            { tag: "already shown this run", changes: { alreadyShown: true }, shows: false },
+        ]
+    }
+
+    function test_rawNoticeShows(data) {
+        const facts = { exporting: false, saving: false, host: "Adobe Lightroom Classic", promptRaw: true,
+                        helpPrompts: true, metadata: { "XMP:RawFileName": "x.NEF" }, rawFormats: ["nef", "dng"],
+                        extensionOf: extensionAsWritten, alreadyShown: false }
+        for (const key in data.changes)
+            facts[key] = data.changes[key]
+        compare(Rules.rawNoticeShows(facts), data.shows)
+    }
+
+    function test_rawNoticeLink_data() {
+        const article = "/article/134-the-recommended-raw-workflow-in-lightroom-classic"
+        return [
+            { tag: "site", site: "https://help.example.com", link: "https://help.example.com" + article },
+            { tag: "trailing slash", site: "https://help.example.com/", link: "https://help.example.com" + article },
+            { tag: "site with a folder", site: "https://example.com/help", link: "https://example.com/help" + article },
+            { tag: "blanks around", site: " https://help.example.com ", link: "https://help.example.com" + article },
+            { tag: "unset", site: "", link: "" },
+            { tag: "absent", site: undefined, link: "" },
+            { tag: "http", site: "http://help.example.com", link: "" },
+            { tag: "other scheme", site: "file:///srv/help", link: "" },
+            { tag: "no host", site: "https://", link: "" },
+            { tag: "query", site: "https://help.example.com?x=1", link: "" },
+            { tag: "blank inside", site: "https://help.example.com/a b", link: "" },
+        ]
+    }
+
+    function test_rawNoticeLink(data) {
+        compare(Rules.rawNoticeLink(data.site), data.link)
+    }
 }
