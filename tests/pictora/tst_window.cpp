@@ -5878,6 +5878,13 @@ private slots:
         QVERIFY(!noticeShown());
         handOverCopy(QStringLiteral("{ \"XMP:RawFileName\": \"copy.tif\" }"));
         QVERIFY(!noticeShown());
+        // Not while the export dialog is up; the next copy may still bring it.
+        evaluate(QStringLiteral("saveDialog.visible = true"));
+        QVERIFY(evaluate(QStringLiteral("_state.isSaving")).toBool());
+        handOverCopy(QStringLiteral("{ \"XMP:RawFileName\": \"DSC_0001.NEF\" }"));
+        evaluate(QStringLiteral("saveDialog.visible = false"));
+        QVERIFY(!noticeShown());
+        QVERIFY(!evaluate(QStringLiteral("_private.lightroomNoticeShown")).toBool());
         handOverCopy(QStringLiteral("{ \"XMP:RawFileName\": \"DSC_0001.NEF\" }"));
         QCOMPARE(noticeShown(), shows);
         QCOMPARE(evaluate(QStringLiteral("_private.lightroomNoticeShown")).toBool(), shows);

@@ -27,17 +27,23 @@ Rectangle {
     QtObject {
         id: _private
 
+        // The card stays up whether or not the browser opens.
         function learnMore(): void {
-            if (_state.articleLink === "") {
+            if (_state.articleLink === "")
                 console.warn("No https help site is set: the raw workflow article cannot be opened")
-                return
-            }
-            BrisaStyle.openWebAddress(_state.articleLink)
+            else
+                BrisaStyle.openWebAddress(_state.articleLink)
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
+        }
+
+        function hide(): void {
+            _top.visible = false
+            globalFocus.forceActiveFocus() // qmllint disable unqualified
         }
 
         function dontShowAgain(): void {
             mainSettings.promptRawLRC = false // qmllint disable unqualified
-            _top.visible = false
+            hide()
         }
     }
 
@@ -53,7 +59,7 @@ Rectangle {
     TCloseButton {
         objectName: "closeIcon"
         z: 1
-        onClose: _top.visible = false
+        onClose: _private.hide()
     }
 
     Column {
@@ -129,7 +135,7 @@ Rectangle {
                 type: WButton.Type.Secondary
                 size: WButton.Size.Compact
                 text: "Close"
-                onClicked: _top.visible = false
+                onClicked: _private.hide()
             }
         }
 
