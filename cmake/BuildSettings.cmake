@@ -21,6 +21,7 @@ vorne_build_setting(VORNE_ORGANIZATION_DOMAIN "Web domain of the organisation")
 vorne_build_setting(VORNE_DOCS_URL "Base address of the documentation site")
 vorne_build_setting(VORNE_TUTORIALS_URL "Address of the tutorial video channel")
 vorne_build_setting(VORNE_ACCOUNT_URL "Base address of the account and community pages")
+vorne_build_setting(VORNE_SUPPORT_URL "Base address of the support site (https only)")
 # Usage events are posted to the event address, feature flags read from the
 # flag address (with the web-service key); cloud time estimates are asked of
 # the cloud address. Without an address the matching request is never made.

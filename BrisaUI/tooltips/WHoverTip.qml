@@ -46,7 +46,11 @@ Item {
         // Id of the last tip this hover tip showed.
         property var lastTipId: -1
 
-        function currentPlane(): WTooltipPlane {
+        // Typed var, not the plane's own type: a method whose return type is
+        // a QML-declared type keeps a pointer to that type's metatype, which
+        // the engine frees when it drops the type from its cache while no
+        // plane exists yet (a crash in Qt 6.4 on the next object made).
+        function currentPlane(): var {
             const plane = _top.plane ? _top.plane : BrisaStyle.tooltipPlane
             return plane ? plane as WTooltipPlane : null
         }

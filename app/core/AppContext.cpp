@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QUrl>
 
 #include "AppIdentity.h"
 #include "BuildConfig.h"
@@ -60,6 +61,19 @@ QString AppContext::tutorialsUrl() const
 QString AppContext::accountUrl() const
 {
     return QString::fromUtf8(BuildConfig::accountUrl);
+}
+
+QString AppContext::supportUrl() const
+{
+    return httpsOnly(QString::fromUtf8(BuildConfig::supportUrl));
+}
+
+QString AppContext::httpsOnly(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return {};
+    return address.trimmed();
 }
 
 QString AppContext::copyrightYear() const

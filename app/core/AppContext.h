@@ -37,6 +37,8 @@ class AppContext : public QObject
     // empty: no such links.
     Q_PROPERTY(QString tutorialsUrl READ tutorialsUrl CONSTANT)
     Q_PROPERTY(QString accountUrl READ accountUrl CONSTANT)
+    // Base address of the support site (https only); empty: no support links.
+    Q_PROPERTY(QString supportUrl READ supportUrl CONSTANT)
     Q_PROPERTY(QString modelDirectory READ modelDirectory CONSTANT)
     Q_PROPERTY(QString logDirectory READ logDirectory CONSTANT)
     Q_PROPERTY(QString presetsDirectory READ presetsDirectory CONSTANT)
@@ -70,6 +72,9 @@ public:
     QString docsUrl() const;
     QString tutorialsUrl() const;
     QString accountUrl() const;
+    QString supportUrl() const;
+    // The address when it is an https address with a host, else empty.
+    static QString httpsOnly(const QString &address);
     QString modelDirectory() const { return m_modelDirectory; }
     QString logDirectory() const { return m_logDirectory; }
     QString presetsDirectory() const { return m_presetsDirectory; }

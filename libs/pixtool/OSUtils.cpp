@@ -268,6 +268,12 @@ bool OSUtils::openFolder(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromEncoded(address));
 }
 
+bool OSUtils::makeFolder(const QString &path)
+{
+    const QString local = TImageUtils::toLocalPath(path);
+    return !local.isEmpty() && FileNames::mkpath(local);
+}
+
 void OSUtils::showFileInGraphicalShell(const QString &path)
 {
     const QString local = TImageUtils::toLocalPath(path);

@@ -89,6 +89,9 @@ public:
     // Opens a folder (or the folder of a file) in the desktop's file manager;
     // false when it does not exist or nothing opened it.
     Q_INVOKABLE static bool openFolder(const QString &path);
+    // Makes a folder (a path or a "file:" URL text) with the folders above
+    // it; true when it is a folder afterwards.
+    Q_INVOKABLE static bool makeFolder(const QString &path);
     // The Qt keyboard-modifier bits held now.
     Q_INVOKABLE static int keyboardModifiers();
     // The pointer's position on the screen, in logical pixels.

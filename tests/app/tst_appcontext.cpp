@@ -78,6 +78,32 @@ private slots:
         QCOMPARE(object->property("notMac").toBool(), true);
     }
 
+    // The support site's address is taken only as an https address with a
+    // host; anything else switches the support links off.
+    void supportAddressIsHttpsOnly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("https") << "https://support.example.org" << "https://support.example.org";
+        QTest::newRow("https with path") << " https://example.org/help " << "https://example.org/help";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain http") << "http://support.example.org" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("no host") << "https://" << "";
+        QTest::newRow("bare word") << "support" << "";
+    }
+
+    void supportAddressIsHttpsOnly()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, kept);
+        QCOMPARE(AppContext::httpsOnly(address), kept);
+        // The build's own setting passes the same check.
+        auto context = makeContext();
+        QCOMPARE(context->supportUrl(), AppContext::httpsOnly(context->supportUrl()));
+    }
+
     void writablePropertiesNotifyOnlyOnChange()
     {
         auto context = makeContext();

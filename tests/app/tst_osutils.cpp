@@ -415,6 +415,29 @@ private slots:
         thread.wait();
     }
 
+    // A folder is made with the folders above it, from a path or a file
+    // address (a space and a non-ASCII letter included); a place under a
+    // regular file cannot hold one.
+    void makeFolderMakesTheWholePath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString nested = dir.filePath(QStringLiteral("Down loads/\u00e9t\u00e9/x"));
+        QVERIFY(OSUtils::makeFolder(nested));
+        QVERIFY(QFileInfo(nested).isDir());
+        QVERIFY(OSUtils::makeFolder(nested));
+        const QString byAddress = dir.filePath(QStringLiteral("by address/y"));
+        QVERIFY(OSUtils::makeFolder(QUrl::fromLocalFile(byAddress).toString()));
+        QVERIFY(QFileInfo(byAddress).isDir());
+
+        QFile file(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!OSUtils::makeFolder(dir.filePath(QStringLiteral("plain/sub"))));
+        QVERIFY(!OSUtils::makeFolder(file.fileName()));
+        QVERIFY(!OSUtils::makeFolder(QString()));
+    }
+
     // Only an existing folder, or the folder of an existing file, is handed
     // to the desktop.
     void openFolderRefusesWhatIsNotThere_data()

@@ -37,6 +37,8 @@ Item {
         readonly property bool isWindows: false
         // The help site's address; empty as in a build without one.
         property string docsUrl: ""
+        // The support site's address: unset unless a test sets it.
+        property string supportUrl: ""
     }
 
     // The window's settings: the real table, on a store of the test's own
@@ -134,6 +136,8 @@ Item {
         property int progressState: 7
         property rect inpaintBox: Qt.rect(0, 0, 0, 0)
         property var maskController: null
+        // The shown comparison view: ImagePreview.ViewMode (0 is the single view).
+        property int viewMode: 0
     }
 
     QtObject {
@@ -389,6 +393,22 @@ Item {
             estimateCalls = estimateCalls.concat([[imageSize.width, imageSize.height, model, kind, strength,
                                                    outputSize.width, outputSize.height]])
             estimates = estimates.concat([[imageSize, model, kind, strength, outputSize]])
+        }
+    }
+
+    // ---- The preview's bottom bar: the window's Vureruviz confirmation for
+    // the selected images, its openings and applies counted.
+    QtObject {
+        objectName: "applyAutopilotToSelectedPrompt"
+        property int opened: 0
+        property int applied: 0
+        readonly property string message: "Are you sure you want to apply Vureruviz settings to all selected images?"
+        readonly property string info: "This will overwrite existing settings and cannot be undone."
+        function open() {
+            opened += 1
+        }
+        function applyClicked() {
+            applied += 1
         }
     }
 }

@@ -120,6 +120,42 @@ public:
         return generator;
     }
 
+    // Makes `name` under the folder (or `name` itself when absolute) the
+    // user's download folder (through the desktop's user-dirs file in a
+    // configuration folder of the tests' own); the folder itself is not made.
+    // An empty name restores the start's configuration folder. Returns the
+    // download folder's path.
+    Q_INVOKABLE QString useDownloadFolder(const QString &name)
+    {
+        static const QByteArray original = qgetenv("XDG_CONFIG_HOME");
+        if (name.isEmpty()) {
+            qputenv("XDG_CONFIG_HOME", original);
+            return {};
+        }
+        const QString config = m_dir.filePath(QStringLiteral("xdg-config"));
+        QDir().mkpath(config);
+        const QString folder = QDir::isAbsolutePath(name) ? name : m_dir.filePath(name);
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        if (!dirs.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + folder.toUtf8() + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        return folder;
+    }
+
+    // Makes `name` in the folder as a folder nobody may write into; true when made.
+    Q_INVOKABLE bool makeReadOnlyFolder(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        return QDir().mkpath(path)
+               && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    }
+
+    // Removes the file at `path`; true when it was there and is gone.
+    Q_INVOKABLE bool remove(const QString &path) { return QFile::remove(path); }
+
 private:
     QTemporaryDir m_dir;
 };
