@@ -149,11 +149,12 @@ function captureLinkText(isMac, saved) {
 
 // ---- Help addresses ----
 
-// A support article's address: the site (https only) and the article's
-// path; "" without a usable site.
+// A support article's address: the site and the article's path; "" when
+// the site is unset or not a plain https address (no query, fragment or
+// blank inside).
 function supportLink(site, article) {
-    const base = String(site ?? "").trim()
-    if (!/^https:\/\/[^\s\/?#]+/i.test(base))
+    const base = typeof site === "string" ? site.trim() : ""
+    if (!/^https:\/\/[^\s\/?#]+(\/[^\s?#]*)?$/i.test(base))
         return ""
     return base.replace(/\/+$/, "") + article
 }

@@ -3,6 +3,7 @@
 // subtitle bar, the image menu, the preferences' section memory, the update
 // dialog's choice, the open dialog's name filter and a shared image's data.
 .pragma library
+.import "BarRules.js" as BarRules
 
 // Width of the right column and of the border before it.
 const rightColumnWidth = 272
@@ -287,15 +288,11 @@ function rawNoticeShows(facts) {
                             imageFromRaw(meta, f.rawFormats, f.extensionOf), f.alreadyShown)
 }
 
-// The help article on sending the raw file itself, on the help site.
+// The support article on sending the raw file itself.
 const rawNoticeArticlePath = "/article/134-the-recommended-raw-workflow-in-lightroom-classic"
 
-// The notice's "Learn more" address: the article on the help site `site`;
-// empty when the site is unset or not a plain https address (no query,
-// fragment or blank inside).
+// The notice's "Learn more" address: the article on the support site `site`
+// ("" without a usable site).
 function rawNoticeLink(site) {
-    const base = typeof site === "string" ? site.trim() : ""
-    if (!/^https:\/\/[^\s\/?#]+(\/[^\s?#]*)?$/i.test(base))
-        return ""
-    return base.replace(/\/+$/, "") + rawNoticeArticlePath
+    return BarRules.supportLink(site, rawNoticeArticlePath)
 }

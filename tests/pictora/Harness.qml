@@ -35,8 +35,6 @@ Item {
         readonly property int headerHeight: 49
         readonly property bool isMac: false
         readonly property bool isWindows: false
-        // The help site's address; empty as in a build without one.
-        property string docsUrl: ""
         // The support site's address: unset unless a test sets it.
         property string supportUrl: ""
     }

@@ -21,7 +21,7 @@ Rectangle {
         id: _state
         readonly property string picture: appContext.isMac ? "qrc:/images/pie-mac.png" // qmllint disable unqualified
                                                            : "qrc:/images/pie-win.png"
-        readonly property string articleLink: EditingScreen.rawNoticeLink(appContext.docsUrl) // qmllint disable unqualified
+        readonly property string articleLink: EditingScreen.rawNoticeLink(appContext.supportUrl) // qmllint disable unqualified
     }
 
     QtObject {
@@ -30,7 +30,7 @@ Rectangle {
         // The card stays up whether or not the browser opens.
         function learnMore(): void {
             if (_state.articleLink === "")
-                console.warn("No https help site is set: the raw workflow article cannot be opened")
+                console.warn("No https support site is set: the raw workflow article cannot be opened")
             else
                 BrisaStyle.openWebAddress(_state.articleLink)
             globalFocus.forceActiveFocus() // qmllint disable unqualified

@@ -45,7 +45,7 @@ Item {
 
         function init() {
             urlRecorder.clear() // qmllint disable unqualified
-            appContext.docsUrl = "" // qmllint disable unqualified
+            appContext.supportUrl = "" // qmllint disable unqualified
             mainSettings.promptRawLRC = true // qmllint disable unqualified
         }
 
@@ -155,10 +155,10 @@ Item {
         }
 
         function test_learnMore(data) {
-            appContext.docsUrl = data.site // qmllint disable unqualified
+            appContext.supportUrl = data.site // qmllint disable unqualified
             const scene = shownScene()
             if (data.opened.length === 0)
-                ignoreWarning(/No https help site is set/)
+                ignoreWarning(/No https support site is set/)
             mouseClick(child(scene, "learnMoreButton"))
             compare(urlRecorder.urls, data.opened) // qmllint disable unqualified
             verify(scene.notice.visible)
