@@ -91,11 +91,13 @@ TileOp textOp(const OpContext &filter)
             thread_local TileBuffer lumaBuffer, keptBuffer, blurBuffer, baseBuffer;
             cv::Mat &luma = lumaBuffer.get(in.size(), CV_32F);
             lumaOf(in, luma);
-            // kept: the luma through the round trip; blur: the same with the
-            // Gaussian at twice the size in between.
+            // The colour through the round trip; kept, the luma through it,
+            // is the luma of that (every step is linear); blur, the luma with
+            // the Gaussian at twice the size in between.
+            cv::sepFilter2D(in, out, CV_32F, roundTrip, roundTrip, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
             cv::Mat &kept = keptBuffer.get(in.size(), CV_32F);
+            lumaOf(out, kept);
             cv::Mat &blur = blurBuffer.get(in.size(), CV_32F);
-            cv::sepFilter2D(luma, kept, CV_32F, roundTrip, roundTrip, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
             cv::sepFilter2D(luma, blur, CV_32F, blurTrip, blurTrip, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
             ctxp->checkCancel();
             // y1 = y + amount * (y - blur(y)), then y2 = y1 + 0.6 s (y1 - guided(y1));
@@ -110,7 +112,6 @@ TileOp textOp(const OpContext &filter)
             cv::Mat &base = baseBuffer.get(in.size(), CV_32F);
             guidedSmooth(blur, base, 6, 0.05 * 0.05);
             ctxp->checkCancel();
-            cv::sepFilter2D(in, out, CV_32F, roundTrip, roundTrip, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
             for (int r = 0; r < out.rows; ++r) {
                 const float *pk = kept.ptr<float>(r), *p1 = blur.ptr<float>(r), *pg = base.ptr<float>(r);
                 float *po = out.ptr<float>(r);
