@@ -54,7 +54,8 @@ cv::Mat lanczosRoundTripKernel()
 // the original size: the response of the three steps to one lit pixel.
 cv::Mat roundTripKernel(double sigma)
 {
-    constexpr int n = 64, centre = 32, half = 8;
+    // Taps beyond five pixels are below 2e-5: left out.
+    constexpr int n = 64, centre = 32, half = 5;
     cv::Mat impulse = cv::Mat::zeros(1, n, CV_32F);
     impulse.at<float>(centre) = 1.f;
     cv::Mat up, blurred, down;
@@ -81,7 +82,7 @@ TileOp textOp(const OpContext &filter)
         // Strokes are refined as on the luma at twice the tile's size (an
         // unsharp mask, then the detail over a guided smoothing), and the
         // change of the luma comes back at the tile's size. The linear steps
-        // (Lanczos up, the Gaussian, area down) are each one 9- or 17-tap
+        // (Lanczos up, the Gaussian, area down) are each one 9- or 11-tap
         // filter at the tile's own size; the guided smoothing, whose
         // coefficients vary slowly, is taken at the tile's size too (half the
         // radius), which moves the result by far less than a grey level.
