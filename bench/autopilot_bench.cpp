@@ -4,6 +4,8 @@
 //   autopilot_bench stages IN [N]   each measurement on its own: wall and CPU ms
 //   autopilot_bench analyse IN [N]  one whole analysis at a time, as the engine runs it
 //   autopilot_bench pair IN [N]     two analyses at once (the command-line mode's pool)
+//   autopilot_bench text IN...      the text reading of each image, and how many
+//                                   read as text (the photograph set has none)
 //   autopilot_bench labels TABLE [DIR] [-v]
 //                                   agreement with a labelled set of photographs,
 //                                   and what the proposed lighting and colour do;
@@ -475,13 +477,34 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
     return 0;
 }
 
+// The text reading of each image: one line per image, then the count of
+// those that read as text.
+int runText(int argc, char **argv)
+{
+    int withText = 0, images = 0;
+    for (int i = 2; i < argc; ++i) {
+        const cv::Mat pixels = readRgb(QString::fromLocal8Bit(argv[i]));
+        if (pixels.empty()) {
+            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            return 1;
+        }
+        const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
+        const autopilot::TextEstimate text = autopilot::detectText(image);
+        ++images;
+        withText += text.exists;
+        std::printf("%-5s lines=%d characters=%d %s\n", text.exists ? "TEXT" : "-", text.lines, text.characters, argv[i]);
+    }
+    std::printf("%d of %d images read as text\n", withText, images);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "labels") == 0) {
@@ -490,6 +513,8 @@ int main(int argc, char **argv)
         const QString dir = rest > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/usr/share/doc/opencv-doc/examples");
         return runLabels(QString::fromLocal8Bit(argv[2]), dir, verbose);
     }
+    if (std::strcmp(argv[1], "text") == 0)
+        return runText(argc, argv);
     cv::Mat bgr = cv::imread(argv[2], cv::IMREAD_UNCHANGED);
     if (bgr.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);

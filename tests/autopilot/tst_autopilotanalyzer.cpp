@@ -127,6 +127,8 @@ private slots:
     void pagesAndPaintings();
     void busyPicturesHoldNoText_data();
     void busyPicturesHoldNoText();
+    void texturesHoldNoText_data();
+    void texturesHoldNoText();
     void smearedPhotographsGetTheMotionSharpen_data();
     void smearedPhotographsGetTheMotionSharpen();
     void everyCategoryHasTheSixKeys();
@@ -771,6 +773,8 @@ void TestAutoPilotAnalyzer::busyPicturesHoldNoText_data()
     QTest::newRow("graffiti, noisy") << "data/graf1.png" << 1.0 << 20.0 << false;
     QTest::newRow("checkerboard, noisy") << "data/left01.jpg" << 1.0 << 20.0 << false;
     QTest::newRow("fur, overexposed") << "data/baboon.jpg" << 2.0 << 0.0 << false;
+    QTest::newRow("graffiti, overexposed") << "data/graf1.png" << 2.0 << 0.0 << false;
+    QTest::newRow("wings, noisy") << "data/butterfly.jpg" << 1.0 << 5.0 << false;
     QTest::newRow("street sign") << "text/scenetext01.jpg" << 1.0 << 0.0 << true;
     QTest::newRow("shop front") << "text/scenetext06.jpg" << 1.0 << 0.0 << true;
 }
@@ -892,5 +896,37 @@ void TestAutoPilotAnalyzer::imageUnderstanding()
     QVERIFY(QStringList({"All", "Subject", "Portrait", "Landscape"}).contains(decision));
 }
 
+void TestAutoPilotAnalyzer::texturesHoldNoText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("sign");   // a plain sign with a word on it over the texture
+    QTest::newRow("leaves 2") << int(testimages::Texture::Leaves) << 2 << false;
+    QTest::newRow("leaves 3") << int(testimages::Texture::Leaves) << 3 << false;
+    QTest::newRow("bricks") << int(testimages::Texture::Bricks) << 1 << false;
+    QTest::newRow("sign among leaves") << int(testimages::Texture::Leaves) << 2 << true;
+    QTest::newRow("sign on fur") << int(testimages::Texture::Fur) << 1 << true;
+}
+
+// Leaves and stones make rows of letter-sized shapes, many of them nested in
+// one another (a leaf's middle in the leaf): fewer letters stand side by side
+// than the row has shapes, and the row is no word. A sign in front of such a
+// texture still reads as text.
+void TestAutoPilotAnalyzer::texturesHoldNoText()
+{
+    QFETCH(int, kind);
+    QFETCH(int, seed);
+    QFETCH(bool, sign);
+    cv::Mat pixels = testimages::texture(testimages::Texture(kind), 1200, 900, uint64_t(seed));
+    if (sign) {
+        cv::rectangle(pixels, cv::Rect(300, 380, 560, 110), cv::Scalar(238, 236, 228), cv::FILLED);
+        cv::putText(pixels, "Parkside", cv::Point(330, 460), cv::FONT_HERSHEY_SIMPLEX, 2.2, cv::Scalar(30, 30, 40), 5,
+                    cv::LINE_AA);
+    }
+    const autopilot::TextEstimate text = autopilot::detectText(autopilot::prepareAnalysisImage(pixels, false));
+    QCOMPARE(text.exists, sign);
+}
+
 QTEST_GUILESS_MAIN(TestAutoPilotAnalyzer)
 #include "tst_autopilotanalyzer.moc"
+

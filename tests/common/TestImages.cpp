@@ -25,6 +25,53 @@ cv::Mat scene(int width, int height, double brightness)
     return img;
 }
 
+cv::Mat texture(Texture kind, int width, int height, uint64_t seed)
+{
+    cv::RNG rng(seed);
+    cv::Mat img(height, width, CV_8UC3);
+    if (kind == Texture::Leaves) {
+        img.setTo(cv::Scalar(25, 60, 30));
+        const int leaves = int(1400LL * width * height / (1200 * 900));
+        for (int i = 0; i < leaves; ++i) {
+            const cv::Point c(rng.uniform(0, width), rng.uniform(0, height));
+            const int a = rng.uniform(10, 26), b = rng.uniform(5, 12);
+            const double angle = rng.uniform(0, 180);
+            const int g = rng.uniform(90, 230);
+            cv::ellipse(img, c, cv::Size(a, b), angle, 0, 360, cv::Scalar(g / 2, g, g / 3), cv::FILLED, cv::LINE_AA);
+            cv::ellipse(img, c, cv::Size(a * 2 / 3, std::max(1, b / 3)), angle, 0, 360, cv::Scalar(g / 4, g / 2, g / 5),
+                        cv::FILLED, cv::LINE_AA);
+        }
+    } else if (kind == Texture::Bricks) {
+        img.setTo(cv::Scalar(195, 200, 200));
+        for (int r = 0; r * 30 < height; ++r)
+            for (int c = -1; c * 64 < width; ++c) {
+                const int x = c * 64 + (r % 2) * 32, y = r * 30;
+                const int v = rng.uniform(60, 140);
+                cv::rectangle(img, cv::Rect(x + 3, y + 3, 58, 24), cv::Scalar(v + 40, v / 2, v / 2), cv::FILLED);
+                for (int k = 0; k < 6; ++k) {
+                    const cv::Point p(x + rng.uniform(6, 56), y + rng.uniform(6, 24));
+                    cv::circle(img, p, rng.uniform(2, 5), cv::Scalar(v / 2, v / 4, v / 4), cv::FILLED, cv::LINE_AA);
+                }
+            }
+    } else {
+        img.setTo(cv::Scalar(110, 80, 60));
+        const int strands = width * height / 120;
+        for (int i = 0; i < strands; ++i) {
+            const cv::Point p(rng.uniform(0, width), rng.uniform(0, height));
+            const double angle = rng.uniform(-0.5, 0.5) + 1.2;
+            const int length = rng.uniform(10, 30), v = rng.uniform(20, 240);
+            cv::line(img, p, p + cv::Point(int(length * std::cos(angle)), int(length * std::sin(angle))),
+                     cv::Scalar(v, v * 0.8, v * 0.6), rng.uniform(2, 4), cv::LINE_AA);
+        }
+    }
+    cv::Mat noise(img.size(), CV_32FC3), f;
+    rng.fill(noise, cv::RNG::NORMAL, 0, 6);
+    img.convertTo(f, CV_32FC3);
+    f += noise;
+    f.convertTo(img, CV_8UC3);
+    return img;
+}
+
 cv::Mat syntheticScene(int width, int height, uint64_t seed)
 {
     cv::Mat img(height, width, CV_8UC3);

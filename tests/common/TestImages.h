@@ -20,6 +20,13 @@ cv::Mat scene(int width, int height, double brightness = 1.0);
 // and fifteen thin lines. Sharp and clean.
 cv::Mat syntheticScene(int width = 1024, int height = 768, uint64_t seed = 7);
 
+// Natural textures full of letter-sized shapes, 8 bits in three channels
+// (RGB), with mild noise: leaves (overlapping ellipses with a darker
+// middle), bricks (a wall with mortar and speckled stones) and fur (short
+// strands of many shades along one direction).
+enum class Texture { Leaves, Bricks, Fur };
+cv::Mat texture(Texture kind, int width = 1200, int height = 900, uint64_t seed = 1);
+
 // A photo-like picture in BGR order, 8 or 16 bits: a sky gradient, six lit
 // shapes with soft edges and sensor-like noise.
 cv::Mat photo(int width, int height, int seed = 1, int depth = CV_8U);

@@ -1,6 +1,7 @@
 #include "EngineFixtures.h"
 
 #include "autopilot/ImageMeasurements.h"
+#include "engine/Kernels.h"
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
 
@@ -1008,11 +1009,36 @@ private slots:
         const cv::Mat out = runOne(in, "Text Recovery", "Text Refine", {{"param2_normal", strength}});
         QCOMPARE(out.type(), CV_32FC3);
         const cv::Mat expected = textRefineAtTwiceTheSize(in, strength);
-        // Everywhere, the borders included: float rounding only.
+        // Everywhere, the borders included: the work is done at the tile's
+        // own size, which keeps every pixel within a grey level and a half of
+        // the work at twice the size, and the mean within a quarter level.
         const double err = cv::norm(out, expected, cv::NORM_INF);
-        QVERIFY2(err < 2e-4, qPrintable(QStringLiteral("largest difference %1").arg(err)));
+        const double mean = cv::norm(out, expected, cv::NORM_L1) / double(out.total() * 3);
+        QVERIFY2(err < 1.5 / 255.0 && mean < 0.25 / 255.0,
+                 qPrintable(QStringLiteral("largest difference %1, mean %2").arg(err).arg(mean)));
         // And it does refine: the strokes get crisper than the input.
         QVERIFY(strength == 0.0 || fixtures::acutance(out) > fixtures::acutance(in) * 1.2);
+    }
+
+    void guidedSmoothIsTheGuidedFilterOfThePictureByItself_data()
+    {
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<double>("eps");
+        QTest::newRow("small radius, fine detail") << 2 << 0.03 * 0.03;
+        QTest::newRow("large radius, edges only") << 12 << 0.15 * 0.15;
+    }
+    void guidedSmoothIsTheGuidedFilterOfThePictureByItself()
+    {
+        QFETCH(int, radius);
+        QFETCH(double, eps);
+        cv::Mat y;
+        cv::transform(fixtures::noisy(fixtures::toFloat(fixtures::to8u(fixtures::scene(161, 97))), 0.03), y,
+                      cv::Matx13f(0.299f, 0.587f, 0.114f));
+        cv::Mat smooth, joint;
+        guidedSmooth(y, smooth, radius, eps);
+        kernels::guidedJoint(y, y, joint, radius, eps);
+        QCOMPARE(cv::norm(smooth, joint, cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(smooth, y, cv::NORM_INF) > 0.01);   // it does smooth
     }
 
     void cancelStopsBetweenTiles()

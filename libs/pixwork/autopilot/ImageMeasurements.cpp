@@ -1323,6 +1323,42 @@ bool looksLikePage(const AnalysisImage &image, int *marks)
     return inRows >= 0.66 * double(boxes.size()) || whitePage;
 }
 
+// How many letters of a line stand side by side: among the regions of about
+// the line's typical height and stroke, the most that do not overlap across it. A
+// region inside another (a counter, a letter's part, a blob within a leaf)
+// is not one more letter; foliage, fur and brick give nests of such regions
+// that chain into a row, words give letters one after the other.
+int separateLetters(const std::vector<Glyph> &glyphs, const std::vector<int> &members)
+{
+    std::vector<double> heights, strokes;
+    for (int m : members) {
+        heights.push_back(glyphs[m].box.height);
+        strokes.push_back(glyphs[m].stroke);
+    }
+    const auto middle = [](std::vector<double> &v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double height = middle(heights), stroke = middle(strokes);
+    const auto near = [](double v, double typical) { return v >= typical / 1.5 && v <= typical * 1.5; };
+    std::vector<std::pair<int, int>> spans;   // (right, left) of each region of the typical height and stroke
+    for (int m : members) {
+        const cv::Rect &b = glyphs[m].box;
+        if (near(b.height, height) && near(glyphs[m].stroke, stroke))
+            spans.emplace_back(b.x + b.width, b.x);
+    }
+    // The most spans that do not overlap (a pixel of contact allowed): by
+    // their right ends, each one taken when it starts after the last taken.
+    std::sort(spans.begin(), spans.end());
+    int count = 0, end = INT_MIN / 2;
+    for (const auto &[right, left] : spans)
+        if (left >= end - 1) {
+            ++count;
+            end = right;
+        }
+    return count;
+}
+
 // The text measurement; `lineBoxes` (when given) receives the box of every
 // line counted, in detection pixels.
 TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::vector<cv::Rect> *lineBoxes)
@@ -1460,11 +1496,11 @@ TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::v
         spread /= members.size();
         contrast /= members.size();
         if (spread < 40.0 || spread <= 0.5 * contrast)
-            plainLine = std::max(plainLine, int(members.size()));
+            plainLine = std::max(plainLine, separateLetters(glyphs, members));
         ++result.lines;
         result.characters += int(members.size());
     }
-    // Seven letters in a row on a plain ground: noise and busy colourful
+    // Seven separate letters in a row on a plain ground: noise and busy colourful
     // pictures (leaves, wings, graffiti) make rows of five or six letter-like
     // blobs now and then, a word or a sign rarely has fewer than seven.
     result.exists = result.lines >= 1 && result.characters >= 6 && plainLine >= 7;

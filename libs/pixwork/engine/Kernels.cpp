@@ -458,7 +458,34 @@ void blendInto(const cv::Mat &a, const cv::Mat &b, double t, cv::Mat &dst)
 
 void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
 {
-    guidedJoint(src, src, dst, radius, eps);
+    // guidedJoint with the picture as its own guide: the mean and the mean
+    // square serve for both the guide and the input, so two of its six box
+    // filters are not needed (the same values).
+    thread_local TileBuffer buffers[3];
+    cv::Mat &mean = buffers[0].get(src.size(), CV_32F), &meanSq = buffers[1].get(src.size(), CV_32F);
+    cv::Mat &prod = buffers[2].get(src.size(), CV_32F);
+    kernels::boxMean(src, mean, radius);
+    cv::multiply(src, src, prod);
+    kernels::boxMean(prod, meanSq, radius);
+    const float e = float(eps);
+    for (int y = 0; y < src.rows; ++y) {
+        float *pm = mean.ptr<float>(y), *ps = meanSq.ptr<float>(y);
+        for (int x = 0; x < src.cols; ++x) {
+            const float var = ps[x] - pm[x] * pm[x];
+            const float a = var / (var + e);
+            ps[x] = pm[x] - a * pm[x];   // b
+            pm[x] = a;
+        }
+    }
+    kernels::boxMean(mean, prod, radius);
+    kernels::boxMean(meanSq, mean, radius);
+    dst.create(src.size(), CV_32F);
+    for (int y = 0; y < src.rows; ++y) {
+        const float *pa = prod.ptr<float>(y), *pb = mean.ptr<float>(y), *pI = src.ptr<float>(y);
+        float *pq = dst.ptr<float>(y);
+        for (int x = 0; x < src.cols; ++x)
+            pq[x] = pa[x] * pI[x] + pb[x];
+    }
 }
 
 void unsharpLuma(cv::Mat &rgb, double sigma, double amount)

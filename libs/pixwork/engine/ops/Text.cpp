@@ -49,6 +49,26 @@ cv::Mat lanczosRoundTripKernel()
     return k;
 }
 
+// One axis of the Lanczos-4 upscale by two, a Gaussian of `sigma` (in the
+// pixels of twice the size) and the area reduction by two, as one filter at
+// the original size: the response of the three steps to one lit pixel.
+cv::Mat roundTripKernel(double sigma)
+{
+    // Taps beyond five pixels are below 2e-5: left out.
+    constexpr int n = 64, centre = 32, half = 5;
+    cv::Mat impulse = cv::Mat::zeros(1, n, CV_32F);
+    impulse.at<float>(centre) = 1.f;
+    cv::Mat up, blurred, down;
+    cv::resize(impulse, up, cv::Size(2 * n, 1), 0, 0, cv::INTER_LANCZOS4);
+    cv::GaussianBlur(up, blurred, cv::Size(), sigma, sigma, cv::BORDER_REFLECT);
+    cv::resize(blurred, down, cv::Size(n, 1), 0, 0, cv::INTER_AREA);
+    // The filter's taps are the response read backwards.
+    cv::Mat k(2 * half + 1, 1, CV_32F);
+    for (int i = 0; i <= 2 * half; ++i)
+        k.at<float>(i) = down.at<float>(centre + half - i);
+    return k;
+}
+
 } // namespace
 
 TileOp textOp(const OpContext &filter)
@@ -59,50 +79,48 @@ TileOp textOp(const OpContext &filter)
     const ProcessContext &ctx = filter.process;
     if (model == QLatin1String("Text Refine")) {
         const double s = params.number("param2_normal");
-        // Strokes are refined on the luma at twice the tile's size (an
+        // Strokes are refined as on the luma at twice the tile's size (an
         // unsharp mask, then the detail over a guided smoothing), and the
-        // change of the luma comes back at the tile's size. Every step is
-        // linear in the colour, so the colour itself takes the twice-sized
-        // round trip (Lanczos up, area down) as one 9-tap filter at its own
-        // size, and only the luma is worked on at twice the size.
+        // change of the luma comes back at the tile's size. The linear steps
+        // (Lanczos up, the Gaussian, area down) are each one 9- or 11-tap
+        // filter at the tile's own size; the guided smoothing, whose
+        // coefficients vary slowly, is taken at the tile's size too (half the
+        // radius), which moves the result by far less than a grey level.
         static const cv::Mat roundTrip = lanczosRoundTripKernel();
+        static const cv::Mat blurTrip = roundTripKernel(1.4);
         return makeOp(16, [=, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) {
-            thread_local TileBuffer lumaBuffer, upBuffer, blurBuffer, baseBuffer;
+            thread_local TileBuffer lumaBuffer, keptBuffer, blurBuffer, baseBuffer;
             cv::Mat &luma = lumaBuffer.get(in.size(), CV_32F);
             lumaOf(in, luma);
-            cv::Mat &y = upBuffer.get(in.size() * 2, CV_32F);
-            cv::resize(luma, y, in.size() * 2, 0, 0, cv::INTER_LANCZOS4);
+            // The colour through the round trip; kept, the luma through it,
+            // is the luma of that (every step is linear); blur, the luma with
+            // the Gaussian at twice the size in between.
+            cv::sepFilter2D(in, out, CV_32F, roundTrip, roundTrip, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+            cv::Mat &kept = keptBuffer.get(in.size(), CV_32F);
+            lumaOf(out, kept);
+            cv::Mat &blur = blurBuffer.get(in.size(), CV_32F);
+            cv::sepFilter2D(luma, blur, CV_32F, blurTrip, blurTrip, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
             ctxp->checkCancel();
             // y1 = y + amount * (y - blur(y)), then y2 = y1 + 0.6 s (y1 - guided(y1));
-            // the tile moves by the area mean of y2 - y.
+            // the tile moves by y2 - y.
             const float amount = float(1.0 + 2.0 * s), detail = float(0.6 * s);
-            cv::Mat &blur = blurBuffer.get(y.size(), CV_32F);
-            gaussian(y, blur, 1.4);
-            for (int r = 0; r < y.rows; ++r) {
-                const float *py = y.ptr<float>(r);
+            for (int r = 0; r < in.rows; ++r) {
+                const float *pk = kept.ptr<float>(r);
                 float *pb = blur.ptr<float>(r);
-                for (int c = 0; c < y.cols; ++c)
-                    pb[c] = py[c] + amount * (py[c] - pb[c]);   // y1, in place of the blur
+                for (int c = 0; c < in.cols; ++c)
+                    pb[c] = pk[c] + amount * (pk[c] - pb[c]);   // y1, in place of the blur
             }
+            cv::Mat &base = baseBuffer.get(in.size(), CV_32F);
+            guidedSmooth(blur, base, 6, 0.05 * 0.05);
             ctxp->checkCancel();
-            cv::Mat &base = baseBuffer.get(y.size(), CV_32F);
-            guidedSmooth(blur, base, 12, 0.05 * 0.05);
-            ctxp->checkCancel();
-            for (int r = 0; r < y.rows; ++r) {
-                const float *py = y.ptr<float>(r), *p1 = blur.ptr<float>(r);
-                float *pd = base.ptr<float>(r);
-                for (int c = 0; c < y.cols; ++c)
-                    pd[c] = p1[c] + detail * (p1[c] - pd[c]) - py[c];   // y2 - y
-            }
-            cv::Mat &delta = lumaBuffer.get(in.size(), CV_32F);
-            cv::resize(base, delta, in.size(), 0, 0, cv::INTER_AREA);
-            cv::sepFilter2D(in, out, CV_32F, roundTrip, roundTrip, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
             for (int r = 0; r < out.rows; ++r) {
-                const float *pd = delta.ptr<float>(r);
+                const float *pk = kept.ptr<float>(r), *p1 = blur.ptr<float>(r), *pg = base.ptr<float>(r);
                 float *po = out.ptr<float>(r);
-                for (int c = 0; c < out.cols; ++c)
+                for (int c = 0; c < out.cols; ++c) {
+                    const float d = p1[c] + detail * (p1[c] - pg[c]) - pk[c];   // y2 - y
                     for (int k = 0; k < 3; ++k)
-                        po[3 * c + k] += pd[c];
+                        po[3 * c + k] += d;
+                }
             }
         });
     } else if (model == QLatin1String("Text Refine Blurry")) {
