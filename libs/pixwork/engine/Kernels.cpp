@@ -112,18 +112,26 @@ void boxMean(const cv::Mat &src, cv::Mat &dst, int r)
 }
 
 // Guided filter of p with guide I (both single channel float). q may be p or I.
-void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps)
+void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps, const ProcessContext *ctx)
 {
+    const auto look = [ctx] {
+        if (ctx)
+            ctx->checkCancel();
+    };
     thread_local TileBuffer buffers[5];
     cv::Mat &mI = buffers[0].get(I.size(), CV_32F), &mp = buffers[1].get(I.size(), CV_32F);
     cv::Mat &mIp = buffers[2].get(I.size(), CV_32F), &mII = buffers[3].get(I.size(), CV_32F);
     cv::Mat &prod = buffers[4].get(I.size(), CV_32F);
     boxMean(I, mI, r);
+    look();
     boxMean(p, mp, r);
+    look();
     cv::multiply(I, p, prod);
     boxMean(prod, mIp, r);
+    look();
     cv::multiply(I, I, prod);
     boxMean(prod, mII, r);
+    look();
     // Coefficients a (into mIp) and b (into mII) in one pass.
     const float e = float(eps);
     for (int y = 0; y < I.rows; ++y) {
@@ -137,8 +145,11 @@ void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double e
             pb[x] = pp[x] - a * pI[x];
         }
     }
+    look();
     boxMean(mIp, mI, r);
+    look();
     boxMean(mII, mp, r);
+    look();
     q.create(I.size(), CV_32F);
     for (int y = 0; y < I.rows; ++y) {
         const float *pa = mI.ptr<float>(y), *pb = mp.ptr<float>(y), *pI = I.ptr<float>(y);
@@ -456,9 +467,9 @@ void blendInto(const cv::Mat &a, const cv::Mat &b, double t, cv::Mat &dst)
     cv::addWeighted(a, 1.0 - t, b, t, 0.0, dst);
 }
 
-void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
+void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps, const ProcessContext *ctx)
 {
-    guidedJoint(src, src, dst, radius, eps);
+    guidedJoint(src, src, dst, radius, eps, ctx);
 }
 
 void unsharpLuma(cv::Mat &rgb, double sigma, double amount)
