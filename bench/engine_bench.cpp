@@ -17,9 +17,10 @@
 //   engine_bench cancel IN [N]             time from cancelProc to `canceled` (p50, p95 and max; target
 //                                          p95 <= 0.1 s with the machine loaded by a parallel build:
 //                                          cancel-loaded.sh runs it as is and with every core kept busy)
-//   engine_bench cancel-ops IN [N [OP...]] the same per operation: each one timed once uncancelled, then
-//                                          cancelled N times at points spread over that time; p50, p95 and
-//                                          max per operation (OP: a name of the table in cancelOps())
+//   engine_bench cancel-ops IN [N [OP...]] the same per operation: each one timed uncancelled (its second
+//                                          run, with the image's statistics and faces known), then cancelled
+//                                          N times at points spread over that time; p50, p95 and max per
+//                                          operation (OP: a name of the table in cancelOps())
 //   engine_bench exec CMD ARGS...          run a peer command, report its time and peak memory
 //
 // BENCH_THREADS=n runs the engine's pixel work on n threads (default: all);
@@ -249,6 +250,7 @@ struct CancelOp
     QVariantMap filters;
     QStringList order;
     bool upscale = false;
+    bool reseed = false;
 };
 
 std::vector<CancelOp> cancelOps()
@@ -274,7 +276,11 @@ std::vector<CancelOp> cancelOps()
         one("faces", "Face Recovery", "Face Recovery",
             {{"param1", 0.8}, {"faceOption", "all"}, {"faceParts", QStringList {"hair", "necks"}}}),
         one("text", "Text Recovery", "Text Refine", {{"param2_normal", 0.5}}),
-        one("focus", "Vozid Udizi", "SuperFocusV2", {{"seed", 1}}),
+        [&] {
+            CancelOp op = one("focus", "Vozid Udizi", "SuperFocusV2", {{"seed", 1}});
+            op.reseed = true;
+            return op;
+        }(),
         one("upscale-standard", "Enhance", "Standard V2", {{"scale", 2.0}}, true),
         one("upscale-hifi", "Enhance", "High Fidelity V2", {{"scale", 2.5}, {"param2", 0.3}}, true),
         one("upscale-max", "Enhance", "StandardMax", {{"scale", 2.0}}, true),
@@ -560,8 +566,24 @@ int main(int argc, char **argv)
                 continue;
             const QRectF roi = op.upscale ? quarter : whole;
             QVariantMap params = op.filters;
-            params.insert("changesCount", ++changes);
-            engine.setParams(params);
+            // A render kept for later requests (Vozid Udizi) is made anew for each one.
+            const auto fresh = [&] {
+                params.insert("changesCount", ++changes);
+                if (op.reseed) {
+                    QVariantMap f = params.value(op.order.first()).toMap();
+                    QVariantMap p = f.value("params").toMap();
+                    p.insert("seed", changes);
+                    f.insert("params", p);
+                    params.insert(op.order.first(), f);
+                }
+                engine.setParams(params);
+            };
+            // Timed the second time, as the cancelled requests run: with the
+            // image's statistics and faces already known.
+            fresh();
+            if (process(engine, roi, op.order) < 0)
+                return 1;
+            fresh();
             const double full = process(engine, roi, op.order);
             if (full < 0)
                 return 1;
@@ -576,8 +598,7 @@ int main(int argc, char **argv)
                 });
                 auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
                 auto e = QObject::connect(&engine, &TEngineController::procError, &loop, &QEventLoop::quit);
-                params.insert("changesCount", ++changes);
-                engine.setParams(params);
+                fresh();
                 engine.procRequest(roi, op.order);
                 // Cancels spread evenly over the uncancelled request's time;
                 // one that comes after the result dies with the loop.
