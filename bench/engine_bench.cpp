@@ -17,6 +17,10 @@
 //   engine_bench cancel IN [N]             time from cancelProc to `canceled` (p50, p95 and max; target
 //                                          p95 <= 0.1 s with the machine loaded by a parallel build:
 //                                          cancel-loaded.sh runs it as is and with every core kept busy)
+//   engine_bench cancel-ops IN [N [OP...]] the same per operation: each one timed uncancelled (its second
+//                                          run, with the image's statistics and faces known), then cancelled
+//                                          N times at points spread over that time; p50, p95 and max per
+//                                          operation (OP: a name of the table in cancelOps())
 //   engine_bench exec CMD ARGS...          run a peer command, report its time and peak memory
 //
 // BENCH_THREADS=n runs the engine's pixel work on n threads (default: all);
@@ -236,6 +240,59 @@ Case filterCase(const QString &name)
                 {"Denoise", "Face Recovery"}};
     std::fprintf(stderr, "unknown filter case %s\n", qPrintable(name));
     std::exit(2);
+}
+
+// The operations whose long loops a cancel must interrupt, one filter each
+// (a face recovery after no other step; an upscale of the middle quarter).
+struct CancelOp
+{
+    QString name;
+    QVariantMap filters;
+    QStringList order;
+    bool upscale = false;
+    bool reseed = false;
+};
+
+std::vector<CancelOp> cancelOps()
+{
+    const auto one = [](const QString &name, const QString &category, const QString &model, const QVariantMap &params,
+                        bool upscale = false) {
+        return CancelOp {name, {{category, filter(category, model, params)}}, {category}, upscale};
+    };
+    return {
+        one("denoise-normal", "Denoise", "Low Light Zidi", {{"param1_normalv2", 0.5}}),
+        one("denoise-strong", "Denoise", "Severe Noise Zidi", {{"param1_strongv2", 0.55}, {"recover_detail", 0.3}}),
+        one("denoise-extreme", "Denoise", "Severe Noise", {{"param1", 0.8}}),
+        one("sharpen", "Sharpen", "Sharpen Standard v2", {{"param2", 0.5}, {"param1", 0.25}}),
+        one("sharpen-strong", "Sharpen", "Sharpen Strong", {{"param2", 0.5}}),
+        one("sharpen-lens", "Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}}),
+        one("sharpen-motion", "Sharpen", "Sharpen Standard", {{"param2", 0.8}}),
+        one("sharpen-natural", "Sharpen", "Sharpen Natural", {{"param2", 0.8}}),
+        one("sharpen-refocus", "Sharpen", "Sharpen Refocus", {{"param2", 0.8}}),
+        one("sharpen-portrait", "Sharpen", "Sharpen Standard v2 Portrait", {{"param2", 0.8}}),
+        one("exposure", "Exposure Adjust", "Exposure G", {{"param1", 0.5}}),
+        one("color-light", "Exposure Adjust", "Color Light General", {{"adjustColor", true}}),
+        one("whitebalance", "White Balance Adjust", "White Balance", {{"temperature", 0.55}}),
+        one("faces", "Face Recovery", "Face Recovery",
+            {{"param1", 0.8}, {"faceOption", "all"}, {"faceParts", QStringList {"hair", "necks"}}}),
+        one("text", "Text Recovery", "Text Refine", {{"param2_normal", 0.5}}),
+        [&] {
+            CancelOp op = one("focus", "Vozid Udizi", "SuperFocusV2", {{"seed", 1}});
+            op.reseed = true;
+            return op;
+        }(),
+        one("upscale-standard", "Enhance", "Standard V2", {{"scale", 2.0}}, true),
+        one("upscale-hifi", "Enhance", "High Fidelity V2", {{"scale", 2.5}, {"param2", 0.3}}, true),
+        one("upscale-max", "Enhance", "StandardMax", {{"scale", 2.0}}, true),
+        one("upscale-lowres", "Enhance", "Low Resolution", {{"scale", 2.0}}, true),
+    };
+}
+
+double loadAverage()
+{
+    double one = 0;
+    std::ifstream("/proc/loadavg") >> one;
+    return one;
 }
 
 int runExec(char **argv)
@@ -492,6 +549,78 @@ int main(int argc, char **argv)
         const double p95 = times.empty() ? 0.0 : times[std::max<size_t>(1, size_t(std::ceil(0.95 * times.size()))) - 1];
         std::printf("cancel-latency p50_s=%.3f p95_s=%.3f max_s=%.3f cancelled=%zu/%d peak_mb=%.0f\n", median(times), p95,
                     times.empty() ? 0.0 : times.back(), times.size(), n, peakMb());
+        return 0;
+    }
+
+    if (mode == "cancel-ops") {
+        const cv::Mat rgb = readRgb(argv[2]);
+        const int n = args.size() > 3 ? std::max(1, args[3].toInt()) : 20;
+        const QStringList only = args.mid(4);
+        engine.setInputImage(inputMap(rgb));
+        const QRectF whole(0, 0, rgb.cols, rgb.rows);
+        // An upscale renders the middle quarter: its result is the photo's size.
+        const QRectF quarter(rgb.cols / 4, rgb.rows / 4, rgb.cols / 2, rgb.rows / 2);
+        int changes = 0;
+        for (const CancelOp &op : cancelOps()) {
+            if (!only.isEmpty() && !only.contains(op.name))
+                continue;
+            const QRectF roi = op.upscale ? quarter : whole;
+            QVariantMap params = op.filters;
+            // A render kept for later requests (Vozid Udizi) is made anew for each one.
+            const auto fresh = [&] {
+                params.insert("changesCount", ++changes);
+                if (op.reseed) {
+                    QVariantMap f = params.value(op.order.first()).toMap();
+                    QVariantMap p = f.value("params").toMap();
+                    p.insert("seed", changes);
+                    f.insert("params", p);
+                    params.insert(op.order.first(), f);
+                }
+                engine.setParams(params);
+            };
+            // Timed the second time, as the cancelled requests run: with the
+            // image's statistics and faces already known.
+            fresh();
+            if (process(engine, roi, op.order) < 0)
+                return 1;
+            fresh();
+            const double full = process(engine, roi, op.order);
+            if (full < 0)
+                return 1;
+            std::vector<double> times;
+            for (int i = 0; i < n; ++i) {
+                QEventLoop loop;
+                QElapsedTimer t;
+                bool cancelled = false;
+                auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
+                    cancelled = true;
+                    loop.quit();
+                });
+                auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
+                auto e = QObject::connect(&engine, &TEngineController::procError, &loop, &QEventLoop::quit);
+                fresh();
+                engine.procRequest(roi, op.order);
+                // Cancels spread evenly over the uncancelled request's time;
+                // one that comes after the result dies with the loop.
+                QTimer::singleShot(int(1000 * full * (i + 0.5) / n), &loop, [&] {
+                    t.start();
+                    emit engine.cancelProc();
+                });
+                loop.exec();
+                if (cancelled)
+                    times.push_back(t.nsecsElapsed() / 1e9);
+                QObject::disconnect(c);
+                QObject::disconnect(r);
+                QObject::disconnect(e);
+            }
+            std::sort(times.begin(), times.end());
+            const double p95
+                = times.empty() ? 0.0 : times[std::max<size_t>(1, size_t(std::ceil(0.95 * times.size()))) - 1];
+            std::printf("cancel-%s full_s=%.3f p50_s=%.3f p95_s=%.3f max_s=%.3f cancelled=%zu/%d load=%.1f\n",
+                        qPrintable(op.name), full, median(times), p95, times.empty() ? 0.0 : times.back(),
+                        times.size(), n, loadAverage());
+            std::fflush(stdout);
+        }
         return 0;
     }
 

@@ -152,8 +152,10 @@ CLIApplication::CLIApplication(int &argc, char **argv)
     }
 
     // Enough images read and analysed ahead to keep the engine fed, few
-    // enough to bound the memory they hold.
-    readAhead.resize(size_t(std::clamp(QThread::idealThreadCount() * 3 / 4, 2, 6)));
+    // enough to bound the memory they hold: one for each analysis running
+    // beside the engine and the one the engine takes next. More would only
+    // wait, decoded, for an analysis.
+    readAhead.resize(size_t(analysisCount() + 1));
     for (Slot &slot : readAhead) {
         slot.reader = std::make_unique<TImageReader>();
         slot.reader->setWriteThumbnail(false);   // no window shows thumbnails
@@ -189,6 +191,13 @@ CLIApplication::CLIApplication(int &argc, char **argv)
     PixelMemory::configureForBatch();
 }
 
+int CLIApplication::analysisCount()
+{
+    // Analyses of the images read ahead run beside the engine; three on
+    // eight cores keep it fed.
+    return std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4);
+}
+
 CLIApplication::~CLIApplication()
 {
     std::signal(SIGINT, SIG_DFL);
@@ -217,9 +226,7 @@ int CLIApplication::run(const AppContext &appContext)
         return -3;
 
     qInfo() << "[CLI] Initial controls:" << controls.currentControls();
-    // Analyses of the images read ahead run beside the engine; three on
-    // eight cores keep it fed.
-    engine.prepareAutoPilot(std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4));
+    engine.prepareAutoPilot(analysisCount());
     engine.setIsCli(true);
     engine.setModelDirectory(appContext.property("modelDirectory").toString());
     {

@@ -108,6 +108,8 @@ private:
         qint64 decodeBytes = 0;    // what its header says the decode needs, while reading
     };
 
+    // Analyses run at once beside the engine; the read-ahead slots are one more.
+    static int analysisCount();
     // Starts reading the next images of the run in the free read-ahead slots.
     void fillSlots();
     Slot *slotOf(const QObject *reader);

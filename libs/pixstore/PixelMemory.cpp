@@ -68,6 +68,21 @@ public:
     bool keep(void *data, std::size_t bytes)
     {
         std::lock_guard lock(m_mutex);
+        // A few of one size serve the next requests of that size; more only
+        // hold memory (a batch frees the images read ahead in bursts).
+        std::size_t sameSize = 0;
+        for (const Buffer &b : m_buffers)
+            sameSize += b.bytes == bytes ? 1 : 0;
+        for (auto it = m_buffers.begin(); sameSize >= PixelMemory::ReservePerSize && it != m_buffers.end();) {
+            if (it->bytes != bytes) {
+                ++it;
+                continue;
+            }
+            ::munmap(it->data, it->bytes);
+            m_total -= it->bytes;
+            it = m_buffers.erase(it);
+            --sameSize;
+        }
         if (m_total + bytes > PixelMemory::ReserveBytes) {
             // Room for the newest buffer, at the cost of the oldest ones.
             while (!m_buffers.empty() && m_total + bytes > PixelMemory::ReserveBytes) {

@@ -14,7 +14,7 @@
 // mappings in 2 MB pages where the system offers them (tens of faults for a
 // 12 MP picture instead of thousands), and a few lately freed ones are kept for the
 // next request of the same size: reused memory needs neither faults nor
-// zeroing. The reserve is bounded by ReserveBytes. Smaller buffers are left
+// zeroing. The reserve is bounded by ReserveBytes and ReservePerSize. Smaller buffers are left
 // to the C library as before.
 namespace PixelMemory {
 
@@ -26,8 +26,10 @@ bool isConfiguredForBatch();
 // Pixel matrices of at least this many bytes get their own mapping in large
 // pages once configured.
 constexpr std::size_t LargeBufferBytes = std::size_t(4) << 20;
-// At most this much freed large-buffer memory is kept for reuse.
+// At most this much freed large-buffer memory is kept for reuse, and at most
+// ReservePerSize buffers of one size (the newest).
 constexpr std::size_t ReserveBytes = std::size_t(256) << 20;
+constexpr std::size_t ReservePerSize = 2;
 // Freed memory kept for reuse now.
 std::size_t reservedBytes();
 

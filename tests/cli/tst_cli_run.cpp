@@ -139,6 +139,7 @@ private slots:
     void writerOptions_data();
     void writerOptions();
     void leavesNoThumbnails();
+    void readsAheadOneMoreThanTheAnalyses();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -219,6 +220,10 @@ void tst_CliRun::initTestCase()
     QVERIFY(photo("fail/b.jpg", 26));
     QVERIFY(QDir().mkpath(path("fail/out/a.jpg")));
     runs.append({"writeFailure", {"--overwrite", "-o", "fail/out", "fail/a.jpg", "fail/b.jpg"}});
+
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY(photo(QStringLiteral("ahead/%1.jpg").arg(i), 40 + i));
+    runs.append({"ahead", {"-o", "ahead/out", "ahead"}});
 
     int seed = 100;
     for (const OptionCase &c : optionCases()) {
@@ -417,6 +422,28 @@ void tst_CliRun::leavesNoThumbnails()
     while (it.hasNext())
         thumbnails.append(it.next());
     QCOMPARE(thumbnails, QStringList());
+}
+
+// Images are read ahead only for the analyses running beside the engine and
+// for the one the engine takes next: more would wait, decoded, holding
+// memory. All of those start at once; each further read starts when the
+// engine takes an image.
+void tst_CliRun::readsAheadOneMoreThanTheAnalyses()
+{
+    const CliTest::Result run = result("ahead");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("ahead/out")).size(), 9);
+    const int analyses = std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4);
+    int loading = 0, taken = 0, mostAhead = 0;
+    for (const QString &line : run.log) {
+        if (line.startsWith(QLatin1String("[CLI] Loading file: \"ahead/")))
+            mostAhead = std::max(mostAhead, ++loading - taken);
+        else if (line.startsWith(QLatin1String("[CLI] Processing file ")))
+            ++taken;
+    }
+    QCOMPARE(loading, 9);
+    QCOMPARE(taken, 9);
+    QCOMPARE(mostAhead, analyses + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CliRun)

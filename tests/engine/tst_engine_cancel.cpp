@@ -219,6 +219,12 @@ private slots:
                                                   << 20;
         QTest::newRow("upscale, row by row") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
                                              << 3309;
+        // Every pass of a guided filter: in a sharpen's tile, and in the
+        // local contrast of an upscale's detail on each strip.
+        QTest::newRow("guided filter") << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Sharpen Natural", {{"param2", 0.8}})}}
+                                       << 17;
+        QTest::newRow("upscale detail") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "StandardMax", {{"scale", 2.0}})}}
+                                        << 9034;
     }
 
     void eachStepOfALongPassLooks()

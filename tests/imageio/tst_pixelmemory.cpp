@@ -53,6 +53,7 @@ private slots:
     void largeBuffersFaultInLargePages();
     void reusesReleasedBuffers();
     void releasedBuffersGoBack();
+    void burstOfOneSizeKeepsTwo();
     void readsAndWritesImages();
 };
 
@@ -166,6 +167,36 @@ void TestPixelMemory::releasedBuffersGoBack()
     const qint64 end = residentKb();
     const qint64 allowed = qint64(PixelMemory::ReserveBytes / 1024) + 64 * 1024;
     QVERIFY2(end - start < allowed, qPrintable(QString("%1 kB more").arg(end - start)));
+}
+
+// A batch frees the images it read ahead in bursts: of one size only the
+// two newest stay for reuse, the others go back to the system, while a
+// buffer of another size kept before stays.
+void TestPixelMemory::burstOfOneSizeKeepsTwo()
+{
+    uchar *otherData = nullptr;
+    {
+        cv::Mat other(1000, 2000, CV_32FC3, cv::Scalar::all(1)); // 24 MB, a size no other test uses
+        otherData = other.data;
+    }
+    const size_t withOther = PixelMemory::reservedBytes();
+    std::vector<uchar *> newest;
+    {
+        std::vector<cv::Mat> held;
+        for (int i = 0; i < 5; ++i)
+            held.emplace_back(3000, 4000, CV_8UC3, cv::Scalar::all(i));
+        newest = {held[3].data, held[4].data};
+    }
+    // Released in order: only the last two are kept.
+    QVERIFY2(PixelMemory::reservedBytes() <= withOther + 2 * size_t(3000) * 4000 * 3,
+             qPrintable(QString::number(PixelMemory::reservedBytes())));
+    cv::Mat a(3000, 4000, CV_8UC3), b(3000, 4000, CV_8UC3);
+    QVERIFY(a.data == newest[0] || a.data == newest[1]);
+    QVERIFY(b.data == newest[0] || b.data == newest[1]);
+    QVERIFY(a.data != b.data);
+    // The buffer of the other size is still there to be taken.
+    const cv::Mat other(1000, 2000, CV_32FC3);
+    QCOMPARE(other.data, otherData);
 }
 
 void TestPixelMemory::readsAndWritesImages()

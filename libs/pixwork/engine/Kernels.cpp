@@ -112,18 +112,26 @@ void boxMean(const cv::Mat &src, cv::Mat &dst, int r)
 }
 
 // Guided filter of p with guide I (both single channel float). q may be p or I.
-void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps)
+void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps, const ProcessContext *ctx)
 {
+    const auto look = [ctx] {
+        if (ctx)
+            ctx->checkCancel();
+    };
     thread_local TileBuffer buffers[5];
     cv::Mat &mI = buffers[0].get(I.size(), CV_32F), &mp = buffers[1].get(I.size(), CV_32F);
     cv::Mat &mIp = buffers[2].get(I.size(), CV_32F), &mII = buffers[3].get(I.size(), CV_32F);
     cv::Mat &prod = buffers[4].get(I.size(), CV_32F);
     boxMean(I, mI, r);
+    look();
     boxMean(p, mp, r);
+    look();
     cv::multiply(I, p, prod);
     boxMean(prod, mIp, r);
+    look();
     cv::multiply(I, I, prod);
     boxMean(prod, mII, r);
+    look();
     // Coefficients a (into mIp) and b (into mII) in one pass.
     const float e = float(eps);
     for (int y = 0; y < I.rows; ++y) {
@@ -137,8 +145,11 @@ void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double e
             pb[x] = pp[x] - a * pI[x];
         }
     }
+    look();
     boxMean(mIp, mI, r);
+    look();
     boxMean(mII, mp, r);
+    look();
     q.create(I.size(), CV_32F);
     for (int y = 0; y < I.rows; ++y) {
         const float *pa = mI.ptr<float>(y), *pb = mp.ptr<float>(y), *pI = I.ptr<float>(y);
@@ -456,17 +467,23 @@ void blendInto(const cv::Mat &a, const cv::Mat &b, double t, cv::Mat &dst)
     cv::addWeighted(a, 1.0 - t, b, t, 0.0, dst);
 }
 
-void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
+void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps, const ProcessContext *ctx)
 {
     // guidedJoint with the picture as its own guide: the mean and the mean
     // square serve for both the guide and the input, so two of its six box
     // filters are not needed (the same values).
+    const auto look = [ctx] {
+        if (ctx)
+            ctx->checkCancel();
+    };
     thread_local TileBuffer buffers[3];
     cv::Mat &mean = buffers[0].get(src.size(), CV_32F), &meanSq = buffers[1].get(src.size(), CV_32F);
     cv::Mat &prod = buffers[2].get(src.size(), CV_32F);
     kernels::boxMean(src, mean, radius);
+    look();
     cv::multiply(src, src, prod);
     kernels::boxMean(prod, meanSq, radius);
+    look();
     const float e = float(eps);
     for (int y = 0; y < src.rows; ++y) {
         float *pm = mean.ptr<float>(y), *ps = meanSq.ptr<float>(y);
@@ -477,8 +494,11 @@ void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps)
             pm[x] = a;
         }
     }
+    look();
     kernels::boxMean(mean, prod, radius);
+    look();
     kernels::boxMean(meanSq, mean, radius);
+    look();
     dst.create(src.size(), CV_32F);
     for (int y = 0; y < src.rows; ++y) {
         const float *pa = prod.ptr<float>(y), *pb = mean.ptr<float>(y), *pI = src.ptr<float>(y);

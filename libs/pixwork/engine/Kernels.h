@@ -23,7 +23,10 @@ void gaussian(const cv::Mat &src, cv::Mat &dst, double sigma);
 void boxMean(const cv::Mat &src, cv::Mat &dst, int r);
 
 // Guided filter of p with guide I (both single channel float). q may be p or I.
-void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps);
+// With a context, the cancel flag is looked at between its passes (a wide
+// strip takes a while for each on a loaded machine).
+void guidedJoint(const cv::Mat &I, const cv::Mat &p, cv::Mat &q, int r, double eps,
+                 const ProcessContext *ctx = nullptr);
 
 // Luma and the blue and red differences, and back.
 void splitOpponent(const cv::Mat &rgb, cv::Mat &y, cv::Mat &cb, cv::Mat &cr);

@@ -209,7 +209,7 @@ void bilateral5U8(const cv::Mat &src8, cv::Mat &dst, double sigmaColor, double s
 // cv::bilateralFilter(src, dst, d, sigmaColor, sigmaSpace, BORDER_REFLECT) of a
 // 1- or 3-channel float tile, the same weights in vector form.
 void bilateralFloat(const cv::Mat &src, cv::Mat &dst, int d, double sigmaColor, double sigmaSpace);
-void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps);
+void guidedSmooth(const cv::Mat &src, cv::Mat &dst, int radius, double eps, const ProcessContext *ctx = nullptr);
 void unsharpLuma(cv::Mat &rgb, double sigma, double amount);
 void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double damping,
                         const ProcessContext *ctx = nullptr);

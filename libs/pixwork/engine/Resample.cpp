@@ -131,7 +131,7 @@ void applyDetail(cv::Mat &rgb, const EnhanceRecipe &recipe, const ProcessContext
     if (recipe.localContrast > 0) {
         look();
         cv::Mat base;
-        guidedSmooth(y, base, 6, 0.08 * 0.08);
+        guidedSmooth(y, base, 6, 0.08 * 0.08, ctx);
         yNew += recipe.localContrast * (y - base);
     }
     look();
@@ -329,7 +329,7 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
             const double eps = (1.6 * noise) * (1.6 * noise);
             for (auto &c : ch) {
                 ctx.checkCancel();
-                guidedSmooth(c, c, 2, eps);
+                guidedSmooth(c, c, 2, eps, &ctx);
             }
         }
         if (deblock > 0) {
@@ -347,14 +347,14 @@ bool enhancePrepass(const cv::Mat &src, cv::Mat &dst, const QString &model, cons
             for (auto &c : ch) {
                 ctx.checkCancel();
                 cv::Mat smooth;
-                guidedSmooth(c, smooth, 3, 0.02 * 0.02);
+                guidedSmooth(c, smooth, 3, 0.02 * 0.02, &ctx);
                 c = c + w.mul(smooth - c);
             }
         }
         if (flat) {
             for (auto &c : ch) {
                 ctx.checkCancel();
-                guidedSmooth(c, c, 2, 0.03 * 0.03);
+                guidedSmooth(c, c, 2, 0.03 * 0.03, &ctx);
             }
         }
         cv::merge(ch, 3, out);

@@ -128,7 +128,7 @@ TileOp sharpenOp(const OpContext &filter)
         case Kind::Natural: {
             cv::Mat y, baseY;
             lumaOf(work, y);
-            guidedSmooth(y, baseY, 8, 0.15 * 0.15);
+            guidedSmooth(y, baseY, 8, 0.15 * 0.15, ctxp);
             cv::Mat yNew = y + 1.5 * s * (y - baseY);
             addLumaDelta(work, y, yNew);
             unsharpLuma(work, 1.0, 0.5 * s);
