@@ -5383,6 +5383,18 @@ private slots:
         // its scale) differs from it by its size.
         QVERIFY(!ImageData::fromVariant(evaluate(QStringLiteral("imageProcessor.procResult.image"))).isNull());
         QVERIFY2(changed == -1 || (changed > 0 && changed < 0.5), qPrintable(QString::number(changed)));
+
+        // The card opened after the render lays no mask over the photograph:
+        // the filter's selection ("All", with its mask at hand) is not drawn,
+        // only the strokes painted in the card.
+        inPanel(QStringLiteral("_state.setCurrentFilter(\"%1\")").arg(name));
+        switchEditMode(8);
+        QCOMPARE(json(QStringLiteral("controlState.subjectSettings.model")), QStringLiteral("\"All\""));
+        QTRY_VERIFY(evaluate(QStringLiteral("!!(imageProcessor.maskTextures.maskHashes || {})['All']")).toBool());
+        QObject *overlay = itemNamed(QStringLiteral("previewPanel"), QStringLiteral("maskPreview"));
+        QVERIFY(overlay && overlay->property("visible").toBool());
+        QCOMPARE(overlay->property("maskTextures").toMap().value(QStringLiteral("maskid")).toString(), QString());
+        QCOMPARE(overlay->property("strokes").toList().size(), 0);
     }
 
     // Stopping a render the engine has started gives it up: the dust
