@@ -2192,6 +2192,8 @@ ApplicationWindow {
                                   || !!rightPanel.textControls?.previewBrushSize
                                   || !!rightPanel.inpaintControls?.previewBrushSize
                                   || !!rightPanel.superFocusControls?.previewBrushSize
+                                  || !!rightPanel.dustRemovalControls?.previewBrushSize
+                                  || !!rightPanel.healingToolControls?.previewBrushSize
                 shiftPressed: _private.shiftHeld
                 altPressed: _private.altHeld
                 isPanelCollapsed: false

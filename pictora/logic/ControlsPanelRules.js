@@ -1,4 +1,5 @@
 .pragma library
+.import "StackRules.js" as StackRules
 
 // Rules of the floating filter panel and its draggable header: the header's
 // icon, title and tabs by category, the drag limits, where the panel stands
@@ -8,29 +9,20 @@
 // The panel's width; docked, it stands this far left of its parent's origin.
 const panelWidth = 252
 
-// Category key, the header's icon (a BrisaStyle.icon name) and its title.
-const headers = [
-    { category: "Enhance", icon: "resize", title: "Upscale" },
-    { category: "Denoise", icon: "blur", title: "Denoise" },
-    { category: "RAW", icon: "raw", title: "RAW denoise" },
-    { category: "Sharpen", icon: "triangle", title: "Sharpen" },
-    { category: "Face Recovery", icon: "face", title: "Recover faces" },
-    { category: "Text Recovery", icon: "text", title: "Preserve text" },
-    { category: "Exposure Adjust", icon: "brightness", title: "Adjust lighting" },
-    { category: "White Balance Adjust", icon: "whiteBalance", title: "Balance color" },
-    { category: "Inpaint", icon: "remove", title: "Remove" },
-    { category: "Vozid Udizi", icon: "focusIcon", title: "Vozid udizi" },
-    { category: "Cloud", icon: "focusIcon", title: "Vozid udizi" }
-]
+// The repair filters, which the stack lists but the panel has no header for.
+const headerless = ["Dust Removal", "GAN Removal"]
 
 // Categories that work on a selection: their header has the two tabs.
 const selectionCategories = ["Denoise", "Sharpen", "Exposure Adjust", "White Balance Adjust", "Text Recovery",
                              "Vozid Udizi", "Cloud", "Face Recovery"]
 
-// The header's icon name and title; any other category reads "Unknown filter".
+// The header's icon name and title: the category's stack entry without a
+// filter name (so "Cloud" reads as Vozid udizi and "Enhance" as Upscale);
+// the repair filters and any other category read "Unknown filter".
 function headerOf(category) {
-    const row = headers.find(h => h.category === category)
-    return row ? { "icon": row.icon, "title": row.title } : { "icon": "stars", "title": "Unknown filter" }
+    const row = headerless.indexOf(category) < 0 ? StackRules.entryRow(category, "", "") : null
+    return row && row.label !== "" ? { "icon": row.icon, "title": row.label }
+                                   : { "icon": "stars", "title": "Unknown filter" }
 }
 
 function hasTabs(category) {

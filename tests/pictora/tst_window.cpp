@@ -5383,6 +5383,18 @@ private slots:
         // its scale) differs from it by its size.
         QVERIFY(!ImageData::fromVariant(evaluate(QStringLiteral("imageProcessor.procResult.image"))).isNull());
         QVERIFY2(changed == -1 || (changed > 0 && changed < 0.5), qPrintable(QString::number(changed)));
+
+        // The card opened after the render lays no mask over the photograph:
+        // the filter's selection ("All", with its mask at hand) is not drawn,
+        // only the strokes painted in the card.
+        inPanel(QStringLiteral("_state.setCurrentFilter(\"%1\")").arg(name));
+        switchEditMode(8);
+        QCOMPARE(json(QStringLiteral("controlState.subjectSettings.model")), QStringLiteral("\"All\""));
+        QTRY_VERIFY(evaluate(QStringLiteral("!!(imageProcessor.maskTextures.maskHashes || {})['All']")).toBool());
+        QObject *overlay = itemNamed(QStringLiteral("previewPanel"), QStringLiteral("maskPreview"));
+        QVERIFY(overlay && overlay->property("visible").toBool());
+        QCOMPARE(overlay->property("maskTextures").toMap().value(QStringLiteral("maskid")).toString(), QString());
+        QCOMPARE(overlay->property("strokes").toList().size(), 0);
     }
 
     // Stopping a render the engine has started gives it up: the dust
@@ -5900,6 +5912,121 @@ private slots:
         handOverCopy(QStringLiteral("{ \"XMP:PreservedFileName\": \"DSC_0002.nef\" }"));
         QVERIFY(!noticeShown());
         QCOMPARE(settingsObject()->property("promptRawLRC").toBool(), true);
+    }
+
+    void repairCardSizeSliderShowsTheBrush_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("dust & scratch") << 8 << "Dust Removal" << "dustRemovalControls";
+        QTest::newRow("spot healing") << 9 << "GAN Removal" << "healingToolControls";
+    }
+
+    // While a repair card's size slider is held, the preview draws the
+    // brush outline (at the view's centre, the pointer being over the
+    // panel), as it does for the other brush cards; the release hides it.
+    void repairCardSizeSliderShowsTheBrush()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, filter);
+        QFETCH(QString, card);
+        openForPainting(writeJpeg(QStringLiteral("slider-brush.jpg"), 480, 320));
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0), { 'autoPilot': 0 });"
+            "  controls['%1'] = { 'category': '%1', 'enabled': true, 'model': '%1',"
+            "                     'params': { 'hasRendered': true }, 'subjectSettings': { 'strokes': [] } };"
+            "  controlState.setControls(0, controls, true);"
+            "  controlState.setFilterOrder(['%1'], controlState.loadedImages[0]);"
+            "  controlState.setActiveCategory('%1') })()").arg(filter));
+        dismissFirstStartDialogs();
+        switchEditMode(mode);
+        // The subtitle bar slides in, the panel with it.
+        QTRY_COMPARE(evaluate(QStringLiteral("subtitleBar.y")).toReal(), 0.0);
+        QObject *shown = evaluate(QStringLiteral("rightPanel.%1").arg(card)).value<QObject *>();
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->property("visible").toBool());
+        auto *slider = qobject_cast<QQuickItem *>(itemNamed(QStringLiteral("rightPanel.%1").arg(card),
+                                                            QStringLiteral("basicBrushSizeSlider")));
+        QVERIFY(slider);
+        auto *drag = slider->findChild<QQuickItem *>(QStringLiteral("dragArea"));
+        QVERIFY(drag && drag->isVisible());
+        QObject *cursor = itemNamed(QStringLiteral("previewPanel"), QStringLiteral("brushCursor"));
+        QVERIFY(cursor);
+
+        // The value box's right end, beside its number field.
+        const QPoint at = drag->mapToScene(QPointF(drag->width() - 6, drag->height() / 2)).toPoint();
+        QTest::mouseMove(quickWindow(), at);
+        QTRY_VERIFY(!cursor->property("visible").toBool());
+        QTest::mousePress(quickWindow(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(shown->property("previewBrushSize").toBool());
+        QTRY_VERIFY(cursor->property("visible").toBool());
+        QTest::mouseMove(quickWindow(), at + QPoint(20, 0));
+        QVERIFY(cursor->property("visible").toBool());
+        QTest::mouseRelease(quickWindow(), Qt::LeftButton, Qt::NoModifier, at + QPoint(20, 0));
+        QTRY_VERIFY(!shown->property("previewBrushSize").toBool());
+        QTRY_VERIFY(!cursor->property("visible").toBool());
+    }
+
+    // A Preserve text filter on its "Text" model, which finds no text in a
+    // photograph: a Regular stroke painted in its card is kept with that
+    // model (the card shows "Custom"), and the render changes the picture
+    // across the stroke, so the filter's mask covers it.
+    void textRecoveryCustomStrokeMask()
+    {
+        const QString path = writeNoisyJpeg(QStringLiteral("noisy-text.jpg"));
+        QVERIFY(!path.isEmpty());
+        openForPainting(path);
+        evaluate(QStringLiteral(
+            "(function() { const controls = Object.assign({}, controlState.getControls(0), { 'autoPilot': 0 });"
+            "  controls['Text Recovery'] = { 'category': 'Text Recovery', 'enabled': true,"
+            "      'model': 'Text Refine Noisy', 'params': { 'param2_noisy': 1.0 },"
+            "      'subjectSettings': { 'model': 'Text Recovery', 'strokes': [] } };"
+            "  controlState.setControls(0, controls, true);"
+            "  controlState.setFilterOrder(['Text Recovery'], controlState.currentImage) })()"));
+        QTRY_COMPARE(shownStack(), QStringList{QStringLiteral("Text Recovery")});
+        QTRY_VERIFY(stackEntry(0) && stackEntry(0)->findChild<QObject *>(QStringLiteral("textSelection")));
+        QVERIFY(QMetaObject::invokeMethod(stackEntry(0)->findChild<QObject *>(QStringLiteral("textSelection")),
+                                          "editButtonClicked"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 4); // Text
+        QObject *card = panelInternals()->property("textControls").value<QObject *>();
+        QTRY_VERIFY(card->property("visible").toBool());
+        QTRY_VERIFY(!card->property("generatingMask").toBool());
+
+        // A brush 120 px wide down the column x = 120.
+        evaluate(QStringLiteral("previewPanel.maskController.mode = 'basic-add';"
+                                " previewPanel.maskController.basicBrushSize = %1").arg(unitsForRadius(60, 480)));
+        QList<QPointF> column;
+        for (int y = 20; y <= 300; y += 20)
+            column.append(QPointF(120, y));
+        paintStroke(column);
+        const QString stored = QStringLiteral("controlState.currentControls['Text Recovery'].subjectSettings");
+        QTRY_COMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
+        QCOMPARE(json(stored + QStringLiteral(".model")), QStringLiteral("\"Text Recovery\""));
+        QObject *list = itemNamed(QStringLiteral("rightPanel.textControls"), QStringLiteral("selectionModelList"));
+        QVERIFY(list);
+        QCOMPARE(list->property("currentIndex").toInt(), 2); // "Custom"
+
+        QObject *done = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("dustRemovalSaveButton"));
+        QVERIFY(done && done->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
+        QVERIFY(previewFollows());
+        const cv::Mat input = currentInput(), result = currentResult();
+        QCOMPARE(result.size(), input.size());
+        // Within the stroke nearly every pixel moves; far from it none does.
+        const cv::Rect inside(80, 40, 80, 240), far(330, 0, 150, 320);
+        cv::Mat d;
+        cv::absdiff(input(inside), result(inside), d);
+        std::vector<cv::Mat> planes;
+        cv::split(d, planes);
+        const cv::Mat moved = cv::max(cv::max(planes[0], planes[1]), planes[2]) > 2.0 / 255;
+        const double share = double(cv::countNonZero(moved)) / double(moved.total());
+        QVERIFY2(share > 0.8, qPrintable(QStringLiteral("%1 of the stroke changed").arg(share)));
+        cv::Mat farMask = cv::Mat::zeros(input.size(), CV_8U);
+        farMask(far).setTo(255);
+        QVERIFY2(largestDifference(input, result, farMask) <= 1.0 / 255 + 1e-6,
+                 qPrintable(QString::number(largestDifference(input, result, farMask) * 255)));
     }
 };
 

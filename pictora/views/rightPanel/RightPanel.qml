@@ -92,6 +92,8 @@ Item {
     readonly property var textControls: _private.textControls
     readonly property var inpaintControls: _private.inpaintControls
     readonly property var superFocusControls: _private.superFocusControls
+    readonly property var dustRemovalControls: _private.dustRemovalControls
+    readonly property var healingToolControls: _private.healingToolControls
 
     signal requestProc()
     signal procSuperpixels()

@@ -43,6 +43,12 @@ QtObject {
     readonly property string subjectModel: {
         if (internals.previewSubjectMaskHover)
             return internals.previewSubjectModel
+        // A repair mode shows its own strokes only: the filter's selection
+        // model ("All" once the dust render has run) would lay its mask over
+        // the whole photograph.
+        if (editMode === RightPanel.EditMode.Inpaint || editMode === RightPanel.EditMode.DustRemoval
+                || editMode === RightPanel.EditMode.GanRemoval)
+            return "None"
         const settings = controlState ? controlState.subjectSettings : undefined
         return settings && settings.model ? settings.model : "None"
     }

@@ -710,14 +710,16 @@ TestCase {
     }
 
     // The overlay's strokes: an "All" selection is drawn as a whole-image
-    // fill, but a repair mode draws its own strokes only, so the photograph
-    // stays visible before the first stroke.
+    // fill, but a repair mode draws its own strokes only, and no model mask,
+    // so the photograph stays visible before the first stroke.
     function test_strokesDrawnOverTheImage_data() {
         return [
-            { tag: "selection", filter: "Denoise", mode: RightPanel.EditMode.Subject, shown: ["fill", "add"] },
-            { tag: "dust", filter: "Dust Removal", mode: RightPanel.EditMode.DustRemoval, shown: ["add"] },
-            { tag: "spot healing", filter: "GAN Removal", mode: RightPanel.EditMode.GanRemoval, shown: ["add"] },
-            { tag: "remove", filter: "Inpaint", mode: RightPanel.EditMode.Inpaint, shown: ["add"] }
+            { tag: "selection", filter: "Denoise", mode: RightPanel.EditMode.Subject, shown: ["fill", "add"],
+              model: "All" },
+            { tag: "dust", filter: "Dust Removal", mode: RightPanel.EditMode.DustRemoval, shown: ["add"], model: "None" },
+            { tag: "spot healing", filter: "GAN Removal", mode: RightPanel.EditMode.GanRemoval, shown: ["add"],
+              model: "None" },
+            { tag: "remove", filter: "Inpaint", mode: RightPanel.EditMode.Inpaint, shown: ["add"], model: "None" }
         ]
     }
 
@@ -729,7 +731,7 @@ TestCase {
         controls.currentHealStrokes = [{ "mode": "add" }]
         controls.currentInpaintStrokes = [{ "mode": "add" }]
         priv().editMode = data.mode
-        compare(panel.subjectModel, "All")
+        compare(panel.subjectModel, data.model)
         compare(panel.subjectStrokes.map(stroke => stroke.mode), data.shown)
     }
 

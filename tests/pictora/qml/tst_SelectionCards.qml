@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import BrisaUI
 import TMaskController
 import pictora
 
@@ -380,6 +381,28 @@ Item {
             const card = faceCard({ "faceOption": "all" }, [1, 2], true)
             stage.sessionControls.setSubjectSettings("Face Recovery", data.settings)
             compare(child(card, "faceInfoBox").visible, data.shown)
+        }
+
+        function test_infoBoxOnThePanel_data() {
+            return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
+        }
+
+        // The box differs from the panel it stands on, and its text from the
+        // box, in either theme.
+        function test_infoBoxOnThePanel(data) {
+            const wasDark = BrisaStyle.darkMode
+            BrisaStyle.darkMode = data.dark
+            try {
+                faceEngine.faceProblems = { "autoFaces": [], "subjectFaces": [] }
+                const card = faceCard({ "faceOption": "all" }, [1, 2], true)
+                stage.sessionControls.setSubjectSettings("Face Recovery", { "model": "none", "strokes": [] })
+                const box = child(card, "faceInfoBox")
+                verify(box.visible)
+                verify(!Qt.colorEqual(box.color, BrisaStyle.color.panelBkg), String(box.color))
+                verify(!Qt.colorEqual(box.color, baseTheme.color.base20)) // qmllint disable unqualified
+            } finally {
+                BrisaStyle.darkMode = wasDark
+            }
         }
     }
 }

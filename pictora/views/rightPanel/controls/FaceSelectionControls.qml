@@ -117,7 +117,10 @@ Item {
         Rectangle {
             objectName: "faceInfoBox"
             visible: _top.infoShown
-            color: baseTheme.color.base80 // qmllint disable unqualified
+            // base80 would be the dark panel's own colour: the box would
+            // vanish in the dark theme. The lighter fixed grey shows on both
+            // panels and keeps the light text readable.
+            color: baseTheme.color.base90 // qmllint disable unqualified
             radius: baseTheme.smallRadius // qmllint disable unqualified
             Layout.fillWidth: true
             Layout.preferredHeight: _infoText.implicitHeight + 16
