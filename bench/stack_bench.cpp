@@ -8,9 +8,11 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/stack_bench [RUNS]
 //
 // Prints "stack_add_filter min_s=<s> median_s=<s> max_s=<s> entries=<n>
-// controls=<n> load=<1 min load average>"; with STACK_BENCH_CONTROLS=1 also the
-// time to create each control type 13 times on its own, under the panel, to
-// see which one costs most. The target is 300 ms or less for the rebuild.
+// controls=<n> load=<1 min load average>" and the part spent inside the
+// call; with STACK_BENCH_CONTROLS=1 also the time to create each control type
+// 13 times on its own, under the panel, to see which one costs most, and with
+// STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
+// controller's map properties. The target is 300 ms or less for the rebuild.
 
 #include <QApplication>
 #include <QElapsedTimer>
