@@ -8,7 +8,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/stack_bench [RUNS]
 //
 // Prints "stack_add_filter min_s=<s> median_s=<s> max_s=<s> entries=<n>
-// controls=<n> load=<1 min load average>" and the part spent inside the
+// controls=<n> load=<1 min load average>" (entries and controls as the list
+// has made them: rows beyond its cache are not made) and the part spent in the
 // call; with STACK_BENCH_CONTROLS=1 also the time to create each control type
 // 13 times on its own, under the panel, to see which one costs most, and with
 // STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
@@ -192,7 +193,7 @@ int main(int argc, char **argv)
         shownEntries = entries();
         shownControls = 0;
         for (int row = 0; row < shownEntries; ++row) {
-            auto *entry = evaluateIn(list, QStringLiteral("filtersAccordian.itemAtIndex(%1).children[0]").arg(row)).value<QObject *>();
+            auto *entry = evaluateIn(list, QStringLiteral("(function() { const row = filtersAccordian.itemAtIndex(%1); return row ? row.children[0] : null })()").arg(row)).value<QObject *>();
             for (const char *control : kControls)
                 shownControls += entry ? int(entry->findChildren<QObject *>(QString::fromLatin1(control)).size()) : 0;
         }
