@@ -5581,6 +5581,252 @@ private slots:
         cv::resize(without, scaled, rendered.size(), 0, 0, cv::INTER_AREA);
         QVERIFY2(cv::norm(rendered, scaled, cv::NORM_L1) / double(rendered.total()) > 1.0,
                  qPrintable(QString::number(cv::norm(rendered, scaled, cv::NORM_L1) / double(rendered.total()))));
+
+        // The same region asked of the engine with the filter on and off:
+        // results of the region's size that differ inside it, not only at
+        // its edges.
+        const QRectF region(150, 130, 600, 500);
+        evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', true)"));
+        const cv::Mat on = regionResult(region);
+        evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', false)"));
+        const cv::Mat off = regionResult(region);
+        QVERIFY(!on.empty() && !off.empty());
+        // Vozid udizi keeps the size: a region of 600 x 500 input pixels
+        // comes back as 600 x 500 at the scale of the other filters.
+        const double scale = evaluate(QStringLiteral("imageProcessor.outputScale(controlState.currentControls,"
+                                                     " controlState.filterOrder)")).toDouble();
+        QCOMPARE(evaluate(QStringLiteral("imageProcessor.procResult.scale")).toDouble(), scale);
+        QCOMPARE(on.cols, qRound(600 * scale));
+        QCOMPARE(on.rows, qRound(500 * scale));
+        QVERIFY(off.size() == on.size());
+        QCOMPARE(off.type(), on.type());
+        const cv::Rect inside(on.cols / 10, on.rows / 10, on.cols * 8 / 10, on.rows * 8 / 10);
+        const double meanDifference = meanAbsDifference(on(inside), off(inside));
+        QVERIFY2(meanDifference > 2, qPrintable(QString::number(meanDifference)));
+    }
+
+private:
+    // The engine's result for `region` (input pixels) under the current
+    // edits, asked of it directly once the preview follows them, so that two
+    // states compare over the same region at the same scale.
+    cv::Mat regionResult(const QRectF &region)
+    {
+        if (!previewFollows())
+            return {};
+        const qint64 before = evaluate(QStringLiteral("imageProcessor.procResult.requestUid")).toLongLong();
+        evaluate(QStringLiteral("imageProcessor.procRequest(Qt.rect(%1, %2, %3, %4), controlState.filterOrder)")
+                     .arg(region.x())
+                     .arg(region.y())
+                     .arg(region.width())
+                     .arg(region.height()));
+        const bool answered = QTest::qWaitFor([&] {
+            return evaluate(QStringLiteral("imageProcessor.procResult.requestUid")).toLongLong() > before
+                   && !evaluate(QStringLiteral("imageProcessor.processing")).toBool();
+        }, 60000);
+        if (!answered || evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF() != region)
+            return {};
+        return previewPixels();
+    }
+
+    // The mean absolute difference of two images of one size, per channel,
+    // in 8-bit steps.
+    static double meanAbsDifference(const cv::Mat &a, const cv::Mat &b)
+    {
+        const double unit = a.depth() == CV_16U ? 255.0 / 65535 : a.depth() == CV_32F ? 255.0 : 1.0;
+        return cv::norm(a, b, cv::NORM_L1) * unit / double(a.total() * a.channels());
+    }
+
+    // The object named `name` in what adding the filter opened: the current
+    // filter's control in the stack ("control:<objectName>"), the Vozid
+    // udizi card ("card") or a render dialog ("dialog:<loader>").
+    QObject *openedPart(const QString &opens, const QString &name)
+    {
+        QObject *part = nullptr;
+        if (opens == QLatin1String("card")) {
+            part = evaluate(QStringLiteral("rightPanel.superFocusControls")).value<QObject *>();
+        } else if (opens.startsWith(QLatin1String("dialog:"))) {
+            part = evaluate(opens.mid(7) + QStringLiteral(".item")).value<QObject *>();
+        } else {
+            const QString current = inPanel(QStringLiteral("_state.currentFilter")).toString();
+            const int rows = inPanel(QStringLiteral("filtersAccordian.count")).toInt();
+            for (int row = 0; row < rows; ++row) {
+                QQuickItem *entry = stackEntry(row);
+                if (!entry || entry->property("filterName").toString() != current)
+                    continue;
+                QObject *control = entry->findChild<QObject *>(opens.mid(8));
+                if (control && control->property("visible").toBool())
+                    part = control;
+            }
+        }
+        if (!part || name.isEmpty())
+            return part;
+        return visibleItemNamed(qobject_cast<QQuickItem *>(part), name);
+    }
+
+    // The first visible item named `name` under `root` in the item tree,
+    // which also holds what repeaters and views made.
+    static QQuickItem *visibleItemNamed(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = visibleItemNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Moves `widget` as the user would: a grid or a combo box to `index`
+    // (-1: the next row after the shown one of another value, passing over
+    // the model that opens the long render's dialog), a slider away from its
+    // value.
+    static bool operate(QObject *widget, int index)
+    {
+        if (!widget)
+            return false;
+        if (widget->metaObject()->indexOfProperty("selectedItem") >= 0) {
+            const QVariantList rows = widget->property("model").toList();
+            int to = index;
+            const int shown = widget->property("selectedItem").toInt();
+            const QVariant shownValue = shown >= 0 && shown < rows.size() ? rows.at(shown).toMap().value(QStringLiteral("value")) : QVariant();
+            for (int step = 1; to < 0 && step <= rows.size(); ++step) {
+                const int next = (shown + step) % int(rows.size());
+                const QVariant value = rows.at(next).toMap().value(QStringLiteral("value"));
+                if (value.toString() != QLatin1String("StandardMax") && value != shownValue)
+                    to = next;
+            }
+            return to >= 0 && widget->setProperty("selectedItem", to);
+        }
+        if (widget->metaObject()->indexOfSignal("activated(int)") >= 0) {
+            const int rows = widget->property("model").toList().size();
+            const int to = index >= 0 ? index : (widget->property("currentIndex").toInt() + 1) % std::max(1, rows);
+            return QMetaObject::invokeMethod(widget, "activated", Q_ARG(int, to));
+        }
+        const double value = widget->property("value").toDouble();
+        return widget->setProperty("value", std::abs(value - 80) < 1 ? 30.0 : 80.0);
+    }
+
+private slots:
+    void pickerEntriesReachThePreview_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("opens");
+        // The widgets moved in turn: a model choice and a strength, each
+        // "objectName" (the next row or another slider value) or
+        // "objectName=row".
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("render");
+        QTest::addColumn<bool>("pixelsChange");
+        // The card keeps its filter off until a render: new results, the
+        // same pixels. Balance color has no model: its temperature stands
+        // in. Adjust lighting's strength belongs to its first model only.
+        QTest::newRow("Vozid udizi") << "superFocus" << "card"
+                                     << QStringList{"superFocusVersionSelector=0", "strengthSelector"} << false << false;
+        QTest::newRow("Denoise") << "denoise" << "control:DenoiseFilterControl"
+                                 << QStringList{"modelGridSelection", "strengthSlider"} << false << true;
+        QTest::newRow("Sharpen") << "sharpen" << "control:SharpenFilterControl"
+                                 << QStringList{"blurTypeToggle", "strengthSlider"} << false << true;
+        QTest::newRow("Adjust lighting") << "lighting" << "control:ExpoFilterControl"
+                                         << QStringList{"strengthSlider", "modelSelector"} << false << true;
+        QTest::newRow("Balance color") << "color" << "control:WBFilterControl"
+                                       << QStringList{"temperatureSlider", "blendSlider"} << false << true;
+        QTest::newRow("Recover faces") << "faces" << "control:FaceFilterControl"
+                                       << QStringList{"versionSelector", "strengthSlider"} << false << false;
+        QTest::newRow("Preserve text") << "text" << "control:TextFilterControl"
+                                       << QStringList{"modelToggle", "strengthSlider"} << false << false;
+        // Brisa stays off until its render, which the dialog starts; its
+        // dialog offers the scale only.
+        QTest::newRow("Brisa") << "brisa" << "dialog:brisaProgressDialogLoader" << QStringList{"scaleGrid"} << true
+                               << false;
+        QTest::newRow("Upscale") << "upscale" << "control:ResolutionFilterControl"
+                                 << QStringList{"modelGridSelection", "scaleGrid"} << false << true;
+    }
+
+    // Each enhancement of the picker (but the painting ones) through the real
+    // engine: its row adds the filter and opens its control, card or dialog;
+    // a model and a strength changed there each bring a new preview result,
+    // which for a filter that is on differs from the one before.
+    void pickerEntriesReachThePreview()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, opens);
+        QFETCH(QStringList, changes);
+        QFETCH(bool, render);
+        QFETCH(bool, pixelsChange);
+        // The rows share one window and image; each starts from an empty stack.
+        if (evaluate(QStringLiteral("controlState.currentControls.autoPilot")).toInt() != 3) {
+            freshWindow();
+            evaluate(QStringLiteral("quentaDialogLoader.active = false; enableAutopilotPrompt.close()"));
+            const cv::Mat bgr = testimages::photo(640, 480, 3);
+            const QImage photo(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+            const QString path = folder(QStringLiteral("images")) + QStringLiteral("/picker-walk.png");
+            QVERIFY(photo.save(path, "PNG"));
+            evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
+            QVERIFY(waitForAutopilot());
+        }
+        evaluate(QStringLiteral("rightPanel.cancelEdits(true); superFocusWarningsLoader.active = false"));
+        inPanel(QStringLiteral("_state.removeAllFilters()"));
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 0);
+        QVERIFY(previewFollows());
+
+        // The picker's rows exist while it is hidden; a row's choice is its signal.
+        QObject *pickerRow = nullptr;
+        const std::function<void(QQuickItem *)> findRow = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QStringLiteral("row_") + row)
+                    pickerRow = child;
+                findRow(child);
+            }
+        };
+        findRow(panelInternals()->property("enhancementsPanel").value<QQuickItem *>());
+        QVERIFY(pickerRow);
+        QVERIFY(QMetaObject::invokeMethod(pickerRow, "toolClicked", Q_ARG(bool, false)));
+        // Processing on the CPU warns once before Vozid udizi.
+        evaluate(QStringLiteral("superFocusWarningsLoader.active = false"));
+        QTRY_VERIFY(openedPart(opens, QString()));
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 1);
+        const QString filter = evaluate(QStringLiteral("controlState.filterOrder[0]")).toString();
+        QVERIFY(previewFollows());
+
+        int count = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
+        cv::Mat pixels = previewPixels();
+        const auto changeAndFollow = [&](const QString &widget, int index) {
+            const QVariantMap before = evaluate(QStringLiteral("controlState.currentControls[\"%1\"]").arg(filter)).toMap();
+            QVERIFY2(operate(openedPart(opens, widget), index), qPrintable(widget));
+            QTRY_VERIFY2(evaluate(QStringLiteral("controlState.currentControls[\"%1\"]").arg(filter)).toMap() != before,
+                         qPrintable(widget));
+            QVERIFY(previewFollows());
+            const int now = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
+            QVERIFY2(now > count, qPrintable(widget));
+            const cv::Mat shown = previewPixels();
+            QVERIFY(!shown.empty());
+            if (pixelsChange) {
+                const bool differs = shown.size() != pixels.size() || shown.type() != pixels.type()
+                                     || cv::norm(shown, pixels, cv::NORM_L1) > 0;
+                QVERIFY2(differs, qPrintable(widget));
+            }
+            count = now;
+            pixels = shown;
+        };
+        for (const QString &change : changes) {
+            changeAndFollow(change.section(u'=', 0, 0), change.contains(u'=') ? change.section(u'=', 1).toInt() : -1);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (render) {
+            QObject *dialog = openedPart(opens, QString());
+            QObject *local = dialog->findChild<QObject *>(QStringLiteral("localButton"));
+            QVERIFY(local && local->property("enabled").toBool());
+            QVERIFY(QMetaObject::invokeMethod(local, "clicked"));
+            QTRY_VERIFY_WITH_TIMEOUT(!evaluate(opens.mid(7) + QStringLiteral(".active")).toBool(), 60000);
+            QVERIFY(previewFollows());
+            QVERIFY(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt() > count);
+            const cv::Mat shown = previewPixels();
+            QVERIFY(shown.size() != pixels.size() || cv::norm(shown, pixels, cv::NORM_L1) > 0);
+        }
+        evaluate(QStringLiteral("rightPanel.cancelEdits(true)"));
     }
 
     // ---- Painting selections and removals through the real engine -------

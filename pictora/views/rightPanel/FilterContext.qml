@@ -24,5 +24,10 @@ QtObject {
         return proposal ? proposal : ({})
     }
 
+    // The engine's parameter table, taken once per filter and read by all
+    // of its controls: every read of the controller's property makes a new
+    // copy of the whole table.
+    readonly property var modelParamInfo: _top.controlState ? _top.controlState.modelParamInfo : ({})
+
     onAutoControlsChanged: console.log("Auto enabled for ", _top.filterName, _top.autoControls.enabled)
 }

@@ -22,7 +22,7 @@ ColumnLayout {
     readonly property var autoControls: _top.filterContext ? _top.filterContext.autoControls : ({})
     readonly property var autoParams: _top.autoControls.params ?? ({})
     readonly property bool autoEnabled: _top.autoControls.enabled === true
-    readonly property var modelInfo: _top.controlState ? _top.controlState.modelParamInfo : ({})
+    readonly property var modelInfo: _top.filterContext ? _top.filterContext.modelParamInfo : ({})
     // Only a visible control writes; hidden instances follow without writing.
     // Nothing is written while the control is made, only once it follows.
     readonly property bool writable: _frame.completed && _top.visible && _top.filterName !== ""

@@ -1,0 +1,256 @@
+// Benchmark of the enhancement stack's rebuild (not a test): the loaded main
+// window holds an image with a stack of 12 filters, every entry hosting one
+// instance of each of the nine filter controls; a filter is added through
+// the panel, which rebuilds every entry, and the time runs from the call to
+// the first frame that shows the new stack. The filter is then removed
+// again (another rebuild, not timed) before the next run. Needs a display:
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/stack_bench [RUNS]
+//
+// Prints "stack_add_filter min_s=<s> median_s=<s> max_s=<s> entries=<n>
+// controls=<n> load=<1 min load average>" (entries and controls as the list
+// has made them: rows beyond its cache are not made) and the part spent in the
+// call; with STACK_BENCH_CONTROLS=1 also the time to create each control type
+// 13 times on its own, under the panel, to see which one costs most, and with
+// STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
+// controller's map properties. The target is 300 ms or less for the rebuild.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "AppIdentity.h"
+#include "ContextObjects.h"
+#include "ProcessUsage.h"
+#include "SecretStore.h"
+#include "TIntegrations.h"
+#include "WindowProcess.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(pictoraPlugin)
+Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
+
+namespace {
+
+// A photo-like 3000 × 2000 JPEG: gradients, shapes and grain.
+QString writePhoto(const QString &path)
+{
+    cv::Mat image(2000, 3000, CV_8UC3);
+    for (int y = 0; y < image.rows; ++y) {
+        auto *row = image.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < image.cols; ++x)
+            row[x] = cv::Vec3b(uchar(40 + x * 150 / image.cols), uchar(60 + y * 120 / image.rows), 110);
+    }
+    cv::RNG rng(5);
+    for (int i = 0; i < 40; ++i)
+        cv::circle(image, {rng.uniform(0, 3000), rng.uniform(0, 2000)}, rng.uniform(20, 300),
+                   cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)), cv::FILLED);
+    cv::Mat noise(image.size(), CV_8UC3);
+    cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(10));
+    image += noise;
+    cv::imwrite(path.toStdString(), image, {cv::IMWRITE_JPEG_QUALITY, 92});
+    return path;
+}
+
+// Turns the event loop until `done` holds; false after 120 s.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (timer.elapsed() > 120000)
+            return false;
+    }
+    return true;
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// The stack of 12: no category among them flattens, so none is locked and
+// every entry is shown.
+const char *const kStack[] = {"Denoise",        "Sharpen",  "Exposure Adjust", "White Balance Adjust",
+                              "Text Recovery",  "Denoise",  "Sharpen",         "Exposure Adjust",
+                              "White Balance Adjust", "Text Recovery", "Denoise", "Sharpen"};
+
+const char *const kControls[] = {"DenoiseFilterControl", "ExpoFilterControl",  "FaceFilterControl",
+                                 "RAWFilterControl",     "ResolutionFilterControl", "SharpenFilterControl",
+                                 "TextFilterControl",    "WBFilterControl",    "SuperFocusFilterControl"};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+    QTemporaryDir dir;
+    isolateBenchProcess(dir);
+    QApplication app(argc, argv);
+    prepareWindowApplication();
+    const QString photo = writePhoto(benchFolder(dir, QStringLiteral("photos")) + QStringLiteral("/stack.jpg"));
+
+    QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
+    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    TIntegrations integrations(QStringList{QStringLiteral("stack_bench")});
+    auto objects = std::make_unique<ContextObjects>(benchFolder(dir, QStringLiteral("models")), benchFolder(dir, QStringLiteral("logs")),
+                                                    benchFolder(dir, QStringLiteral("samples")), false);
+    objects->createEngine();
+    objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
+    QQmlApplicationEngine &qml = objects->engine();
+    qml.load(QUrl(QStringLiteral("qrc:/pictora/main.qml")));
+    if (qml.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    // Expressions in the window's scope and in the stack list's, which sees
+    // the panel's state object.
+    const auto evaluateIn = [](QObject *scope, const QString &expression) {
+        QQmlExpression expr(qmlContext(scope), scope, expression);
+        const QVariant value = expr.evaluate();
+        if (expr.hasError())
+            std::fprintf(stderr, "%s\n", qPrintable(expr.error().toString()));
+        return value;
+    };
+    const auto evaluate = [&](const QString &expression) { return evaluateIn(window, expression); };
+    std::atomic<int> swapped {0};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::DirectConnection);
+
+    waitUntil([&] { return evaluate(QStringLiteral("appWindow.visible")).toBool(); });
+    evaluate(QStringLiteral("enableAutopilotPrompt.close(); quentaDialogLoader.active = false"));
+    evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(photo));
+    if (!waitUntil([&] { return evaluate(QStringLiteral("controlState.currentControls.autoPilot === 3")).toBool(); })) {
+        std::fprintf(stderr, "the image's analysis did not end\n");
+        return 1;
+    }
+    // Vureruviz's own proposal is replaced by the stack of 12.
+    QStringList names;
+    QString build;
+    for (const char *category : kStack) {
+        const QString cat = QString::fromLatin1(category);
+        int n = 1;
+        QString name = cat;
+        while (names.contains(name))
+            name = cat + QString::number(++n);
+        names.append(name);
+        build += QStringLiteral("controlState.initializeFilter(\"%1\", \"%2\");").arg(name, cat);
+    }
+    evaluate(build + QStringLiteral("controlState.setFilterOrder(%1)")
+                         .arg(QString::fromUtf8(QJsonDocument::fromVariant(names).toJson(QJsonDocument::Compact))));
+    QObject *list = window->findChild<QObject *>(QStringLiteral("filtersAccordian"));
+    if (!list)
+        return 1;
+    const auto entries = [&] { return evaluateIn(list, QStringLiteral("filtersAccordian.count")).toInt(); };
+    const auto quiet = [&] { return !evaluate(QStringLiteral("imageProcessor.processing")).toBool(); };
+    if (!waitUntil([&] { return entries() == 12 && quiet(); })) {
+        std::fprintf(stderr, "the stack of 12 was not shown\n");
+        return 1;
+    }
+
+    std::vector<double> add, call;
+    int shownEntries = 0;
+    int shownControls = 0;
+    for (int i = 0; i < runs; ++i) {
+        waitUntil(quiet);
+        const int framesBefore = swapped;
+        QElapsedTimer timer;
+        timer.start();
+        const QString added = evaluateIn(list, QStringLiteral("_state.addFilterToHistory(\"Denoise\")")).toString();
+        call.push_back(double(timer.nsecsElapsed()) / 1e9);
+        // The model was refilled synchronously; the delegates are made at
+        // the next polish, before the frame that shows them.
+        const bool shown = waitUntil([&] { return entries() == 13 && swapped > framesBefore + 1; });
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!shown) {
+            std::fprintf(stderr, "run %d: the stack was not rebuilt\n", i + 1);
+            return 1;
+        }
+        add.push_back(seconds);
+        shownEntries = entries();
+        shownControls = 0;
+        for (int row = 0; row < shownEntries; ++row) {
+            auto *entry = evaluateIn(list, QStringLiteral("(function() { const row = filtersAccordian.itemAtIndex(%1); return row ? row.children[0] : null })()").arg(row)).value<QObject *>();
+            for (const char *control : kControls)
+                shownControls += entry ? int(entry->findChildren<QObject *>(QString::fromLatin1(control)).size()) : 0;
+        }
+        evaluateIn(list, QStringLiteral("_state.removeFilter(\"%1\")").arg(added));
+        waitUntil([&] { return entries() == 12; });
+    }
+    std::sort(add.begin(), add.end());
+    std::sort(call.begin(), call.end());
+    std::printf("stack_add_filter   min_s=%.3f median_s=%.3f max_s=%.3f entries=%d controls=%d load=%.2f\n", add.front(),
+                median(add), add.back(), shownEntries, shownControls, loadAverage());
+    // The part spent inside the call itself (the model's rows and the
+    // entries the list makes at once).
+    std::printf("stack_add_call     min_s=%.3f median_s=%.3f max_s=%.3f\n", call.front(), median(call), call.back());
+    std::fflush(stdout);
+
+    if (qEnvironmentVariableIntValue("STACK_BENCH_PROBE") == 1) {
+        for (const char *probe : {"controlState.modelParamInfo", "controlState.currentControls", "controlState.filterOrder"}) {
+            const QString js = QStringLiteral("(function(){const t=Date.now(); for(let i=0;i<117;i++) { const v = %1; } return Date.now()-t})()").arg(QString::fromLatin1(probe));
+            std::printf("  probe %-30s x117 ms=%d\n", probe, evaluate(js).toInt());
+        }
+    }
+    if (qEnvironmentVariableIntValue("STACK_BENCH_CONTROLS") == 1) {
+        // Each control type made 13 times under the panel with a context of
+        // the first filter, as the entries hold them, and destroyed again.
+        auto *entry = evaluateIn(list, QStringLiteral("filtersAccordian.itemAtIndex(0).children[0]")).value<QObject *>();
+        for (const char *control : kControls) {
+            QObject *sample = entry ? entry->findChild<QObject *>(QString::fromLatin1(control)) : nullptr;
+            if (!sample)
+                continue;
+            std::vector<double> times;
+            for (int r = 0; r < 3; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                std::vector<QObject *> made;
+                QQmlComponent component(&qml);
+                component.setData(QStringLiteral("import pictora\n%1 {}").arg(QString::fromLatin1(control)).toUtf8(), QUrl());
+                for (int k = 0; k < 13; ++k) {
+                    // Hidden, as in an entry of another category: a hidden control never writes.
+                    QVariantMap required {{QStringLiteral("visible"), false}};
+                    for (const char *name : {"filterContext", "subjectControls", "textControls", "imageProcessor",
+                                             "currentImage", "originalSize", "currentCropRect"})
+                        if (sample->property(name).isValid())
+                            required.insert(QString::fromLatin1(name), sample->property(name));
+                    QObject *object = component.createWithInitialProperties(required, qmlContext(entry));
+                    if (auto *item = qobject_cast<QQuickItem *>(object))
+                        item->setParentItem(qobject_cast<QQuickItem *>(entry));
+                    made.push_back(object);
+                }
+                times.push_back(double(timer.nsecsElapsed()) / 1e9);
+                for (QObject *object : made)
+                    delete object;
+                if (component.isError())
+                    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            }
+            std::printf("  %-24s x13 median_ms=%.1f\n", control, median(times) * 1e3);
+        }
+    }
+    objects.reset();
+    return 0;
+}
