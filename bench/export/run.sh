@@ -43,15 +43,22 @@ if [ "${1:-}" = "--window" ]; then
         wait_for 300 sh -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     }
+    # The strip makes the thumbnails of its visible tiles only: they exist
+    # once there is one per image or their number has held for 3 s.
+    made=0
+    held=0
     thumbnails() {
-        [ "$(find "$XDG_CACHE_HOME" -path '*/thumbnails/*.jpg' 2>/dev/null | wc -l)" -ge "$count" ]
+        now=$(find "$XDG_CACHE_HOME" -path '*/thumbnails/*.jpg' 2>/dev/null | wc -l)
+        if [ "$now" -gt 0 ] && [ "$now" -eq "$made" ]; then held=$((held + 1)); else held=0; fi
+        made=$now
+        [ "$made" -ge "$count" ] || [ "$held" -ge 30 ]
     }
     wait_for 600 visible || { echo "no window appeared within 60 s"; stop; exit 1; }
     window=$(xdotool search --onlyvisible --name . | head -n 1)
     # Twenty tiles fill the strip: the click goes to the first one, the
     # current image already, so that it loads nothing.
     click="65 715"
-    wait_for 1800 thumbnails || { echo "fewer than $count thumbnails after 180 s"; stop; exit 1; }
+    wait_for 1800 thumbnails || { echo "the thumbnails were still coming after 180 s ($made)"; stop; exit 1; }
     start_batch 1 || { stop; exit 1; }
     # A minute per image is far beyond any healthy run.
     wait_for $((count * 600)) at_least "[EXPORT] All images exported" 1 \
