@@ -31,7 +31,8 @@ common="$root/tests/pictora/scenario/export-common.sh"
 
 # ---- Inside the X server: one window run ------------------------------------
 #   run.sh --window PROGRAM COUNT PHOTO...
-# Writes the program's peak resident memory (KB) to $HOME/peak.kb.
+# Writes the program's peak resident memory (KB) to $HOME/peak.kb and its
+# exit status after SIGTERM to $HOME/exit.code.
 if [ "${1:-}" = "--window" ]; then
     app="$2"; count="$3"; shift 3
     log="$HOME/run.log"
@@ -41,7 +42,9 @@ if [ "${1:-}" = "--window" ]; then
     stop() {
         kill -TERM "$pid" 2>/dev/null || true
         wait_for 300 sh -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        code=0
+        wait "$pid" 2>/dev/null || code=$?
+        echo "$code" >"$HOME/exit.code"
     }
     # The strip makes the thumbnails of its visible tiles only: they exist
     # once there is one per image or their number has held for 3 s.
@@ -151,6 +154,8 @@ run_window() {
         xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --window "$app" "$count" "${photos[@]}" >&2 \
         || { echo "window run failed; its output ends:" >&2; tail -n 30 "$work/home/run.log" >&2; exit 1; }
     keep_log "$format-$2-window"
+    code="$(cat "$work/home/exit.code")"
+    [ "$code" = 0 ] || echo "window run $format $2: the program ended with $code after SIGTERM" >&2
     echo "$(span "[EXPORT] Starting export with index" "[EXPORT] All images exported") $(cat "$work/home/peak.kb") $before"
 }
 
