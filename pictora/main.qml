@@ -2558,6 +2558,14 @@ ApplicationWindow {
                             console.debug("No enhancements, skipping")
                             return
                         }
+                        // The image's arrival processes it (or starts its Vureruviz).
+                        if (!_state.isPluginMode
+                                && !ExportQueue.rendersCurrentImage(WindowState.valueOr(imageProcessor.inputImage,
+                                                                                        "filepath", ""),
+                                                                    controlState.currentImage)) {
+                            console.debug("Exporting: the current image is still being read")
+                            return
+                        }
                         console.debug("Exporting proc full")
                         _private.engineCall("procFull", [])
                         return

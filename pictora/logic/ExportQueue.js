@@ -158,6 +158,15 @@ function localPath(path) {
     return text.startsWith("file://") ? decodeURIComponent(text.slice(7)) : text
 }
 
+// Whether a full render now would be of the current image: not while the
+// engine's input is still the previous image (the current one is being
+// read) or no image is current, as between two rows of a batch. Such a
+// render's late result would be taken for the row under way.
+function rendersCurrentImage(engineFile, currentFile) {
+    const current = localPath(currentFile)
+    return current !== "" && localPath(engineFile) === current
+}
+
 // The paths a row may not write to: those handed out to other positions of
 // this batch and, when overwriting, the other open images' input files.
 // `handedOut` maps paths to positions; `inputs` lists the open images' files.

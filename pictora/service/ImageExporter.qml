@@ -368,27 +368,29 @@ QtObject {
         }
 
         // Makes the position's image current; at the start, an image that
-        // already is gets its full processing at once.
+        // already is gets its full processing at once. The next rows are
+        // named only then: the read-ahead cache holds two images, and a new
+        // name would push out the current one before its load took it.
         function makeCurrent(starting: bool) {
-            if (!_top.isPluginMode) {
-                const ahead = []
-                let position = _state.currentIndex
-                while (ahead.length < 2) {
-                    position = ExportQueue.nextOpenPosition(_state.selection, position, _private.statusOfRow)
-                    if (position < 0)
-                        break
-                    ahead.push(String(_top.exportModel.get(ExportQueue.rowAt(_state.selection, position)).inputFile))
-                }
-                if (ahead.length > 0)
-                    _top.prefetchImages(ahead)
-            }
             const index = _top.loadedImageIndex
             if (starting && _top.controlStateRef.currentIndex === index) {
                 _top.processorProcFull()
-                return
+            } else {
+                _top.controlStateRef.currentIndex = -1
+                _top.controlStateRef.currentIndex = index
             }
-            _top.controlStateRef.currentIndex = -1
-            _top.controlStateRef.currentIndex = index
+            if (_top.isPluginMode)
+                return
+            const ahead = []
+            let position = _state.currentIndex
+            while (ahead.length < 2) {
+                position = ExportQueue.nextOpenPosition(_state.selection, position, _private.statusOfRow)
+                if (position < 0)
+                    break
+                ahead.push(String(_top.exportModel.get(ExportQueue.rowAt(_state.selection, position)).inputFile))
+            }
+            if (ahead.length > 0)
+                _top.prefetchImages(ahead)
         }
 
         // The row under way whose image was analysed is skipped when it

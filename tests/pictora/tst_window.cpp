@@ -4998,6 +4998,34 @@ private slots:
         QFile::remove(photos() + QStringLiteral("/a-vorne-denoise.jpg"));
     }
 
+    // Each image of a batch is rendered once: moving on to the next row
+    // changes the filter list while the previous image is still the
+    // engine's input, and that asks for no render of it (a request the
+    // engine refuses with a warning, or whose late result would be taken
+    // for the row under way).
+    void exportRendersEachImageOnce()
+    {
+        openForExport({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        QObject *processor = object(QStringLiteral("imageProcessor"));
+        QStringList rendered;
+        bool batch = false;
+        Recorder recorder([&] {
+            if (batch)
+                rendered.append(processor->property("procResult").toMap().value(QStringLiteral("filepath")).toString());
+        });
+        connect(processor, SIGNAL(procResultChanged()), &recorder, SLOT(record()));
+        startExportOf(QStringLiteral("[0, 1, 2]"), false);
+        batch = true;
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 90000);
+        batch = false;
+        QCOMPARE(rendered, QStringList({photos() + QStringLiteral("/a.jpg"), photos() + QStringLiteral("/b.jpg"),
+                                        photos() + QStringLiteral("/c.jpg")}));
+        for (const char *name : {"/a-vorne-denoise.jpg", "/b-vorne-denoise.jpg", "/c-vorne-denoise.jpg"}) {
+            QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
+            QFile::remove(photos() + QLatin1String(name));
+        }
+    }
+
     // ---- The developer console, the tutorial modal, the support hook and
     // the face selection through the window ----
 private slots:

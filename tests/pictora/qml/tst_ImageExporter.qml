@@ -483,12 +483,17 @@ Item {
             compare(exporter.status, ImageExporter.Status.Finished)
         }
 
-        // Each move names the next two selected rows.
+        // Each move names the next two selected rows, once the row under way
+        // is current: its load takes its own read ahead before the next
+        // names can push that out of the reader's two-image cache.
         function test_read_ahead() {
             const paths = []
             for (let i = 0; i < 5; ++i)
                 paths.push(photo("h" + i + ".jpg"))
             open(paths, [0, 1, 3, 4])
+            const currentAtPrefetch = []
+            const record = () => currentAtPrefetch.push(controller.currentIndex)
+            exporter.prefetchImages.connect(record)
             exporter.startExport()
             compare(prefetchSpy.signalArguments[0][0], [paths[1], paths[3]])
             answerCurrent()
@@ -497,6 +502,8 @@ Item {
             compare(prefetchSpy.signalArguments[2][0], [paths[4]])
             answerCurrent()
             compare(prefetchSpy.count, 3)
+            exporter.prefetchImages.disconnect(record)
+            compare(currentAtPrefetch, [0, 1, 3])
         }
 
         function test_developer_window() {

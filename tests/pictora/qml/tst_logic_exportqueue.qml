@@ -132,6 +132,21 @@ TestCase {
         compare(taken, data.taken)
     }
 
+    function test_rendersCurrentImage_data() {
+        return [
+            { tag: "same file", engine: "/p/a.jpg", current: "/p/a.jpg", renders: true },
+            { tag: "same file as address", engine: "file:///p/a%20b.jpg", current: "/p/a b.jpg", renders: true },
+            { tag: "previous image still held", engine: "/p/a.jpg", current: "/p/b.jpg", renders: false },
+            { tag: "no image in the engine", engine: "", current: "/p/b.jpg", renders: false },
+            { tag: "no current image", engine: "/p/a.jpg", current: "", renders: false },
+            { tag: "engine input without a path", engine: undefined, current: "/p/b.jpg", renders: false }
+        ]
+    }
+
+    function test_rendersCurrentImage(data) {
+        compare(Rules.rendersCurrentImage(data.engine, data.current), data.renders)
+    }
+
     function test_keepsComposedName_data() {
         return [
             { tag: "not overwriting", overwrite: false, plugin: false, out: "jpg", input: "jpg", keeps: false },

@@ -19,6 +19,7 @@
 set -u
 
 count=3
+. "$(dirname "$0")/export-common.sh"
 
 # ---- Inside the X server ---------------------------------------------------
 if [ "${1:-}" = "--run" ]; then
@@ -30,23 +31,6 @@ if [ "${1:-}" = "--run" ]; then
     "$program" "$photos/alpha.jpg" "$photos/beta.jpg" "$photos/gamma.jpg" >"$log" 2>&1 &
     pid=$!
 
-    # wait_for TENTHS COMMAND...: polls until COMMAND succeeds; false once
-    # the time is up or the program has gone.
-    wait_for() {
-        limit=$1
-        shift
-        tries=0
-        until "$@"; do
-            tries=$((tries + 1))
-            if [ $tries -gt "$limit" ] || ! kill -0 $pid 2>/dev/null; then
-                return 1
-            fi
-            sleep 0.1
-        done
-    }
-    visible() { xdotool search --onlyvisible --name . >/dev/null 2>&1; }
-    lines() { grep -cF "$1" "$log"; }
-    at_least() { [ "$(lines "$1")" -ge "$2" ]; }
     session_lists() {
         session=$(find "$HOME" -name lastSession.json | head -n 1)
         [ -n "$session" ] && python3 - "$session" "$1" <<'EOF' 2>/dev/null
@@ -63,19 +47,7 @@ EOF
 
     # batch N: the N-th batch, started and waited for.
     batch() {
-        # No window manager runs here: a click on the strip's empty part
-        # makes the window active, so that its shortcuts take the keys. A
-        # finished dialog still shown takes the first Return and hides;
-        # the next round opens it again.
-        attempt=0
-        until at_least "[EXPORT] Starting export with index" "$1"; do
-            attempt=$((attempt + 1))
-            [ $attempt -gt 10 ] && { echo "batch $1 did not start"; return 1; }
-            xdotool windowfocus "$window" 2>/dev/null
-            xdotool mousemove --window "$window" 780 740 click 1
-            xdotool key ctrl+a key ctrl+s key Return
-            wait_for 30 at_least "[EXPORT] Starting export with index" "$1"
-        done
+        start_batch "$1" || return 1
         wait_for 1200 at_least "[EXPORT] All images exported" "$1" \
             || { echo "batch $1 did not finish"; return 1; }
         import -window root "$out/export-$1.png"
@@ -117,26 +89,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The output folder list holds the chosen folder first, as a browse leaves
-# it, written the way the settings file keeps a list of maps.
-folders=$(python3 - "$chosen" <<'EOF'
-import struct, sys
-
-def string(text):
-    data = text.encode("utf-16-be")
-    return struct.pack(">I", len(data)) + data
-
-def entry(text, value):
-    # A map of two strings, in the settings file's variant encoding.
-    body = struct.pack(">II", 8, 2)
-    for key, item in (("text", text), ("value", value)):
-        body += string(key) + struct.pack(">I", 10) + string(item)
-    return "@Variant(" + "".join("\\x%02x" % byte for byte in body) + ")"
-
-chosen = sys.argv[1]
-print(", ".join([entry(chosen, chosen), entry("Original folder", "preserve"), entry("Browse...", "browse")]))
-EOF
-) || exit 1
+# The output folder list holds the chosen folder first, as a browse leaves it.
+folders=$(output_folder_list "$chosen") || exit 1
 cat >"$home/config/VorneLabs/Vorne Didiv Zidi.conf" <<EOF
 [General]
 hasMigrated=true
