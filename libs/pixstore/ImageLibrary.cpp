@@ -1,11 +1,8 @@
 #include "ImageLibrary.h"
 
-#include "PixelThreads.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QThread>
 #include <QtDebug>
 
 #include <atomic>
@@ -16,6 +13,7 @@ namespace {
 std::mutex loadMutex;
 std::atomic<ImageLibrary *> shared{nullptr};
 QString loadError;
+int pendingThreads = -1; // under loadMutex; -1: never set
 
 } // namespace
 
@@ -65,8 +63,8 @@ ImageLibrary *ImageLibrary::get(QString *error)
     if (loadError.isEmpty()) {
         ImageLibrary *library = loadFrom(location(), &loadError);
         if (library) {
-            const int threads = PixelThreads::count();
-            library->setThreads(threads == 0 ? QThread::idealThreadCount() : threads);
+            if (pendingThreads >= 0)
+                library->setThreads(pendingThreads);
             shared.store(library, std::memory_order_release);
             return library;
         }
@@ -76,6 +74,14 @@ ImageLibrary *ImageLibrary::get(QString *error)
     if (error)
         *error = loadError;
     return nullptr;
+}
+
+void ImageLibrary::useThreads(int threads)
+{
+    std::lock_guard lock(loadMutex);
+    pendingThreads = threads;
+    if (ImageLibrary *library = shared.load(std::memory_order_relaxed))
+        library->setThreads(threads);
 }
 
 bool ImageLibrary::isLoaded()

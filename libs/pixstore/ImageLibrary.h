@@ -100,6 +100,9 @@ public:
     static bool isLoaded();
     // The one place the plug-in is loaded from.
     static QString location();
+    // The thread budget for the library: handed over now if it is loaded,
+    // else when it is (never set: the library's own default).
+    static void useThreads(int threads);
     // Loads the plug-in file `file` (not the shared instance); for tests.
     static ImageLibrary *loadFrom(const QString &file, QString *error);
 };

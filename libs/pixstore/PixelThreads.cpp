@@ -24,9 +24,7 @@ void setCount(int count)
     count = std::max(0, count);
     requestedCount = count;
     const int threads = count == 0 ? QThread::idealThreadCount() : count;
-    // The image library takes it now if it is loaded, else when it is.
-    if (ImageLibrary::isLoaded())
-        ImageLibrary::get()->setThreads(threads);
+    ImageLibrary::useThreads(threads);
     cv::setNumThreads(threads);
 }
 
