@@ -97,7 +97,7 @@ frames = {name: [] for name, _ in peers}
 rss = {name: [] for name, _ in peers}
 for line in result.stdout.splitlines():
     name, _, rest = line.partition(" ")
-    m = re.search(r"frame_ms=([\d.]+) rss_kb=(\d+)", rest)
+    m = name in frames and re.search(r"frame_ms=([\d.]+) rss_kb=(\d+)", rest)
     if not m:
         print("  " + line)
         continue
