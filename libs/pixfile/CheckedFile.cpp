@@ -21,13 +21,12 @@ bool CheckedFile::open(const QString &path)
     m_errno = 0;
     m_size = 0;
     m_pos = 0;
-    m_filename = FileNames::encode(path).toStdString();
-    m_fd = ::open(m_filename.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_fd = ::open(FileNames::encode(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0) {
         m_errno = errno;
         return false;
     }
-    m_mode = Write;
+    m_open = true;
     return true;
 }
 
@@ -39,7 +38,7 @@ void CheckedFile::openInMemory()
     m_pos = 0;
     m_bytes.clear();
     m_inMemory = true;
-    m_mode = Write;
+    m_open = true;
 }
 
 QByteArray CheckedFile::takeBytes()
@@ -64,7 +63,7 @@ void CheckedFile::close()
             m_errno = errno;
         m_fd = -1;
     }
-    m_mode = Closed;
+    m_open = false;
 }
 
 QString CheckedFile::describe(int error)

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <OpenImageIO/filesystem.h>
-
 #include <QByteArray>
 #include <QString>
+
+#include <cstdint>
+#include <cstddef>
 
 // Output proxy for the image encoders that writes straight to a file
 // descriptor and remembers the first failed write, so that a full disk or a
 // vanished folder is noticed even where an encoder ignores the result of a
 // write. finish() flushes the data to the disk before the caller renames the
 // file into place.
-class CheckedFile : public OIIO::Filesystem::IOProxy
+class CheckedFile
 {
 public:
     CheckedFile() = default;
-    ~CheckedFile() override;
+    ~CheckedFile();
     CheckedFile(const CheckedFile &) = delete;
     CheckedFile &operator=(const CheckedFile &) = delete;
 
@@ -34,15 +35,16 @@ public:
     // fsync of a file written by someone else; false on failure.
     [[nodiscard]] static bool syncFile(const QString &path);
 
-    const char *proxytype() const override { return "checkedfile"; }
-    void close() override;
-    bool seek(int64_t offset) override;
-    size_t read(void *buf, size_t size) override;
-    size_t write(const void *buf, size_t size) override;
-    size_t pread(void *buf, size_t size, int64_t offset) override;
-    size_t pwrite(const void *buf, size_t size, int64_t offset) override;
-    size_t size() const override;
-    void flush() const override {}
+    // File access as the encoders' output proxy offers it.
+    bool isOpen() const { return m_open; }
+    void close();
+    bool seek(int64_t offset);
+    int64_t tell() const { return m_pos; }
+    size_t read(void *buf, size_t size);
+    size_t write(const void *buf, size_t size);
+    size_t pread(void *buf, size_t size, int64_t offset);
+    size_t pwrite(const void *buf, size_t size, int64_t offset);
+    size_t size() const;
 
 private:
     int m_fd = -1;
@@ -50,4 +52,6 @@ private:
     QByteArray m_bytes;
     int m_errno = 0;
     int64_t m_size = 0;
+    int64_t m_pos = 0;
+    bool m_open = false;
 };

@@ -1,11 +1,12 @@
 #include "PixelThreads.h"
 
-#include <OpenImageIO/imageio.h>
 #include <opencv2/core/utility.hpp>
 
 // TBB before Qt: its headers use a name Qt defines as a macro.
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+
+#include "ImageLibrary.h"
 
 #include <QThread>
 
@@ -23,7 +24,7 @@ void setCount(int count)
     count = std::max(0, count);
     requestedCount = count;
     const int threads = count == 0 ? QThread::idealThreadCount() : count;
-    OIIO::attribute("threads", threads);
+    ImageLibrary::useThreads(threads);
     cv::setNumThreads(threads);
 }
 
@@ -34,9 +35,10 @@ int count()
 
 int effectiveCount()
 {
-    int threads = 0;
-    OIIO::getattribute("threads", threads);
-    return threads;
+    if (ImageLibrary::isLoaded())
+        return ImageLibrary::get()->threads();
+    const int requested = requestedCount;
+    return requested == 0 ? QThread::idealThreadCount() : requested;
 }
 
 void runParallel(int total, const std::function<void(int)> &fn)

@@ -2,14 +2,12 @@
 
 #include "FileNames.h"
 
-#include <OpenImageIO/imageio.h>
-#include <libraw/libraw.h>
+#include "ImageLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtMath>
 
-#include <memory>
 
 namespace {
 
@@ -29,23 +27,6 @@ const QStringList &ordinaryFormats()
 {
     static const QStringList formats{"jpg", "jpeg", "jpe", "png", "tif", "tiff", "heic", "heif", "webp", "bmp"};
     return formats;
-}
-
-bool swapsSides(int orientation)
-{
-    return orientation >= 5 && orientation <= 8;
-}
-
-QSize rawHeaderSize(const QString &path)
-{
-    auto raw = std::make_unique<LibRaw>();
-    if (raw->open_file(FileNames::encode(path).constData()) != LIBRAW_SUCCESS)
-        return {};
-    const auto &s = raw->imgdata.sizes;
-    // flip bit 4 means the sides are exchanged when shown
-    if (s.flip & 4)
-        return {s.height, s.width};
-    return {s.width, s.height};
 }
 
 } // namespace
@@ -111,22 +92,8 @@ QSize TImageUtils::imageSize(const QString &path)
     const QString local = toLocalPath(path);
     if (local.isEmpty() || !FileNames::Info(local).isFile())
         return {};
-    if (isRawFile(local))
-        return rawHeaderSize(local);
-
-    auto input = OIIO::ImageInput::open(FileNames::encode(local).toStdString());
-    if (!input) {
-        OIIO::geterror(); // clear the library's pending message
-        return {};
-    }
-    const OIIO::ImageSpec &spec = input->spec();
-    QSize size(spec.width, spec.height);
-    if (swapsSides(spec.get_int_attribute("Orientation", 1)))
-        size.transpose();
-    input->close();
-    if (size.width() <= 0 || size.height() <= 0)
-        return {};
-    return size;
+    ImageLibrary *library = ImageLibrary::get();
+    return library ? library->imageSize(local) : QSize();
 }
 
 QString TImageUtils::urlToString(const QUrl &url)

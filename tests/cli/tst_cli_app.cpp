@@ -12,6 +12,9 @@ class tst_CliApp : public QObject
 private slots:
     void helpExitsWithZero();
     void enhancesAFile();
+    void imageLibraryLoadedOnlyWhenAFileNeedsIt_data();
+    void imageLibraryLoadedOnlyWhenAFileNeedsIt();
+    void missingImageLibraryIsReported();
 };
 
 static const QString app = QStringLiteral(VORNE_APP_EXECUTABLE);
@@ -41,6 +44,79 @@ void tst_CliApp::enhancesAFile()
     const QString logs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).value(0)
         + QStringLiteral("/Vorne Labs LLC/Vorne Didiv Zidi/Logs");
     QVERIFY(!QDir(logs).entryList({QStringLiteral("*.vnlog")}, QDir::Files).isEmpty());
+}
+
+// The shared libraries the dynamic loader opened for a run (glibc's
+// LD_DEBUG=files trace on standard error).
+static CliTest::Result runTracingLibraries(const QStringList &arguments, const QString &workDir,
+                                           const QString &program = app)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workDir);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return CliTest::collect(process, !finished);
+}
+
+void tst_CliApp::imageLibraryLoadedOnlyWhenAFileNeedsIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("help") << QStringList{QStringLiteral("--cli"), QStringLiteral("--help")} << false;
+    QTest::newRow("no input") << QStringList{QStringLiteral("--cli"), QStringLiteral("missing-folder")} << false;
+    QTest::newRow("png input") << QStringList{QStringLiteral("--cli"), QStringLiteral("in/photo.png"),
+                                              QStringLiteral("-o"), QStringLiteral("out")}
+                               << true;
+}
+
+void tst_CliApp::imageLibraryLoadedOnlyWhenAFileNeedsIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, loaded);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(CliTest::writePhoto(dir.filePath(QStringLiteral("in/photo.png")), 64, 48, 3));
+    const CliTest::Result result = runTracingLibraries(arguments, dir.path());
+    QVERIFY(!result.crashed);
+    // The trace works: the program's own Qt is in it.
+    QVERIFY(result.err.contains(QLatin1String("libQt6Core.so")));
+    QCOMPARE(result.err.contains(QLatin1String("/vorne-imageio.so")), loaded);
+    QCOMPARE(result.err.contains(QLatin1String("libOpenImageIO")), loaded);
+    QCOMPARE(result.err.contains(QLatin1String("libraw_r")), loaded);
+    if (loaded) {
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out/photo.png"))).isFile());
+    }
+}
+
+// A program without its library folder says so for each file and fails.
+void tst_CliApp::missingImageLibraryIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+    const QString copy = dir.filePath(QStringLiteral("bin/vorne-didiv-zidi"));
+    QVERIFY(QFile::copy(app, copy));
+    QVERIFY(CliTest::writePhoto(dir.filePath(QStringLiteral("in/photo.png")), 64, 48, 3));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(copy, {QStringLiteral("--cli"), QStringLiteral("in/photo.png"), QStringLiteral("-o"),
+                         QStringLiteral("out")});
+    QVERIFY(process.waitForFinished(60000));
+    const CliTest::Result result = CliTest::collect(process, false);
+    QCOMPARE(result.exitCode, 1);
+    const QString expected = QStringLiteral("The image library could not be loaded from \"%1\": the file is missing")
+                                 .arg(QFileInfo(dir.path()).canonicalFilePath()
+                                      + QStringLiteral("/lib/vorne-didiv-zidi/vorne-imageio.so"));
+    QVERIFY2(result.err.contains(expected) || result.out.contains(expected), qPrintable(result.err + result.out));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/photo.png"))));
 }
 
 QTEST_GUILESS_MAIN(tst_CliApp)

@@ -2,6 +2,8 @@
 
 #include "ImageCodec.h"
 #include "ImageData.h"
+#include "ImageLibrary.h"
+#include "PixelThreads.h"
 #include "TImageReader.h"
 #include "TThumbnailWriter.h"
 #include "ThumbnailCache.h"
@@ -100,6 +102,9 @@ private slots:
     void decodesRawLinearWhenAsked();
     void thumbnailsCurrentImageFirst();
     void leavesThumbnailAloneWhenAsked();
+    void imageLibraryRefusesWhatItCannotLoad_data();
+    void imageLibraryRefusesWhatItCannotLoad();
+    void imageLibraryTakesTheThreadBudget();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -666,6 +671,62 @@ void TestImageReader::leavesThumbnailAloneWhenAsked()
     QVERIFY(loaded.wait(15000));
     QCOMPARE(reader.imagedata().value("thumbnail").toString(), cached);
     QVERIFY(QFileInfo::exists(cached));
+}
+
+void TestImageReader::imageLibraryRefusesWhatItCannotLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("relative path") << QStringLiteral("lib/vorne-didiv-zidi/vorne-imageio.so")
+                                   << QStringLiteral("not an absolute path");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/vorne-imageio.so") << QStringLiteral("the file is missing");
+    QTest::newRow("not a library") << QStringLiteral("TEXT") << QString();
+    QTest::newRow("no entry point") << QStringLiteral("LIBZ") << QStringLiteral("it has no entry point");
+}
+
+void TestImageReader::imageLibraryRefusesWhatItCannotLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (file == QLatin1String("TEXT")) {
+        file = dir.filePath(QStringLiteral("vorne-imageio.so"));
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a shared object\n");
+    } else if (file == QLatin1String("LIBZ")) {
+        // Any real shared library without our entry point.
+        file = QFileInfo(QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1")).canonicalFilePath();
+        if (file.isEmpty())
+            QSKIP("no libz.so.1 at the usual place");
+    }
+    QString error;
+    QCOMPARE(ImageLibrary::loadFrom(file, &error), nullptr);
+    QVERIFY2(error.startsWith(QStringLiteral("The image library could not be loaded from \"%1\": ").arg(file)),
+             qPrintable(error));
+    if (!reason.isEmpty())
+        QVERIFY2(error.endsWith(reason), qPrintable(error));
+}
+
+void TestImageReader::imageLibraryTakesTheThreadBudget()
+{
+    // The plug-in sits in the build tree's library folder, beside the
+    // folder of this program, as it does beside an installed program.
+    const QString location = ImageLibrary::location();
+    QCOMPARE(location, QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                       + QStringLiteral("/../lib/vorne-didiv-zidi/vorne-imageio.so")));
+    QVERIFY(QFileInfo(location).isFile());
+    const int before = PixelThreads::count();
+    PixelThreads::setCount(3);
+    QString error;
+    ImageLibrary *library = ImageLibrary::get(&error);
+    QVERIFY2(library, qPrintable(error));
+    QCOMPARE(library->threads(), 3);
+    PixelThreads::setCount(2);
+    QCOMPARE(library->threads(), 2);
+    QCOMPARE(PixelThreads::effectiveCount(), 2);
+    PixelThreads::setCount(before);
 }
 
 QTEST_GUILESS_MAIN(TestImageReader)

@@ -10,6 +10,7 @@
 #include "ops/Focus.h"
 #include "ops/Repair.h"
 #include "FileNames.h"
+#include "ImageLibrary.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -19,7 +20,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <libraw/libraw.h>
 
 #include "autopilot/ImageMeasurements.h"
 
@@ -403,25 +403,6 @@ const QList<DetectedFace> &Pipeline::facesFor(const PipelineRequest &request, co
     return m_faces;
 }
 
-namespace {
-
-struct RawProgress
-{
-    const ProcessContext *ctx;
-};
-
-int rawProgressHandler(void *data, enum LibRaw_progress stage, int iteration, int expected)
-{
-    auto *p = static_cast<RawProgress *>(data);
-    if (p->ctx->cancelled())
-        return 1;
-    if (expected > 0)
-        p->ctx->progress(std::min(0.9, 0.9 * double(int(stage)) / double(int(LIBRAW_PROGRESS_STAGE20))));
-    return 0;
-}
-
-} // namespace
-
 cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, const ProcessContext &ctx)
 {
     const RawStrengths keys(raw.model);
@@ -438,37 +419,25 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
     if (qint64(expected.width) * expected.height * 6 * 3 > m_budget)
         throw Refused("Out of memory");
 
-    auto proc = std::make_unique<LibRaw>();
-    auto &prm = proc->imgdata.params;
-    prm.output_bps = 16;
-    prm.user_qual = 3;
-    prm.use_camera_wb = 1;
-    prm.threshold = float(keys.standard ? 100 + 900 * p1 : 50 + 450 * p1);
-    prm.fbdd_noiserd = p1 < 0.34 ? 0 : p1 < 0.67 ? 1 : 2;
-    prm.med_passes = p3 <= 0.01 ? 0 : 1 + int(p3 * 2.0 + 0.5);
-    RawProgress progress {&ctx};
-    proc->set_progress_handler(&rawProgressHandler, &progress);
-
-    const QByteArray path = FileNames::encode(request.filepath);
-    int rc = proc->open_file(path.constData());
-    if (rc == LIBRAW_SUCCESS)
-        rc = proc->unpack();
-    if (rc == LIBRAW_SUCCESS)
-        rc = proc->dcraw_process();
+    QString libraryError;
+    ImageLibrary *library = ImageLibrary::get(&libraryError);
+    if (!library) {
+        qWarning() << "[ENGINE] RAW conversion failed:" << libraryError;
+        return {};
+    }
+    RawDevelopSettings settings;
+    settings.threshold = float(keys.standard ? 100 + 900 * p1 : 50 + 450 * p1);
+    settings.fbddNoiseReduction = p1 < 0.34 ? 0 : p1 < 0.67 ? 1 : 2;
+    settings.medianPasses = p3 <= 0.01 ? 0 : 1 + int(p3 * 2.0 + 0.5);
+    const RawDevelopResult developed = library->developRaw(
+        request.filepath, settings, [&ctx] { return ctx.cancelled(); },
+        [&ctx](double done) { ctx.progress(std::min(0.9, 0.9 * done)); });
     ctx.checkCancel();
-    if (rc != LIBRAW_SUCCESS) {
-        qWarning() << "[ENGINE] RAW conversion failed:" << libraw_strerror(rc) << request.filepath;
+    if (!developed.error.isEmpty()) {
+        qWarning() << "[ENGINE] RAW conversion failed:" << developed.error << request.filepath;
         return {};
     }
-    int err = 0;
-    libraw_processed_image_t *img = proc->dcraw_make_mem_image(&err);
-    if (!img || img->type != LIBRAW_IMAGE_BITMAP || img->colors != 3 || img->bits != 16) {
-        if (img)
-            LibRaw::dcraw_clear_mem(img);
-        qWarning() << "[ENGINE] RAW conversion gave no usable image:" << request.filepath;
-        return {};
-    }
-    cv::Mat decoded(img->height, img->width, CV_16UC3, img->data);
+    const cv::Mat &decoded = developed.image;
     cv::Mat result;
     const double aspect = double(decoded.cols) / decoded.rows, wanted = double(expected.width) / expected.height;
     if (std::abs(aspect - wanted) > 0.02 * wanted) {
@@ -476,7 +445,6 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
         // asks for would not match. Denoise the reader's pixels instead.
         qWarning() << "[ENGINE] RAW conversion" << decoded.cols << decoded.rows << "does not match the input"
                    << expected.width << expected.height;
-        LibRaw::dcraw_clear_mem(img);
         return {};
     }
     if (decoded.size() != expected) {
@@ -484,9 +452,8 @@ cv::Mat Pipeline::rawSource(const PipelineRequest &request, const Filter &raw, c
                 << expected.width << expected.height;
         cv::resize(decoded, result, expected, 0, 0, cv::INTER_AREA);
     } else {
-        result = decoded.clone();
+        result = decoded;
     }
-    LibRaw::dcraw_clear_mem(img);
 
     // Minor deblur and large grain on the converted image.
     if (p2 > 0.02 || p3 > 0.02) {

@@ -1,10 +1,9 @@
 #include "masks/SelectionModels.h"
 
 #include "autopilot/ImageMeasurements.h"
+#include "ImageLibrary.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc.hpp>
-#include <opencv2/ximgproc/segmentation.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -148,8 +147,10 @@ cv::Mat guidedNearEdges(const cv::Mat &guide, const cv::Mat &src, int radius, do
         for (int k = range.start; k < range.end; ++k) {
             const cv::Rect &t = tiles[size_t(work[size_t(k)])];
             const cv::Rect around = cv::Rect(t.x - margin, t.y - margin, t.width + 2 * margin, t.height + 2 * margin) & whole;
-            cv::Mat filtered;
-            cv::ximgproc::guidedFilter(guide(around), src(around), filtered, radius, eps);
+            ImageLibrary *library = ImageLibrary::get();
+            if (!library)
+                return; // the tile stays unrefined
+            const cv::Mat filtered = library->guidedFilter(guide(around), src(around), radius, eps);
             filtered(cv::Rect(t.tl() - around.tl(), t.size())).copyTo(out(t));
         }
     });
@@ -645,10 +646,9 @@ Superpixels superpixels(const cv::Mat &pixels, double grain)
     const int region = std::min(shortSide / 2, std::max(4, int(std::lround(std::clamp(grain, 0.01, 1.0) * std::max(lab.cols, lab.rows) / 16.0))));
     cv::Mat labels;
     // A picture too small for a grid of regions is one region.
-    if (region >= 4) {
-        cv::Ptr<cv::ximgproc::SuperpixelSLIC> slic = cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, region);
-        slic->iterate(10);
-        slic->getLabels(labels);
+    ImageLibrary *library = region >= 4 ? ImageLibrary::get() : nullptr;
+    if (library) {
+        labels = library->superpixelLabels(lab, region, 10);
     } else {
         labels = cv::Mat::zeros(lab.size(), CV_32S);
     }
@@ -668,9 +668,10 @@ ObjectEncoder prepareObjectEncoder(const cv::Mat &pixels)
         return encoder;
     encoder.scale = double(encoder.image.cols) / pixels.cols;
     const int minSize = std::max(16, int(encoder.image.total() / 2000));
-    cv::Ptr<cv::ximgproc::segmentation::GraphSegmentation> segmentation =
-        cv::ximgproc::segmentation::createGraphSegmentation(0.8, 400.f, minSize);
-    segmentation->processImage(encoder.image, encoder.regions);
+    if (ImageLibrary *library = ImageLibrary::get())
+        encoder.regions = library->graphSegments(encoder.image, 0.8, 400.f, minSize);
+    else
+        encoder.regions = cv::Mat::zeros(encoder.image.size(), CV_32S); // one region
     return encoder;
 }
 
