@@ -220,11 +220,13 @@ private slots:
         QTest::newRow("upscale, row by row") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
                                              << 3309;
         // Every pass of a guided filter: in a sharpen's tile, and in the
-        // local contrast of an upscale's detail on each strip.
+        // local contrast of an upscale's detail on each strip (the smoothing
+        // of a picture by itself has four box passes; without a look between
+        // them these count 10 and 9013).
         QTest::newRow("guided filter") << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Sharpen Natural", {{"param2", 0.8}})}}
-                                       << 17;
+                                       << 15;
         QTest::newRow("upscale detail") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "StandardMax", {{"scale", 2.0}})}}
-                                        << 9034;
+                                        << 9028;
     }
 
     void eachStepOfALongPassLooks()
