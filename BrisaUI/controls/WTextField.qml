@@ -98,6 +98,12 @@ TextField {
         _private.acceptedText = text
         showError = !acceptableInput || !_private.passesCheck(text)
     }
+    // A validator whose range moves judges the shown text anew; an empty
+    // field is judged only once something was typed and taken away.
+    onAcceptableInputChanged: {
+        if (text !== "")
+            showError = !acceptableInput || !_private.passesCheck(text)
+    }
 
     onActiveFocusChanged: {
         if (activeFocus) {

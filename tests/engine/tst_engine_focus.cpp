@@ -2,9 +2,11 @@
 
 #include "engine/Pipeline.h"
 #include "engine/ops/Focus.h"
+#include "PixelThreads.h"
 
 #include <QtTest>
 
+#include <condition_variable>
 #include <mutex>
 
 using namespace pixwork;
@@ -178,6 +180,42 @@ private slots:
         // Another seed renders anew.
         run(pipeline, request(soft, focus("SuperFocusV2", {{"seed", 10}}), QRect(60, 40, 120, 100)));
         QCOMPARE(pipeline.renderCacheCounts().reused, reused + 1);
+    }
+    // A step's progress falls only when a new pass begins (the progress
+    // dialog reads a fall as the focus boost's second pass). The first
+    // report of a loop is held until another thread could overtake it.
+    void parallelProgressNeverFalls_data()
+    {
+        QTest::addColumn<bool>("strips");
+        QTest::newRow("tiles") << false;
+        QTest::newRow("strips") << true;
+    }
+    void parallelProgressNeverFalls()
+    {
+        QFETCH(bool, strips);
+        if (PixelThreads::effectiveCount() < 2)
+            QSKIP("needs two pixel threads");
+        std::mutex m;
+        std::condition_variable arrived;
+        QList<double> reports;
+        bool first = true;
+        const ProcessContext ctx({}, [&](double p) {
+            std::unique_lock lock(m);
+            if (first) {
+                first = false;
+                arrived.wait_for(lock, std::chrono::milliseconds(500), [&] { return !reports.isEmpty(); });
+            }
+            reports << p;
+            arrived.notify_all();
+        });
+        if (strips)
+            forEachStrip(64 * 8, 8, ctx, [](int, int) {});
+        else
+            forEachTile(cv::Size(16 * 16, 16 * 4), 16, ctx, [](const cv::Rect &) {});
+        QCOMPARE(reports.size(), 64);
+        for (int i = 1; i < reports.size(); ++i)
+            QVERIFY2(reports[i] > reports[i - 1], qPrintable(QString("report %1: %2 after %3").arg(i).arg(reports[i]).arg(reports[i - 1])));
+        QCOMPARE(reports.last(), 1.0);
     }
 };
 

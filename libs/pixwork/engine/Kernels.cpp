@@ -253,14 +253,14 @@ void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
     const int nx = (size.width + tile - 1) / tile;
     const int ny = (size.height + tile - 1) / tile;
     const int total = nx * ny;
-    std::atomic<int> done {0};
+    ItemProgress done(ctx, total);
     PixelThreads::runParallel(total, [&](int i) {
         ctx.checkCancel();
         const int tx = i % nx, ty = i / nx;
         const cv::Rect core(tx * tile, ty * tile, std::min(tile, size.width - tx * tile),
                             std::min(tile, size.height - ty * tile));
         fn(core);
-        ctx.progress(double(++done) / total);
+        done.finished();
     });
     ctx.checkCancel();
 }
@@ -271,11 +271,11 @@ void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::fu
     if (height <= 0)
         return;
     const int total = (height + rows - 1) / rows;
-    std::atomic<int> done {0};
+    ItemProgress done(ctx, total);
     PixelThreads::runParallel(total, [&](int i) {
         ctx.checkCancel();
         fn(i * rows, std::min(height, (i + 1) * rows));
-        ctx.progress(double(++done) / total);
+        done.finished();
     });
     ctx.checkCancel();
 }

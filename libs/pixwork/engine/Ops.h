@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace pixwork {
@@ -77,6 +78,26 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel;
     ProgressFn m_progress;
     std::shared_ptr<const LookFn> m_onLook;
+};
+
+// Counts the finished items of a parallel loop and reports done / total.
+// The count and its report go together, one thread at a time, so the step's
+// progress never falls back between two items: a fall means a new pass.
+class ItemProgress
+{
+public:
+    ItemProgress(const ProcessContext &ctx, int total) : m_ctx(ctx), m_total(std::max(1, total)) {}
+    void finished()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ctx.progress(double(++m_done) / m_total);
+    }
+
+private:
+    const ProcessContext &m_ctx;
+    const int m_total;
+    int m_done = 0;
+    std::mutex m_mutex;
 };
 
 // Splits `size` into tiles of about `tile` pixels and runs fn(coreRect) for

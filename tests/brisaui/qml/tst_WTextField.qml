@@ -154,6 +154,29 @@ Item {
             compare(finished.count, 0)
         }
 
+        // The error follows the validator's range, not only the text: a
+        // range that grows to take the shown number clears it, one that
+        // shrinks below it sets it.
+        function test_errorFollowsTheRange_data() {
+            return [
+                { tag: "int range grows", type: WTextField.Type.Integer, text: "400", before: 1, after: 800, error: false },
+                { tag: "int range shrinks", type: WTextField.Type.Integer, text: "400", before: 800, after: 100, error: true },
+                { tag: "real range grows", type: WTextField.Type.Real, text: "2.5", before: 1, after: 10, error: false },
+            ]
+        }
+        function test_errorFollowsTheRange(data) {
+            const field = createTemporaryObject(fieldComponent, stage, { type: data.type })
+            const validator = data.type === WTextField.Type.Integer ? field.intValidator : field.realValidator
+            validator.bottom = 0
+            validator.top = data.before
+            field.text = data.text
+            compare(field.showError, !data.error)
+            validator.top = data.after
+            compare(field.text, data.text)
+            compare(field.showError, data.error)
+            compare(field.background.border.color, data.error ? BrisaStyle.color.primeRed : Qt.color("transparent"))
+        }
+
         function test_returnInTextFieldKeepsError() {
             const field = createTemporaryObject(fieldComponent, stage,
                                                 { validateInput: function(t) { return t !== "taken" } })

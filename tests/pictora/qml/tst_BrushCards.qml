@@ -417,6 +417,35 @@ Item {
             compare(mask.basicBrushSize, 50)
         }
 
+        // The size shown when the image arrives or grows after the card
+        // opened: the whole diameter, within the new range, never cut to
+        // the old range, and the field reads it without an error.
+        function test_sliderFollowsALaterImage_data() {
+            return [
+                { tag: "first image after opening", index: -1 },
+                { tag: "from a small image", small: true }
+            ]
+        }
+
+        function test_sliderFollowsALaterImage(data) {
+            if (data.index !== undefined)
+                stage.sessionControls.setCurrentIndex(data.index)
+            const card = subjectCard()
+            if (data.small)
+                card.currentImage = testImages.solid(40, 40, "#808080") // qmllint disable unqualified
+            card.visible = true
+            wait(0)
+            const slider = child(card, "basicBrushSizeSlider")
+            if (data.index !== undefined)
+                stage.sessionControls.setCurrentIndex(0)
+            else
+                card.currentImage = testImages.solid(3200, 2000, "#808080") // qmllint disable unqualified
+            compare(slider.to, 800)
+            fuzzyCompare(slider.value, 200, 0.01)
+            compare(slider.textField.text, "200")
+            verify(!slider.textField.showError)
+        }
+
         // Super-pixel grain keys in the selection card; they stop at the ends.
         function test_grainKeys_data() {
             return [

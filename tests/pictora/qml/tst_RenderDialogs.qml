@@ -130,6 +130,24 @@ TestCase {
         }
     }
 
+    // The dialog as the window hosts it: bound to the engine's report.
+    property real engineProgress: 0
+    property string engineStatus: ""
+    property string engineStep: ""
+
+    Component {
+        id: hostedFocusComponent
+        SuperFocusProgressDialog {
+            progress: test.engineProgress
+            status: test.engineStatus
+            finishedFilter: test.engineStep
+            hostLoader: loader
+            engine: fakeEngine
+            card: fakeCard
+            now: () => test.clock
+        }
+    }
+
     function init() {
         settings.allowCloud = true
         settings.standardMaxRenderOption = ""
@@ -630,6 +648,28 @@ TestCase {
         compare(dialog.statusText, "Applying extra refocus...")
         dialog.status = "Processing"
         compare(dialog.statusText, "About 6 minutes remaining...", "held")
+    }
+
+    // Opened over the finished preview of the filter (its step name, the
+    // bar full): that progress is not the render's, and the render's start
+    // from 0 is no extra refocus.
+    function test_superFocusOpensOverAFinishedPreview() {
+        addFilter("Vozid Udizi", "Vozid Udizi", "SuperFocusV2", {})
+        engineProgress = 1
+        engineStatus = ""
+        engineStep = "p4-Vozid Udizi-Vozid Udizi"
+        const dialog = make(hostedFocusComponent)
+        engineProgress = 0
+        compare(dialog.statusText, "Preparing image...")
+        engineStep = "p5-Vozid Udizi-SuperFocusDec"
+        engineStatus = "Initializing"
+        compare(dialog.statusText, "Initializing...")
+        engineStatus = "Focusing"
+        engineStep = "p5-Vozid Udizi-Vozid Udizi"
+        clock += 60000
+        engineProgress = 0.25
+        verify(!dialog.upscaling)
+        compare(dialog.statusText, "About 3 minutes remaining...")
     }
 
     function test_superFocusCloudTitle_data() {

@@ -224,8 +224,8 @@ void fillHoles(cv::Mat &image, const RepairPass &pass, const ProcessContext &ctx
         jobs.push_back({crop, cv::Rect(box.tl() - crop.tl(), box.size()), i, image(crop).clone()});
     }
     const double unit = unitOf(image.depth());
-    std::atomic<int> done {0};
     const int total = int(jobs.size());
+    ItemProgress done(ctx, total);
     PixelThreads::runParallel(total, [&](int j) {
         ctx.checkCancel();
         const HoleJob &job = jobs[size_t(j)];
@@ -240,7 +240,7 @@ void fillHoles(cv::Mat &image, const RepairPass &pass, const ProcessContext &ctx
         f.convertTo(back, image.type(), unit);
         const cv::Mat own = labels(job.crop) == job.label;
         back.copyTo(image(job.crop), own);
-        ctx.progress(double(++done) / total);
+        done.finished();
     });
     ctx.checkCancel();
 }

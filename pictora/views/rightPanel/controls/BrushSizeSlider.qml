@@ -51,7 +51,9 @@ WLabeledPrettySlider {
         _top.maskController.basicBrushSize = BrushRules.clampUnits(_top.unitsOf(pixels))
     }
 
+    // The range first: a value beyond the old range would be cut to it.
     function showSize() {
+        _top.to = Math.max(1, Math.floor(_top.diameter(100)))
         const d = _top.diameter(_top.sizeUnits)
         _top.defaultValue = d
         _top.value = d
@@ -68,7 +70,6 @@ WLabeledPrettySlider {
     units: "PX"
     decimals: 0
     from: 1
-    to: Math.max(1, Math.floor(_top.diameter(100)))
     label.color: BrisaStyle.color.lighterGray
 
     // The Up and Down keys in the number field take the same pixel steps as

@@ -180,7 +180,12 @@ Item {
     anchors.fill: parent
     anchors.topMargin: typeof appContext !== "undefined" ? appContext.headerHeight : 49 // qmllint disable unqualified
 
+    // The progress the dialog opens on belongs to the engine's last request,
+    // not to this render: only later changes are measured.
+    Component.onCompleted: _private.opened = true
     onProgressChanged: {
+        if (!_private.opened)
+            return
         // Called through a name: the clock is a property that tests replace.
         const clock = _top.now
         _private.estimate = RenderDialogRules.nextEstimate(_private.estimate, _top.progress, _top.status,
@@ -190,6 +195,7 @@ Item {
     QtObject {
         id: _private
         property bool cancelling: false
+        property bool opened: false
         property var estimate: RenderDialogRules.freshEstimate()
         readonly property var dialog: ({
             "localEnding": _top.localEnding,
