@@ -164,10 +164,10 @@ Flickable {
         _private.prevRoi = PreviewRules.visibleArea(_private.settledX, _private.settledY, _private.settledWidth,
                                                     _private.settledHeight, width, height)
         _private.recenter = true
-        Qt.callLater(_private.runRecenter)
+        Qt.callLater(_private.runRecenter) // qmllint disable type
     }
-    onContentWidthChanged: Qt.callLater(_private.settle)
-    onContentHeightChanged: Qt.callLater(_private.settle)
+    onContentWidthChanged: Qt.callLater(_private.settle) // qmllint disable type
+    onContentHeightChanged: Qt.callLater(_private.settle) // qmllint disable type
     onContentXChanged: _private.follow()
     onContentYChanged: _private.follow()
     onDraggingChanged: {
