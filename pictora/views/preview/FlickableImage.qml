@@ -156,23 +156,26 @@ Flickable {
     }
 
     onTotalZoomChanged: {
-        const previous = _private.lastZoom
-        _private.lastZoom = totalZoom
         if (_private.recenter)
             return
-        // The visible area as it was at the zoom before this change.
-        const w = previous * actualImageSize.width / _private.dpr * cropRect.width
-        const h = previous * actualImageSize.height / _private.dpr * cropRect.height
-        _private.prevRoi = PreviewRules.visibleArea(contentX, contentY, w, h, width, height)
+        // The visible area as it was before this change: its zoom and image
+        // size may change one after the other, the content passing through
+        // another size (which can push the view against its edge).
+        _private.prevRoi = PreviewRules.visibleArea(_private.settledX, _private.settledY, _private.settledWidth,
+                                                    _private.settledHeight, width, height)
         _private.recenter = true
-        Qt.callLater(_private.runRecenter)
+        Qt.callLater(_private.runRecenter) // qmllint disable type
     }
+    onContentWidthChanged: Qt.callLater(_private.settle) // qmllint disable type
+    onContentHeightChanged: Qt.callLater(_private.settle) // qmllint disable type
+    onContentXChanged: _private.follow()
+    onContentYChanged: _private.follow()
     onDraggingChanged: {
         if (dragging)
             mouseDown()
     }
     onMovementEnded: moveTo(contentX, contentY, false, false, false)
-    Component.onCompleted: _private.lastZoom = totalZoom
+    Component.onCompleted: _private.settle()
 
     QtObject {
         id: _private
@@ -184,7 +187,11 @@ Flickable {
         property real wheelValue: 0
         property bool recenter: false
         property bool animate: false
-        property real lastZoom: 0
+        // The content size and position last seen at rest.
+        property real settledWidth: 0
+        property real settledHeight: 0
+        property real settledX: 0
+        property real settledY: 0
         readonly property bool painting: _top.showMask && !_top.panKeyHeld && !_top.toggleMaskOverlay
                                          && !_top.busyGenerating
 
@@ -192,12 +199,31 @@ Flickable {
             const prev = prevRoi
             if (!(prev.width > 0) || !(prev.height > 0)) {
                 recenter = false
+                settle()
                 return
             }
             const x = Math.min(Math.max(prev.x + (prev.width - area.width) / 2, 0), 1 - area.width)
             const y = Math.min(Math.max(prev.y + (prev.height - area.height) / 2, 0), 1 - area.height)
             _top.moveTo(x * _top.contentWidth, y * _top.contentHeight, false)
             recenter = false
+            settle()
+        }
+
+        function settle() {
+            if (recenter)
+                return
+            settledWidth = _top.contentWidth
+            settledHeight = _top.contentHeight
+            settledX = _top.contentX
+            settledY = _top.contentY
+        }
+
+        // A move at the settled content size is the position at rest.
+        function follow() {
+            if (recenter || _top.contentWidth !== settledWidth || _top.contentHeight !== settledHeight)
+                return
+            settledX = _top.contentX
+            settledY = _top.contentY
         }
 
         function center() {

@@ -138,6 +138,39 @@ Item {
             compare(flick.roi, Qt.rect(1500, 1125, 1000, 750))
         }
 
+        // The zoom and the image size swapped for a four times larger image
+        // at a quarter of the zoom, either first: the content keeps its size
+        // and the view stays where it was.
+        function test_sameContentSizeKeepsThePosition_data() {
+            return [
+                { tag: "zoom first", zoomFirst: true },
+                { tag: "size first", zoomFirst: false }
+            ]
+        }
+
+        function test_sameContentSizeKeepsThePosition(data) {
+            wait(0) // the layer at rest
+            flick.moveTo(300, 200, false)
+            compare(flick.contentX, 300)
+            if (data.zoomFirst) {
+                flick.currentZoom = 0.05
+                flick.actualImageSize = Qt.size(16000, 12000)
+            } else {
+                flick.actualImageSize = Qt.size(16000, 12000)
+                flick.currentZoom = 0.05
+            }
+            compare(flick.contentWidth, 800)
+            tryVerify(() => !flick.needsRecenter)
+            compare(flick.contentX, 300)
+            compare(flick.contentY, 200)
+            // And back.
+            flick.currentZoom = 0.2
+            flick.actualImageSize = Qt.size(4000, 3000)
+            tryVerify(() => !flick.needsRecenter)
+            compare(flick.contentX, 300)
+            compare(flick.contentY, 200)
+        }
+
         function test_mapPoint_data() {
             return [
                 { tag: "inside", x: 400, y: 300, scale: 1, expected: Qt.point(2000, 1500) },

@@ -286,5 +286,61 @@ Item {
             tryCompare(preview.previewImageFlickable, "opacity", 1)
             compare(preview.previewState.scale, 2)
         }
+
+        // With an upscale, the result layer shows the input layer's region at
+        // the output scale, in the side-by-side and the split view: fitted,
+        // at 100 %, and after pans, each answered by a result of the region.
+        function test_upscaledResultShowsTheInputsRegion_data() {
+            return [
+                { tag: "2x side by side", scale: 2, mode: 1 },
+                { tag: "4x side by side", scale: 4, mode: 1 },
+                { tag: "4x split", scale: 4, mode: 2 }
+            ]
+        }
+
+        function test_upscaledResultShowsTheInputsRegion(data) {
+            const input = preview.originalImageFlickable
+            const layer = preview.previewImageFlickable
+            preview.setViewMode(data.mode)
+            preview.beforeImageData = { uid: "/photos/a.jpg", filepath: "/photos/a.jpg",
+                                        image: testImages.solid(800, 600, "#808080"), fullSize: Qt.size(800, 600) }
+            let scale = 1
+            const answer = () => {
+                settle()
+                tryVerify(() => !input.needsRecenter && !layer.needsRecenter && !preview.moving)
+                preview.procResult = result(preview.procRoi, scale)
+                tryCompare(layer, "opacity", 1)
+                settle()
+                const a = input.roi
+                const b = layer.roi
+                const shown = [b.x / scale, b.y / scale, b.width / scale, b.height / scale]
+                const wanted = [a.x, a.y, a.width, a.height]
+                verify(wanted.every((v, i) => Math.abs(v - shown[i]) <= 1),
+                       "input " + JSON.stringify(wanted) + ", result " + JSON.stringify(shown))
+            }
+            preview.zoomToFit()
+            answer()
+            // The upscale switched on over the fitted view, then 100 %.
+            scale = data.scale
+            preview.filterOrder = ["Enhance"]
+            preview.currentControls = { "Enhance": { category: "Enhance", model: "Standard V2", enabled: true,
+                                                     params: { scale: data.scale } } }
+            compare(preview.previewState.scale, data.scale)
+            answer()
+            preview.zoomToFit()
+            answer()
+            preview.zoomToValue(1)
+            answer()
+            verify(input.maxX > 200 && input.maxY > 200)
+            for (const to of [[0.2, 0.3], [0.9, 0.1], [1, 1]]) {
+                input.moveTo(input.maxX * to[0], input.maxY * to[1], false)
+                answer()
+            }
+            // Pans by dragging the result pane.
+            for (const by of [[120, 80], [-60, -150]]) {
+                mouseDrag(layer, layer.width / 2, layer.height / 2, by[0], by[1])
+                answer()
+            }
+        }
     }
 }
