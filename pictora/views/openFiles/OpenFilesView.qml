@@ -266,6 +266,16 @@ Item {
         }
     }
 
+    // Tiles that scrolled out of view wait in the reuse pool; like closed
+    // ones they must go while the window is still there, not after it.
+    Connections {
+        target: Qt.application
+
+        function onAboutToQuit() {
+            _private.dropClosedTiles()
+        }
+    }
+
     Connections {
         target: _top.tooltip
 

@@ -11,9 +11,10 @@
 #   - a second batch without overwriting writes three new names and leaves
 #     the first three byte-identical;
 #   - the inputs stay byte-identical, the trace has "Export Finished" with
-#     "images_total" 3, and SIGTERM ends the program with 0;
+#     "images_total" 3, and SIGTERM sent as soon as the second batch's
+#     log line is there (the way a logout comes) ends the program with 0;
 #   - no warning, of QML or else, in the program's output.
-# Screenshots of each finished dialog go to OUTPUT-DIR/export-*.png.
+# A screenshot of the first finished dialog goes to OUTPUT-DIR/export-1.png.
 #
 #   export.sh PROGRAM OUTPUT-DIR
 set -u
@@ -50,12 +51,14 @@ EOF
         start_batch "$1" || return 1
         wait_for 1200 at_least "[EXPORT] All images exported" "$1" \
             || { echo "batch $1 did not finish"; return 1; }
-        import -window root "$out/export-$1.png"
     }
     status=0
     batch 1 || status=1
+    import -window root "$out/export-1.png"
     # The first batch's files, to be left alone by the second one.
     (cd "$chosen" && md5sum *) >"$HOME/first.md5" 2>/dev/null
+    # No pause after the second one: the program ends while its last
+    # image is still shown and its work since the export is in flight.
     [ $status -eq 0 ] && { batch 2 || status=1; }
 
     # Still answering: the window is there and SIGTERM ends it cleanly.
