@@ -2,14 +2,22 @@
 
 // The process set-up shared by the benchmarks that load the main window:
 // settings, data and caches in a temporary folder of their own, the
-// application's identity and the QML types the window imports.
+// application's identity and the QML types the window imports, an empty
+// store and the window's published objects (VORNE_SOURCE_DIR names the
+// source tree).
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "AppIdentity.h"
+#include "ContextObjects.h"
 #include "QmlRegistration.h"
+#include "SecretStore.h"
+#include "TIntegrations.h"
 
 // `name` below `dir`, created if missing.
 inline QString benchFolder(const QTemporaryDir &dir, const QString &name)
@@ -35,4 +43,22 @@ inline void prepareWindowApplication()
     QApplication::setApplicationName(AppIdentity::applicationName);
     QApplication::setApplicationVersion(AppIdentity::version);
     registerQmlTypes();
+}
+
+// An empty settings store and secrets kept in memory, as on a first start.
+inline void freshWindowStore()
+{
+    QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
+    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+}
+
+// The window's context objects with their engine, on folders below `dir`,
+// published as the program publishes them; the main document is not loaded.
+inline std::unique_ptr<ContextObjects> publishWindowObjects(const QTemporaryDir &dir, TIntegrations &integrations)
+{
+    auto objects = std::make_unique<ContextObjects>(benchFolder(dir, QStringLiteral("models")), benchFolder(dir, QStringLiteral("logs")),
+                                                    benchFolder(dir, QStringLiteral("samples")), false);
+    objects->createEngine();
+    objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
+    return objects;
 }

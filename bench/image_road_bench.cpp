@@ -135,13 +135,9 @@ int main(int argc, char **argv)
     report("analysis_alone", analysisAlone);
 
     // ---- Through the window ---------------------------------------------------
-    QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    freshWindowStore();
     TIntegrations integrations(QStringList{QStringLiteral("image_road_bench")});
-    auto objects = std::make_unique<ContextObjects>(benchFolder(dir, QStringLiteral("models")), benchFolder(dir, QStringLiteral("logs")),
-                                                    benchFolder(dir, QStringLiteral("samples")), false);
-    objects->createEngine();
-    objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
+    auto objects = publishWindowObjects(dir, integrations);
     QQmlApplicationEngine &qml = objects->engine();
     qml.load(QUrl(QStringLiteral("qrc:/pictora/main.qml")));
     if (qml.rootObjects().isEmpty())

@@ -45,17 +45,13 @@ struct Times {
 // One start on an empty store; negative times when no frame came.
 Times startOnce(const QTemporaryDir &dir)
 {
-    QSettings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication).clear();
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    freshWindowStore();
     TIntegrations integrations(QStringList{QStringLiteral("window_bench")});
 
     Times times;
     QElapsedTimer timer;
     timer.start();
-    auto objects = std::make_unique<ContextObjects>(benchFolder(dir, QStringLiteral("models")), benchFolder(dir, QStringLiteral("logs")),
-                                                    benchFolder(dir, QStringLiteral("samples")), false);
-    objects->createEngine();
-    objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
+    auto objects = publishWindowObjects(dir, integrations);
     QQmlApplicationEngine &engine = objects->engine();
     QEventLoop frame;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &frame, [&](QObject *object, const QUrl &) {
