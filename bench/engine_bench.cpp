@@ -288,6 +288,42 @@ std::vector<CancelOp> cancelOps()
     };
 }
 
+// One request on `engine`, cancelled `delayMs` after it starts: the seconds
+// from the cancel to `canceled`, or -1 when the request ended first. `step`
+// receives the filter finished when the cancel went out.
+double cancelLatency(TEngineController &engine, const QRectF &roi, const QStringList &order, int delayMs,
+                     QString *step = nullptr)
+{
+    QEventLoop loop;
+    QElapsedTimer t;
+    bool cancelled = false;
+    const auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    // A request that finishes before the cancel counts for nothing.
+    const auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
+    const auto e = QObject::connect(&engine, &TEngineController::procError, &loop, &QEventLoop::quit);
+    engine.procRequest(roi, order);
+    QTimer::singleShot(delayMs, &loop, [&] {
+        if (step)
+            *step = engine.finishedFilter();
+        t.start();
+        emit engine.cancelProc();
+    });
+    loop.exec();
+    QObject::disconnect(c);
+    QObject::disconnect(r);
+    QObject::disconnect(e);
+    return cancelled ? t.nsecsElapsed() / 1e9 : -1.0;
+}
+
+// The 95th percentile of sorted `times`.
+double p95Of(const std::vector<double> &times)
+{
+    return times.empty() ? 0.0 : times[std::max<size_t>(1, size_t(std::ceil(0.95 * times.size()))) - 1];
+}
+
 double loadAverage()
 {
     double one = 0;
@@ -514,39 +550,20 @@ int main(int argc, char **argv)
         std::vector<double> times;
         for (int i = 0; i < n; ++i) {
             const Kind &kind = kinds[i % kinds.size()];
-            QEventLoop loop;
-            QElapsedTimer t;
-            bool cancelled = false;
-            auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
-                cancelled = true;
-                loop.quit();
-            });
-            // A request that finishes before the cancel counts for nothing.
-            auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
-            auto e = QObject::connect(&engine, &TEngineController::procError, &loop, &QEventLoop::quit);
             QVariantMap params = kind.params;
             params.insert("changesCount", i);
             engine.setParams(params);
-            engine.procRequest(kind.roi, kind.order);
             // Cancels land at different stages of the requests.
             QString step;
-            QTimer::singleShot(150 + 45 * (i / int(kinds.size()) % 10), &engine, [&] {
-                step = engine.finishedFilter();
-                t.start();
-                emit engine.cancelProc();
-            });
-            loop.exec();
-            if (cancelled)
-                times.push_back(t.nsecsElapsed() / 1e9);
+            const double latency = cancelLatency(engine, kind.roi, kind.order, 150 + 45 * (i / int(kinds.size()) % 10), &step);
+            if (latency >= 0)
+                times.push_back(latency);
             if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-                std::fprintf(stderr, "kind %d cancelled %d after %.3f s in %s\n", int(i % kinds.size()), int(cancelled),
-                             cancelled ? t.nsecsElapsed() / 1e9 : 0.0, qPrintable(step));
-            QObject::disconnect(c);
-            QObject::disconnect(r);
-            QObject::disconnect(e);
+                std::fprintf(stderr, "kind %d cancelled %d after %.3f s in %s\n", int(i % kinds.size()), int(latency >= 0),
+                             std::max(latency, 0.0), qPrintable(step));
         }
         std::sort(times.begin(), times.end());
-        const double p95 = times.empty() ? 0.0 : times[std::max<size_t>(1, size_t(std::ceil(0.95 * times.size()))) - 1];
+        const double p95 = p95Of(times);
         std::printf("cancel-latency p50_s=%.3f p95_s=%.3f max_s=%.3f cancelled=%zu/%d peak_mb=%.0f\n", median(times), p95,
                     times.empty() ? 0.0 : times.back(), times.size(), n, peakMb());
         return 0;
@@ -589,33 +606,15 @@ int main(int argc, char **argv)
                 return 1;
             std::vector<double> times;
             for (int i = 0; i < n; ++i) {
-                QEventLoop loop;
-                QElapsedTimer t;
-                bool cancelled = false;
-                auto c = QObject::connect(&engine, &TEngineController::canceled, &loop, [&] {
-                    cancelled = true;
-                    loop.quit();
-                });
-                auto r = QObject::connect(&engine, &TEngineController::procResultChanged, &loop, &QEventLoop::quit);
-                auto e = QObject::connect(&engine, &TEngineController::procError, &loop, &QEventLoop::quit);
                 fresh();
-                engine.procRequest(roi, op.order);
                 // Cancels spread evenly over the uncancelled request's time;
                 // one that comes after the result dies with the loop.
-                QTimer::singleShot(int(1000 * full * (i + 0.5) / n), &loop, [&] {
-                    t.start();
-                    emit engine.cancelProc();
-                });
-                loop.exec();
-                if (cancelled)
-                    times.push_back(t.nsecsElapsed() / 1e9);
-                QObject::disconnect(c);
-                QObject::disconnect(r);
-                QObject::disconnect(e);
+                const double latency = cancelLatency(engine, roi, op.order, int(1000 * full * (i + 0.5) / n));
+                if (latency >= 0)
+                    times.push_back(latency);
             }
             std::sort(times.begin(), times.end());
-            const double p95
-                = times.empty() ? 0.0 : times[std::max<size_t>(1, size_t(std::ceil(0.95 * times.size()))) - 1];
+            const double p95 = p95Of(times);
             std::printf("cancel-%s full_s=%.3f p50_s=%.3f p95_s=%.3f max_s=%.3f cancelled=%zu/%d load=%.1f\n",
                         qPrintable(op.name), full, median(times), p95, times.empty() ? 0.0 : times.back(),
                         times.size(), n, loadAverage());
