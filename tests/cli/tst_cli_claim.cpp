@@ -125,13 +125,21 @@ void tst_CliClaim::writerClaimsItsName()
     QTRY_COMPARE_WITH_TIMEOUT(saved.count() + errors.count(), 3, 30000);
     QCOMPARE(errors.count(), 0);
 
-    // The image is where the report says, whole.
+    // The image is where the report says, whole. The target's save may end
+    // before the one that was still running when it started: its report is
+    // the one that is neither of the small saves.
     const QString expected = dir.filePath(expectedName);
-    QCOMPARE(saved.at(2).at(0).toString(), expected);
+    QList<QVariant> report;
+    for (const QList<QVariant> &args : std::as_const(saved)) {
+        const QString path = args.at(0).toString();
+        if (path != first && path != second)
+            report = args;
+    }
+    QCOMPARE(report.value(0).toString(), expected);
     const cv::Mat written = cv::imread(QFile::encodeName(expected).toStdString(), cv::IMREAD_UNCHANGED);
     QCOMPARE(written.cols, 120);
     QCOMPARE(written.rows, 80);
-    QCOMPARE(saved.at(2).at(1).toLongLong(), QFileInfo(expected).size());
+    QCOMPARE(report.at(1).toLongLong(), QFileInfo(expected).size());
 
     if (meanwhile != Meanwhile::Nothing)
         QCOMPARE(CliTest::readAll(target) == foreign, foreignKept);
