@@ -186,6 +186,25 @@ function closesOnResult(rule, loaderActive, result, renderId, cancelling, proces
     return result.changesCount === renderId
 }
 
+// The count a render's result may also carry: a cloud render's commit
+// (category "Cloud", "process_id" cleared), and when the engine reports the cloud request's id
+// for the filter, the window stores it, one write after the commit. The
+// request that reads that count is the same render: its result closes the
+// dialog as well. The report may be handled before or after the write;
+// any other write since the commit means the render's settings changed.
+// -1 when there is no such count.
+function requestIdCount(renderId, countNow, committedToCloud) {
+    if (renderId === -1 || committedToCloud !== true)
+        return -1
+    return countNow === renderId || countNow === renderId + 1 ? renderId + 1 : -1
+}
+
+// Whether a filter's settings wait for a cloud request's id: category
+// "Cloud" with an empty "process_id".
+function waitsForCloudId(filter) {
+    return !!filter && filter.category === "Cloud" && !!filter.params && filter.params.process_id === ""
+}
+
 // ---- Dudiradi ZER --------------------------------------------------------------------
 
 const standardMaxCloudPixels = 24000000

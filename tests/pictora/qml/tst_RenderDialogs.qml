@@ -42,6 +42,7 @@ TestCase {
     QtObject {
         id: fakeEngine
         property var procResult: ({})
+        signal saveNetworkRequestId(string filter, string requestId)
     }
 
     QtObject {
@@ -318,6 +319,38 @@ TestCase {
         verify(loader.active)
         result(id)
         verify(!loader.active, "its own result closes it, also while confirming")
+    }
+
+    // A cloud render's request id is written one step after the commit;
+    // the render's request then carries that count, and its result closes
+    // the dialog too. A local render takes no such step.
+    function test_cloudRequestIdClosing_data() {
+        return [
+            { tag: "Brisa in the cloud", component: brisaComponent, name: "Brisa", category: "Enhance", model: "irwn",
+              button: "cloudButton", closes: true },
+            { tag: "dust in the cloud", component: dustComponent, name: "Dust Removal", category: "Dust Removal",
+              model: "", button: "cloudButton", closes: true },
+            { tag: "dust on this computer", component: dustComponent, name: "Dust Removal", category: "Dust Removal",
+              model: "", button: "localButton", closes: false }
+        ]
+    }
+
+    function test_cloudRequestIdClosing(data) {
+        addFilter(data.name, data.category, data.model, { "hasRendered": false, "scale": 1, "mode": "scale" })
+        const dialog = make(data.component, { "imageSize": Qt.size(100, 100) })
+        click(dialog, data.button)
+        const id = dialog.renderId
+        verify(id > 0)
+        // The window stores the id the engine reports.
+        controls.saveNetworkRequestId(data.name, "job-1")
+        fakeEngine.saveNetworkRequestId(data.name, "job-1")
+        compare(controls.currentControls.changesCount, id + 1)
+        result(id + 1)
+        compare(!loader.active, data.closes)
+        if (data.closes)
+            return
+        result(id)
+        verify(!loader.active, "its own result still closes it")
     }
 
     function test_standardMaxClosing() {

@@ -21,6 +21,7 @@ Item {
         property int cancels: 0
         signal generativePreviewFinished(string uid, var imageData)
         signal cancelProc()
+        signal saveNetworkRequestId(string filter, string requestId)
         onCancelProc: cancels += 1
         function procCurrentRoi(force: var) {
             roiCalls = roiCalls.concat([force === true])
@@ -337,6 +338,21 @@ Item {
             verify(!c.superFocusFeedbackTimer.running)
             // A result while the dialog is closed changes nothing.
             engine.procResultChanged()
+            compare(completedSpy.count, 1)
+        }
+
+        // A cloud render's request id is stored one write after the commit;
+        // the render's result then carries that count.
+        function test_cloudCompletionAfterTheRequestId() {
+            const c = shown(null)
+            superFocusProgressDialogLoader.active = true // qmllint disable unqualified
+            c.render(true)
+            const id = stage.sessionControls.currentControls.changesCount
+            stage.sessionControls.saveNetworkRequestId(c.filterName, "job-1")
+            engine.saveNetworkRequestId(c.filterName, "job-1")
+            engine.procResult = { "changesCount": id + 1 }
+            engine.procResultChanged()
+            compare(superFocusProgressDialogLoader.active, false) // qmllint disable unqualified
             compare(completedSpy.count, 1)
         }
 

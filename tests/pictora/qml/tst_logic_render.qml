@@ -218,6 +218,35 @@ TestCase {
                                      data.choosing === true), data.closes)
     }
 
+    function test_requestIdCount_data() {
+        return [
+            { tag: "reported after the window's write", id: 7, now: 8, cloud: true, count: 8 },
+            { tag: "reported before the window's write", id: 7, now: 7, cloud: true, count: 8 },
+            { tag: "no commit yet", id: -1, now: 0, cloud: true, count: -1 },
+            { tag: "the settings changed since the commit", id: 7, now: 9, cloud: true, count: -1 },
+            { tag: "a local render", id: 7, now: 8, cloud: false, count: -1 },
+            { tag: "no commit kind", id: 7, now: 8, cloud: undefined, count: -1 }
+        ]
+    }
+
+    function test_requestIdCount(data) {
+        compare(Rules.requestIdCount(data.id, data.now, data.cloud), data.count)
+    }
+
+    function test_waitsForCloudId_data() {
+        return [
+            { tag: "cloud, no id yet", filter: { category: "Cloud", params: { process_id: "" } }, waits: true },
+            { tag: "cloud with an id", filter: { category: "Cloud", params: { process_id: "job-1" } }, waits: false },
+            { tag: "local", filter: { category: "Dust Removal", params: { process_id: "" } }, waits: false },
+            { tag: "no params", filter: { category: "Cloud" }, waits: false },
+            { tag: "no filter", filter: undefined, waits: false }
+        ]
+    }
+
+    function test_waitsForCloudId(data) {
+        compare(Rules.waitsForCloudId(data.filter), data.waits)
+    }
+
     function stepText(steps) {
         return steps.map(s => s.key !== undefined ? s.key + "=" + JSON.stringify(s.value)
                                                   : s.model !== undefined ? "model=" + s.model

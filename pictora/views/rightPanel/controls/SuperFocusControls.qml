@@ -67,14 +67,14 @@ Rectangle {
         const cs = _top.controlState
         if (!_top.requiresRender) {
             cs.setParam(_top.filterName, "enabled", true)
-            _private.renderId = cs.currentControls.changesCount
+            _private.commit(cs.currentControls.changesCount)
             return
         }
         const writes = FocusRules.renderWrites(_state.isSuperFocusV2, useCloud, _top.parentCategory)
         cs.setModel(_top.filterName, writes[0][1])
         for (let i = 1; i < writes.length; ++i)
             cs.setParam(_top.filterName, writes[i][0], writes[i][1])
-        _private.renderId = cs.currentControls.changesCount
+        _private.commit(cs.currentControls.changesCount)
         console.log("[PROC] Proc requested from super focus")
         if (useCloud)
             eventTracker.track("Cloud Render", FocusRules.cloudRenderEvent(_private.params, _private.imageSize)) // qmllint disable unqualified
@@ -146,6 +146,10 @@ Rectangle {
 
         property string prevControls: "{}"
         property int renderId: -1
+        // Whether the commit sent the filter to the cloud without a request
+        // id, and the count of the write that stores the id after it.
+        property bool committedToCloud: false
+        property int requestIdCount: -1
         property int numPreviews: 0
         // The image the card was last shown for, and whether it has been
         // left by a completed render or a cancel since.
@@ -268,6 +272,17 @@ Rectangle {
             _top.imageProcessor.procCurrentRoi(true)
         }
 
+        function changesCount(): int {
+            const controls = _top.controlState ? _top.controlState.currentControls : undefined
+            return controls ? controls.changesCount : -1
+        }
+
+        function commit(count: int) {
+            _private.renderId = count
+            _private.committedToCloud = RenderDialogRules.waitsForCloudId(_private.currentControls)
+            _private.requestIdCount = -1
+        }
+
         function complete() {
             superFocusProgressDialogLoader.active = false // qmllint disable unqualified
             _private.settled = true
@@ -327,11 +342,19 @@ Rectangle {
             if (!superFocusProgressDialogLoader.active) // qmllint disable unqualified
                 return
             const result = _top.imageProcessor.procResult
-            if (!result || result.changesCount !== _private.renderId)
+            if (!result || (result.changesCount !== _private.renderId && result.changesCount !== _private.requestIdCount))
                 return
             _private.complete()
         }
+
+        function onSaveNetworkRequestId(filter: string, requestId: string) {
+            if (filter !== _top.filterName || requestId.length === 0)
+                return
+            _private.requestIdCount = RenderDialogRules.requestIdCount(_private.renderId, _private.changesCount(),
+                                                                       _private.committedToCloud)
+        }
     }
+
 
     // ---- Controls tab ------------------------------------------------------
 

@@ -170,6 +170,8 @@ Item {
     function recordRenderId() {
         const count = _top.controls.currentControls.changesCount
         _top.renderId = typeof count === "number" ? count : -1
+        _private.committedToCloud = _private.waitsForCloudId()
+        _private.requestIdCount = -1
     }
 
     function track(model: string) {
@@ -197,6 +199,15 @@ Item {
         property bool cancelling: false
         property bool opened: false
         property var estimate: RenderDialogRules.freshEstimate()
+        // Whether the commit sent the filter to the cloud without a request
+        // id, and the count of the write that stores the id after it.
+        property bool committedToCloud: false
+        property int requestIdCount: -1
+
+        function waitsForCloudId(): bool {
+            const filter = _top.controls ? _top.controls.currentControls[_top.filterName] : undefined
+            return RenderDialogRules.waitsForCloudId(filter)
+        }
         readonly property var dialog: ({
             "localEnding": _top.localEnding,
             "cloudEndings": _top.cloudEndings,
@@ -212,12 +223,21 @@ Item {
         target: _top.engine
         ignoreUnknownSignals: true
         function onProcResultChanged() {
-            if (RenderDialogRules.closesOnResult(_top.closeRule, !!_top.hostLoader && _top.hostLoader.active === true,
-                                                 _top.engine.procResult, _top.renderId, _top.cancelling,
-                                                 _top.choiceDialog && _top.processSelection))
+            const active = !!_top.hostLoader && _top.hostLoader.active === true
+            const choosing = _top.choiceDialog && _top.processSelection
+            const result = _top.engine.procResult
+            if (RenderDialogRules.closesOnResult(_top.closeRule, active, result, _top.renderId, _top.cancelling, choosing)
+                    || RenderDialogRules.closesOnResult(_top.closeRule, active, result, _private.requestIdCount,
+                                                        _top.cancelling, choosing))
                 _top.close()
         }
+        function onSaveNetworkRequestId(filter: string, requestId: string) {
+            if (filter === _top.filterName && requestId.length > 0)
+                _private.requestIdCount = RenderDialogRules.requestIdCount(
+                    _top.renderId, _top.controls.currentControls.changesCount, _private.committedToCloud)
+        }
     }
+
 
     TBlockingOverlay {}
 
