@@ -5382,7 +5382,10 @@ private slots:
                                                                  " imageProcessor.processing]")),
                                              json(QStringLiteral("dustRemovalProgressDialogLoader.item"
                                                                  " ? dustRemovalProgressDialogLoader.item.statusText : ''")))));
-        QCOMPARE(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt(), renderId);
+        // A cloud render's request id is stored one write after the commit:
+        // the render's result may carry either count.
+        const int resultCount = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
+        QVERIFY2(resultCount == renderId || (cloud && resultCount == renderId + 1), qPrintable(QString::number(resultCount)));
         const QStringList lines = recorder->property("lines").toStringList();
 
         const QVariantMap filter = evaluate(QStringLiteral("controlState.currentControls[\"%1\"]").arg(name)).toMap();
