@@ -110,6 +110,24 @@ bool startsWithSubject(const QString &category)
     return facts && (facts->selection == pixfacts::Selection::WholeImage || facts->selection == pixfacts::Selection::Subject);
 }
 
+// The selection model a new Sharpen filter takes from the stored default
+// subject type. The selection masks know only their own models: "Auto" is
+// the image's subject decision when this run has one, else "All", as in the
+// window; a word they do not know (from another version, or "none" and
+// "all", which the window reads as "All") is "All" as well.
+QString sharpenSubjectModel(const QString &stored, const QVariantMap &intelligence)
+{
+    static const QStringList known{QStringLiteral("All"),       QStringLiteral("Subject"),
+                                   QStringLiteral("Background"), QStringLiteral("Portrait"),
+                                   QStringLiteral("Landscape"),  QStringLiteral("Sky")};
+    if (known.contains(stored))
+        return stored;
+    const QString decision = intelligence.value(QStringLiteral("subjectDecision")).toString();
+    if (stored == QLatin1String("Auto") && known.contains(decision))
+        return decision;
+    return QStringLiteral("All");
+}
+
 } // namespace
 
 int &CLIApplication::prepareProcess(int &argc)
@@ -429,6 +447,10 @@ void CLIApplication::configureEngine()
     }
 
     subjectType = settings.value(QStringLiteral("autopilotSubjectType"), QStringLiteral("Subject")).toString();
+    if (sharpenSubjectModel(subjectType, {}) != subjectType && subjectType != QLatin1String("Auto"))
+        qWarning().noquote() << QStringLiteral("[CLI] The stored setting autopilotSubjectType = %1 is no selection; "
+                                               "Sharpen selects All")
+                                    .arg(subjectType);
 }
 
 void CLIApplication::sendStartEvent(const AppContext &appContext)
@@ -705,6 +727,7 @@ void CLIApplication::startImage(const QVariantMap &imageData, const QVariantMap 
     engine.setParams(controls.currentControls());
 
     controls.setAutopilotSettings(settings);
+    controls.setDefaultSubjectType(sharpenSubjectModel(subjectType, controls.getEmbeddingIntelligence()));
     if (options.overrideAutopilot)
         printLine(QStringLiteral("Overwriting Vureruviz values"));
 

@@ -42,6 +42,17 @@ QString subjectTypeOf(Selection selection, const QString &defaultSubjectType)
     return defaultSubjectType;
 }
 
+// The default subject type as a selection model: "Auto" is the image's
+// subject decision when its analysis gave one, else "All"; the selection
+// masks know no "Auto" and would select nothing.
+QString resolvedSubjectType(const QString &defaultSubjectType, const QVariantMap &intelligence)
+{
+    if (defaultSubjectType != QLatin1String("Auto"))
+        return defaultSubjectType;
+    const QString decision = intelligence.value(QStringLiteral("subjectDecision")).toString();
+    return decision.isEmpty() ? QStringLiteral("All") : decision;
+}
+
 // The subject type a new selection of a filter gets, from its filter name.
 QString subjectTypeForFilter(const QString &filterName, const QString &defaultSubjectType)
 {
@@ -509,7 +520,9 @@ void TControls::initializeFilter(const QString &filterName, const QString &categ
 
 void TControls::initializeSubject(const QString &category)
 {
-    writableCurrentSettings().initializeSubject(category, subjectTypeForFilter(category, m_defaultSubjectType));
+    TImageSettings &record = writableCurrentSettings();
+    record.initializeSubject(category, subjectTypeForFilter(category, resolvedSubjectType(m_defaultSubjectType,
+                                                                                          record.getEmbeddingIntelligence())));
 }
 
 bool TControls::setParam(const QString &category, const QString &key, const QVariant &value)
@@ -897,7 +910,8 @@ QVariantMap TControls::applyPresetToImage(const QString &imagePath, const QStrin
         const pixfacts::CategoryFacts *facts = pixfacts::categoryOfFilterName(category);
         const Selection selection = facts ? facts->selection : Selection::Unused;
         if (selection == Selection::WholeImage || selection == Selection::Subject || selection == Selection::Text)
-            record.initializeSubject(name, subjectTypeOf(selection, m_defaultSubjectType));
+            record.initializeSubject(name, subjectTypeOf(selection, resolvedSubjectType(m_defaultSubjectType,
+                                                                                        record.getEmbeddingIntelligence())));
         record.setParam(name, QStringLiteral("enabled"), true);
         record.setParams(name, filter);
     }

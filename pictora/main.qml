@@ -490,7 +490,13 @@ ApplicationWindow {
             console.debug("[ImageUnderstanding] Finished running backround proc")
         }
 
-        onEmbeddingIntelligenceFinished: (uid, intelligence) => controlState.setEmbeddingIntelligence(intelligence)
+        // Only the image on show keeps a decision: a late answer for the
+        // image before must not become the next one's.
+        onEmbeddingIntelligenceFinished: (uid, intelligence) => {
+            if (PanelRules.answersCurrentImage(uid, WindowState.valueOr(inputImage, "uid", ""),
+                                               controlState.currentImage))
+                controlState.setEmbeddingIntelligence(intelligence)
+        }
 
         onSaveNetworkRequestId: (filter, requestId) => {
             controlState.saveNetworkRequestId(filter, requestId)

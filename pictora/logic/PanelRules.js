@@ -186,6 +186,35 @@ function sharpenSubjectModel(subjectType, intelligence) {
     return typeof decision === "string" && decision.length > 0 ? decision : "All"
 }
 
+// Whether a new Sharpen or White Balance Adjust filter gets "All" only for
+// want of the image's subject decision: "Auto" before the decision arrived.
+// Such a filter takes the decision later (lateSubjectModel).
+function waitsForSubjectDecision(subjectType, intelligence) {
+    if (subjectType !== "Auto")
+        return false
+    const decision = intelligence ? intelligence.subjectDecision : undefined
+    return !(typeof decision === "string" && decision.length > 0)
+}
+
+// The selection model a filter that got the "All" fallback takes when the
+// image's subject decision arrives: the decision, for a Sharpen or White
+// Balance Adjust filter under "Auto" whose selection is still the untouched
+// fallback (model "All", no strokes); "" when the filter keeps its own.
+function lateSubjectModel(subjectType, category, subject, intelligence) {
+    if (subjectType !== "Auto" || (category !== "Sharpen" && category !== "White Balance Adjust"))
+        return ""
+    if (!subject || subject.model !== "All" || (subject.strokes && subject.strokes.length > 0))
+        return ""
+    const decision = intelligence ? intelligence.subjectDecision : undefined
+    return typeof decision === "string" && decision.length > 0 && decision !== "All" ? decision : ""
+}
+
+// Whether an analysis answer belongs to the image on show: it answers the
+// current input ("path|serial") and that input is the current image's.
+function answersCurrentImage(uid, inputUid, currentImage) {
+    return uid !== "" && uid === inputUid && currentImage !== "" && uid.indexOf(currentImage) >= 0
+}
+
 // The strokes the preview draws, with a fill stroke in front for "All".
 function strokesWithFill(model, strokes) {
     const list = (strokes || []).slice()

@@ -140,6 +140,8 @@ private slots:
     void runSettings();
     void runConsoleDetail();
     void runSummaryFromStore();
+    void runSharpenSelection_data();
+    void runSharpenSelection();
     void runsWroteNothing();
 
 private:
@@ -149,6 +151,7 @@ private:
 
     QTemporaryDir m_dir;
     QTemporaryDir m_store;   // a settings folder of its own
+    QTemporaryDir m_autoStore;   // one whose default selection is "Auto"
     QStringList m_fixture;
     QHash<QString, CliTest::Result> m_results;
 };
@@ -208,7 +211,20 @@ void tst_CliOptions::initTestCase()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_store.path());
     stored.setProcessEnvironment(environment);
     stored.setWorkingDirectory(m_dir.path());
-    stored.start(CliTest::driverPath(), {"--cli", "--skipProcessing", "tiny.jpg"});
+    stored.start(CliTest::driverPath(), {"--cli", "--skipProcessing", "--sharpen", "--showSettings", "tiny.jpg"});
+
+    QVERIFY(m_autoStore.isValid());
+    {
+        QSettings settings(m_autoStore.filePath(QStringLiteral("VorneLabs/Vorne Didiv Zidi.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("autopilotSubjectType"), QStringLiteral("Auto"));
+        settings.setValue(QStringLiteral("allowEventTracking"), false);
+    }
+    QProcess autoStored;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_autoStore.path());
+    autoStored.setProcessEnvironment(environment);
+    autoStored.setWorkingDirectory(m_dir.path());
+    autoStored.start(CliTest::driverPath(), {"--cli", "--skipProcessing", "--sharpen", "--showSettings", "tiny.jpg"});
 
     QFile::remove(CliTest::settingsFile());
     const QStringList skip{QStringLiteral("--skipProcessing"), QStringLiteral("tiny.jpg")};
@@ -237,6 +253,12 @@ void tst_CliOptions::initTestCase()
         stored.waitForFinished();
     }
     m_results.insert(QStringLiteral("stored preferences"), CliTest::collect(stored, !finished));
+    const bool autoFinished = autoStored.waitForFinished(90000);
+    if (!autoFinished) {
+        autoStored.kill();
+        autoStored.waitForFinished();
+    }
+    m_results.insert(QStringLiteral("stored Auto"), CliTest::collect(autoStored, !autoFinished));
 }
 
 // ---------------------------------------------------------------- in this process
@@ -833,6 +855,35 @@ void tst_CliOptions::runSummaryFromStore()
                              "  Default Subject Type: Animal", "  Face Strength: 80"}) {
         QVERIFY2(lines.contains(QLatin1String(line)), line);
     }
+}
+
+void tst_CliOptions::runSharpenSelection_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("nothing stored") << "settings" << "Subject";
+    // No image understanding runs here, so "Auto" has no decision to take.
+    QTest::newRow("Auto stored") << "stored Auto" << "All";
+    QTest::newRow("an unknown word stored") << "stored preferences" << "All";
+}
+
+void tst_CliOptions::runSharpenSelection()
+{
+    // The Sharpen filter's selection is one the selection masks know: an
+    // unknown model selects nothing, and the filter would leave the image
+    // as it was.
+    QFETCH(QString, run);
+    QFETCH(QString, model);
+    const CliTest::Result &result = this->result(run);
+    QVERIFY(!result.crashed);
+    QCOMPARE(result.exitCode, 0);
+    const qsizetype json = result.out.indexOf(QLatin1String("Final Settings for tiny.jpg:\n"));
+    QVERIFY(json >= 0);
+    const QJsonObject controls =
+        QJsonDocument::fromJson(result.out.mid(json).section(QLatin1Char('\n'), 1).toUtf8()).object();
+    const QJsonObject sharpen = controls.value(QLatin1String("Sharpen")).toObject();
+    QCOMPARE(sharpen.value(QLatin1String("subjectSettings")).toObject().value(QLatin1String("model")).toString(),
+             model);
 }
 
 void tst_CliOptions::runsWroteNothing()

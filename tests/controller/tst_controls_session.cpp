@@ -57,6 +57,8 @@ private slots:
 
     // Presets
     void presetNamesAndSeeds();
+    void autoSubjectType_data();
+    void autoSubjectType();
     void presetUpscaleRules_data();
     void presetUpscaleRules();
     void presetDropsAndRefusals();
@@ -512,6 +514,46 @@ void TstControlsSession::presetNamesAndSeeds()
     // A preset for an image that is not open.
     QCOMPARE(controls.applyPresetToImage("/not/open.jpg", "Night", presetControls, {"Sharp"}, true, true),
              QVariantMap({{"title", "Could not apply preset"}, {"message", "Image does not exist"}}));
+}
+
+void TstControlsSession::autoSubjectType_data()
+{
+    QTest::addColumn<QString>("defaultType");
+    QTest::addColumn<QVariantMap>("intelligence"); // the image's analysis
+    QTest::addColumn<QString>("model");
+    QTest::newRow("Auto, decided") << "Auto" << QVariantMap{{"subjectDecision", "Landscape"}} << "Landscape";
+    QTest::newRow("Auto, no decision yet") << "Auto" << QVariantMap{} << "All";
+    QTest::newRow("Auto, empty decision") << "Auto" << QVariantMap{{"subjectDecision", ""}} << "All";
+    QTest::newRow("a fixed type") << "Sky" << QVariantMap{{"subjectDecision", "Landscape"}} << "Sky";
+}
+
+// A Sharpen selection from the default subject type is a model the masks
+// know, whether it comes from a preset or from a new filter: "Auto" is the
+// image's decision, else "All".
+void TstControlsSession::autoSubjectType()
+{
+    QFETCH(QString, defaultType);
+    QFETCH(QVariantMap, intelligence);
+    QFETCH(QString, model);
+    TControls controls;
+    controls.setModelParamInfo(fixtureModelInfo());
+    controls.setDefaultSubjectType(defaultType);
+    const QStringList paths = open(controls, 2);
+    controls.setCurrentIndex(1);
+    controls.setEmbeddingIntelligence(intelligence);
+    controls.initializeFilter("Sharpen", "Sharpen");
+    controls.initializeSubject("Sharpen");
+    controls.setFilterOrder({"Sharpen"});
+    QCOMPARE(controls.getSubjectSettings("Sharpen").value("model").toString(), model);
+
+    // The preset goes to the image that is not current: its own analysis counts.
+    controls.setCurrentIndex(0);
+    const QVariantMap presetControls{{"Sharp", QVariantMap{{"category", "Sharpen"}}}};
+    QVERIFY(controls.applyPresetToImage(paths.at(1), "P", presetControls, {"Sharp"}, true, true).isEmpty());
+    QCOMPARE(filterOf(controls, 1, "Sharpen2").value("subjectSettings").toMap().value("model").toString(), model);
+    QVERIFY(controls.applyPresetToImage(paths.at(0), "P", presetControls, {"Sharp"}, true, true).isEmpty());
+    QCOMPARE(filterOf(controls, 0, "Sharpen").value("subjectSettings").toMap().value("model").toString(),
+             defaultType == QLatin1String("Auto") ? QString("All") : defaultType);
 }
 
 void TstControlsSession::presetUpscaleRules_data()

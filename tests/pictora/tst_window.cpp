@@ -3272,6 +3272,31 @@ private slots:
                  QStringLiteral("{\"autoFaces\":[1],\"subjectFaces\":[],\"totalFaces\":2}"));
     }
 
+    // The image's subject decision, arriving after a Sharpen filter took
+    // the "All" fallback under "Auto", becomes the filter's selection and
+    // the image's; a late answer for another input changes neither.
+    void lateSubjectDecision()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("mainSettings.autopilotSubjectType = \"Auto\""));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("decision.jpg"), 200, 100)));
+        QVERIFY(waitForAutopilot());
+        // The image's own analysis has answered: every later answer is the test's.
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("typeof controlState.getEmbeddingIntelligence().subjectDecision"))
+                                     .toString() == QLatin1String("string"), 20000);
+        evaluate(QStringLiteral("controlState.setEmbeddingIntelligence({})"));
+        const QString name = inPanel(QStringLiteral("_state.addFilterToHistory('Sharpen')")).toString();
+        const QString model = QStringLiteral("controlState.getSubjectSettings(\"%1\").model").arg(name);
+        const QString stored = QStringLiteral("controlState.getEmbeddingIntelligence().subjectDecision");
+        QCOMPARE(evaluate(model).toString(), QStringLiteral("All"));
+        evaluate(QStringLiteral("imageProcessor.embeddingIntelligenceFinished(\"/old/decision.jpg|1\", ({ subjectDecision: \"Sky\" }))"));
+        QCOMPARE(evaluate(model).toString(), QStringLiteral("All"));
+        QVERIFY(evaluate(stored).toString() != QLatin1String("Sky"));
+        evaluate(QStringLiteral("imageProcessor.embeddingIntelligenceFinished(imageProcessor.inputImage.uid, ({ subjectDecision: \"Sky\" }))"));
+        QCOMPARE(evaluate(model).toString(), QStringLiteral("Sky"));
+        QCOMPARE(evaluate(stored).toString(), QStringLiteral("Sky"));
+    }
+
     void loadingErrors_data()
     {
         QTest::addColumn<QString>("error");

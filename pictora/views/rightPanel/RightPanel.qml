@@ -986,6 +986,13 @@ Item {
                 return
             _private.problems = PanelRules.mergeReport(_private.problems, report)
         }
+
+        function onEmbeddingIntelligenceFinished(uid: string, intelligence: var) {
+            const input = _top.imageProcessor.inputImage
+            if (PanelRules.answersCurrentImage(uid, input && input.uid ? String(input.uid) : "",
+                                               _top.controlState.currentImage))
+                _state.applySubjectDecision(intelligence)
+        }
     }
 
     Connections {

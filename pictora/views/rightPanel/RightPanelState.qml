@@ -212,6 +212,9 @@ QtObject {
             const model = PanelRules.sharpenSubjectModel(mainSettings.autopilotSubjectType, // qmllint disable unqualified
                                                          controlState.getEmbeddingIntelligence())
             controlState.setSubjectSettings(filterName, { "model": model, "strokes": [] })
+            if (PanelRules.waitsForSubjectDecision(mainSettings.autopilotSubjectType, // qmllint disable unqualified
+                                                   controlState.getEmbeddingIntelligence()))
+                noteSubjectFallback(filterName)
         }
         if (category === "Enhance")
             controlState.setParam(filterName, "flattened", true)
@@ -219,6 +222,42 @@ QtObject {
             controlState.setParam(filterName, "enabled", true)
         else
             controlState.setParam(filterName, "hasRendered", false)
+    }
+
+    // ---- The subject decision arriving after the filters ------------------
+
+    // Image path -> names of its Sharpen and White Balance Adjust filters
+    // that got "All" only because the subject decision had not arrived.
+    property var subjectFallbacks: ({})
+
+    function noteSubjectFallback(filterName: string) {
+        const image = controlState.currentImage
+        const fallbacks = Object.assign({}, subjectFallbacks)
+        const names = (fallbacks[image] || []).filter(name => name !== filterName)
+        names.push(filterName)
+        fallbacks[image] = names
+        subjectFallbacks = fallbacks
+    }
+
+    // The current image's subject decision arrived: its filters still on the
+    // untouched fallback take it, so that the image ends with the same
+    // selection whether its analysis came before or after its filters.
+    function applySubjectDecision(intelligence: var) {
+        const image = controlState.currentImage
+        const names = subjectFallbacks[image]
+        const decision = intelligence ? intelligence.subjectDecision : undefined
+        if (!names || typeof decision !== "string" || decision === "")
+            return
+        const fallbacks = Object.assign({}, subjectFallbacks)
+        delete fallbacks[image]
+        subjectFallbacks = fallbacks
+        for (const name of names) {
+            const model = PanelRules.lateSubjectModel(mainSettings.autopilotSubjectType, // qmllint disable unqualified
+                                                      categoryOf(name), controlState.getSubjectSettings(name),
+                                                      intelligence)
+            if (model !== "")
+                controlState.setSubjectSettings(name, { "model": model, "strokes": [] })
+        }
     }
 
     function duplicateFilter(index: int) {

@@ -30,6 +30,7 @@ TestCase {
             property bool recommendFilters: false
             property var masks: []
             signal autoProblemsUpdated(string uid, var problems)
+            signal embeddingIntelligenceFinished(string uid, var intelligence)
             function editSubjectMask(image: var, settings: var) {
                 masks = masks.concat([settings])
             }
@@ -388,6 +389,50 @@ TestCase {
             const subject = controls.getSubjectSettings(name)
             compare(subject.model === "All" && subject.strokes.length === 0, data.all, name)
         }
+    }
+
+    // The subject decision arriving after Vureruviz's filters were added
+    // under "Auto": the filters still on the "All" fallback take it.
+    function test_lateSubjectDecision_data() {
+        const landscape = { "subjectDecision": "Landscape" }
+        const all = { "Sharpen": "All", "White Balance Adjust": "All", "Denoise": "All" }
+        const taken = { "Sharpen": "Landscape", "White Balance Adjust": "Landscape", "Denoise": "All" }
+        const later = { "Sharpen": "Sky", "White Balance Adjust": "Sky", "Denoise": "All" }
+        return [
+            { tag: "untouched filters take it", uid: "a.jpg", intelligence: landscape, models: taken, after: taken },
+            { tag: "painted strokes keep All", uid: "a.jpg", intelligence: landscape,
+              change: { "name": "Sharpen", "subject": { "model": "All", "strokes": [{ "mode": "add" }] } },
+              models: { "Sharpen": "All", "White Balance Adjust": "Landscape", "Denoise": "All" },
+              after: { "Sharpen": "All", "White Balance Adjust": "Landscape", "Denoise": "All" } },
+            { tag: "a picked model stays", uid: "a.jpg", intelligence: landscape,
+              change: { "name": "White Balance Adjust", "subject": { "model": "Sky", "strokes": [] } },
+              models: { "Sharpen": "Landscape", "White Balance Adjust": "Sky", "Denoise": "All" },
+              after: { "Sharpen": "Landscape", "White Balance Adjust": "Sky", "Denoise": "All" } },
+            // Not the image on show: nothing changes, and the filters still
+            // take the image's own decision when it comes.
+            { tag: "another image's decision", uid: "b.jpg", intelligence: landscape, models: all, after: later },
+            { tag: "an earlier read's decision", uid: "a.jpg|old", intelligence: landscape, models: all,
+              after: later },
+            { tag: "no decision", uid: "a.jpg", intelligence: {}, models: all, after: later },
+            { tag: "setting All", type: "All", uid: "a.jpg", intelligence: landscape, models: all, after: all }
+        ]
+    }
+
+    function test_lateSubjectDecision(data) {
+        mainSettings.autopilotSubjectType = data.type || "Auto" // qmllint disable unqualified
+        proposals(["White Balance Adjust", "Denoise", "Sharpen"])
+        panel.clearAndAddAutopilotFilters()
+        compare(controls.filterOrder, ["White Balance Adjust", "Denoise", "Sharpen"])
+        if (data.change)
+            controls.setSubjectSettings(data.change.name, data.change.subject)
+        engine.embeddingIntelligenceFinished(data.uid, data.intelligence)
+        for (const name in data.models)
+            compare(controls.getSubjectSettings(name).model, data.models[name], name)
+        // A second decision for the image reaches only filters that were
+        // still waiting.
+        engine.embeddingIntelligenceFinished("a.jpg", { "subjectDecision": "Sky" })
+        for (const name in data.after)
+            compare(controls.getSubjectSettings(name).model, data.after[name], name + ", second decision")
     }
 
     function test_autopilotOverAStack() {

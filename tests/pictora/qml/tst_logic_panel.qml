@@ -195,6 +195,68 @@ TestCase {
         compare(Rules.sharpenSubjectModel(data.type, data.intelligence), data.model)
     }
 
+    function test_waitsForSubjectDecision_data() {
+        return [
+            { tag: "auto, nothing yet", type: "Auto", intelligence: {}, waits: true },
+            { tag: "auto, no map", type: "Auto", intelligence: undefined, waits: true },
+            { tag: "auto, empty decision", type: "Auto", intelligence: { "subjectDecision": "" }, waits: true },
+            { tag: "auto, decided", type: "Auto", intelligence: { "subjectDecision": "Subject" }, waits: false },
+            { tag: "auto, decided All", type: "Auto", intelligence: { "subjectDecision": "All" }, waits: false },
+            { tag: "a fixed setting", type: "All", intelligence: {}, waits: false }
+        ]
+    }
+
+    function test_waitsForSubjectDecision(data) {
+        compare(Rules.waitsForSubjectDecision(data.type, data.intelligence), data.waits)
+    }
+
+    function test_lateSubjectModel_data() {
+        const fallback = { "model": "All", "strokes": [] }
+        const landscape = { "subjectDecision": "Landscape" }
+        return [
+            { tag: "Sharpen takes it", category: "Sharpen", subject: fallback, intelligence: landscape,
+              model: "Landscape" },
+            { tag: "White Balance takes it", category: "White Balance Adjust", subject: fallback,
+              intelligence: landscape, model: "Landscape" },
+            { tag: "no strokes member", category: "Sharpen", subject: { "model": "All" }, intelligence: landscape,
+              model: "Landscape" },
+            { tag: "another category", category: "Denoise", subject: fallback, intelligence: landscape, model: "" },
+            { tag: "model changed", category: "Sharpen", subject: { "model": "Sky", "strokes": [] },
+              intelligence: landscape, model: "" },
+            { tag: "strokes painted", category: "Sharpen", subject: { "model": "All", "strokes": [{ "mode": "add" }] },
+              intelligence: landscape, model: "" },
+            { tag: "setting left Auto", type: "All", category: "Sharpen", subject: fallback, intelligence: landscape,
+              model: "" },
+            { tag: "empty decision", category: "Sharpen", subject: fallback, intelligence: { "subjectDecision": "" },
+              model: "" },
+            { tag: "no decision", category: "Sharpen", subject: fallback, intelligence: {}, model: "" },
+            { tag: "decided All", category: "Sharpen", subject: fallback, intelligence: { "subjectDecision": "All" },
+              model: "" },
+            { tag: "no selection", category: "Sharpen", subject: undefined, intelligence: landscape, model: "" }
+        ]
+    }
+
+    function test_lateSubjectModel(data) {
+        compare(Rules.lateSubjectModel(data.type || "Auto", data.category, data.subject, data.intelligence),
+                data.model)
+    }
+
+    function test_answersCurrentImage_data() {
+        return [
+            { tag: "the current input", uid: "/p/a.jpg|3", input: "/p/a.jpg|3", image: "/p/a.jpg", answers: true },
+            { tag: "an earlier read", uid: "/p/a.jpg|2", input: "/p/a.jpg|3", image: "/p/a.jpg", answers: false },
+            { tag: "another image", uid: "/p/b.jpg|4", input: "/p/a.jpg|3", image: "/p/a.jpg", answers: false },
+            { tag: "next image still loading", uid: "/p/a.jpg|3", input: "/p/a.jpg|3", image: "/p/b.jpg",
+              answers: false },
+            { tag: "no image", uid: "/p/a.jpg|3", input: "/p/a.jpg|3", image: "", answers: false },
+            { tag: "no uid", uid: "", input: "", image: "/p/a.jpg", answers: false }
+        ]
+    }
+
+    function test_answersCurrentImage(data) {
+        compare(Rules.answersCurrentImage(data.uid, data.input, data.image), data.answers)
+    }
+
     function test_strokesWithFill() {
         compare(Rules.strokesWithFill("All", [{ "mode": "add" }]), [{ "mode": "fill" }, { "mode": "add" }])
         compare(Rules.strokesWithFill("Subject", [{ "mode": "add" }]), [{ "mode": "add" }])
