@@ -5,7 +5,9 @@
 # idle memory beside a bare Qt Quick window (bench/bare_window), measured
 # from outside by bench/first_frame. Each run gets a fresh HOME and XDG
 # folders. The programs run in turns within one round, RUNS rounds, so that
-# the machine's load falls on all alike; medians with their ranges.
+# the machine's load falls on all alike; medians with their ranges. The
+# window is measured on a first start (empty store: the first-start prompts
+# show) and on a later start (a store where they were answered).
 #
 #   bash bench/startup/run.sh [build-dir] [runs] [other-program]
 #
@@ -81,36 +83,46 @@ script = r'''
 import os, subprocess, sys, tempfile
 probe, settle = sys.argv[1], sys.argv[2]
 for line in sys.stdin:
-    name, program = line.rstrip("\n").split("\t")
+    name, program, store = line.rstrip("\n").split("\t")
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/run")
         os.makedirs(home + "/run", mode=0o700)
+        if store:
+            os.makedirs(home + "/config/VorneLabs")
+            with open(home + "/config/VorneLabs/Vorne Didiv Zidi.conf", "w") as conf:
+                conf.write(store.replace("|", "\n") + "\n")
         out = subprocess.run([probe, settle, program], env=env, capture_output=True, text=True)
         print(name, out.stdout.strip() or ("failed: " + out.stderr.strip()[-200:]), flush=True)
 '''
+# A first start shows the first-start prompts (the what's-new dialog and the
+# Vureruviz question); a later start finds them answered in the store.
+later_store = "[General]|quentaDialogShown=true|autopilotTogglePromptShown=true|hasMigrated=true"
 peers = programs + [("bare", os.environ["STARTUP_BARE"])]
-order = "".join(f"{name}\t{program}\n" for _ in range(runs) for name, program in peers)
-result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "python3", "-c", script,
-                         os.environ["STARTUP_PROBE"], "3"], input=order, capture_output=True, text=True)
-frames = {name: [] for name, _ in peers}
-rss = {name: [] for name, _ in peers}
-for line in result.stdout.splitlines():
-    name, _, rest = line.partition(" ")
-    m = name in frames and re.search(r"frame_ms=([\d.]+) rss_kb=(\d+)", rest)
-    if not m:
-        print("  " + line)
-        continue
-    frames[name].append(float(m.group(1)))
-    rss[name].append(int(m.group(2)) / 1024)
-for name, _ in peers:
-    if frames[name]:
-        print(f"{name}: first frame {summary(frames[name], 'ms')}, idle RSS {summary(rss[name], 'MB')}")
-if frames["bare"]:
-    for name, _ in programs:
-        if not frames[name]:
+for case, store in (("first start", ""), ("later start", later_store)):
+    print(f"-- {case}")
+    order = "".join(f"{name}\t{program}\t{store}\n" for _ in range(runs) for name, program in peers)
+    result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "python3", "-c", script,
+                             os.environ["STARTUP_PROBE"], "3"], input=order, capture_output=True, text=True)
+    frames = {name: [] for name, _ in peers}
+    rss = {name: [] for name, _ in peers}
+    for line in result.stdout.splitlines():
+        name, _, rest = line.partition(" ")
+        m = name in frames and re.search(r"frame_ms=([\d.]+) rss_kb=(\d+)", rest)
+        if not m:
+            print("  " + line)
             continue
-        ratio_frame = [a / b for a, b in zip(frames[name], frames["bare"])]
-        ratio_rss = [a / b for a, b in zip(rss[name], rss["bare"])]
-        print(f"{name} / bare: first frame {summary(ratio_frame, 'x', 2)}, idle RSS {summary(ratio_rss, 'x', 2)}")
+        frames[name].append(float(m.group(1)))
+        rss[name].append(int(m.group(2)) / 1024)
+    for name, _ in peers:
+        if frames[name]:
+            print(f"{name}: first frame {summary(frames[name], 'ms')}, idle RSS {summary(rss[name], 'MB')}")
+    if frames["bare"]:
+        for name, _ in programs:
+            if not frames[name]:
+                continue
+            ratio_frame = [a / b for a, b in zip(frames[name], frames["bare"])]
+            ratio_rss = [a / b for a, b in zip(rss[name], rss["bare"])]
+            print(f"{name} / bare: first frame {summary(ratio_frame, 'x', 2)}, idle RSS {summary(ratio_rss, 'x', 2)}")
+print(f"load average at the end: {open('/proc/loadavg').read().split()[:3]}")
 PY
