@@ -9,12 +9,13 @@
 // "<case> first_s=<s> min_s=<s> median_s=<s> max_s=<s> peak_mb=<MB>".
 // The target is one second or less to the first frame.
 //
-//   [WINDOW_BENCH_DOCUMENT=other.qml] window_bench parts
+//   [WINDOW_BENCH_DOCUMENT=other.qml] window_bench parts [later]
 //
 // One start, split into the document's compilation, its creation and the
 // first frame, then the objects the first frame holds: how many in all, and
 // per child of the window (its items and its non-visual objects alike),
-// largest first; a Loader counts what it has loaded.
+// largest first; a Loader counts what it has loaded. "later" starts on a
+// store where the first-start prompts were answered.
 
 #include <QApplication>
 #include <QDir>
@@ -151,9 +152,15 @@ void countTypes(const QObject *object, QHash<QString, int> &counts)
 
 // The window's direct parts: its content item's children (items, popups and
 // other objects) and its own, each named by its objectName or its type.
-int reportParts(const QTemporaryDir &dir)
+int reportParts(const QTemporaryDir &dir, bool laterStart)
 {
     freshWindowStore();
+    if (laterStart) { // the first-start prompts were answered before
+        QSettings settings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication);
+        settings.setValue(QStringLiteral("quentaDialogShown"), true);
+        settings.setValue(QStringLiteral("autopilotTogglePromptShown"), true);
+        settings.setValue(QStringLiteral("hasMigrated"), true);
+    }
     TIntegrations integrations(QStringList{QStringLiteral("window_bench")});
     const double startMb = residentMb();
     QElapsedTimer timer;
@@ -210,7 +217,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     prepareWindowApplication();
     if (argc > 1 && std::strcmp(argv[1], "parts") == 0)
-        return reportParts(dir);
+        return reportParts(dir, argc > 2 && std::strcmp(argv[2], "later") == 0);
     const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
 
     std::vector<Times> all;
