@@ -8,11 +8,23 @@
 // Prints the first (cold) run and the range of the later ones:
 // "<case> first_s=<s> min_s=<s> median_s=<s> max_s=<s> peak_mb=<MB>".
 // The target is one second or less to the first frame.
+//
+//   [WINDOW_BENCH_DOCUMENT=other.qml] window_bench parts [later]
+//
+// One start, split into the document's compilation, its creation and the
+// first frame, then the objects the first frame holds: how many in all, and
+// per child of the window (its items and its non-visual objects alike),
+// largest first; a Loader counts what it has loaded. "later" starts on a
+// store where the first-start prompts were answered.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,7 +41,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
@@ -75,15 +90,135 @@ void report(const char *name, double first, std::vector<double> later)
                 later.empty() ? 0.0 : later.front(), median(later), later.empty() ? 0.0 : later.back(), peakMb());
 }
 
+// The resident memory of the process now, in MB.
+double residentMb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Every object below `object` (itself included), by parent-child links: a
+// visual item's children are its QObject children too in a QML document.
+int objectCount(const QObject *object)
+{
+    int count = 1;
+    for (const QObject *child : object->children())
+        count += objectCount(child);
+    return count;
+}
+
+// `objects` largest first with their object counts, each named by its
+// objectName or its type; a part of more than a tenth of the window is
+// broken down one level further, down to three levels.
+void printParts(const QList<QObject *> &objects, const QObject *skip, int depth, int total = 0)
+{
+    std::vector<std::pair<int, QObject *>> parts;
+    for (QObject *object : objects) {
+        if (object != skip)
+            parts.emplace_back(objectCount(object), object);
+    }
+    std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (total == 0) {
+        for (const auto &part : parts)
+            total += part.first;
+    }
+    for (const auto &[count, object] : parts) {
+        if (count < 20 && depth > 0)
+            continue;
+        const QString name = object->objectName().isEmpty() ? QString::fromUtf8(object->metaObject()->className())
+                                                             : object->objectName();
+        std::printf("%*s%6d %s\n", depth * 4, "", count, qPrintable(name));
+        if (depth < 3 && count * 10 > total)
+            printParts(object->children(), nullptr, depth + 1, total);
+    }
+}
+
+// Counts the objects below `object` (itself included) by type.
+void countTypes(const QObject *object, QHash<QString, int> &counts)
+{
+    QString type = QString::fromUtf8(object->metaObject()->className());
+    if (const qsizetype cut = type.indexOf(u"_QML"); cut > 0)
+        type.truncate(cut);
+    ++counts[type];
+    for (const QObject *child : object->children())
+        countTypes(child, counts);
+}
+
+// The window's direct parts: its content item's children (items, popups and
+// other objects) and its own, each named by its objectName or its type.
+int reportParts(const QTemporaryDir &dir, bool laterStart)
+{
+    freshWindowStore();
+    if (laterStart) { // the first-start prompts were answered before
+        QSettings settings(AppIdentity::settingsOrganization, AppIdentity::settingsApplication);
+        settings.setValue(QStringLiteral("quentaDialogShown"), true);
+        settings.setValue(QStringLiteral("autopilotTogglePromptShown"), true);
+        settings.setValue(QStringLiteral("hasMigrated"), true);
+    }
+    TIntegrations integrations(QStringList{QStringLiteral("window_bench")});
+    const double startMb = residentMb();
+    QElapsedTimer timer;
+    timer.start();
+    auto objects = publishWindowObjects(dir, integrations);
+    const double engineS = double(timer.nsecsElapsed()) / 1e9;
+    // Another document over the same objects, to weigh a part alone.
+    const QString document = qEnvironmentVariable("WINDOW_BENCH_DOCUMENT", QStringLiteral("qrc:/pictora/main.qml"));
+    QQmlComponent component(&objects->engine(), QUrl::fromUserInput(document, QDir::currentPath()));
+    const double compiledS = double(timer.nsecsElapsed()) / 1e9;
+    const double compiledMb = residentMb();
+    std::unique_ptr<QObject> root(component.create());
+    const double createdS = double(timer.nsecsElapsed()) / 1e9;
+    const double createdMb = residentMb();
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    QEventLoop frame;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &frame, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(30000, &frame, &QEventLoop::quit);
+    frame.exec();
+    const double frameS = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("engine_s=%.3f compiled_s=%.3f created_s=%.3f first_frame_s=%.3f\n", engineS, compiledS, createdS,
+                frameS);
+    std::printf("resident_mb: start=%.0f compiled=%.0f created=%.0f first_frame=%.0f\n", startMb, compiledMb,
+                createdMb, residentMb());
+
+    QList<QObject *> children = window->children();
+    children.append(window->contentItem()->children());
+    std::printf("objects=%d\n", objectCount(window));
+    printParts(children, window->contentItem(), 0);
+    QHash<QString, int> types;
+    countTypes(window, types);
+    std::vector<std::pair<int, QString>> byType;
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        byType.emplace_back(it.value(), it.key());
+    std::sort(byType.begin(), byType.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::printf("most frequent types:\n");
+    for (size_t i = 0; i < byType.size() && i < 20; ++i)
+        std::printf("%6d %s\n", byType[i].first, qPrintable(byType[i].second));
+    root.reset();
+    objects.reset();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     QTemporaryDir dir;
     isolateBenchProcess(dir);
     QApplication app(argc, argv);
     prepareWindowApplication();
+    if (argc > 1 && std::strcmp(argv[1], "parts") == 0)
+        return reportParts(dir, argc > 2 && std::strcmp(argv[2], "later") == 0);
+    const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
 
     std::vector<Times> all;
     for (int i = 0; i < runs; ++i) {

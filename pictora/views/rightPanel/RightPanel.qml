@@ -165,6 +165,22 @@ Item {
         property var superFocusSelectionTutorial: null
         property var superFocusReeditTutorial: null
 
+        // The crop, Vozid udizi, Remove, Dust & scratch and Spot healing
+        // cards are built the first time their mode opens, before their host
+        // shows them, and kept from then on: the window's first frame does
+        // not wait for them. A card already set here is not replaced.
+        function buildCard(name: string) {
+            const entry = ({
+                "crop": [cropControlCard, cropCard, "cropControls"],
+                "superFocus": [superFocusHost, superFocusCardComponent, "superFocusControls"],
+                "remove": [removeToolHost, removeCard, "inpaintControls"],
+                "dust": [dustRemovalHost, dustRemovalCard, "dustRemovalControls"],
+                "healing": [healingToolHost, healingCard, "healingToolControls"]
+            })[name]
+            if (entry && !entry[0].card && !_private[entry[2]])
+                entry[0].card = entry[1].createObject(entry[0])
+        }
+
         // The cloud's estimate of a render in seconds, 0 while none is known.
         readonly property int cloudEstimate: {
             const cloud = tCloud // qmllint disable unqualified
@@ -460,7 +476,12 @@ Item {
         anchors.bottom: saveButtonGrid.top
         width: parent.width
         color: BrisaStyle.color.panelBkg
-        visible: _private.editMode === RightPanel.EditMode.Crop
+        // The card, built the first time its mode opens.
+        property Item card: null
+        readonly property bool wanted: _private.editMode === RightPanel.EditMode.Crop
+
+        visible: card !== null && wanted
+        onWantedChanged: if (wanted) _private.buildCard("crop")
 
         MouseArea {
             anchors.fill: parent
@@ -468,36 +489,40 @@ Item {
             onClicked: globalFocus.forceActiveFocus() // qmllint disable unqualified
         }
 
-        CropControls {
-            id: cropControls
-            objectName: "cropControls"
-            x: 12
-            width: parent.width - 24
-            controlState: _top.controlState
-            currentImage: _top.currentImage
-            currentSource: _top.currentSource
-            currentCropRect: _top.currentCropRect
-            currentRotation: _top.currentRotation
-            currentCropRatio: _top.currentCropRatio
-            inputSize: _top.inputSize
-            isAnimating: false
-            actionsEnabled: _private.editMode === RightPanel.EditMode.Crop
-            cropMode: CropControls.CropMode.AspectRatio
-            Component.onCompleted: _private.cropControls = this
+        Component {
+            id: cropCard
 
-            onCropApplied: {
-                if (modified)
-                    _top.cropApplied()
-                _top.switchEditMode(RightPanel.EditMode.None)
+            CropControls {
+                id: cropControls
+                objectName: "cropControls"
+                x: 12
+                width: parent.width - 24
+                controlState: _top.controlState
+                currentImage: _top.currentImage
+                currentSource: _top.currentSource
+                currentCropRect: _top.currentCropRect
+                currentRotation: _top.currentRotation
+                currentCropRatio: _top.currentCropRatio
+                inputSize: _top.inputSize
+                isAnimating: false
+                actionsEnabled: _private.editMode === RightPanel.EditMode.Crop
+                cropMode: CropControls.CropMode.AspectRatio
+                Component.onCompleted: _private.cropControls = this
+
+                onCropApplied: {
+                    if (modified)
+                        _top.cropApplied()
+                    _top.switchEditMode(RightPanel.EditMode.None)
+                }
+                onCropCanceled: (prevRect, prevRotation, prevCropRatio) => {
+                    _top.cropCanceled(prevRect, prevRotation, prevCropRatio)
+                    _top.cancelEdits()
+                }
+                onResetCrop: _top.resetCrop()
+                onSetCropRatio: ratio => _top.setCropRatio(ratio)
+                onSetRotation: rotation => _top.setRotation(rotation)
+                onFlipCropRatio: _top.flipCropRatio()
             }
-            onCropCanceled: (prevRect, prevRotation, prevCropRatio) => {
-                _top.cropCanceled(prevRect, prevRotation, prevCropRatio)
-                _top.cancelEdits()
-            }
-            onResetCrop: _top.resetCrop()
-            onSetCropRatio: ratio => _top.setCropRatio(ratio)
-            onSetRotation: rotation => _top.setRotation(rotation)
-            onFlipCropRatio: _top.flipCropRatio()
         }
     }
 
@@ -507,29 +532,38 @@ Item {
         anchors.top: rightPanelHeader.bottom
         anchors.bottom: saveButtonGrid.top
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "superFocus"
+        // The card, built the first time its mode opens.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "superFocus"
 
-        SuperFocusControls {
-            id: superFocusCard
-            objectName: "superFocusControls"
-            anchors.fill: parent
-            controlState: _top.controlState
-            imageProcessor: _top.imageProcessor
-            imageData: _top.imageData
-            maskController: _top.maskController
-            currentImage: _top.currentImage
-            Component.onCompleted: _private.superFocusControls = superFocusCard
-            onControlsTabChanged: {
-                const tabMode = superFocusCard.controlsTab ? RightPanel.EditMode.SuperFocus : RightPanel.EditMode.SuperFocusSelection
-                if (_top.editMode === RightPanel.EditMode.SuperFocus || _top.editMode === RightPanel.EditMode.SuperFocusSelection)
-                    _top.switchEditMode(tabMode)
+        visible: card !== null && wanted
+        onWantedChanged: if (wanted) _private.buildCard("superFocus")
+
+        Component {
+            id: superFocusCardComponent
+
+            SuperFocusControls {
+                id: superFocusCard
+                objectName: "superFocusControls"
+                anchors.fill: parent
+                controlState: _top.controlState
+                imageProcessor: _top.imageProcessor
+                imageData: _top.imageData
+                maskController: _top.maskController
+                currentImage: _top.currentImage
+                Component.onCompleted: _private.superFocusControls = superFocusCard
+                onControlsTabChanged: {
+                    const tabMode = superFocusCard.controlsTab ? RightPanel.EditMode.SuperFocus : RightPanel.EditMode.SuperFocusSelection
+                    if (_top.editMode === RightPanel.EditMode.SuperFocus || _top.editMode === RightPanel.EditMode.SuperFocusSelection)
+                        _top.switchEditMode(tabMode)
+                }
+                onRenderCompleted: {
+                    _top.switchEditMode(RightPanel.EditMode.None)
+                    _top.hideSuperFocusSelectionTutorial()
+                }
+                onProcSuperpixels: _top.procSuperpixels()
+                onOpenImageCollection: filter => _top.openImageCollection(filter)
             }
-            onRenderCompleted: {
-                _top.switchEditMode(RightPanel.EditMode.None)
-                _top.hideSuperFocusSelectionTutorial()
-            }
-            onProcSuperpixels: _top.procSuperpixels()
-            onOpenImageCollection: filter => _top.openImageCollection(filter)
         }
     }
 
@@ -540,20 +574,29 @@ Item {
         anchors.bottom: saveButtonGrid.top
         anchors.bottomMargin: 16
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "remove"
+        // The card, built the first time its mode opens.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "remove"
 
-        InpaintControls {
-            objectName: "removeToolControls"
-            anchors.fill: parent
-            controlState: _top.controlState
-            imageProcessor: _top.imageProcessor
-            imageData: _top.imageData
-            maskController: _top.maskController
-            currentImage: _top.currentImage
-            inpaintBox: _top.previewPanel ? _top.previewPanel.inpaintBox : Qt.rect(0, 0, 0, 0)
-            Component.onCompleted: _private.inpaintControls = this
-            onClose: _top.switchEditMode(RightPanel.EditMode.None)
-            onProcSuperpixels: _top.procSuperpixels()
+        visible: card !== null && wanted
+        onWantedChanged: if (wanted) _private.buildCard("remove")
+
+        Component {
+            id: removeCard
+
+            InpaintControls {
+                objectName: "removeToolControls"
+                anchors.fill: parent
+                controlState: _top.controlState
+                imageProcessor: _top.imageProcessor
+                imageData: _top.imageData
+                maskController: _top.maskController
+                currentImage: _top.currentImage
+                inpaintBox: _top.previewPanel ? _top.previewPanel.inpaintBox : Qt.rect(0, 0, 0, 0)
+                Component.onCompleted: _private.inpaintControls = this
+                onClose: _top.switchEditMode(RightPanel.EditMode.None)
+                onProcSuperpixels: _top.procSuperpixels()
+            }
         }
     }
 
@@ -563,19 +606,28 @@ Item {
         anchors.top: rightPanelHeader.bottom
         anchors.bottom: saveButtonGrid.top
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "dust"
+        // The card, built the first time its mode opens.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "dust"
 
-        DustRemovalControls {
-            objectName: "dustRemovalControls"
-            anchors.fill: parent
-            controlState: _top.controlState
-            imageProcessor: _top.imageProcessor
-            imageData: _top.imageData
-            maskController: _top.maskController
-            currentImage: _top.currentImage
-            filterName: "Dust Removal"
-            Component.onCompleted: _private.dustRemovalControls = this
-            onClose: _top.switchEditMode(RightPanel.EditMode.None)
+        visible: card !== null && wanted
+        onWantedChanged: if (wanted) _private.buildCard("dust")
+
+        Component {
+            id: dustRemovalCard
+
+            DustRemovalControls {
+                objectName: "dustRemovalControls"
+                anchors.fill: parent
+                controlState: _top.controlState
+                imageProcessor: _top.imageProcessor
+                imageData: _top.imageData
+                maskController: _top.maskController
+                currentImage: _top.currentImage
+                filterName: "Dust Removal"
+                Component.onCompleted: _private.dustRemovalControls = this
+                onClose: _top.switchEditMode(RightPanel.EditMode.None)
+            }
         }
     }
 
@@ -607,19 +659,28 @@ Item {
         anchors.top: rightPanelHeader.bottom
         anchors.bottom: saveButtonGrid.top
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "healing"
+        // The card, built the first time its mode opens.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "healing"
 
-        HealingToolControls {
-            objectName: "healingToolControls"
-            anchors.fill: parent
-            controlState: _top.controlState
-            imageProcessor: _top.imageProcessor
-            imageData: _top.imageData
-            maskController: _top.maskController
-            currentImage: _top.currentImage
-            filterName: "GAN Removal"
-            Component.onCompleted: _private.healingToolControls = this
-            onClose: _top.switchEditMode(RightPanel.EditMode.None)
+        visible: card !== null && wanted
+        onWantedChanged: if (wanted) _private.buildCard("healing")
+
+        Component {
+            id: healingCard
+
+            HealingToolControls {
+                objectName: "healingToolControls"
+                anchors.fill: parent
+                controlState: _top.controlState
+                imageProcessor: _top.imageProcessor
+                imageData: _top.imageData
+                maskController: _top.maskController
+                currentImage: _top.currentImage
+                filterName: "GAN Removal"
+                Component.onCompleted: _private.healingToolControls = this
+                onClose: _top.switchEditMode(RightPanel.EditMode.None)
+            }
         }
     }
 
@@ -1024,6 +1085,7 @@ Item {
         }
         if (mode === _private.editMode)
             return
+        _private.buildCard(PanelCards.cardFor(mode, false))
         if (mode === RightPanel.EditMode.None)
             globalFocus.forceActiveFocus() // qmllint disable unqualified
 

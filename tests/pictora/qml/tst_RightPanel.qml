@@ -292,7 +292,9 @@ TestCase {
 
     function test_removeUnlocksBackToThePreviousFlattening() {
         // The stack's locking alone: no Remove card takes its filter away
-        // when the panel leaves the Remove mode.
+        // when the panel leaves the Remove mode (the card the panel builds
+        // is detached from it).
+        priv().buildCard("remove")
         priv().inpaintControls = null
         makeStack([])
         for (const category of ["RAW", "Denoise", "Inpaint", "Sharpen", "Enhance"])
@@ -910,6 +912,7 @@ TestCase {
         panel.setCropRatio.connect(ratio => calls.push("ratio " + ratio.width + "x" + ratio.height))
         panel.setRotation.connect(rotation => calls.push("rotation " + rotation))
         panel.flipCropRatio.connect(() => calls.push("flip"))
+        panel.toggleMode(RightPanel.EditMode.Crop)
         const card = findChild(panel, "cropControls")
         card.resetCrop()
         card.setCropRatio(Qt.size(3, 2))

@@ -543,6 +543,49 @@ Item {
             }
         }
 
+        // The cards of these modes are built when their mode first opens,
+        // hidden, so that a card's own handling of being shown runs on its
+        // first opening too; they are kept after the mode closes.
+        function test_cardBuiltOnFirstOpening_data() {
+            const M = RightPanel.EditMode
+            return [
+                { tag: "Crop", mode: M.Crop, card: "cropControls", host: "cropControlCard" },
+                { tag: "SuperFocus", mode: M.SuperFocus, card: "superFocusControls", host: "superFocusHost",
+                  alias: "superFocusControls" },
+                { tag: "Inpaint", mode: M.Inpaint, card: "removeToolControls", host: "removeToolHost",
+                  alias: "inpaintControls" },
+                { tag: "DustRemoval", mode: M.DustRemoval, card: "dustRemovalControls", host: "dustRemovalHost",
+                  alias: "dustRemovalControls" },
+                { tag: "GanRemoval", mode: M.GanRemoval, card: "healingToolControls", host: "healingToolHost",
+                  alias: "healingToolControls" }
+            ]
+        }
+
+        function test_cardBuiltOnFirstOpening(data) {
+            makeStack(["Denoise"])
+            const host = findChild(panel, data.host)
+            compare(host.card, null)
+            compare(findChild(panel, data.card), null)
+            if (data.alias)
+                compare(panel[data.alias], null)
+
+            let shownWhenBuilt = null
+            host.cardChanged.connect(() => shownWhenBuilt = host.card.visible)
+            panel.switchEditMode(data.mode)
+            compare(shownWhenBuilt, false, "built before its host shows it")
+            const card = findChild(panel, data.card)
+            compare(host.card, card)
+            verify(card.visible && host.visible)
+            if (data.alias)
+                compare(panel[data.alias], card)
+
+            panel.switchEditMode(RightPanel.EditMode.None)
+            verify(!host.visible)
+            panel.switchEditMode(data.mode)
+            compare(findChild(panel, data.card), card, "the same card again")
+            verify(card.visible)
+        }
+
         function test_presetButton_data() {
             return [
                 { tag: "lone Brisa", add: ["Brisa"], shown: false },
