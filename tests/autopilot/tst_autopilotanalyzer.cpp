@@ -133,6 +133,7 @@ private slots:
     void smearedPhotographsGetTheMotionSharpen();
     void everyCategoryHasTheSixKeys();
     void imageUnderstanding();
+    void understandingTakesTheAnalysisFaces();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -928,5 +929,34 @@ void TestAutoPilotAnalyzer::texturesHoldNoText()
 }
 
 QTEST_GUILESS_MAIN(TestAutoPilotAnalyzer)
+// The analysis and the image understanding of one image, started together as
+// the window does, look for faces once between them, and the understanding
+// answers as it does for pixels it reads alone.
+void TestAutoPilotAnalyzer::understandingTakesTheAnalysisFaces()
+{
+    const cv::Mat pixels = samplePhoto("data/messi5.jpg");
+    QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    AutoPilotAnalyzer analyzer;
+    QSignalSpy problems(&analyzer, &AutoPilotAnalyzer::problemsUpdated);
+    QSignalSpy finished(&analyzer, &AutoPilotAnalyzer::finished);
+    QSignalSpy understood(&analyzer, &AutoPilotAnalyzer::imageUnderstandingFinished);
+    QSignalSpy intelligence(&analyzer, &AutoPilotAnalyzer::embeddingIntelligenceFinished);
+    const QVariantMap options{{"runEmbeddings", true}, {"runGenre", true}};
+    const QVariantMap map = imageMap("both.png", pixels);
+    const int before = autopilot::faceSearchCount();
+    analyzer.start(map);
+    analyzer.startImageUnderstanding(map, options);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1 && understood.size() == 1, 30000);
+    QCOMPARE(autopilot::faceSearchCount() - before, 1);
+    QVERIFY(problems.last().at(1).toMap().value("faceCount").toInt() > 0);
+
+    // Another buffer with the same values is read afresh, with the same answer.
+    analyzer.startImageUnderstanding(imageMap("alone.png", pixels.clone()), options);
+    QTRY_COMPARE_WITH_TIMEOUT(understood.size(), 2, 30000);
+    QCOMPARE(autopilot::faceSearchCount() - before, 2);
+    QCOMPARE(understood.at(1).at(1).toMap(), understood.at(0).at(1).toMap());
+    QCOMPARE(intelligence.at(1).at(1).toMap(), intelligence.at(0).at(1).toMap());
+}
+
 #include "tst_autopilotanalyzer.moc"
 
