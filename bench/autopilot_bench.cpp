@@ -4,6 +4,9 @@
 //   autopilot_bench stages IN [N]   each measurement on its own: wall and CPU ms
 //   autopilot_bench analyse IN [N]  one whole analysis at a time, as the engine runs it
 //   autopilot_bench pair IN [N]     two analyses at once (the command-line mode's pool)
+//   autopilot_bench window IN [N]   an analysis and the image understanding of the
+//                                   same pixels at once, as the window starts them;
+//                                   window-apart: each on its own copy
 //   autopilot_bench text IN...      the text reading of each image, and how many
 //                                   read as text (the photograph set has none)
 //   autopilot_bench labels TABLE [DIR] [-v]
@@ -115,30 +118,54 @@ int runStages(const cv::Mat &pixels, int runs)
 }
 
 // `parallel` analyses at once, `runs` times; both of the analyzer's threads
-// (their cascades and kept buffers) are warmed up first, as in a batch.
-int runAnalyses(const cv::Mat &pixels, int runs, int parallel)
+// (their cascades and kept buffers) are warmed up first, as in a batch. Each
+// analysis reads its own copy of the pixels, as each image of a batch is
+// another buffer: the same buffer again would be answered from what the
+// analysis remembers of it. With `understanding`, each analysis is started
+// together with the image understanding of the same pixels, as the window
+// does ("window"), or of another copy of them ("window-apart": each reads
+// the image alone).
+int runAnalyses(const cv::Mat &pixels, int runs, int parallel, int understanding = 0)
 {
     AutoPilotAnalyzer analyzer;
-    const QVariant image = ImageData(pixels).toVariant();
     int pending = 0;
     QEventLoop loop;
-    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, [&] {
+    const auto done = [&] {
         if (--pending == 0)
             loop.quit();
-    });
-    auto batch = [&](int count) {
-        pending = count;
-        for (int p = 0; p < count; ++p)
-            analyzer.start({{"uid", QStringLiteral("bench-%1").arg(p)}, {"image", image}});
-        loop.exec();
     };
-    auto once = [&] { batch(parallel); };
-    batch(2);
-    batch(2);
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, done);
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::imageUnderstandingFinished, &loop, done);
+    const QVariantMap options{{"runEmbeddings", true}, {"runGenre", true}};
     Timing t;
+    auto batch = [&](int count, Timing *timing) {
+        std::vector<QVariant> images, apart;
+        for (int p = 0; p < count; ++p) {
+            images.push_back(ImageData(pixels.clone()).toVariant());
+            if (understanding == 2)
+                apart.push_back(ImageData(pixels.clone()).toVariant());
+        }
+        const auto start = [&] {
+            pending = count * (understanding ? 2 : 1);
+            for (int p = 0; p < count; ++p) {
+                const QString uid = QStringLiteral("bench-%1").arg(p);
+                analyzer.start({{"uid", uid}, {"image", images[size_t(p)]}});
+                if (understanding)
+                    analyzer.startImageUnderstanding(
+                        {{"uid", uid}, {"image", understanding == 2 ? apart[size_t(p)] : images[size_t(p)]}}, options);
+            }
+            loop.exec();
+        };
+        if (timing)
+            measure(*timing, start);
+        else
+            start();
+    };
+    batch(2, nullptr);
+    batch(2, nullptr);
     for (int i = 0; i < runs; ++i)
-        measure(t, once);
-    print(parallel == 1 ? "analyse" : "pair", t);
+        batch(parallel, &t);
+    print(understanding == 1 ? "window" : understanding == 2 ? "window-apart" : parallel == 1 ? "analyse" : "pair", t);
     return 0;
 }
 
@@ -504,7 +531,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s stages|analyse|pair|window|window-apart IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "labels") == 0) {
@@ -537,6 +564,10 @@ int main(int argc, char **argv)
         return runAnalyses(pixels, runs, 1);
     if (std::strcmp(argv[1], "pair") == 0)
         return runAnalyses(pixels, runs, 2);
+    if (std::strcmp(argv[1], "window") == 0)
+        return runAnalyses(pixels, runs, 1, 1);
+    if (std::strcmp(argv[1], "window-apart") == 0)
+        return runAnalyses(pixels, runs, 1, 2);
     std::fprintf(stderr, "unknown case %s\n", argv[1]);
     return 2;
 }
