@@ -120,8 +120,8 @@ int runStages(const cv::Mat &pixels, int runs)
 // `parallel` analyses at once, `runs` times; both of the analyzer's threads
 // (their cascades and kept buffers) are warmed up first, as in a batch. Each
 // analysis reads its own copy of the pixels, as each image of a batch is
-// another buffer: the same buffer again would be answered from what the
-// analysis remembers of it. With `understanding`, each analysis is started
+// another picture: the same pixels again would be answered from what the
+// analysis remembers of them. With `understanding`, each analysis is started
 // together with the image understanding of the same pixels, as the window
 // does ("window"), or of another copy of them ("window-apart": each reads
 // the image alone).
@@ -140,10 +140,18 @@ int runAnalyses(const cv::Mat &pixels, int runs, int parallel, int understanding
     Timing t;
     auto batch = [&](int count, Timing *timing) {
         std::vector<QVariant> images, apart;
+        // A copy a freed one's place may hold: one changed value makes it
+        // another image.
+        static int copies = 0;
+        const auto copy = [&] {
+            cv::Mat c = pixels.clone();
+            c.data[0] = uchar(++copies);
+            return ImageData(c).toVariant();
+        };
         for (int p = 0; p < count; ++p) {
-            images.push_back(ImageData(pixels.clone()).toVariant());
+            images.push_back(copy());
             if (understanding == 2)
-                apart.push_back(ImageData(pixels.clone()).toVariant());
+                apart.push_back(copy());
         }
         const auto start = [&] {
             pending = count * (understanding ? 2 : 1);

@@ -134,6 +134,7 @@ private slots:
     void everyCategoryHasTheSixKeys();
     void imageUnderstanding();
     void understandingTakesTheAnalysisFaces();
+    void oneChangedValueIsAnotherImage();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -956,6 +957,24 @@ void TestAutoPilotAnalyzer::understandingTakesTheAnalysisFaces()
     QCOMPARE(autopilot::faceSearchCount() - before, 2);
     QCOMPARE(understood.at(1).at(1).toMap(), understood.at(0).at(1).toMap());
     QCOMPARE(intelligence.at(1).at(1).toMap(), intelligence.at(0).at(1).toMap());
+}
+
+// What is remembered of an image's pixels is never handed to other pixels in
+// the same buffer, however few values differ.
+void TestAutoPilotAnalyzer::oneChangedValueIsAnotherImage()
+{
+    cv::Mat pixels = syntheticScene(640, 480);
+    QCOMPARE(pixels.type(), CV_8UC3);
+    autopilot::Face told;
+    told.box = cv::Rect2d(40, 30, 80, 90);
+    autopilot::rememberFaces(pixels, false, {told});
+    std::vector<autopilot::Face> recalled;
+    QVERIFY(autopilot::recallFaces(pixels, false, &recalled));
+    QCOMPARE(recalled.size(), size_t(1));
+    pixels.at<cv::Vec3b>(123, 457)[1] ^= 1;
+    QVERIFY(!autopilot::recallFaces(pixels, false, &recalled));
+    pixels.at<cv::Vec3b>(123, 457)[1] ^= 1;
+    QVERIFY(autopilot::recallFaces(pixels, false, &recalled));
 }
 
 #include "tst_autopilotanalyzer.moc"

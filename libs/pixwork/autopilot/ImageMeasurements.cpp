@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -948,8 +949,9 @@ double skinShare(const cv::Mat &rgb32f, const cv::Rect &box)
 
 namespace {
 
-// What tells two images apart for the face memory: the buffer, its shape and
-// a sample of the values (a freed buffer may be reused for other pixels).
+// What tells two images apart for the memory of readings: the buffer, its
+// shape and a hash of all its values (a freed buffer may be reused for other
+// pixels, and two pictures may differ in a few pixels only).
 struct PixelsIdentity
 {
     const uchar *data = nullptr;
@@ -960,15 +962,29 @@ struct PixelsIdentity
 
     static PixelsIdentity of(const cv::Mat &pixels, bool linear)
     {
-        PixelsIdentity id{pixels.data, pixels.cols, pixels.rows, pixels.type(), pixels.step, linear, 1469598103934665603ull};
+        PixelsIdentity id{pixels.data, pixels.cols, pixels.rows, pixels.type(), pixels.step, linear, 0};
         if (pixels.empty())
             return id;
-        const size_t total = pixels.total(), stride = std::max<size_t>(1, total / 257), elem = pixels.elemSize();
-        for (size_t i = 0; i < total; i += stride) {
-            const uchar *p = pixels.ptr(int(i / size_t(pixels.cols)), int(i % size_t(pixels.cols)));
-            for (size_t b = 0; b < elem; ++b)
-                id.sample = (id.sample ^ p[b]) * 1099511628211ull;
+        // Four independent lanes of 64-bit words keep the multiplier busy:
+        // a few milliseconds for 24 megapixels.
+        constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+        uint64_t lanes[4] = {1469598103934665603ull, 0x84222325CBF29CE4ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+        const size_t rowBytes = size_t(pixels.cols) * pixels.elemSize();
+        for (int y = 0; y < pixels.rows; ++y) {
+            const uchar *row = pixels.ptr(y);
+            size_t i = 0;
+            for (; i + 32 <= rowBytes; i += 32)
+                for (int l = 0; l < 4; ++l) {
+                    uint64_t word;
+                    std::memcpy(&word, row + i + 8 * l, 8);
+                    lanes[l] = (lanes[l] ^ word) * kPrime;
+                    lanes[l] ^= lanes[l] >> 29;
+                }
+            for (; i < rowBytes; ++i)
+                lanes[0] = (lanes[0] ^ row[i]) * kPrime;
         }
+        for (int l = 0; l < 4; ++l)
+            id.sample = (id.sample ^ lanes[l]) * kPrime + uint64_t(l);
         return id;
     }
     bool operator==(const PixelsIdentity &o) const
