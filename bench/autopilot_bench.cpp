@@ -9,6 +9,9 @@
 //                                   window-apart: each on its own copy
 //   autopilot_bench text IN...      the text reading of each image, and how many
 //                                   read as text (the photograph set has none)
+//   autopilot_bench cascade IN...   the analysis' face cascade against OpenCV's
+//                                   classifier: the same windows and faces, and
+//                                   the CPU time of each
 //   autopilot_bench labels TABLE [DIR] [-v]
 //                                   agreement with a labelled set of photographs,
 //                                   and what the proposed lighting and colour do;
@@ -25,6 +28,7 @@
 #include "ImageData.h"
 #include "TEngineController.h"
 #include "autopilot/AutoPilotAnalyzer.h"
+#include "autopilot/HaarCascade.h"
 #include "autopilot/ImageMeasurements.h"
 
 #include <QCoreApplication>
@@ -40,6 +44,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include "ProcessUsage.h"
 
@@ -51,6 +56,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -533,6 +539,76 @@ int runText(int argc, char **argv)
     return 0;
 }
 
+// The face cascade of the analysis against OpenCV's classifier on the
+// detection copy of each image: the windows each finds before grouping and
+// the faces after, which must be the same, and the CPU time of each.
+int runCascade(int argc, char **argv)
+{
+    using namespace autopilot;
+    const std::string path = cascadeDirectory() + "/haarcascade_frontalface_default.xml";
+    HaarCascade ours;
+    cv::CascadeClassifier theirs;
+    if (!ours.load(path) || !theirs.load(path)) {
+        std::fprintf(stderr, "cannot load %s\n", path.c_str());
+        return 1;
+    }
+    using Windows = std::vector<std::tuple<int, int, int, int, int, double>>;
+    const auto sorted = [](const std::vector<cv::Rect> &r, const std::vector<int> &l, const std::vector<double> &w, bool levels) {
+        Windows all;
+        for (size_t i = 0; i < r.size(); ++i)
+            all.emplace_back(r[i].x, r[i].y, r[i].width, r[i].height, levels ? l[i] : 0, w[i]);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    int differing = 0;
+    Timing oursTime, theirsTime;
+    for (int i = 2; i < argc; ++i) {
+        const cv::Mat pixels = readRgb(QString::fromLocal8Bit(argv[i]));
+        if (pixels.empty())
+            continue;
+        const AnalysisImage image = prepareAnalysisImage(pixels, false);
+        cv::Mat gray;
+        cv::equalizeHist(image.detectionGray, gray);
+        const int minSide = std::max(24, int(0.02 * std::min(gray.cols, gray.rows)));
+        bool same = true;
+        size_t windows = 0, faces = 0;
+        for (int neighbours : {0, 5}) {
+            std::vector<cv::Rect> r1, r2;
+            std::vector<int> l1, l2;
+            std::vector<double> w1, w2;
+            measure(neighbours ? oursTime : oursTime, [&] {
+                ours.detect(gray, r1, l1, w1, 1.15, neighbours, cv::Size(minSide, minSide));
+            });
+            measure(theirsTime, [&] {
+                theirs.detectMultiScale(gray, r2, l2, w2, 1.15, neighbours, 0, cv::Size(minSide, minSide), cv::Size(), true);
+            });
+            // Ungrouped, OpenCV reports every window's level as 1.
+            same = same && sorted(r1, l1, w1, neighbours > 0) == sorted(r2, l2, w2, neighbours > 0);
+            (neighbours ? faces : windows) = r2.size();
+            if (const char *only = std::getenv("CASCADE_ONLY")) {
+                const int w = std::atoi(only);
+                const auto keep = [w](std::vector<cv::Rect> &r, std::vector<int> &l, std::vector<double> &wt) {
+                    std::vector<cv::Rect> r2; std::vector<int> l2; std::vector<double> w2;
+                    for (size_t k = 0; k < r.size(); ++k) if (r[k].width == w) { r2.push_back(r[k]); l2.push_back(l[k]); w2.push_back(wt[k]); }
+                    r = r2; l = l2; wt = w2;
+                };
+                keep(r1, l1, w1); keep(r2, l2, w2);
+            }
+            if (std::getenv("CASCADE_DEBUG")) {
+                std::printf("ours %zu theirs %zu\n", r1.size(), r2.size());
+                for (auto &t : sorted(r1, l1, w1, neighbours > 0)) std::printf(" o %d %d %d %d %d %.9g\n", std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t), std::get<5>(t));
+                for (auto &t : sorted(r2, l2, w2, neighbours > 0)) std::printf(" t %d %d %d %d %d %.9g\n", std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t), std::get<5>(t));
+            }
+        }
+        differing += same ? 0 : 1;
+        std::printf("%-4s windows=%zu faces=%zu %s\n", same ? "same" : "DIFF", windows, faces, argv[i]);
+    }
+    print("cascade-ours", oursTime);
+    print("cascade-opencv", theirsTime);
+    std::printf("%d of %d images differ\n", differing, argc - 2);
+    return differing ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -550,6 +626,8 @@ int main(int argc, char **argv)
     }
     if (std::strcmp(argv[1], "text") == 0)
         return runText(argc, argv);
+    if (std::strcmp(argv[1], "cascade") == 0)
+        return runCascade(argc, argv);
     cv::Mat bgr = cv::imread(argv[2], cv::IMREAD_UNCHANGED);
     if (bgr.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);

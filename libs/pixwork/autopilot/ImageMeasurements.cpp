@@ -1,5 +1,7 @@
 #include "ImageMeasurements.h"
 
+#include "HaarCascade.h"
+
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -887,6 +889,7 @@ namespace {
 
 struct Cascades
 {
+    HaarCascade fastPrimary;   // the primary's own windows, found faster
     cv::CascadeClassifier primary;
     cv::CascadeClassifier confirm;
     cv::CascadeClassifier eyes;
@@ -902,6 +905,7 @@ Cascades &threadCascades()
         loaded = true;
         const std::string dir = cascadeDirectory();
         if (!dir.empty()) {
+            cascades.fastPrimary.load(dir + "/haarcascade_frontalface_default.xml");
             cascades.ok = cascades.primary.load(dir + "/haarcascade_frontalface_default.xml")
                           && cascades.confirm.load(dir + "/haarcascade_frontalface_alt2.xml")
                           && cascades.eyes.load(dir + "/haarcascade_eye.xml");
@@ -1167,7 +1171,10 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
     std::vector<cv::Rect> found;
     std::vector<int> rejectLevels;
     std::vector<double> weights;
-    cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
+    if (cascades.fastPrimary.isLoaded())
+        cascades.fastPrimary.detect(gray, found, rejectLevels, weights, 1.15, 5, minSize);
+    else
+        cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
     if (found.empty())
         return faces;
 
