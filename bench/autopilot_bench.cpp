@@ -576,7 +576,7 @@ int runCascade(int argc, char **argv)
             std::vector<cv::Rect> r1, r2;
             std::vector<int> l1, l2;
             std::vector<double> w1, w2;
-            measure(neighbours ? oursTime : oursTime, [&] {
+            measure(oursTime, [&] {
                 ours.detect(gray, r1, l1, w1, 1.15, neighbours, cv::Size(minSide, minSide));
             });
             measure(theirsTime, [&] {
@@ -585,20 +585,6 @@ int runCascade(int argc, char **argv)
             // Ungrouped, OpenCV reports every window's level as 1.
             same = same && sorted(r1, l1, w1, neighbours > 0) == sorted(r2, l2, w2, neighbours > 0);
             (neighbours ? faces : windows) = r2.size();
-            if (const char *only = std::getenv("CASCADE_ONLY")) {
-                const int w = std::atoi(only);
-                const auto keep = [w](std::vector<cv::Rect> &r, std::vector<int> &l, std::vector<double> &wt) {
-                    std::vector<cv::Rect> r2; std::vector<int> l2; std::vector<double> w2;
-                    for (size_t k = 0; k < r.size(); ++k) if (r[k].width == w) { r2.push_back(r[k]); l2.push_back(l[k]); w2.push_back(wt[k]); }
-                    r = r2; l = l2; wt = w2;
-                };
-                keep(r1, l1, w1); keep(r2, l2, w2);
-            }
-            if (std::getenv("CASCADE_DEBUG")) {
-                std::printf("ours %zu theirs %zu\n", r1.size(), r2.size());
-                for (auto &t : sorted(r1, l1, w1, neighbours > 0)) std::printf(" o %d %d %d %d %d %.9g\n", std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t), std::get<5>(t));
-                for (auto &t : sorted(r2, l2, w2, neighbours > 0)) std::printf(" t %d %d %d %d %d %.9g\n", std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t), std::get<5>(t));
-            }
         }
         differing += same ? 0 : 1;
         std::printf("%-4s windows=%zu faces=%zu %s\n", same ? "same" : "DIFF", windows, faces, argv[i]);
