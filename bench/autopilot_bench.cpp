@@ -4,8 +4,14 @@
 //   autopilot_bench stages IN [N]   each measurement on its own: wall and CPU ms
 //   autopilot_bench analyse IN [N]  one whole analysis at a time, as the engine runs it
 //   autopilot_bench pair IN [N]     two analyses at once (the command-line mode's pool)
+//   autopilot_bench window IN [N]   an analysis and the image understanding of the
+//                                   same pixels at once, as the window starts them;
+//                                   window-apart: each on its own copy
 //   autopilot_bench text IN...      the text reading of each image, and how many
 //                                   read as text (the photograph set has none)
+//   autopilot_bench cascade IN...   the analysis' face cascade against OpenCV's
+//                                   classifier: the same windows and faces, and
+//                                   the CPU time of each
 //   autopilot_bench labels TABLE [DIR] [-v]
 //                                   agreement with a labelled set of photographs,
 //                                   and what the proposed lighting and colour do;
@@ -22,6 +28,7 @@
 #include "ImageData.h"
 #include "TEngineController.h"
 #include "autopilot/AutoPilotAnalyzer.h"
+#include "autopilot/HaarCascade.h"
 #include "autopilot/ImageMeasurements.h"
 
 #include <QCoreApplication>
@@ -37,6 +44,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include "ProcessUsage.h"
 
@@ -48,6 +56,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -115,30 +124,62 @@ int runStages(const cv::Mat &pixels, int runs)
 }
 
 // `parallel` analyses at once, `runs` times; both of the analyzer's threads
-// (their cascades and kept buffers) are warmed up first, as in a batch.
-int runAnalyses(const cv::Mat &pixels, int runs, int parallel)
+// (their cascades and kept buffers) are warmed up first, as in a batch. Each
+// analysis reads its own copy of the pixels, as each image of a batch is
+// another picture: the same pixels again would be answered from what the
+// analysis remembers of them. With `understanding`, each analysis is started
+// together with the image understanding of the same pixels, as the window
+// does ("window"), or of another copy of them ("window-apart": each reads
+// the image alone).
+int runAnalyses(const cv::Mat &pixels, int runs, int parallel, int understanding = 0)
 {
     AutoPilotAnalyzer analyzer;
-    const QVariant image = ImageData(pixels).toVariant();
     int pending = 0;
     QEventLoop loop;
-    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, [&] {
+    const auto done = [&] {
         if (--pending == 0)
             loop.quit();
-    });
-    auto batch = [&](int count) {
-        pending = count;
-        for (int p = 0; p < count; ++p)
-            analyzer.start({{"uid", QStringLiteral("bench-%1").arg(p)}, {"image", image}});
-        loop.exec();
     };
-    auto once = [&] { batch(parallel); };
-    batch(2);
-    batch(2);
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, done);
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::imageUnderstandingFinished, &loop, done);
+    const QVariantMap options{{"runEmbeddings", true}, {"runGenre", true}};
     Timing t;
+    auto batch = [&](int count, Timing *timing) {
+        std::vector<QVariant> images, apart;
+        // A copy a freed one's place may hold: one changed value makes it
+        // another image.
+        static int copies = 0;
+        const auto copy = [&] {
+            cv::Mat c = pixels.clone();
+            c.data[0] = uchar(++copies);
+            return ImageData(c).toVariant();
+        };
+        for (int p = 0; p < count; ++p) {
+            images.push_back(copy());
+            if (understanding == 2)
+                apart.push_back(copy());
+        }
+        const auto start = [&] {
+            pending = count * (understanding ? 2 : 1);
+            for (int p = 0; p < count; ++p) {
+                const QString uid = QStringLiteral("bench-%1").arg(p);
+                analyzer.start({{"uid", uid}, {"image", images[size_t(p)]}});
+                if (understanding)
+                    analyzer.startImageUnderstanding(
+                        {{"uid", uid}, {"image", understanding == 2 ? apart[size_t(p)] : images[size_t(p)]}}, options);
+            }
+            loop.exec();
+        };
+        if (timing)
+            measure(*timing, start);
+        else
+            start();
+    };
+    batch(2, nullptr);
+    batch(2, nullptr);
     for (int i = 0; i < runs; ++i)
-        measure(t, once);
-    print(parallel == 1 ? "analyse" : "pair", t);
+        batch(parallel, &t);
+    print(understanding == 1 ? "window" : understanding == 2 ? "window-apart" : parallel == 1 ? "analyse" : "pair", t);
     return 0;
 }
 
@@ -498,13 +539,69 @@ int runText(int argc, char **argv)
     return 0;
 }
 
+// The face cascade of the analysis against OpenCV's classifier on the
+// detection copy of each image: the windows each finds before grouping and
+// the faces after, which must be the same, and the CPU time of each.
+int runCascade(int argc, char **argv)
+{
+    using namespace autopilot;
+    const std::string path = cascadeDirectory() + "/haarcascade_frontalface_default.xml";
+    HaarCascade ours;
+    cv::CascadeClassifier theirs;
+    if (!ours.load(path) || !theirs.load(path)) {
+        std::fprintf(stderr, "cannot load %s\n", path.c_str());
+        return 1;
+    }
+    using Windows = std::vector<std::tuple<int, int, int, int, int, double>>;
+    const auto sorted = [](const std::vector<cv::Rect> &r, const std::vector<int> &l, const std::vector<double> &w, bool levels) {
+        Windows all;
+        for (size_t i = 0; i < r.size(); ++i)
+            all.emplace_back(r[i].x, r[i].y, r[i].width, r[i].height, levels ? l[i] : 0, w[i]);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    int differing = 0;
+    Timing oursTime, theirsTime;
+    for (int i = 2; i < argc; ++i) {
+        const cv::Mat pixels = readRgb(QString::fromLocal8Bit(argv[i]));
+        if (pixels.empty())
+            continue;
+        const AnalysisImage image = prepareAnalysisImage(pixels, false);
+        cv::Mat gray;
+        cv::equalizeHist(image.detectionGray, gray);
+        const int minSide = std::max(24, int(0.02 * std::min(gray.cols, gray.rows)));
+        bool same = true;
+        size_t windows = 0, faces = 0;
+        for (int neighbours : {0, 5}) {
+            std::vector<cv::Rect> r1, r2;
+            std::vector<int> l1, l2;
+            std::vector<double> w1, w2;
+            measure(oursTime, [&] {
+                ours.detect(gray, r1, l1, w1, 1.15, neighbours, cv::Size(minSide, minSide));
+            });
+            measure(theirsTime, [&] {
+                theirs.detectMultiScale(gray, r2, l2, w2, 1.15, neighbours, 0, cv::Size(minSide, minSide), cv::Size(), true);
+            });
+            // Ungrouped, OpenCV reports every window's level as 1.
+            same = same && sorted(r1, l1, w1, neighbours > 0) == sorted(r2, l2, w2, neighbours > 0);
+            (neighbours ? faces : windows) = r2.size();
+        }
+        differing += same ? 0 : 1;
+        std::printf("%-4s windows=%zu faces=%zu %s\n", same ? "same" : "DIFF", windows, faces, argv[i]);
+    }
+    print("cascade-ours", oursTime);
+    print("cascade-opencv", theirsTime);
+    std::printf("%d of %d images differ\n", differing, argc - 2);
+    return differing ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s stages|analyse|pair IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s stages|analyse|pair|window|window-apart IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "labels") == 0) {
@@ -515,6 +612,8 @@ int main(int argc, char **argv)
     }
     if (std::strcmp(argv[1], "text") == 0)
         return runText(argc, argv);
+    if (std::strcmp(argv[1], "cascade") == 0)
+        return runCascade(argc, argv);
     cv::Mat bgr = cv::imread(argv[2], cv::IMREAD_UNCHANGED);
     if (bgr.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);
@@ -537,6 +636,10 @@ int main(int argc, char **argv)
         return runAnalyses(pixels, runs, 1);
     if (std::strcmp(argv[1], "pair") == 0)
         return runAnalyses(pixels, runs, 2);
+    if (std::strcmp(argv[1], "window") == 0)
+        return runAnalyses(pixels, runs, 1, 1);
+    if (std::strcmp(argv[1], "window-apart") == 0)
+        return runAnalyses(pixels, runs, 1, 2);
     std::fprintf(stderr, "unknown case %s\n", argv[1]);
     return 2;
 }

@@ -4,6 +4,7 @@
 
 #include "autopilot/AutoPilotAnalyzer.h"
 #include "autopilot/AutoPilotProposal.h"
+#include "autopilot/HaarCascade.h"
 #include "autopilot/ImageMeasurements.h"
 
 #include "ImageData.h"
@@ -15,6 +16,9 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <tuple>
 
 Q_DECLARE_METATYPE(cv::Scalar)
 
@@ -133,6 +137,10 @@ private slots:
     void smearedPhotographsGetTheMotionSharpen();
     void everyCategoryHasTheSixKeys();
     void imageUnderstanding();
+    void understandingTakesTheAnalysisFaces();
+    void oneChangedValueIsAnotherImage();
+    void faceCascadeFindsWhatOpenCVFinds_data();
+    void faceCascadeFindsWhatOpenCVFinds();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -928,5 +936,119 @@ void TestAutoPilotAnalyzer::texturesHoldNoText()
 }
 
 QTEST_GUILESS_MAIN(TestAutoPilotAnalyzer)
+// The analysis and the image understanding of one image, started together as
+// the window does, look for faces once between them, and the understanding
+// answers as it does for pixels it reads alone.
+void TestAutoPilotAnalyzer::understandingTakesTheAnalysisFaces()
+{
+    const cv::Mat pixels = samplePhoto("data/messi5.jpg");
+    QVERIFY2(!pixels.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    AutoPilotAnalyzer analyzer;
+    QSignalSpy problems(&analyzer, &AutoPilotAnalyzer::problemsUpdated);
+    QSignalSpy finished(&analyzer, &AutoPilotAnalyzer::finished);
+    QSignalSpy understood(&analyzer, &AutoPilotAnalyzer::imageUnderstandingFinished);
+    QSignalSpy intelligence(&analyzer, &AutoPilotAnalyzer::embeddingIntelligenceFinished);
+    const QVariantMap options{{"runEmbeddings", true}, {"runGenre", true}};
+    const QVariantMap map = imageMap("both.png", pixels);
+    const int before = autopilot::faceSearchCount();
+    analyzer.start(map);
+    analyzer.startImageUnderstanding(map, options);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1 && understood.size() == 1, 30000);
+    QCOMPARE(autopilot::faceSearchCount() - before, 1);
+    QVERIFY(problems.last().at(1).toMap().value("faceCount").toInt() > 0);
+
+    // Another buffer with the same values is read afresh, with the same answer.
+    analyzer.startImageUnderstanding(imageMap("alone.png", pixels.clone()), options);
+    QTRY_COMPARE_WITH_TIMEOUT(understood.size(), 2, 30000);
+    QCOMPARE(autopilot::faceSearchCount() - before, 2);
+    QCOMPARE(understood.at(1).at(1).toMap(), understood.at(0).at(1).toMap());
+    QCOMPARE(intelligence.at(1).at(1).toMap(), intelligence.at(0).at(1).toMap());
+}
+
+// What is remembered of an image's pixels is never handed to other pixels in
+// the same buffer, however few values differ.
+void TestAutoPilotAnalyzer::oneChangedValueIsAnotherImage()
+{
+    cv::Mat pixels = syntheticScene(640, 480);
+    QCOMPARE(pixels.type(), CV_8UC3);
+    autopilot::Face told;
+    told.box = cv::Rect2d(40, 30, 80, 90);
+    autopilot::rememberFaces(pixels, false, {told});
+    std::vector<autopilot::Face> recalled;
+    QVERIFY(autopilot::recallFaces(pixels, false, &recalled));
+    QCOMPARE(recalled.size(), size_t(1));
+    pixels.at<cv::Vec3b>(123, 457)[1] ^= 1;
+    QVERIFY(!autopilot::recallFaces(pixels, false, &recalled));
+    pixels.at<cv::Vec3b>(123, 457)[1] ^= 1;
+    QVERIFY(autopilot::recallFaces(pixels, false, &recalled));
+}
+
+void TestAutoPilotAnalyzer::faceCascadeFindsWhatOpenCVFinds_data()
+{
+    QTest::addColumn<QString>("photo");   // a sample photograph, else a made picture
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("minSide");
+    QTest::newRow("faces") << "data/messi5.jpg" << 0 << 0 << 24;
+    QTest::newRow("faces at twice the size") << "data/messi5.jpg" << 1096 << 684 << 24;
+    QTest::newRow("lettering") << "data/imageTextN.png" << 0 << 0 << 24;
+    QTest::newRow("scene") << "" << 700 << 500 << 24;
+    QTest::newRow("flat") << "flat" << 300 << 200 << 24;
+    QTest::newRow("smaller than the window") << "" << 30 << 20 << 24;
+    QTest::newRow("every size below the smallest asked") << "" << 80 << 60 << 100;
+}
+
+// The analysis' face cascade finds the windows OpenCV's classifier finds,
+// with the same last-stage sums, and the same faces once grouped.
+void TestAutoPilotAnalyzer::faceCascadeFindsWhatOpenCVFinds()
+{
+    QFETCH(QString, photo);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, minSide);
+    const std::string path = autopilot::cascadeDirectory() + "/haarcascade_frontalface_default.xml";
+    autopilot::HaarCascade ours;
+    cv::CascadeClassifier theirs;
+    QVERIFY2(ours.load(path) && theirs.load(path), "face cascades missing (opencv-data)");
+    QVERIFY(!ours.load(autopilot::cascadeDirectory() + "/../lbpcascades/lbpcascade_frontalface.xml"));
+    QVERIFY(!ours.isLoaded());
+    QVERIFY(ours.load(path));
+
+    cv::Mat rgb;
+    if (photo == "flat")
+        rgb = cv::Mat(height, width, CV_8UC3, cv::Scalar(90, 90, 90));
+    else if (photo.isEmpty())
+        rgb = syntheticScene(std::max(width, 640), std::max(height, 480));
+    else
+        rgb = samplePhoto(photo);
+    QVERIFY2(!rgb.empty(), "sample photographs missing: run scripts/install-deps.sh (opencv-doc)");
+    if (width > 0 && rgb.size() != cv::Size(width, height))
+        cv::resize(rgb, rgb, cv::Size(width, height), 0, 0, width > rgb.cols ? cv::INTER_CUBIC : cv::INTER_AREA);
+    cv::Mat gray;
+    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(gray, gray);
+
+    using Window = std::tuple<int, int, int, int, int, double>;
+    for (int neighbours : {0, 5}) {
+        std::vector<cv::Rect> r1, r2;
+        std::vector<int> l1, l2;
+        std::vector<double> w1, w2;
+        ours.detect(gray, r1, l1, w1, 1.15, neighbours, cv::Size(minSide, minSide));
+        theirs.detectMultiScale(gray, r2, l2, w2, 1.15, neighbours, 0, cv::Size(minSide, minSide), cv::Size(), true);
+        // Ungrouped, OpenCV's levels all read 1: the windows and sums count.
+        const auto windows = [neighbours](const std::vector<cv::Rect> &r, const std::vector<int> &l, const std::vector<double> &w) {
+            std::vector<Window> all;
+            for (size_t i = 0; i < r.size(); ++i)
+                all.emplace_back(r[i].x, r[i].y, r[i].width, r[i].height, neighbours ? l[i] : 0, w[i]);
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        QCOMPARE(r1.size(), r2.size());
+        QVERIFY(windows(r1, l1, w1) == windows(r2, l2, w2));
+        if (photo == "data/messi5.jpg" && neighbours == 0)
+            QVERIFY(r1.size() > 10);
+    }
+}
+
 #include "tst_autopilotanalyzer.moc"
 

@@ -217,6 +217,26 @@ private slots:
             }
         }
     }
+
+    // Faces the analysis found in an image are handed to the recovery of
+    // those pixels: the engine runs no detector of its own, and recovers
+    // exactly what it recovers after looking for them itself.
+    void facesTheAnalysisFoundAreNotLookedForAgain()
+    {
+        LOAD_PHOTO(photo, kCrowd);
+        const cv::Mat read = photo->rgb.clone();
+        const cv::Mat unread = photo->rgb.clone();
+        const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(read, false);
+        QVERIFY(!autopilot::facesOf(image, autopilot::detectSaliency(image)).empty());
+
+        const int searches = autopilot::faceSearchCount();
+        const cv::Mat told = recover(read, 0.8).clone();
+        QCOMPARE(autopilot::faceSearchCount(), searches);
+        const cv::Mat own = recover(unread, 0.8).clone();
+        QCOMPARE(autopilot::faceSearchCount(), searches + 1);
+        QCOMPARE(cv::norm(told, own, cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(fixtures::toFloat(told), fixtures::toFloat(read), cv::NORM_INF) > 0.05);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngineFaces)

@@ -219,7 +219,7 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
                      {QStringLiteral("existSalient"), saliency.exists}});
     // Text is looked for on the helper thread while this one measures the
     // rest; the reports keep their order.
-    Beside<TextEstimate> textBeside(helpers, [&image] { return detectText(image); });
+    Beside<TextEstimate> textBeside(helpers, [&image] { return textOf(image); });
     bool cascadesFound = true;
     const bool facesWanted = job->forceFaces || job->preferences.faceDetection != QLatin1String("none");
     // Looking for faces takes longest: the readings that need only the
@@ -237,10 +237,9 @@ void runAnalysis(const Job &jobRef, Reporter &reporter, const std::atomic<bool> 
         readingsBeside.emplace(helpers, measure);
     std::vector<Face> faces;
     if (facesWanted) {
-        faces = detectFaces(image, saliency, &cascadesFound);
-        // The engine's face recovery of these pixels takes the same faces.
-        if (cascadesFound)
-            rememberFaces(job->pixels, job->linear, faces);
+        // Remembered for these pixels: the image understanding and the
+        // engine's face recovery take the same faces.
+        faces = facesOf(image, saliency, &cascadesFound);
     }
     if (abort->load())
         return;
@@ -441,8 +440,10 @@ void AutoPilotAnalyzer::startImageUnderstanding(const QVariantMap &imageMap, con
         const AnalysisImage image = prepareAnalysisImage(job->pixels, job->linear);
         if (image.isValid() && !abort->load()) {
             const Saliency saliency = detectSaliency(image);
-            Beside<TextEstimate> textBeside(helpers, [&image] { return detectText(image); });
-            const std::vector<Face> faces = detectFaces(image, saliency);
+            // The analysis of the same pixels, before or beside this, looks
+            // for text and faces once for both.
+            Beside<TextEstimate> textBeside(helpers, [&image] { return textOf(image); });
+            const std::vector<Face> faces = facesOf(image, saliency);
             const TextEstimate text = textBeside.get();
             const Lighting lighting = measureLighting(image);
             const std::vector<double> embedding = colorTextureEmbedding(image);

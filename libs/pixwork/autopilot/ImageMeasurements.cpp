@@ -1,5 +1,7 @@
 #include "ImageMeasurements.h"
 
+#include "HaarCascade.h"
+
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -13,8 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -885,6 +889,7 @@ namespace {
 
 struct Cascades
 {
+    HaarCascade fastPrimary;   // the primary's own windows, found faster
     cv::CascadeClassifier primary;
     cv::CascadeClassifier confirm;
     cv::CascadeClassifier eyes;
@@ -900,6 +905,7 @@ Cascades &threadCascades()
         loaded = true;
         const std::string dir = cascadeDirectory();
         if (!dir.empty()) {
+            cascades.fastPrimary.load(dir + "/haarcascade_frontalface_default.xml");
             cascades.ok = cascades.primary.load(dir + "/haarcascade_frontalface_default.xml")
                           && cascades.confirm.load(dir + "/haarcascade_frontalface_alt2.xml")
                           && cascades.eyes.load(dir + "/haarcascade_eye.xml");
@@ -947,8 +953,9 @@ double skinShare(const cv::Mat &rgb32f, const cv::Rect &box)
 
 namespace {
 
-// What tells two images apart for the face memory: the buffer, its shape and
-// a sample of the values (a freed buffer may be reused for other pixels).
+// What tells two images apart for the memory of readings: the buffer, its
+// shape and a hash of all its values (a freed buffer may be reused for other
+// pixels, and two pictures may differ in a few pixels only).
 struct PixelsIdentity
 {
     const uchar *data = nullptr;
@@ -959,15 +966,29 @@ struct PixelsIdentity
 
     static PixelsIdentity of(const cv::Mat &pixels, bool linear)
     {
-        PixelsIdentity id{pixels.data, pixels.cols, pixels.rows, pixels.type(), pixels.step, linear, 1469598103934665603ull};
+        PixelsIdentity id{pixels.data, pixels.cols, pixels.rows, pixels.type(), pixels.step, linear, 0};
         if (pixels.empty())
             return id;
-        const size_t total = pixels.total(), stride = std::max<size_t>(1, total / 257), elem = pixels.elemSize();
-        for (size_t i = 0; i < total; i += stride) {
-            const uchar *p = pixels.ptr(int(i / size_t(pixels.cols)), int(i % size_t(pixels.cols)));
-            for (size_t b = 0; b < elem; ++b)
-                id.sample = (id.sample ^ p[b]) * 1099511628211ull;
+        // Four independent lanes of 64-bit words keep the multiplier busy:
+        // a few milliseconds for 24 megapixels.
+        constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+        uint64_t lanes[4] = {1469598103934665603ull, 0x84222325CBF29CE4ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+        const size_t rowBytes = size_t(pixels.cols) * pixels.elemSize();
+        for (int y = 0; y < pixels.rows; ++y) {
+            const uchar *row = pixels.ptr(y);
+            size_t i = 0;
+            for (; i + 32 <= rowBytes; i += 32)
+                for (int l = 0; l < 4; ++l) {
+                    uint64_t word;
+                    std::memcpy(&word, row + i + 8 * l, 8);
+                    lanes[l] = (lanes[l] ^ word) * kPrime;
+                    lanes[l] ^= lanes[l] >> 29;
+                }
+            for (; i < rowBytes; ++i)
+                lanes[0] = (lanes[0] ^ row[i]) * kPrime;
         }
+        for (int l = 0; l < 4; ++l)
+            id.sample = (id.sample ^ lanes[l]) * kPrime + uint64_t(l);
         return id;
     }
     bool operator==(const PixelsIdentity &o) const
@@ -977,52 +998,154 @@ struct PixelsIdentity
     }
 };
 
-struct FaceMemory
+// Readings of the last few images, known by their pixels, so that the
+// analysis, the image understanding and the engine's face recovery of one
+// image take each reading once. A reading another thread is taking for the
+// same pixels is waited for rather than taken again.
+template<typename T>
+class PixelsMemo
 {
-    std::mutex mutex;
-    std::deque<std::pair<PixelsIdentity, std::vector<Face>>> entries;   // newest first
+public:
+    void remember(const PixelsIdentity &id, const T &value)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        keep(id, value);
+    }
+
+    bool recall(const PixelsIdentity &id, T *value)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return find(id, value);
+    }
+
+    // The remembered value, the one being taken now, or `take(&keep)`'s,
+    // remembered when it sets keep.
+    T valueOf(const PixelsIdentity &id, const std::function<T(bool *)> &take)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        T value;
+        if (find(id, &value))
+            return value;
+        for (const auto &taking : m_taking)
+            if (taking.first == id) {
+                const std::shared_future<T> pending = taking.second;
+                lock.unlock();
+                return pending.get();
+            }
+        std::promise<T> promise;
+        m_taking.emplace_back(id, promise.get_future().share());
+        lock.unlock();
+        bool keepIt = false;
+        try {
+            value = take(&keepIt);
+        } catch (...) {
+            lock.lock();
+            drop(id);
+            lock.unlock();
+            promise.set_exception(std::current_exception());
+            throw;
+        }
+        lock.lock();
+        drop(id);
+        if (keepIt)
+            keep(id, value);
+        lock.unlock();
+        promise.set_value(value);
+        return value;
+    }
+
+private:
+    static constexpr size_t kRememberedImages = 8;
+
+    bool find(const PixelsIdentity &id, T *value) const
+    {
+        for (const auto &entry : m_entries)
+            if (entry.first == id) {
+                *value = entry.second;
+                return true;
+            }
+        return false;
+    }
+    void keep(const PixelsIdentity &id, const T &value)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->first == id) {
+                m_entries.erase(it);
+                break;
+            }
+        m_entries.emplace_front(id, value);
+        while (m_entries.size() > kRememberedImages)
+            m_entries.pop_back();
+    }
+    void drop(const PixelsIdentity &id)
+    {
+        for (auto it = m_taking.begin(); it != m_taking.end(); ++it)
+            if (it->first == id) {
+                m_taking.erase(it);
+                return;
+            }
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::pair<PixelsIdentity, T>> m_entries;   // newest first
+    std::vector<std::pair<PixelsIdentity, std::shared_future<T>>> m_taking;
 };
 
-FaceMemory &faceMemory()
+struct FaceSearch
 {
-    static FaceMemory memory;
+    std::vector<Face> faces;
+    bool cascadesFound = false;
+};
+
+PixelsMemo<FaceSearch> &faceMemory()
+{
+    static PixelsMemo<FaceSearch> memory;
     return memory;
 }
 
-constexpr size_t kRememberedImages = 8;
+PixelsMemo<TextEstimate> &textMemory()
+{
+    static PixelsMemo<TextEstimate> memory;
+    return memory;
+}
+
+std::atomic<int> faceSearches{0};
 
 } // namespace
 
 void rememberFaces(const cv::Mat &pixels, bool linear, const std::vector<Face> &faces)
 {
-    if (pixels.empty())
-        return;
-    const PixelsIdentity id = PixelsIdentity::of(pixels, linear);
-    FaceMemory &m = faceMemory();
-    const std::lock_guard<std::mutex> lock(m.mutex);
-    for (auto it = m.entries.begin(); it != m.entries.end(); ++it)
-        if (it->first == id) {
-            m.entries.erase(it);
-            break;
-        }
-    m.entries.emplace_front(id, faces);
-    while (m.entries.size() > kRememberedImages)
-        m.entries.pop_back();
+    if (!pixels.empty())
+        faceMemory().remember(PixelsIdentity::of(pixels, linear), {faces, true});
 }
 
 bool recallFaces(const cv::Mat &pixels, bool linear, std::vector<Face> *faces)
 {
-    if (pixels.empty())
+    FaceSearch search;
+    if (pixels.empty() || !faceMemory().recall(PixelsIdentity::of(pixels, linear), &search))
         return false;
-    const PixelsIdentity id = PixelsIdentity::of(pixels, linear);
-    FaceMemory &m = faceMemory();
-    const std::lock_guard<std::mutex> lock(m.mutex);
-    for (const auto &entry : m.entries)
-        if (entry.first == id) {
-            *faces = entry.second;
-            return true;
-        }
-    return false;
+    *faces = search.faces;
+    return true;
+}
+
+std::vector<Face> facesOf(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound)
+{
+    if (!image.isValid())
+        return detectFaces(image, saliency, cascadesFound);
+    const FaceSearch search = faceMemory().valueOf(PixelsIdentity::of(image.source, image.linear), [&](bool *keep) {
+        FaceSearch s;
+        s.faces = detectFaces(image, saliency, &s.cascadesFound);
+        *keep = s.cascadesFound;   // a later look may find the cascades
+        return s;
+    });
+    if (cascadesFound)
+        *cascadesFound = search.cascadesFound;
+    return search.faces;
+}
+
+int faceSearchCount()
+{
+    return faceSearches.load();
 }
 
 std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound)
@@ -1033,6 +1156,7 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
         *cascadesFound = cascades.ok;
     if (!image.isValid() || !cascades.ok)
         return faces;
+    ++faceSearches;
 
     // Detection runs on a copy of at most 1024 px: the cascade's 24 px window
     // then finds faces down to about 3 % of the short side. (The 1536 px copy
@@ -1047,7 +1171,10 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
     std::vector<cv::Rect> found;
     std::vector<int> rejectLevels;
     std::vector<double> weights;
-    cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
+    if (cascades.fastPrimary.isLoaded())
+        cascades.fastPrimary.detect(gray, found, rejectLevels, weights, 1.15, 5, minSize);
+    else
+        cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
     if (found.empty())
         return faces;
 
@@ -1519,6 +1646,16 @@ TextEstimate detectText(const AnalysisImage &image)
     if (!image.isValid())
         return {};
     return measureText(image, detectionGray(image), nullptr);
+}
+
+TextEstimate textOf(const AnalysisImage &image)
+{
+    if (!image.isValid())
+        return {};
+    return textMemory().valueOf(PixelsIdentity::of(image.source, image.linear), [&](bool *keep) {
+        *keep = true;
+        return detectText(image);
+    });
 }
 
 std::vector<cv::Rect> detectTextRegions(const AnalysisImage &image)

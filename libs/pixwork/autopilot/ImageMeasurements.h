@@ -110,6 +110,12 @@ void prepareFaceDetection();
 void rememberFaces(const cv::Mat &pixels, bool linear, const std::vector<Face> &faces);
 // True and the faces when rememberFaces was told about these pixels.
 bool recallFaces(const cv::Mat &pixels, bool linear, std::vector<Face> *faces);
+// The faces of the image's pixels: those remembered for them, those another
+// thread is looking for right now (waited for), or detectFaces' (remembered
+// when the cascades were found).
+std::vector<Face> facesOf(const AnalysisImage &image, const Saliency &saliency, bool *cascadesFound = nullptr);
+// How many times detectFaces ran its cascades in this process (benchmarks, tests).
+int faceSearchCount();
 
 struct TextEstimate
 {
@@ -120,6 +126,9 @@ struct TextEstimate
 
 // MSER regions filtered by size, fill, stroke-width regularity and alignment.
 TextEstimate detectText(const AnalysisImage &image);
+// detectText once per image: remembered for the pixels, or waited for
+// while another thread reads the same pixels.
+TextEstimate textOf(const AnalysisImage &image);
 // The lines of text that detectText counts, in input pixels: none when it
 // finds no text, the whole image for a page whose letters stand in no line.
 std::vector<cv::Rect> detectTextRegions(const AnalysisImage &image);

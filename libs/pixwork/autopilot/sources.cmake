@@ -4,6 +4,7 @@ set(PIXWORK_AUTOPILOT_SOURCES
     autopilot/AutoPilotAnalyzer.h autopilot/AutoPilotAnalyzer.cpp
     autopilot/AutoPilotPreferences.h autopilot/AutoPilotPreferences.cpp
     autopilot/ImageMeasurements.h autopilot/ImageMeasurements.cpp
+    autopilot/HaarCascade.h autopilot/HaarCascade.cpp
     autopilot/AutoPilotProposal.h autopilot/AutoPilotProposal.cpp
 )
 

@@ -1,0 +1,463 @@
+#include "HaarCascade.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace autopilot {
+
+namespace {
+
+constexpr int kLanes = 8;
+// What a window's state holds beyond the stage that ended it.
+constexpr signed char kFlat = -1;          // too flat to judge
+constexpr signed char kPassed = 127;       // passed every stage
+
+// A rectangle's four corners as offsets into an integral image.
+struct Corners
+{
+    int o[4];
+};
+
+Corners cornersOf(int x, int y, int width, int height, int step)
+{
+    return {{x + step * y, x + width + step * y, x + step * (y + height), x + width + step * (y + height)}};
+}
+
+inline int sumAt(const int *p, const Corners &c)
+{
+    return p[c.o[0]] - p[c.o[1]] - p[c.o[2]] + p[c.o[3]];
+}
+
+// The same with the wrap-around of sums of squares beyond 32 bits.
+inline unsigned wrappedSumAt(const int *p, const Corners &c)
+{
+    return unsigned(p[c.o[0]]) - unsigned(p[c.o[1]]) - unsigned(p[c.o[2]]) + unsigned(p[c.o[3]]);
+}
+
+struct Placed
+{
+    Corners corners[3];
+    float weight[3];
+};
+
+// Eight values `ystep` apart from `at`.
+__attribute__((target("avx2"), always_inline)) inline __m256i load8(const int *at, int ystep)
+{
+    if (ystep == 1)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)));
+    const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 8)));
+    const __m256 even = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// A rectangle's sum in eight windows `ystep` apart.
+__attribute__((target("avx2"), always_inline)) inline __m256i rectSum8(const int *base, const Corners &c, int ystep)
+{
+    const __m256i s = _mm256_sub_epi32(_mm256_sub_epi32(load8(base + c.o[0], ystep), load8(base + c.o[1], ystep)),
+                                       load8(base + c.o[2], ystep));
+    return _mm256_add_epi32(s, load8(base + c.o[3], ystep));
+}
+
+// One level of the pyramid: the picture reduced by `scale`, its integral
+// images in rows of one common step, padded so that eight windows past the
+// last still read inside the buffer.
+struct Level
+{
+    float scale = 1;
+    int ystep = 2;
+    cv::Size working;   // window positions
+    cv::Size window;    // the window in the picture's pixels
+    cv::Mat sum, squares;
+};
+
+struct Found
+{
+    std::vector<cv::Rect> rects;
+    std::vector<double> weights;
+};
+
+class Evaluator
+{
+public:
+    Evaluator(const std::vector<HaarCascade::Feature> &features, const std::vector<HaarCascade::Stump> &stumps,
+              const std::vector<HaarCascade::Stage> &stages, cv::Size window, int step)
+        : m_stumps(stumps), m_stages(stages)
+    {
+        m_placed.reserve(features.size());
+        for (const HaarCascade::Feature &f : features) {
+            Placed p;
+            for (int k = 0; k < 3; ++k) {
+                const HaarCascade::Rect &r = f.rects[k];
+                p.corners[k] = cornersOf(r.x, r.y, r.width, r.height, step);
+                p.weight[k] = r.weight;
+            }
+            m_placed.push_back(p);
+        }
+        const cv::Rect norm(1, 1, window.width - 2, window.height - 2);
+        m_norm = cornersOf(norm.x, norm.y, norm.width, norm.height, step);
+        m_normArea = double(norm.area());
+#if defined(__x86_64__) || defined(__i386__)
+        m_wide = __builtin_cpu_supports("avx2");
+#endif
+    }
+
+    // One row of window positions: what each window gives, in the order the
+    // classifier visits them (a window that fails the first stage makes the
+    // next one be skipped).
+    void row(const Level &level, int y, Found &found, std::vector<signed char> &state, std::vector<float> &norms,
+             std::vector<double> &sums) const
+    {
+        const int *p = level.sum.ptr<int>(y);
+        const int *q = level.squares.ptr<int>(y);
+        const int positions = (level.working.width + level.ystep - 1) / level.ystep;
+        state.resize(size_t(positions + kLanes));
+        norms.resize(size_t(positions + kLanes));
+        sums.resize(size_t(positions + kLanes));
+        if (m_wide) {
+            for (int n = 0; n < positions; n += kLanes)
+                wideBlock(p + n * level.ystep, q + n * level.ystep, level.ystep, &state[size_t(n)], &norms[size_t(n)],
+                          &sums[size_t(n)]);
+        }
+        for (int x = 0; x < level.working.width; x += level.ystep) {
+            const size_t n = size_t(x / level.ystep);
+            int result;
+            double weight = 0;
+            if (m_wide) {
+                const signed char st = state[n];
+                if (st == kFlat) {
+                    result = -1;
+                } else if (st == kPassed) {
+                    result = 1;
+                    weight = sums[n];
+                } else {
+                    result = -st;
+                }
+            } else {
+                float norm;
+                result = windowNorm(p + x, q + x, norm) ? narrow(p + x, norm, weight) : -1;
+            }
+            if (result == 1) {
+                found.rects.emplace_back(cvRound(float(x) * level.scale), cvRound(float(y) * level.scale),
+                                         level.window.width, level.window.height);
+                found.weights.push_back(weight);
+            }
+            if (result == 0)
+                x += level.ystep;
+        }
+    }
+
+private:
+    bool windowNorm(const int *p, const int *q, float &norm) const
+    {
+        const int valsum = sumAt(p, m_norm);
+        const unsigned valsqsum = wrappedSumAt(q, m_norm);
+        double nf = m_normArea * valsqsum - double(valsum) * valsum;
+        if (nf > 0.) {
+            nf = std::sqrt(nf);
+            norm = float(1. / nf);
+            return m_normArea * norm < 1e-1;
+        }
+        norm = 1.f;
+        return false;
+    }
+
+    inline float featureAt(const int *p, const Placed &f) const
+    {
+        float value = f.weight[0] * float(sumAt(p, f.corners[0])) + f.weight[1] * float(sumAt(p, f.corners[1]));
+        if (f.weight[2] != 0.0f)
+            value += f.weight[2] * float(sumAt(p, f.corners[2]));
+        return value;
+    }
+
+    // The stages for one window (without AVX2): 1 when it passes them all,
+    // else minus the stage that ends it; `weight` the last stage's sum.
+    int narrow(const int *p, float norm, double &weight) const
+    {
+        double sum = 0;
+        for (int s = 0; s < int(m_stages.size()); ++s) {
+            const HaarCascade::Stage &stage = m_stages[size_t(s)];
+            sum = 0;
+            for (int i = stage.first; i < stage.first + stage.count; ++i) {
+                const HaarCascade::Stump &stump = m_stumps[size_t(i)];
+                const double value = featureAt(p, m_placed[size_t(stump.feature)]) * norm;
+                sum += value < stump.threshold ? stump.left : stump.right;
+            }
+            if (sum < stage.threshold) {
+                weight = sum;
+                return -s;
+            }
+        }
+        weight = sum;
+        return 1;
+    }
+
+    // Eight windows `ystep` apart through the stages until none is left in
+    // (fewer lanes left in cost less than going on one by one): each one's
+    // state (kFlat, the stage that ends it, or kPassed with the last stage's
+    // sum in `sums`), and `norms` their variance normalisation.
+    __attribute__((target("avx2"))) void wideBlock(const int *p, const int *q, int ystep, signed char *state,
+                                                   float *norms, double *sums) const
+    {
+        // Variance normalisation, in doubles as the classifier takes it.
+        const __m256i valsum = rectSum8(p, m_norm, ystep);
+        const __m256i valsq = _mm256_xor_si256(rectSum8(q, m_norm, ystep), _mm256_set1_epi32(int(0x80000000u)));
+        const __m256d area = _mm256_set1_pd(m_normArea);
+        __m128 norm4[2];
+        int usable = 0;
+        for (int h = 0; h < 2; ++h) {
+            const __m128i s32 = h ? _mm256_extracti128_si256(valsum, 1) : _mm256_castsi256_si128(valsum);
+            const __m128i q32 = h ? _mm256_extracti128_si256(valsq, 1) : _mm256_castsi256_si128(valsq);
+            const __m256d s = _mm256_cvtepi32_pd(s32);
+            const __m256d sq = _mm256_add_pd(_mm256_cvtepi32_pd(q32), _mm256_set1_pd(2147483648.0));
+            const __m256d nf = _mm256_sub_pd(_mm256_mul_pd(area, sq), _mm256_mul_pd(s, s));
+            // nf is a whole number: a positive one is at least 1, and the
+            // others take the factor 1 without a square root.
+            const __m256d positive = _mm256_cmp_pd(nf, _mm256_setzero_pd(), _CMP_GT_OQ);
+            const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(_mm256_max_pd(nf, _mm256_set1_pd(1.0))));
+            const __m128 n = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_set1_pd(1.0), inverse, positive));
+            const __m256d enough = _mm256_cmp_pd(_mm256_mul_pd(area, _mm256_cvtps_pd(n)), _mm256_set1_pd(1e-1), _CMP_LT_OQ);
+            usable |= _mm256_movemask_pd(_mm256_and_pd(positive, enough)) << (4 * h);
+            norm4[h] = n;
+        }
+        const __m256 norm = _mm256_set_m128(norm4[1], norm4[0]);
+        _mm256_storeu_ps(norms, norm);
+
+        int alive = usable;
+        for (int j = 0; j < kLanes; ++j)
+            state[j] = (usable >> j & 1) ? kPassed : kFlat;
+        const int stages = int(m_stages.size());
+        for (int s = 0; s < stages && alive; ++s) {
+            const HaarCascade::Stage &stage = m_stages[size_t(s)];
+            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+            for (int i = stage.first; i < stage.first + stage.count; ++i) {
+                const HaarCascade::Stump &stump = m_stumps[size_t(i)];
+                const Placed &f = m_placed[size_t(stump.feature)];
+                __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
+                                             _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
+                if (f.weight[2] != 0.0f)
+                    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
+                value = _mm256_mul_ps(value, norm);
+                const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
+                const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
+                low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
+                high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
+            }
+            const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
+            const int ended = _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
+                              | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
+            for (int j = 0; j < kLanes; ++j)
+                if ((alive >> j & 1) && (ended >> j & 1))
+                    state[j] = static_cast<signed char>(s);
+            alive &= ~ended;
+            if (s == stages - 1 && alive) {
+                _mm256_storeu_pd(sums, low);
+                _mm256_storeu_pd(sums + 4, high);
+            }
+        }
+    }
+
+    const std::vector<HaarCascade::Stump> &m_stumps;
+    const std::vector<HaarCascade::Stage> &m_stages;
+    std::vector<Placed> m_placed;
+    Corners m_norm {};
+    double m_normArea = 0;
+    bool m_wide = false;
+};
+
+} // namespace
+
+bool HaarCascade::load(const std::string &path)
+{
+    m_features.clear();
+    m_stumps.clear();
+    m_stages.clear();
+    cv::FileStorage fs;
+    try {
+        if (!fs.open(path, cv::FileStorage::READ))
+            return false;
+        const cv::FileNode root = fs.getFirstTopLevelNode();
+        if (std::string(root["stageType"]) != "BOOST" || std::string(root["featureType"]) != "HAAR")
+            return false;
+        m_window = cv::Size(int(root["width"]), int(root["height"]));
+        if (m_window.width <= 2 || m_window.height <= 2 || int(root["featureParams"]["maxCatCount"]) != 0)
+            return false;
+        std::vector<Stump> stumps;
+        std::vector<Stage> stages;
+        for (const cv::FileNode &stageNode : root["stages"]) {
+            Stage stage;
+            stage.threshold = float(stageNode["stageThreshold"]) - 1e-5f;
+            stage.first = int(stumps.size());
+            for (const cv::FileNode &weak : stageNode["weakClassifiers"]) {
+                const cv::FileNode nodes = weak["internalNodes"], leaves = weak["leafValues"];
+                if (nodes.size() != 4 || leaves.size() != 2)
+                    return false;   // not a stump
+                Stump stump;
+                stump.feature = int(nodes[2]);
+                stump.threshold = float(nodes[3]);
+                stump.left = float(leaves[0]);
+                stump.right = float(leaves[1]);
+                stumps.push_back(stump);
+            }
+            stage.count = int(stumps.size()) - stage.first;
+            if (stage.count == 0)
+                return false;
+            stages.push_back(stage);
+        }
+        std::vector<Feature> features;
+        for (const cv::FileNode &node : root["features"]) {
+            if (!node["tilted"].empty() && int(node["tilted"]) != 0)
+                return false;
+            Feature feature;
+            int k = 0;
+            for (const cv::FileNode &r : node["rects"]) {
+                if (k == 3 || r.size() != 5)
+                    return false;
+                feature.rects[k] = {int(r[0]), int(r[1]), int(r[2]), int(r[3]), float(r[4])};
+                ++k;
+            }
+            features.push_back(feature);
+        }
+        for (const Stump &s : stumps)
+            if (s.feature < 0 || s.feature >= int(features.size()))
+                return false;
+        if (stages.empty())
+            return false;
+        m_features = std::move(features);
+        m_stumps = std::move(stumps);
+        m_stages = std::move(stages);
+        return true;
+    } catch (const cv::Exception &) {
+        return false;
+    }
+}
+
+void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, std::vector<int> &rejectLevels,
+                             std::vector<double> &weights, double scaleFactor, cv::Size minSize) const
+{
+    found.clear();
+    rejectLevels.clear();
+    weights.clear();
+    const cv::Size image = gray.size();
+    if (!isLoaded() || gray.type() != CV_8UC1 || image.width < m_window.width || image.height < m_window.height)
+        return;
+
+    // The scales the classifier takes: every step of the factor whose window
+    // fits, less those below the smallest size asked for (or the nearest when
+    // none is left).
+    std::vector<float> all, scales;
+    for (double factor = 1;; factor *= scaleFactor) {
+        const cv::Size w(cvRound(m_window.width * factor), cvRound(m_window.height * factor));
+        if (w.width > image.width || w.height > image.height)
+            break;
+        all.push_back(float(factor));
+    }
+    for (float f : all) {
+        const cv::Size w(cvRound(float(m_window.width) * f), cvRound(float(m_window.height) * f));
+        if (w.width > image.width || w.height > image.height)
+            break;
+        if (w.width < minSize.width || w.height < minSize.height)
+            continue;
+        scales.push_back(f);
+    }
+    if (scales.empty() && !all.empty()) {
+        size_t best = 0;
+        double bestDistance = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const cv::Size w(cvRound(float(m_window.width) * all[i]), cvRound(float(m_window.height) * all[i]));
+            const double d = (minSize.width - w.width) * (minSize.width - w.width)
+                             + (minSize.height - w.height) * (minSize.height - w.height);
+            if (i == 0 || bestDistance > d) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        scales.push_back(all[best]);
+    }
+
+    // The pyramid, one integral image pair per level, in rows of one step.
+    std::vector<Level> levels(scales.size());
+    const int step = int(cv::alignSize(cvRound(float(image.width) / scales[0]) + 1 + 64, 16));
+    cv::parallel_for_(cv::Range(0, int(levels.size())), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i) {
+            Level &level = levels[size_t(i)];
+            const float sc = scales[size_t(i)];
+            level.scale = sc;
+            const cv::Size size(cvRound(float(image.width) / sc), cvRound(float(image.height) / sc));
+            level.ystep = sc >= 2 ? 1 : 2;
+            level.working = cv::Size(std::max(size.width + 1 - m_window.width, 0), std::max(size.height + 1 - m_window.height, 0));
+            level.window = cv::Size(cvRound(float(m_window.width) * sc), cvRound(float(m_window.height) * sc));
+            cv::Mat reduced(size, CV_8UC1);
+            cv::resize(gray, reduced, reduced.size(), 1. / sc, 1. / sc, cv::INTER_LINEAR_EXACT);
+            cv::Mat sumBuffer(size.height + 2, step, CV_32S, cv::Scalar(0));
+            cv::Mat squareBuffer(size.height + 2, step, CV_32S, cv::Scalar(0));
+            level.sum = sumBuffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
+            level.squares = squareBuffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
+            cv::Mat sum = level.sum, squares = level.squares;
+            cv::integral(reduced, sum, squares, CV_32S, CV_32S);
+            CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
+        }
+    });
+
+    // Rows of window positions in bands, each band's windows kept apart and
+    // joined in order.
+    struct Band
+    {
+        int level, y0, y1;
+    };
+    std::vector<Band> bands;
+    constexpr int kBandRows = 16;
+    for (size_t i = 0; i < levels.size(); ++i)
+        for (int y = 0; y < levels[i].working.height; y += kBandRows)
+            bands.push_back({int(i), y, std::min(y + kBandRows, levels[i].working.height)});
+    const Evaluator evaluator(m_features, m_stumps, m_stages, m_window, step);
+    std::vector<Found> results(bands.size());
+    cv::parallel_for_(cv::Range(0, int(bands.size())), [&](const cv::Range &range) {
+        std::vector<signed char> state;
+        std::vector<float> norms;
+        std::vector<double> sums;
+        for (int b = range.start; b < range.end; ++b) {
+            const Band &band = bands[size_t(b)];
+            const Level &level = levels[size_t(band.level)];
+            // The rows the classifier visits: multiples of the level's step.
+            for (int y = (band.y0 + level.ystep - 1) / level.ystep * level.ystep; y < band.y1; y += level.ystep)
+                evaluator.row(level, y, results[size_t(b)], state, norms, sums);
+        }
+    });
+    for (const Found &f : results) {
+        found.insert(found.end(), f.rects.begin(), f.rects.end());
+        weights.insert(weights.end(), f.weights.begin(), f.weights.end());
+    }
+    rejectLevels.assign(found.size(), int(m_stages.size()));
+}
+
+void HaarCascade::detect(const cv::Mat &gray, std::vector<cv::Rect> &found, std::vector<int> &rejectLevels,
+                         std::vector<double> &weights, double scaleFactor, int minNeighbors, cv::Size minSize) const
+{
+    candidates(gray, found, rejectLevels, weights, scaleFactor, minSize);
+    cv::groupRectangles(found, rejectLevels, weights, minNeighbors, 0.2);
+    // Within the picture, and nothing empty.
+    const cv::Rect whole(0, 0, gray.cols, gray.rows);
+    size_t kept = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const cv::Rect r = whole & found[i];
+        if (r.area() <= 0)
+            continue;
+        found[kept] = r;
+        rejectLevels[kept] = rejectLevels[i];
+        weights[kept] = weights[i];
+        ++kept;
+    }
+    found.resize(kept);
+    rejectLevels.resize(kept);
+    weights.resize(kept);
+}
+
+} // namespace autopilot
