@@ -72,8 +72,7 @@ FilterControlFrame {
     }
 
     function followOption() {
-        // Deferred: the control may be gone by then.
-        if (_faceBox && _faceBox.combo)
+        if (_faceBox.combo)
             _faceBox.combo.currentIndex = FilterControlRules.faceRow(_top.faceOption)
     }
 
@@ -98,11 +97,14 @@ FilterControlFrame {
     }
 
     // The box follows the stored option once the change that moved it is
-    // over.
-    onFaceOptionChanged: {
-        // Called through a name: qmllint cannot tell that Qt.callLater is a method.
-        const later = Qt.callLater
-        later(_top.followOption)
+    // over. A timer of the control's own, not a deferred call: a control
+    // destroyed meanwhile takes its timer with it.
+    onFaceOptionChanged: _followOption.restart()
+
+    Timer {
+        id: _followOption
+        interval: 0
+        onTriggered: _top.followOption()
     }
 
     Connections {
