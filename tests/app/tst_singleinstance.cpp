@@ -2,6 +2,7 @@
 // runs: the later launch hands its images to the running one and ends. The
 // running instance is watched through its log file.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,13 +97,33 @@ private:
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
     }
 
-    // Starts the running instance and waits until its window is up.
+    // Starts the running instance and waits until its window is up and
+    // answers on the channel without delay. Its first frames keep it busy
+    // for seconds on a loaded machine, longer than a later launch waits for
+    // an answer before going on by itself; so the wait is for an empty
+    // request (a launch without one) answered within a second, asked again
+    // until it is.
     void startPrimary()
     {
         start(m_primary, {});
         QTRY_VERIFY_WITH_TIMEOUT(logOfLaunch(QStringLiteral("QList()")).contains(QStringLiteral("QML engine loaded")),
                                  60000);
         QCOMPARE(m_primary.state(), QProcess::Running);
+        QDeadlineTimer deadline(120000);
+        for (;;) {
+            QLocalSocket probe;
+            probe.connectToServer(channelPath());
+            QVERIFY(probe.waitForConnected(5000));
+            QElapsedTimer answerTime;
+            answerTime.start();
+            probe.write(frame(QByteArray()));
+            QByteArray answer;
+            QTRY_VERIFY_WITH_TIMEOUT((answer += probe.readAll()).size() >= 8, 60000);
+            QCOMPARE(answer, frame("exit"));
+            if (answerTime.elapsed() < 1000)
+                break;
+            QVERIFY2(!deadline.hasExpired(), "the running instance never answered within a second");
+        }
     }
 
     QString primaryLog() const { return logOfLaunch(QStringLiteral("QList()")); }

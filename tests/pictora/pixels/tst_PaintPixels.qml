@@ -83,11 +83,16 @@ Item {
             preview.subjectStrokes = [{ id: "s", mode: "basic-add", brushSize: 60, points: [[400, 300], [420, 300]] }]
             settle()
             verify(findChild(preview, "maskPreviewRight").visible)
-            const image = grabImage(preview)
             const half = preview.width / 2
+            const cy = (preview.height - 36) / 2
+            // The overlay's worker paints the mask once it is done.
+            tryVerify(() => {
+                const shot = grabImage(preview)
+                return reddish(shot.pixel(half / 2, cy)) && reddish(shot.pixel(half + half / 2, cy))
+            }, 10000, "the mask in both halves")
+            const image = grabImage(preview)
             // Each half shows the whole image fitted: its centre is selected,
             // its corners are not.
-            const cy = (preview.height - 36) / 2
             for (const left of [0, half]) {
                 const cx = left + half / 2
                 verify(reddish(image.pixel(cx, cy)), "centre of the half at " + left + ": " + image.pixel(cx, cy))

@@ -113,13 +113,15 @@ TestCase {
         const scene = createTemporaryObject(sceneComponent, test, { "controls": controls })
         scene.current = "Face Recovery"
         const picker = scene.picker
+        // The picker hides once it loses the active focus, as it does when
+        // another program's window takes the activation: this window is
+        // made active first.
+        scene.Window.window.requestActivate()
+        tryVerify(() => scene.Window.active)
         picker.visible = true
         picker.clearFocus()
         findChild(picker, "row_faces").forceActiveFocus()
         panelState.faceCount = 0
-        waitForRendering(scene)
-        wait(400)
-        const image = shot(scene, "stack-and-picker")
 
         // Newest first: balance color, the open faces entry, the hidden
         // sharpen, remove with its flatten row, the locked denoise.
@@ -129,10 +131,18 @@ TestCase {
                 entries.push(scene.stack.children[i])
         }
         compare(entries.map(e => e.filterName), order.slice().reverse())
-        // The open entry shows the Recover faces control under its header.
+        // The open entry shows the Recover faces control under its header,
+        // once it has grown to it.
         const faces = findChild(entries[1], "FaceFilterControl")
+        const heights = () => [44, 52 + faces.height, 44, 44 + 37, 44]
+        tryVerify(() => JSON.stringify(entries.map(e => e.height)) === JSON.stringify(heights()), 5000,
+                  "the entries' heights: " + entries.map(e => e.height))
+        const tip = findChild(findChild(picker, "row_faces"), "rowTooltip")
+        tryVerify(() => tip.visible, 5000, "the focused row's tooltip")
+        waitForRendering(scene)
+        const image = shot(scene, "stack-and-picker")
         verify(faces.height > 100, "the face control: " + faces.height)
-        compare(entries.map(e => e.height), [44, 52 + faces.height, 44, 44 + 37, 44])
+        compare(entries.map(e => e.height), heights())
         verify(findChild(entries[3], "flattenText").text === "1 filter flattened")
 
         // The locked entry's header is black, the others on the panel's ground.
@@ -143,7 +153,6 @@ TestCase {
 
         // The disabled faces row keeps the focus, and its tooltip is drawn in
         // full to the left of the picker.
-        const tip = findChild(findChild(picker, "row_faces"), "rowTooltip")
         verify(tip.visible)
         const corner = tip.mapToItem(scene, 20, tip.height / 2)
         verify(corner.x < picker.x - 200)

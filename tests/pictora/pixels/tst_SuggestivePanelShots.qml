@@ -152,11 +152,20 @@ Item {
             controls.setCurrentIndex(1)
             controls.setCurrentIndex(0)
             compare(card.suggestionModel.count, 3)
-            // The rows fade in, then grow.
-            wait(400)
+            // The rows fade in, grow and move to their places.
+            const list = findChild(card, "suggestionList")
+            tryVerify(() => {
+                const first = list.itemAtIndex(0)
+                for (let i = 0; i < 3; ++i) {
+                    const item = list.itemAtIndex(i)
+                    if (!item || item.opacity !== 1 || item.height !== 42 || item.y - first.y !== i * (42 + list.spacing))
+                        return false
+                }
+                return true
+            }, 5000, "the rows in their places")
             let image = shot("card")
             // The preset row's background stands out of the card's black.
-            const row = findChild(card, "suggestionList").itemAtIndex(0)
+            const row = list.itemAtIndex(0)
             const inRow = row.mapToItem(stage, 8, 21)
             const pixel = image.pixel(inRow.x, inRow.y)
             verify(Math.abs(pixel.r - BrisaStyle.color.black.r) + Math.abs(pixel.g - BrisaStyle.color.black.g) > 0.05,

@@ -15,7 +15,10 @@
 #     started, exits 0 (its time printed; 5 s is the target, checked against
 #     a bound a loaded machine keeps); the first lists three, the third
 #     current;
-#   - two JPEGs dragged from another program (dragsource + xdotool) open.
+#   - two JPEGs dragged from another program (dragsource + xdotool) open;
+#   - forty images, more than the strip shows: the wheel scrolls the strip
+#     forward and back again, which leaves tiles waiting for reuse, and
+#     SIGTERM then ends the program with 0.
 #
 #   images.sh PROGRAM DRAGSOURCE OUTPUT-DIR   (screenshots: OUTPUT-DIR/images-*.png)
 set -u
@@ -152,6 +155,57 @@ EOF
         wait_images 2 100
         sleep 1
         stop ;;
+    strip)
+        # Freed memory is overwritten at once, so that reaching into an
+        # object already deleted (a tile into its window) fails every time,
+        # not now and then.
+        export GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.perturb=165
+        set --
+        for i in $(seq -w 1 40); do
+            set -- "$@" "$HOME/many/tile$i.jpg"
+        done
+        start "$@" || exit 1
+        wait_images 40 300
+        window=$(xdotool search --onlyvisible --name . | head -n 1)
+        # The tiles lie in the window's lowest 131 px; their names are drawn
+        # at once, while their thumbnails arrive later.
+        height=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
+        names() { import -window "$window" -crop "1000x16+0+$((height - 35))" +repage "$HOME/names-$1.ppm" 2>/dev/null; }
+        # Pixels of the names that differ from the first ones (a hover or
+        # a subpixel place aside).
+        changed() {
+            compare -metric AE -fuzz 20% "$HOME/names-first.ppm" "$HOME/names-$1.ppm" null: 2>&1 | cut -d. -f1
+        }
+        # Waits up to 10 s for the names to be the first ones again (same)
+        # or other ones (differ).
+        names_become() {
+            tries=0
+            until names "$1" && case $1 in back) [ "$(changed back)" -lt 20 ] ;; *) [ "$(changed "$1")" -gt 200 ] ;; esac; do
+                tries=$((tries + 1))
+                [ $tries -gt 50 ] && return 1
+                sleep 0.2
+            done
+        }
+        # The first names: drawn (many shades of text) and the same twice
+        # in a row.
+        settled() {
+            names now && [ "$(convert "$HOME/names-now.ppm" -format %k info:)" -gt 20 ] \
+                && [ "$(changed now)" -lt 20 ]
+        }
+        xdotool mousemove --window "$window" 400 $((height - 80))
+        tries=0
+        names first
+        until settled; do
+            tries=$((tries + 1))
+            [ $tries -gt 100 ] && break
+            mv "$HOME/names-now.ppm" "$HOME/names-first.ppm"
+            sleep 0.3
+        done
+        xdotool click --repeat 15 --delay 60 5
+        names_become forward && echo "strip scrolled" >>"$log"
+        xdotool click --repeat 30 --delay 60 4
+        names_become back && echo "strip back" >>"$log"
+        stop ;;
     esac
     exit 0
 fi
@@ -271,6 +325,18 @@ prepare drag light
 run drag drag
 grep -q "drag 0" "$work/drag/run.log" || fail "drag: the drop was not taken ($(grep drag "$work/drag/run.log"))"
 check drag "sorted(p.split('/')[-1] for p in r['loadedImages']) == ['a.jpg', 'b.jpg']" "the dragged images opened"
+
+# ---- Forty images, the strip scrolled forward and back, then SIGTERM --------
+prepare strip dark
+mkdir -p "$work/strip/many"
+convert -size 32x24 xc:teal "$work/strip/many/tile01.jpg"
+for i in $(seq -w 2 40); do
+    cp "$work/strip/many/tile01.jpg" "$work/strip/many/tile$i.jpg"
+done
+run strip strip
+grep -q "strip scrolled" "$work/strip/run.log" || fail "strip: the wheel did not scroll the strip"
+grep -q "strip back" "$work/strip/run.log" || fail "strip: the wheel did not bring the first tiles back"
+grep -q "^exit 0" "$work/strip/run.log" || fail "strip: the program did not end with 0 ($(grep '^exit' "$work/strip/run.log"))"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"
