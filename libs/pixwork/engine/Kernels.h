@@ -63,4 +63,10 @@ void denoiseFaceInStrips(const cv::Mat &src8, cv::Mat &dst8, float h, const Proc
 void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
                     const ProcessContext *ctx);
 
+// One axis of a Lanczos-4 upscale by two and an area reduction by two, as
+// one 9-tap filter at the original size; and the 11-tap one with a Gaussian
+// of `sigma` (in the pixels of twice the size) in between.
+cv::Mat lanczosRoundTripKernel();
+cv::Mat roundTripKernel(double sigma);
+
 } // namespace pixwork::kernels

@@ -35,6 +35,10 @@ void lanczos4(double x, float coeffs[8])
         coeffs[i] *= sum;
 }
 
+} // namespace
+
+namespace kernels {
+
 // One axis of a Lanczos-4 upscale by two followed by an area reduction by
 // two: pixel i is the mean of the upscaled pixels 2i (at i - 0.25, weights
 // on i-4..i+3) and 2i+1 (at i + 0.25, weights on i-3..i+4).
@@ -70,6 +74,10 @@ cv::Mat roundTripKernel(double sigma)
         k.at<float>(i) = down.at<float>(centre + half - i);
     return k;
 }
+
+} // namespace kernels
+
+namespace {
 
 // Text Refine in one pass down the tile. Each row of the input goes through
 // the round trip (9 taps) and the blur (11 taps) across, then down, the
