@@ -175,6 +175,30 @@ template<int N>
         sum[x] = sum[x] + in[x] - out[x];
 }
 
+// The sum over the 13 x 13 box around each pixel of row i of a ring of
+// rows (`slotOf` gives the ring slot of every row, mirrored ones included):
+// down the rows into `down` (summed anew every kRestart rows, otherwise
+// moved on by the row that enters and the one that leaves), then, with the
+// row's ends mirrored (`mirror`), across.
+[[gnu::always_inline]] inline void boxSum(const float *plane, int i, int w, const int *slotOf, const int *mirror,
+                                          float *down, float *two, float *four, float *sum)
+{
+    float *inner = down + kBoxRadius;
+    if (i % kRestart == 0) {
+        const float *rows[kBoxTaps];
+        for (int k = 0; k < kBoxTaps; ++k)
+            rows[k] = plane + size_t(slotOf[i + k - kBoxRadius]) * w;
+        sumRows<kBoxTaps>(rows, inner, w);
+    } else {
+        slideRows(inner, plane + size_t(slotOf[i + kBoxRadius]) * w, plane + size_t(slotOf[i - kBoxRadius - 1]) * w, w);
+    }
+    for (int k = 0; k < kBoxRadius; ++k) {
+        down[k] = inner[mirror[k]];
+        inner[w + k] = inner[mirror[kBoxRadius + k]];
+    }
+    sumAcross13(down, two, four, sum, w);
+}
+
 // The luma of RGB pixels.
 [[gnu::always_inline]] inline void lumaRow(const float *__restrict rgb, float *__restrict y, int n)
 {
@@ -302,22 +326,6 @@ template<typename T>
     const auto replicateRow = [replicateSlot](int r) { return replicateSlot[r]; };
     const float inv = 1.0f / float(kBoxTaps * kBoxTaps), e = f.eps;
     const float *ringRows[kBoxTaps];
-    // The sum over the 13 x 13 box around each pixel of row i of a ring:
-    // down the rows into `down` (summed anew every kRestart rows, otherwise
-    // moved on by the row that enters and the one that leaves), then across.
-    const auto boxSum = [&](const float *plane, int i, float *down, float *sum) {
-        float *inner = down + kBoxRadius;
-        if (i % kRestart == 0) {
-            for (int k = 0; k < kBoxTaps; ++k)
-                ringRows[k] = plane + size_t(reflectRow(i + k - kBoxRadius)) * w;
-            sumRows<kBoxTaps>(ringRows, inner, w);
-        } else {
-            slideRows(inner, plane + size_t(reflectRow(i + kBoxRadius)) * w,
-                      plane + size_t(reflectRow(i - kBoxRadius - 1)) * w, w);
-        }
-        padMirrored(down, kBoxRadius, rows.reflectBox);
-        sumAcross13(down, two, four, sum, w);
-    };
 
     for (int t = 0; t < h + kBaseDelay; ++t) {
         if (ctx && (t & 63) == 63)
@@ -360,16 +368,16 @@ template<typename T>
         // The guided smoothing's coefficients from the mean and the mean
         // square of `sharp` over 13 x 13 pixels.
         if (const int i = t - kMeanDelay; i >= 0 && i < h) {
-            boxSum(sharp, i, downSharp, sumA);
-            boxSum(sharpSq, i, downSharpSq, sumB);
+            boxSum(sharp, i, w, reflectSlot, rows.reflectBox.data(), downSharp, two, four, sumA);
+            boxSum(sharpSq, i, w, reflectSlot, rows.reflectBox.data(), downSharpSq, two, four, sumB);
             const size_t slot = size_t(i % kRing) * w;
             coefficientsRow(sumA, sumB, inv, e, coefA + slot, coefB + slot, w);
         }
         // The smoothing itself from the coefficients' means, and the change
         // of the luma (y2 - y) added to every channel.
         if (const int i = t - kBaseDelay; i >= 0) {
-            boxSum(coefA, i, downA, sumA);
-            boxSum(coefB, i, downB, sumB);
+            boxSum(coefA, i, w, reflectSlot, rows.reflectBox.data(), downA, two, four, sumA);
+            boxSum(coefB, i, w, reflectSlot, rows.reflectBox.data(), downB, two, four, sumB);
             const size_t slot = size_t(i % kRing) * w;
             addDetailRow(sumA, sumB, inv, sharp + slot, kept + slot, f.detail, out.ptr<float>(i), w);
         }
