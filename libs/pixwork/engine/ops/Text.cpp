@@ -139,6 +139,29 @@ template<int N>
     }
 }
 
+// combineRows for two rows at once: dst0 from rows[0..N), dst1 from
+// rows[1..N], each with the same operations in the same order as alone.
+template<int N>
+[[gnu::always_inline]] inline void combineRowPair(const float *const *rowsIn, const float *taps, float *__restrict dst0,
+                                                  float *__restrict dst1, int n)
+{
+    const float *r[N + 1];
+    float k[N];
+    for (int t = 0; t <= N; ++t)
+        r[t] = rowsIn[t];
+    for (int t = 0; t < N; ++t)
+        k[t] = taps[t];
+    for (int x = 0; x < n; ++x) {
+        float s0 = k[0] * r[0][x], s1 = k[0] * r[1][x];
+        for (int t = 1; t < N; ++t) {
+            s0 += k[t] * r[t][x];
+            s1 += k[t] * r[t + 1][x];
+        }
+        dst0[x] = s0;
+        dst1[x] = s1;
+    }
+}
+
 // dst[x] = sum of rows[0..N)[x].
 template<int N>
 [[gnu::always_inline]] inline void sumRows(const float *const *rowsIn, float *__restrict dst, int n)
@@ -355,10 +378,17 @@ template<typename T>
         // Down: the colour's round trip is the output so far; its luma is
         // `kept`, and `sharp` the luma after the unsharp mask.
         if (const int i = t - kDownDelay; i >= 0 && i < h) {
-            for (int k = 0; k < kRoundTaps; ++k)
-                ringRows[k] = across + size_t(replicateRow(i + k - roundHalf)) * w3;
+            // Two rows at a time, which share all but one of the rows they
+            // read: the odd row has its round trip already.
             float *po = out.ptr<float>(i);
-            combineRows<kRoundTaps>(ringRows, f.roundTrip, po, w3);
+            if (i % 2 == 0) {
+                for (int k = 0; k <= kRoundTaps; ++k)
+                    ringRows[k] = across + size_t(replicateRow(i + k - roundHalf)) * w3;
+                if (i + 1 < h)
+                    combineRowPair<kRoundTaps>(ringRows, f.roundTrip, po, out.ptr<float>(i + 1), w3);
+                else
+                    combineRows<kRoundTaps>(ringRows, f.roundTrip, po, w3);
+            }
             for (int k = 0; k < kBlurTaps; ++k)
                 ringRows[k] = blurAcross + size_t(reflectRow(i + k - blurHalf)) * w;
             combineRows<kBlurTaps>(ringRows, f.blurTrip, blurRow, w);
