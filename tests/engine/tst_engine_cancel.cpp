@@ -63,6 +63,10 @@ private slots:
         QTest::newRow("deconvolution")
             << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})}}
             << QSize(600, 400) << QRect(0, 0, 600, 400) << 120;
+        // Strips of the convolutions of a motion deconvolution.
+        QTest::newRow("motion deconvolution")
+            << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Sharpen Standard", {{"param2", 0.8}})}}
+            << QSize(600, 400) << QRect(0, 0, 600, 400) << 300;
         // One small tile, after the statistics of the whole image: 683 rows of
         // its small copy.
         QTest::newRow("whole-image statistics")
@@ -144,6 +148,58 @@ private slots:
         QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
     }
 
+    // A motion blur's convolution is made in strips of rows, each pixel the
+    // same whichever strip it falls in, and the picture cv::filter2D makes
+    // (to float rounding: it takes a kernel of 13 x 13 and more through the
+    // Fourier domain).
+    void stripCorrelationIsTheOnePassCorrelation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("angle");
+
+        QTest::newRow("short, level") << QSize(352, 352) << 3.0 << 0.0;
+        QTest::newRow("medium, steep, odd sides") << QSize(301, 97) << 9.0 << 1.2;
+        QTest::newRow("long, diagonal") << QSize(257, 200) << 13.0 << 0.78;
+        QTest::newRow("longer than the tile is high") << QSize(120, 9) << 15.0 << 2.5;
+        QTest::newRow("one strip and a row") << QSize(64, 33) << 11.0 << 0.3;
+    }
+
+    void stripCorrelationIsTheOnePassCorrelation()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, length);
+        QFETCH(double, angle);
+
+        cv::Mat src(size.height(), size.width(), CV_32F);
+        cv::randu(src, 0.0, 1.0);
+        // A line, anti-aliased, as a motion blur draws it; off-centre, so a
+        // kernel flipped or anchored wrong shows.
+        const int n = int(std::ceil(length)) | 1;
+        cv::Mat kernel = cv::Mat::zeros(n, n, CV_32F);
+        const cv::Point2d c(n / 2.0, n / 2.0), d(std::cos(angle) * length / 2.0, std::sin(angle) * length / 2.0);
+        cv::line(kernel, cv::Point(cvRound(c.x - d.x), cvRound(c.y - d.y)), cv::Point(cvRound(c.x), cvRound(c.y)),
+                 cv::Scalar(1.0), 1, cv::LINE_AA);
+        kernel /= cv::sum(kernel)[0];
+
+        cv::Mat strips, expected;
+        kernels::correlateInStrips(src, strips, kernel, nullptr);
+        cv::filter2D(src, expected, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        QCOMPARE(strips.size(), expected.size());
+        QVERIFY2(cv::norm(strips, expected, cv::NORM_INF) < 1e-6,
+                 qPrintable(QString::number(cv::norm(strips, expected, cv::NORM_INF))));
+        // Any band of rows made on its own, with as many rows around it as
+        // the kernel reaches (fewer at the image's edges), gives the same
+        // pixels to the bit.
+        for (const int y0 : {0, 5, size.height() / 2}) {
+            const int y1 = std::min(size.height(), y0 + 37);
+            const int top = std::max(0, y0 - n / 2), bottom = std::min(size.height(), y1 + n / 2);
+            cv::Mat band;
+            kernels::correlateInStrips(src.rowRange(top, bottom), band, kernel, nullptr);
+            QCOMPARE(cv::norm(band.rowRange(y0 - top, y1 - top), strips.rowRange(y0, y1), cv::NORM_INF), 0.0);
+        }
+    }
+
     // Face recovery looks at the cancel flag between the strips of a large
     // face's denoise, and stops at the look that sees the cancel.
     void largeFaceStopsBetweenStrips()
@@ -209,6 +265,10 @@ private slots:
         QTest::newRow("deconvolution")
             << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Lens Blur v2", {{"param2", 0.8}, {"isLens", true}})}}
             << 50;
+        // Each strip of 32 rows of both convolutions of every iteration of a
+        // motion deconvolution: 10 x 2 x 5 (without them, 42 in all).
+        QTest::newRow("motion deconvolution")
+            << QVariantMap {{"Sharpen", fixtures::filter("Sharpen", "Sharpen Standard", {{"param2", 0.8}})}} << 130;
         // Each strip of an upscale once more before it is written out.
         QTest::newRow("upscale") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
                                  << 2077;

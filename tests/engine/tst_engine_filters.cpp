@@ -101,6 +101,29 @@ cv::Mat textRefineAtTwiceTheSize(const cv::Mat &in, double s)
     return out;
 }
 
+// Text Refine at the tile's own size as separate whole-plane steps: the
+// colour and the luma through the round trip, the unsharp mask of the luma,
+// the detail over its guided smoothing by itself, the change of the luma
+// added to each channel. The operation does the same in one pass down the
+// tile, so the two differ by float rounding only.
+cv::Mat textRefineStepByStep(const cv::Mat &in, double s)
+{
+    const cv::Mat roundTrip = kernels::lanczosRoundTripKernel(), blurTrip = kernels::roundTripKernel(1.4);
+    cv::Mat luma, out, kept, blur, base;
+    lumaOf(in, luma);
+    cv::sepFilter2D(in, out, CV_32F, roundTrip, roundTrip, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+    lumaOf(out, kept);
+    cv::sepFilter2D(luma, blur, CV_32F, blurTrip, blurTrip, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    const cv::Mat sharp = kept + (1.0 + 2.0 * s) * (kept - blur);
+    guidedSmooth(sharp, base, 6, 0.05 * 0.05);
+    const cv::Mat d = sharp + 0.6 * s * (sharp - base) - kept;
+    cv::Mat d3;
+    cv::merge(std::vector<cv::Mat> {d, d, d}, d3);
+    out += d3;
+    clamp01(out);
+    return out;
+}
+
 } // namespace
 
 // What each enhancement does to pixels, through the request pipeline.
@@ -347,7 +370,7 @@ private slots:
         QCOMPARE(got.type(), CV_32FC3);
         QCOMPARE(got.size(), tile8.size());
         const double err = cv::norm(got, expected, cv::NORM_INF);
-        QVERIFY2(err < 2e-5, qPrintable(QString::number(err)));
+        QVERIFY2(err < 5e-6, qPrintable(QString::number(err)));
     }
 
     void bilateralFloatMatchesOpenCv_data()
@@ -394,7 +417,7 @@ private slots:
         bilateralFloat(src, got, diameter, sigmaColor, diameter / 2);
         QCOMPARE(got.type(), src.type());
         const double err = cv::norm(got, expected, cv::NORM_INF);
-        QVERIFY2(err < 2e-5, qPrintable(QString::number(err)));
+        QVERIFY2(err < 5e-6, qPrintable(QString::number(err)));
     }
 
     void sharpenOfEightBitInputMatchesFloatInput_data()
@@ -1018,6 +1041,52 @@ private slots:
                  qPrintable(QStringLiteral("largest difference %1, mean %2").arg(err).arg(mean)));
         // And it does refine: the strokes get crisper than the input.
         QVERIFY(strength == 0.0 || fixtures::acutance(out) > fixtures::acutance(in) * 1.2);
+    }
+
+    void textRefineIsItsStepsInOnePass_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("strength");
+        QTest::addColumn<bool>("vector");
+        for (const bool vector : {true, false}) {
+            const char *kind = vector ? "vector: " : "portable: ";
+            // Fewer rows or columns than every filter reads: mirrored and
+            // repeated borders on both sides at once.
+            QTest::addRow("%sone pixel", kind) << QSize(1, 1) << 0.5 << vector;
+            QTest::addRow("%sthree rows", kind) << QSize(41, 3) << 1.0 << vector;
+            QTest::addRow("%stwo columns", kind) << QSize(2, 37) << 0.5 << vector;
+            // More rows than the rings hold; then tiles of the chain, each
+            // with its margin.
+            QTest::addRow("%sone tile", kind) << QSize(97, 150) << 0.7 << vector;
+            QTest::addRow("%sseveral tiles", kind) << QSize(530, 300) << 0.3 << vector;
+        }
+    }
+    void textRefineIsItsStepsInOnePass()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, strength);
+        QFETCH(bool, vector);
+        setVectorKernelsEnabled(vector);
+        auto restore = qScopeGuard([] { setVectorKernelsEnabled(true); });
+        cv::Mat in(size.height(), size.width(), CV_32FC3);
+        cv::randu(in, 0.0, 1.0);
+        const cv::Mat out = runOne(in, "Text Recovery", "Text Refine", {{"param2_normal", strength}});
+        const cv::Mat expected = textRefineStepByStep(in, strength);
+        const double err = cv::norm(out, expected, cv::NORM_INF);
+        QVERIFY2(err < 5e-6, qPrintable(QStringLiteral("largest difference %1").arg(err)));
+    }
+
+    void textRefineOfEightBitInputIsItsFloatInput()
+    {
+        // The 8-bit entry reads the tile without a float copy: the picture
+        // must be the float entry's to the bit.
+        const cv::Mat in8 = fixtures::to8u(fixtures::noisy(fixtures::scene(530, 300), 0.03));
+        const QVariantMap params {{"param2_normal", 0.6}};
+        const cv::Mat out8 = runOne(in8, "Text Recovery", "Text Refine", params);
+        const cv::Mat outF = runOne(fixtures::toFloat(in8), "Text Recovery", "Text Refine", params);
+        QCOMPARE(out8.type(), CV_8UC3);
+        QCOMPARE(cv::norm(out8, fixtures::to8u(outF), cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(out8, in8, cv::NORM_INF) > 10);
     }
 
     void guidedSmoothIsTheGuidedFilterOfThePictureByItself_data()

@@ -585,6 +585,52 @@ void richardsonLucy(const cv::Mat &observed, cv::Mat &estimate, int iterations, 
 
 } // namespace
 
+void correlateInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kernel, const ProcessContext *ctx)
+{
+    CV_Assert(src.type() == CV_32FC1 && kernel.type() == CV_32FC1);
+    const int ax = kernel.cols / 2, ay = kernel.rows / 2;
+    // The taps that count, in the kernel's row order; every pixel sums them
+    // in that order, whichever strip it falls in.
+    struct Tap
+    {
+        int dy;
+        int dx;
+        float k;
+    };
+    std::vector<Tap> taps;
+    for (int i = 0; i < kernel.rows; ++i)
+        for (int j = 0; j < kernel.cols; ++j)
+            if (const float k = kernel.at<float>(i, j); k != 0.0f)
+                taps.push_back({i, j, k});
+    thread_local TileBuffer paddedBuffer;
+    cv::Mat &padded = paddedBuffer.get(cv::Size(src.cols + 2 * ax, src.rows + 2 * ay), CV_32F);
+    cv::copyMakeBorder(src, padded, ay, ay, ax, ax, cv::BORDER_REFLECT);
+    dst.create(src.size(), CV_32F);
+    if (taps.empty()) {
+        dst.setTo(0);
+        return;
+    }
+    constexpr int kStripRows = 32;
+    const int w = src.cols;
+    for (int y0 = 0; y0 < src.rows; y0 += kStripRows) {
+        if (ctx)
+            ctx->checkCancel();
+        for (int y = y0; y < std::min(src.rows, y0 + kStripRows); ++y) {
+            float *__restrict d = dst.ptr<float>(y);
+            const Tap &first = taps.front();
+            const float *s = padded.ptr<float>(y + first.dy) + first.dx;
+            for (int x = 0; x < w; ++x)
+                d[x] = first.k * s[x];
+            for (size_t t = 1; t < taps.size(); ++t) {
+                const float k = taps[t].k;
+                const float *__restrict p = padded.ptr<float>(y + taps[t].dy) + taps[t].dx;
+                for (int x = 0; x < w; ++x)
+                    d[x] += k * p[x];
+            }
+        }
+    }
+}
+
 void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
                     const ProcessContext *ctx)
 {
@@ -604,11 +650,19 @@ void richardsonLucyLuma(cv::Mat &rgb, const cv::Mat &psf, int iterations, double
     cv::flip(psf, flipped, -1);
     cv::Mat y, est;
     lumaOf(rgb, y);
-    richardsonLucy(
-        y, est, iterations, damping,
-        [&](const cv::Mat &s, cv::Mat &d) { cv::filter2D(s, d, CV_32F, psf, cv::Point(-1, -1), 0, cv::BORDER_REFLECT); },
-        [&](const cv::Mat &s, cv::Mat &d) { cv::filter2D(s, d, CV_32F, flipped, cv::Point(-1, -1), 0, cv::BORDER_REFLECT); },
-        ctx);
+    // A line (a motion blur) has few taps: summed directly, in strips with
+    // looks between them. A dense blur goes to OpenCV, which takes large
+    // ones through the Fourier domain.
+    const bool sparse = cv::countNonZero(psf) <= 2 * std::max(psf.rows, psf.cols) + 1;
+    const auto blurWith = [&](const cv::Mat &k) {
+        return [&k, sparse, ctx](const cv::Mat &s, cv::Mat &d) {
+            if (sparse)
+                kernels::correlateInStrips(s, d, k, ctx);
+            else
+                cv::filter2D(s, d, CV_32F, k, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        };
+    };
+    richardsonLucy(y, est, iterations, damping, blurWith(psf), blurWith(flipped), ctx);
     addLumaDelta(rgb, y, est);
 }
 

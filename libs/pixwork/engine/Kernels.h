@@ -58,9 +58,22 @@ void areaResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, const ProcessCo
 // with a look at the cancel flag before each strip (a large face takes long).
 void denoiseFaceInStrips(const cv::Mat &src8, cv::Mat &dst8, float h, const ProcessContext &ctx);
 
+// cv::filter2D(src, dst, CV_32F, kernel) with the kernel's centre as anchor
+// and mirrored borders (BORDER_REFLECT), single channel float, summed over
+// the kernel's non-zero taps only: fast for a line, slow for a dense kernel.
+// Rows are made in strips, with a look at the cancel flag before each; a
+// pixel's value does not depend on the strips.
+void correlateInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kernel, const ProcessContext *ctx);
+
 // Richardson-Lucy on the luma with a Gaussian blur of `sigma` as the PSF;
 // the result moves the luma by `amount` toward the estimate.
 void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
                     const ProcessContext *ctx);
+
+// One axis of a Lanczos-4 upscale by two and an area reduction by two, as
+// one 9-tap filter at the original size; and the 11-tap one with a Gaussian
+// of `sigma` (in the pixels of twice the size) in between.
+cv::Mat lanczosRoundTripKernel();
+cv::Mat roundTripKernel(double sigma);
 
 } // namespace pixwork::kernels
