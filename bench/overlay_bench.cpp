@@ -17,13 +17,18 @@
 // STROKES strokes (default 5) of MOVES pointer moves (default 150) over the
 // preview. Each move is delivered on its own and given time to draw its
 // frame; its GUI-thread time is everything the GUI thread handles from the
-// move to the next one (the move itself, bindings, polish and the wait while
-// the scene graph syncs, queued calls). After each release, the time until
-// the stroke's repaired preview is shown (the card's display list emptied by
-// the result of the stroke's edit); between strokes, the dust filter alone on
-// the whole photograph through the pipeline, as repair_bench times it.
-// Target: a pointer move <= 16 ms on the GUI thread (95th percentile).
-// Needs a display:
+// move to the next one (the move itself, bindings, polish, the sync with the
+// render thread, queued calls), printed whole, less the time it only waited
+// for the render thread to take the sync (behind a software renderer's frame,
+// or only woken late on a loaded machine), as the GUI thread's processor
+// time, and the sync alone (wall and the render thread's processor time).
+// Idle frames: frames drawn in 2 s while nothing happens. After each
+// release, the time until the engine works on the stroke and until the
+// stroke's repaired preview is shown (the card's display list emptied by the
+// result of the stroke's edit); between strokes, the dust filter alone on the
+// whole photograph through the pipeline, as repair_bench times it.
+// Target: a pointer move <= 16 ms on the GUI thread, waits for the render
+// thread left out (95th percentile). Needs a display:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/overlay_bench dust
 
@@ -61,6 +66,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
@@ -153,16 +160,30 @@ public:
         ++m_depth;
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
         m_busyNs += timer.nsecsElapsed();
+        m_cpuNs += threadCpuNs() - cpu;
         --m_depth;
         return handled;
     }
+    // Wall time inside the events, and the GUI thread's processor time in
+    // them (without the time it waited or was preempted).
     qint64 busyNs() const { return m_busyNs; }
+    qint64 cpuNs() const { return m_cpuNs; }
+
+    // Processor time of the calling thread.
+    static qint64 threadCpuNs()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
 
 private:
     int m_depth = 0;
     qint64 m_busyNs = 0;
+    qint64 m_cpuNs = 0;
 };
 
 double loadAverage()
@@ -259,10 +280,26 @@ int dustCard(int argc, char **argv)
     std::atomic<qint64> waitedNs {0};
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] { animated = clock.nsecsElapsed(); },
                      Qt::DirectConnection);
+    std::atomic<qint64> syncFrom {-1};
+    std::atomic<qint64> syncNs {0};
+    std::atomic<qint64> syncCpuFrom {0};
+    std::atomic<qint64> syncCpuNs {0};
     QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        const qint64 now = clock.nsecsElapsed();
         const qint64 from = animated.exchange(-1);
         if (from >= 0 && QThread::currentThread() != app.thread())
-            waitedNs += clock.nsecsElapsed() - from;
+            waitedNs += now - from;
+        syncFrom = now;
+        syncCpuFrom = TimedApplication::threadCpuNs();
+    }, Qt::DirectConnection);
+    // The sync itself: the items hand their content to the render thread
+    // (a painted item paints here) while the GUI thread is blocked.
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
+        const qint64 from = syncFrom.exchange(-1);
+        if (from >= 0) {
+            syncNs += clock.nsecsElapsed() - from;
+            syncCpuNs += TimedApplication::threadCpuNs() - syncCpuFrom;
+        }
     }, Qt::DirectConnection);
 
     const QString follows = QStringLiteral(
@@ -332,7 +369,7 @@ int dustCard(int argc, char **argv)
     std::printf("idle with the card open, 2 s: frames=%d\n", swapped - idleFrom);
     std::fflush(stdout);
 
-    std::vector<double> perMove, work, delivery, release, filterAlone;
+    std::vector<double> perMove, work, cpu, sync, syncCpu, delivery, release, requested, filterAlone;
     int strokeFrames = 0, lostFrames = 0;
     for (int s = 0; s < strokes; ++s) {
         waitUntil([&] { return evaluate(follows).toBool(); }, 120000);
@@ -348,7 +385,10 @@ int dustCard(int argc, char **argv)
         const int framesBefore = swapped;
         for (int i = 1; i < moves; ++i) {
             const qint64 busy = app.busyNs();
+            const qint64 busyCpu = app.cpuNs();
             const qint64 waited = waitedNs;
+            const qint64 synced = syncNs;
+            const qint64 syncedCpu = syncCpuNs;
             const int frames = swapped;
             send(QEvent::MouseMove, at(i), Qt::NoButton, Qt::LeftButton);
             delivery.push_back(double(app.busyNs() - busy) / 1e6);
@@ -357,13 +397,22 @@ int dustCard(int argc, char **argv)
             QCoreApplication::processEvents();
             perMove.push_back(double(app.busyNs() - busy) / 1e6);
             work.push_back(double(app.busyNs() - busy - (waitedNs - waited)) / 1e6);
+            cpu.push_back(double(app.cpuNs() - busyCpu) / 1e6);
+            sync.push_back(double(syncNs - synced) / 1e6);
+            syncCpu.push_back(double(syncCpuNs - syncedCpu) / 1e6);
         }
         strokeFrames += swapped - framesBefore;
         const int before = evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt();
         QElapsedTimer timer;
         timer.start();
         send(QEvent::MouseButtonRelease, at(moves - 1), Qt::LeftButton, Qt::NoButton);
+        // The engine starts on the stored stroke a moment after the release.
+        double started = -1;
         const bool repaired = waitUntil([&] {
+            if (started < 0 && evaluate(QStringLiteral("imageProcessor.processing"
+                                                       " && controlState.currentControls.changesCount > %1")
+                                            .arg(before)).toBool())
+                started = double(timer.nsecsElapsed()) / 1e6;
             return evaluate(QStringLiteral("controlState.currentDustStrokes.length === 0"
                                            " && controlState.currentControls.changesCount > %1 && %2")
                                 .arg(before).arg(follows)).toBool();
@@ -378,6 +427,7 @@ int dustCard(int argc, char **argv)
             return 1;
         }
         release.push_back(double(timer.nsecsElapsed()) / 1e6);
+        requested.push_back(started);
         // The peer, alternated with the strokes.
         QElapsedTimer alone;
         alone.start();
@@ -394,8 +444,12 @@ int dustCard(int argc, char **argv)
     std::snprintf(extra, sizeof extra, "target_p95_ms=16 %s", percentile(work, 0.95) <= 16 ? "ok" : "MISS");
     reportMs("  less render-thread waits", work, extra);
     reportMs("  the move event alone", delivery);
+    reportMs("  GUI-thread processor time", cpu);
+    reportMs("  scene graph sync", sync);
+    reportMs("  sync, processor time", syncCpu);
     std::snprintf(extra, sizeof extra, "strokes_stored=%d", stored);
     reportMs("release to repaired view", release, extra);
+    reportMs("  release to processing", requested);
     reportMs("dust filter, whole 24 MP", filterAlone);
     objects.reset();
     return 0;
