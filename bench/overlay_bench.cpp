@@ -371,6 +371,23 @@ int dustCard(int argc, char **argv)
 
     std::vector<double> perMove, work, cpu, sync, syncCpu, delivery, release, requested, filterAlone;
     int strokeFrames = 0, lostFrames = 0;
+    // Compositions of the mask overlays while the pointer moves: each one is
+    // a whole-mask tint on a worker, which a move should never need.
+    QList<TSelectionPreview *> overlays;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (auto *overlay = qobject_cast<TSelectionPreview *>(item))
+            overlays.append(overlay);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(window->contentItem());
+    const auto composedKeys = [&] {
+        QList<qint64> keys;
+        for (TSelectionPreview *overlay : overlays)
+            keys.append(overlay->composedMask().cacheKey() + (overlay->isComposing() ? 1 : 0));
+        return keys;
+    };
+    int compositions = 0;
     for (int s = 0; s < strokes; ++s) {
         waitUntil([&] { return evaluate(follows).toBool(); }, 120000);
         waitUntil([] { return false; }, 200);   // let late frames and timers pass
@@ -390,6 +407,7 @@ int dustCard(int argc, char **argv)
             const qint64 synced = syncNs;
             const qint64 syncedCpu = syncCpuNs;
             const int frames = swapped;
+            const QList<qint64> keys = composedKeys();
             send(QEvent::MouseMove, at(i), Qt::NoButton, Qt::LeftButton);
             delivery.push_back(double(app.busyNs() - busy) / 1e6);
             if (!waitUntil([&] { return swapped > frames; }, 3000))
@@ -398,6 +416,9 @@ int dustCard(int argc, char **argv)
             perMove.push_back(double(app.busyNs() - busy) / 1e6);
             work.push_back(double(app.busyNs() - busy - (waitedNs - waited)) / 1e6);
             cpu.push_back(double(app.cpuNs() - busyCpu) / 1e6);
+            const QList<qint64> after = composedKeys();
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                compositions += keys.at(k) != after.at(k);
             sync.push_back(double(syncNs - synced) / 1e6);
             syncCpu.push_back(double(syncCpuNs - syncedCpu) / 1e6);
         }
@@ -436,10 +457,11 @@ int dustCard(int argc, char **argv)
         filterAlone.push_back(double(alone.nsecsElapsed()) / 1e6);
     }
     const int stored = evaluate(QStringLiteral("controlState.currentControls['Dust Removal'].subjectSettings.strokes.length")).toInt();
-    char extra[200];
-    std::snprintf(extra, sizeof extra, "load=%.2f render_loop=%s frames_per_move=%.2f moves_without_frame=%d",
+    char extra[240];
+    std::snprintf(extra, sizeof extra,
+                  "load=%.2f render_loop=%s frames_per_move=%.2f moves_without_frame=%d overlay_compositions=%d (%lld overlays)",
                   loadAverage(), renderThread ? "threaded" : "gui-thread",
-                  double(strokeFrames) / double(perMove.size()), lostFrames);
+                  double(strokeFrames) / double(perMove.size()), lostFrames, compositions, (long long)overlays.size());
     reportMs("pointer move, GUI thread", perMove, extra);
     std::snprintf(extra, sizeof extra, "target_p95_ms=16 %s", percentile(work, 0.95) <= 16 ? "ok" : "MISS");
     reportMs("  less render-thread waits", work, extra);
