@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSvgRenderer>
 
 namespace {
@@ -56,27 +57,47 @@ void WAnimatedSVG::queueRender()
         update();
 }
 
+void WAnimatedSVG::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        updateTimer(value.window);
+    else if (change == ItemVisibleHasChanged)
+        updateTimer(window());
+}
+
+void WAnimatedSVG::updateTimer(const QQuickWindow *window)
+{
+    const bool play = m_renderer && m_framesPerSecond > 0 && window && isVisible();
+    if (play)
+        m_renderTimer.setInterval(1000 / m_framesPerSecond);
+    if (play == m_renderTimer.isActive())
+        return;
+    if (play) {
+        m_renderTimer.start();
+        // The frame of the moment, not the one it was hidden at.
+        update();
+    } else {
+        m_renderTimer.stop();
+    }
+    emit playingChanged();
+}
+
 void WAnimatedSVG::makeRenderer()
 {
     delete m_renderer;
     m_renderer = nullptr;
+    m_framesPerSecond = 0;
 
     // A themed drawing without its colour would render in the SVG default
     // (black); draw nothing until both properties are known.
-    if (m_svgText.isEmpty() || (m_svgText.contains(kColorToken) && m_color.isEmpty())) {
-        update();
-        return;
+    if (!m_svgText.isEmpty() && !(m_svgText.contains(kColorToken) && m_color.isEmpty())) {
+        QString text = m_svgText;
+        text.replace(kColorToken, m_color);
+        m_renderer = new QSvgRenderer(text.toUtf8(), this);
+        // A still drawing needs no repaint: a document reports a rate even so.
+        m_framesPerSecond = m_renderer->animated() ? m_renderer->framesPerSecond() : 0;
     }
-
-    QString text = m_svgText;
-    text.replace(kColorToken, m_color);
-    m_renderer = new QSvgRenderer(text.toUtf8(), this);
-
-    const int fps = m_renderer->framesPerSecond();
-    if (fps > 0) {
-        m_renderTimer.start(1000 / fps);
-    } else {
-        m_renderTimer.stop();
-        update();
-    }
+    updateTimer(window());
+    update();
 }

@@ -70,6 +70,37 @@ void tint(const cv::Mat &alpha, const QColor &color, QImage &target)
     cv::merge(channels, 4, wrap);
 }
 
+// Whether `a` and `b` hold the same values, images by identity: an image
+// variant has no equality of its own, and re-setting the same mask (as a
+// binding re-evaluated on another property's change does) must not compose
+// it again.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<ImageData>())
+        return ImageData::fromVariant(a).isSharedWith(ImageData::fromVariant(b));
+    if (a.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.size() != y.size())
+            return false;
+        for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j)
+            if (i.key() != j.key() || !sameValue(i.value(), j.value()))
+                return false;
+        return true;
+    }
+    if (a.metaType() == QMetaType::fromType<QVariantList>()) {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameValue(x.at(i), y.at(i)))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
 } // namespace
 
 // The composed mask as a texture under the overlay's image-to-item transform.
@@ -146,6 +177,8 @@ TSelectionPreview::~TSelectionPreview()
 
 void TSelectionPreview::setMaskTextures(const QVariantMap &t)
 {
+    if (sameValue(m_maskTextures, t))
+        return;
     m_maskTextures = t;
     emit changed();
     scheduleCompose();
@@ -153,6 +186,8 @@ void TSelectionPreview::setMaskTextures(const QVariantMap &t)
 
 void TSelectionPreview::setHoverMask(const QVariant &m)
 {
+    if (sameValue(m_hoverMask, m))
+        return;
     m_hoverMask = m;
     emit changed();
     scheduleCompose();

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +144,77 @@ private slots:
         QTest::qWait(100);
         const QImage second = render(item);
         QVERIFY(first != second);
+    }
+
+    // The repaint timer runs only for an animated drawing shown in a window:
+    // a repaint asked of a hidden item still has its window draw a frame.
+    void playsOnlyWhileShownInAWindow_data()
+    {
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("parentVisible");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("shown") << true << true << true << "#ff0000" << true << true;
+        QTest::newRow("hidden") << true << false << true << "#ff0000" << true << false;
+        QTest::newRow("under a hidden parent") << true << true << false << "#ff0000" << true << false;
+        QTest::newRow("outside a window") << false << true << true << "#ff0000" << true << false;
+        QTest::newRow("themed drawing without its colour") << true << true << true << "" << true << false;
+        QTest::newRow("still drawing") << true << true << true << "#ff0000" << false << false;
+    }
+
+    void playsOnlyWhileShownInAWindow()
+    {
+        QFETCH(bool, inWindow);
+        QFETCH(bool, visible);
+        QFETCH(bool, parentVisible);
+        QFETCH(QString, color);
+        QFETCH(bool, animated);
+        QFETCH(bool, playing);
+
+        QQuickWindow window;
+        QQuickItem parent(inWindow ? window.contentItem() : nullptr);
+        parent.setVisible(parentVisible);
+        WAnimatedSVG item(&parent);
+        item.setSize(QSizeF(16, 16));
+        item.setVisible(visible);
+        item.setSource(animated ? kLoaderUrl : writeSvg(QStringLiteral("still.svg"), kFixedSvg));
+        item.setColor(color);
+        QCOMPARE(item.isPlaying(), playing);
+    }
+
+    // Hiding, showing and leaving the window start and stop the timer, each
+    // change told once.
+    void followsVisibilityAndWindow()
+    {
+        QQuickWindow window;
+        QQuickItem parent(window.contentItem());
+        WAnimatedSVG item(&parent);
+        item.setSource(kLoaderUrl);
+        item.setColor(QStringLiteral("#ff0000"));
+        QSignalSpy spy(&item, &WAnimatedSVG::playingChanged);
+        QVERIFY(item.isPlaying());
+
+        parent.setVisible(false);
+        QVERIFY(!item.isPlaying());
+        item.setVisible(false);
+        parent.setVisible(true);
+        QVERIFY(!item.isPlaying());
+        item.setVisible(true);
+        QVERIFY(item.isPlaying());
+        QCOMPARE(spy.count(), 2);
+
+        // A new colour makes a new drawing; the timer goes on.
+        item.setColor(QStringLiteral("#0000ff"));
+        QVERIFY(item.isPlaying());
+        QCOMPARE(spy.count(), 2);
+
+        parent.setParentItem(nullptr);
+        QVERIFY(!item.isPlaying());
+        parent.setParentItem(window.contentItem());
+        QVERIFY(item.isPlaying());
+        QCOMPARE(spy.count(), 4);
     }
 };
 

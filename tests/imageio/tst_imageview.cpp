@@ -39,6 +39,8 @@ private slots:
     void hoveredSuperpixelIsOutlined();
     void featheringSoftensTheEdge_data();
     void featheringSoftensTheEdge();
+    void sameMaskIsNotComposedAgain_data();
+    void sameMaskIsNotComposedAgain();
 };
 
 void TestImageView::initTestCase()
@@ -522,6 +524,47 @@ void TestImageView::featheringSoftensTheEdge()
     QVERIFY2(edge >= minEdge && edge <= maxEdge, qPrintable(QString::number(edge)));
     QCOMPARE(qAlpha(composed.pixel(20, 100)), deepInside);
     QCOMPARE(qAlpha(composed.pixel(180, 100)), 0);
+}
+
+// A binding that reads another overlay's properties is re-evaluated on every
+// change of that overlay (a pointer move): handing over the same mask and
+// hover mask again, as a new map around the same images, composes nothing;
+// another image does.
+void TestImageView::sameMaskIsNotComposedAgain_data()
+{
+    QTest::addColumn<bool>("newMask");
+    QTest::addColumn<bool>("newHover");
+    QTest::addColumn<bool>("composes");
+    QTest::newRow("same mask and hover") << false << false << false;
+    QTest::newRow("another mask image") << true << false << true;
+    QTest::newRow("another hover image") << false << true << true;
+}
+
+void TestImageView::sameMaskIsNotComposedAgain()
+{
+    QFETCH(bool, newMask);
+    QFETCH(bool, newHover);
+    QFETCH(bool, composes);
+    QQuickWindow window;
+    window.resize(100, 100);
+    TSelectionPreview overlay(window.contentItem());
+    overlay.setSize(QSizeF(100, 100));
+    overlay.setImageSize(QSize(200, 200));
+    const QVariant mask = leftHalfMask(200);
+    const QVariant hover = leftHalfMask(200);
+    overlay.setMaskTextures({{"mask", mask}, {"maskid", "a"}, {"brushTextures", QVariantMap {{"a", mask}}}});
+    overlay.setHoverMask(hover);
+    QTRY_VERIFY(!overlay.isComposing());
+    const qint64 composed = overlay.composedMask().cacheKey();
+
+    QSignalSpy changed(&overlay, &TSelectionPreview::changed);
+    const QVariant nextMask = newMask ? leftHalfMask(200) : mask;
+    overlay.setMaskTextures({{"mask", nextMask}, {"maskid", "a"}, {"brushTextures", QVariantMap {{"a", nextMask}}}});
+    overlay.setHoverMask(newHover ? leftHalfMask(200) : hover);
+    QCOMPARE(overlay.isComposing(), composes);
+    QCOMPARE(changed.isEmpty(), !composes);
+    QTRY_VERIFY(!overlay.isComposing());
+    QCOMPARE(overlay.composedMask().cacheKey() != composed, composes);
 }
 
 QTEST_MAIN(TestImageView)
