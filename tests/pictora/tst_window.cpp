@@ -5026,6 +5026,37 @@ private slots:
         }
     }
 
+    // A batch builds no stack entries: the stack empties when the batch
+    // starts, stays empty while its images come and go behind the export
+    // panel, and shows the current image's filters again once the panel
+    // closes.
+    void exportBuildsNoStackEntries()
+    {
+        openForExport({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        QObject *stack = object(QStringLiteral("filtersAccordian"));
+        QVERIFY(stack);
+        int shownDuringBatch = 0;
+        bool batch = false;
+        Recorder recorder([&] {
+            if (batch)
+                shownDuringBatch = qMax(shownDuringBatch, stack->property("count").toInt());
+        });
+        connect(stack, SIGNAL(countChanged()), &recorder, SLOT(record()));
+        startExportOf(QStringLiteral("[0, 1]"), false);
+        batch = true;
+        recorder.record();
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 90000);
+        recorder.record();
+        batch = false;
+        QCOMPARE(shownDuringBatch, 0);
+        evaluate(QStringLiteral("saveDialog.hide(false)"));
+        QTRY_COMPARE(stack->property("count").toInt(), 1);
+        for (const char *name : {"/a-vorne-denoise.jpg", "/b-vorne-denoise.jpg"}) {
+            QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
+            QFile::remove(photos() + QLatin1String(name));
+        }
+    }
+
     // ---- The developer console, the tutorial modal, the support hook and
     // the face selection through the window ----
 private slots:
