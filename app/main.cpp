@@ -25,6 +25,7 @@
 #include "PixelThreads.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
+#include "StallProbe.h"
 #include "Startup.h"
 #include "TIntegrations.h"
 #include "TIntercom.h"
@@ -188,7 +189,15 @@ int main(int argc, char **argv)
     engine.load(mainDocument);
     qInfo() << "QML engine loaded";
 
+    // The GUI thread's heartbeat, only when asked for (benchmarks).
+    std::unique_ptr<StallProbe> stallProbe;
+    if (const int threshold = StallProbe::thresholdFromEnvironment(); threshold > 0) {
+        stallProbe = std::make_unique<StallProbe>(threshold);
+        stallProbe->start();
+    }
+
     const int exitCode = QApplication::exec();
+    stallProbe.reset();
 
     writeCleanExitMarker(logDirectory);
     integrations.cleanup();

@@ -130,6 +130,20 @@ ApplicationWindow {
             mainSettings.imagesUsedForPresets = learned.imagesUsedForPresets
         }
 
+        // The record written for a batch's rows and status. While a batch
+        // renders, the changes of the image under way (its load, analysis
+        // and filters) write nothing: a resumed batch renders that image
+        // again, and a row that ends writes them with its status.
+        property bool batchWrite: false
+        // Session records written since the window started.
+        property int sessionWrites: 0
+
+        function writeBatchState() {
+            batchWrite = true
+            saveStateToFile()
+            batchWrite = false
+        }
+
         // The counts over the open images that the export event reports.
         function getExportData(): var {
             const datas = []
@@ -144,10 +158,15 @@ ApplicationWindow {
         // Writes the whole session record now. Callers schedule it with
         // Qt.callLater, so a turn's changes write the file once.
         function saveStateToFile() {
+            // While a batch renders, only the batch's own changes write the
+            // record (see writeBatchState).
+            if (imageExporter.status === ImageExporter.Status.Processing && !batchWrite)
+                return
             if (!SessionRecord.shouldSaveSession(_private.samplesOpen, _state.isPluginMode,
                                                  crashRecoveryPrompt.visible, mainSettings.recoverFromCrashes,
                                                  mainSettings.exitBehavior))
                 return
+            sessionWrites += 1
             const images = loadedImages
             const session = {
                 "currentIndex": currentIndex,
@@ -817,8 +836,8 @@ ApplicationWindow {
                 alert.call(platformUtils)
         }
 
-        onStateUpdated: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
-        onIsExportingChanged: Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+        onStateUpdated: Qt.callLater(controlState.writeBatchState) // qmllint disable type
+        onIsExportingChanged: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
                                                                                     oiioAttributes)
         onProcessorProcFull: imageProcessor.procFull()
@@ -891,7 +910,7 @@ ApplicationWindow {
                     toaster.queue(ExportQueue.finishedToast(exportedImages))
                 }
             }
-            Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+            Qt.callLater(controlState.writeBatchState) // qmllint disable type
         }
     }
 

@@ -19,10 +19,13 @@
 # each pair turning from run to run. Every wait is bounded: a run that does
 # not start or finish in time stops the benchmark with a message.
 #
-# Reports each run (seconds, peak resident memory, load average), then per
-# format the medians with their ranges, images per second and the median
-# ratio window / command line (target 1.2 or less). A figure is void, and
-# says so, unless every run's two sets of outputs have equal sizes and
+# Reports each run (seconds, peak resident memory, load average, the
+# window's longest GUI-thread stall during the batch from its stall probe,
+# session writes per image), then per format the medians with their ranges,
+# images per second, the median ratio window / command line (target 1.2 or
+# less) and the longest stall (target 100 ms). Both stores choose "All" for
+# Vureruviz's selections, so that the two sides select alike. A figure is
+# void, and says so, unless every run's two sets of outputs have equal sizes and
 # differ by at most one level (of 255) in mean absolute difference.
 set -euo pipefail
 
@@ -107,6 +110,10 @@ seed_store() {
     {
         printf '[General]\nhasMigrated=true\nquentaDialogShown=true\nautopilotTogglePromptShown=true\n'
         printf 'autopilotRecommendFilters=true\nautopilotUpscalingType=none\nexitBehavior=always\n'
+        # A fixed selection for Sharpen and White Balance: under "Auto" the
+        # window's choice follows when the subject decision arrives, which
+        # makes its outputs differ from the command line's.
+        printf 'autopilotSubjectType=All\n'
         printf 'saveFolderValue=%s\noutputFolderList=%s\n' "$2" "$(output_folder_list "$2")"
         if [ "$1" = tiff ]; then
             printf 'saveImageFormat=tiff\nsaveTiffCompression=zip\nsaveTiffBitDepth=16\n'
@@ -139,6 +146,32 @@ print(f"{(when(last) - when(first)).total_seconds():.2f}")' "$1" "$2"
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
+# The window's log within its batch: the longest GUI-thread stall, the
+# stalls over 100 ms and the session writes per image ("longest over100
+# writes"). The program logs a stall of
+# 50 ms or more with VORNE_STALL_PROBE=50.
+batch_digest() {
+    find "$work/home" -name '*.vnlog' -print0 | xargs -0 -r cat | python3 -c '
+import re, sys
+count = int(sys.argv[1])
+inside = False
+longest = over = writes = 0
+for line in sys.stdin:
+    if "[EXPORT] Starting export with index" in line:
+        inside = True
+    if not inside:
+        continue
+    m = re.search(r"\[STALL\] GUI thread held for (\d+) ms", line)
+    if m:
+        longest = max(longest, int(m.group(1)))
+        over += int(m.group(1)) > 100
+    writes += "Session files log written." in line
+    if "[EXPORT] All images exported" in line:
+        break
+print(longest, over, f"{writes / count:.1f}")' "$count"
+}
+
+
 # The current home's log files, kept as logs/NAME.vnlog.
 keep_log() {
     find "$work/home" -name '*.vnlog' -print0 | xargs -0 -r cat >"$work/logs/$1.vnlog"
@@ -150,13 +183,13 @@ run_window() {
     seed_store "$format" "$work/win"
     rm -rf "$work/win"; mkdir -p "$work/win"
     local before; before="$(load)"
-    private_home QT_QPA_PLATFORM=xcb VORNE_BYPASS_CRASHPAD=1 VORNE_INTERCOM_NAME="export-bench-$$" \
+    private_home QT_QPA_PLATFORM=xcb VORNE_BYPASS_CRASHPAD=1 VORNE_INTERCOM_NAME="export-bench-$$" VORNE_STALL_PROBE=50 \
         xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --window "$app" "$count" "${photos[@]}" >&2 \
         || { echo "window run failed; its output ends:" >&2; tail -n 30 "$work/home/run.log" >&2; exit 1; }
     keep_log "$format-$2-window"
     code="$(cat "$work/home/exit.code")"
     [ "$code" = 0 ] || echo "window run $format $2: the program ended with $code after SIGTERM" >&2
-    echo "$(span "[EXPORT] Starting export with index" "[EXPORT] All images exported") $(cat "$work/home/peak.kb") $before"
+    echo "$(span "[EXPORT] Starting export with index" "[EXPORT] All images exported") $(cat "$work/home/peak.kb") $before $(batch_digest)"
 }
 
 run_cli() {
@@ -205,12 +238,13 @@ for format in $formats; do
             c="$(run_cli "$format" "$run")"; w="$(run_window "$format" "$run")"
         fi
         check="$(compare_outputs)"
-        read -r ws wkb wload <<<"$w"
+        read -r ws wkb wload stall over writes <<<"$w"
         read -r cs ckb cload <<<"$c"
-        echo "$format run $run: window $ws s (peak $((wkb / 1024)) MB, load $wload)," \
+        echo "$format run $run: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall $stall ms," \
+            "$over stalls over 100 ms, $writes session writes per image)," \
             "command line $cs s (peak $((ckb / 1024)) MB, load $cload), ratio" \
             "$(python3 -c "print('%.2f' % ($ws / $cs))"), outputs: $check"
-        echo "$format $ws $wkb $cs $ckb $check" >>"$summary"
+        echo "$format $ws $wkb $cs $ckb $stall $check" >>"$summary"
     done
 done
 
@@ -219,8 +253,8 @@ import statistics, sys
 count = int(sys.argv[1])
 rows = {}
 for line in open(sys.argv[2]):
-    fmt, ws, wkb, cs, ckb, check = line.split(maxsplit=5)
-    rows.setdefault(fmt, []).append((float(ws), int(wkb), float(cs), int(ckb), check.strip()))
+    fmt, ws, wkb, cs, ckb, stall, check = line.split(maxsplit=6)
+    rows.setdefault(fmt, []).append((float(ws), int(wkb), float(cs), int(ckb), check.strip(), int(stall)))
 for fmt, runs in rows.items():
     w = [r[0] for r in runs]; c = [r[2] for r in runs]
     ratios = [r[0] / r[2] for r in runs]
@@ -236,5 +270,8 @@ for fmt, runs in rows.items():
     else:
         print(f"{fmt}: outputs of equal sizes, largest mean absolute difference "
               f"{max(float(r[4]) for r in runs):.3f} levels")
-print("GUI-thread stalls: not measured (the program has no frame-time probe)")
+    stalls = [r[5] for r in runs]
+    print(f"{fmt}: longest GUI-thread stall during the batch {statistics.median(stalls)} ms median "
+          f"({min(stalls)}-{max(stalls)}), target 100 ms or less")
+print("Both stores hold autopilotSubjectType=All, so that the two sides choose the same selections.")
 EOF

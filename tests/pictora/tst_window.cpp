@@ -5051,6 +5051,87 @@ private slots:
         }
     }
 
+    // A batch builds no stack entries: the stack empties when the batch
+    // starts, stays empty while its images come and go behind the export
+    // panel, and shows the current image's filters again once the panel
+    // closes.
+    void exportBuildsNoStackEntries()
+    {
+        openForExport({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        QObject *stack = object(QStringLiteral("filtersAccordian"));
+        QVERIFY(stack);
+        int shownDuringBatch = 0;
+        bool batch = false;
+        Recorder recorder([&] {
+            if (batch)
+                shownDuringBatch = qMax(shownDuringBatch, stack->property("count").toInt());
+        });
+        connect(stack, SIGNAL(countChanged()), &recorder, SLOT(record()));
+        startExportOf(QStringLiteral("[0, 1]"), false);
+        batch = true;
+        recorder.record();
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 90000);
+        recorder.record();
+        batch = false;
+        QCOMPARE(shownDuringBatch, 0);
+        evaluate(QStringLiteral("saveDialog.hide(false)"));
+        QTRY_COMPARE(stack->property("count").toInt(), 1);
+        for (const char *name : {"/a-vorne-denoise.jpg", "/b-vorne-denoise.jpg"}) {
+            QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
+            QFile::remove(photos() + QLatin1String(name));
+        }
+    }
+
+    // While a batch renders, the session record is written for its rows
+    // (a row handed on with the next one started, a row written), not for
+    // each change of the image under way: at most two writes per image.
+    // The record of the last row written holds every row complete.
+    void exportWritesTheSessionPerRow()
+    {
+        const QStringList names = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                                   QStringLiteral("d.jpg"), QStringLiteral("e.jpg"), QStringLiteral("f.jpg")};
+        for (const QString &name : names.mid(3))
+            QVERIFY(QFile::copy(photos() + QStringLiteral("/a.jpg"), photos() + u'/' + name));
+        openForExport(names);
+        QObject *exporter = object(QStringLiteral("imageExporter"));
+        QObject *controls = object(QStringLiteral("controlState"));
+        int atStart = -1;
+        int atEnd = -1;
+        Recorder recorder([&] {
+            const int status = exporter->property("status").toInt();
+            const int writes = controls->property("sessionWrites").toInt();
+            if (status == 0 && atStart < 0)
+                atStart = writes;
+            if (status == 3 && atEnd < 0)
+                atEnd = writes;
+        });
+        connect(exporter, SIGNAL(statusChanged()), &recorder, SLOT(record()));
+        startExportOf(QStringLiteral("[0, 1, 2, 3, 4, 5]"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(exporter->property("status").toInt(), 3, 90000);
+        QVERIFY(atStart >= 0);
+        QVERIFY(atEnd > atStart);
+        // One more for a row that waited for a free writer.
+        QVERIFY2(atEnd - atStart <= 2 * 6 + 1, qPrintable(QString::number(atEnd - atStart)));
+        // The batch's end is written in a turn after it.
+        const auto statuses = [this] {
+            QStringList found;
+            const QJsonArray rows = sessionRecord().value(QStringLiteral("exportState")).toObject()
+                                        .value(QStringLiteral("model")).toArray();
+            for (const QJsonValue &row : rows)
+                found.append(row.toObject().value(QStringLiteral("status")).toString());
+            return found;
+        };
+        QTRY_COMPARE(statuses(), QStringList(6, QStringLiteral("Complete")));
+        for (const QString &name : names) {
+            const QString output = photos() + u'/' + name.chopped(4) + QStringLiteral("-vorne-denoise.jpg");
+            QVERIFY2(QFileInfo::exists(output), qPrintable(output));
+            QFile::remove(output);
+        }
+        for (const QString &name : names.mid(3))
+            QFile::remove(photos() + u'/' + name);
+        QFile::remove(sessionFile());
+    }
+
     // ---- The developer console, the tutorial modal, the support hook and
     // the face selection through the window ----
 private slots:

@@ -182,9 +182,11 @@ Item {
 
         // The rows are part of the session only while a batch runs; outside
         // one a write would only repeat the session, or, at start-up, replace
-        // the stored one before it is restored.
+        // the stored one before it is restored. While the batch renders,
+        // the exporter writes the rows with every status it gives them: a
+        // name or estimate following the image under way writes nothing.
         function stateUpdated() {
-            if (_top.imageExporter.isExporting)
+            if (_top.imageExporter.isExporting && _top.imageExporter.status !== ImageExporter.Status.Processing)
                 _top.imageExporter.stateUpdated()
         }
 

@@ -216,8 +216,15 @@ Item {
         }
 
         // The stack's rows from the filter order, rebuilt only when the
-        // displayed order differs.
+        // displayed order differs. While a batch export runs the stack
+        // stays empty: every image of the batch would build its entries
+        // anew behind the export panel, on the GUI thread, while its render
+        // waits. The batch's end builds the current image's.
         function rebuildDisplayList() {
+            if (_top.imageProcessor && _top.imageProcessor.exporting === true) {
+                enhancementsModel.clear()
+                return
+            }
             const order = _top.controlState.filterOrder
             const shown = []
             for (let i = 0; i < enhancementsModel.count; ++i)
@@ -1040,6 +1047,10 @@ Item {
     Connections {
         target: _top.imageProcessor
         ignoreUnknownSignals: true
+
+        function onExportingChanged() {
+            _private.rebuildDisplayList()
+        }
 
         function onAutoProblemsUpdated(uid: string, report: var) {
             const input = _top.imageProcessor.inputImage

@@ -385,6 +385,27 @@ Item {
             compare(row(0).fileSizeError, "")
         }
 
+        // Row changes ask for a session write only while a batch is paused
+        // or finished: outside a batch there is nothing to keep, and while
+        // it renders the exporter writes the rows with their statuses.
+        function test_rowChangesAskForSessionWrites_data() {
+            return [
+                { tag: "no batch", status: 1, writes: false },
+                { tag: "rendering", status: 0, writes: false },
+                { tag: "paused", status: 2, writes: true },
+                { tag: "finished", status: 3, writes: true },
+            ]
+        }
+
+        function test_rowChangesAskForSessionWrites(data) {
+            const paths = makeDialog(["w.jpg"])
+            exporter.status = data.status
+            const before = exporter.stateUpdates
+            dialog.fileSizeEstimateError(paths[0], "no space")
+            dialog.setActualFileSize(0, 1234)
+            compare(exporter.stateUpdates > before, data.writes)
+        }
+
         function test_autoClose_data() {
             return [
                 { tag: "auto-close closes complete rows", auto: true, close: true, left: ["k1.jpg", "k3.jpg"] },
