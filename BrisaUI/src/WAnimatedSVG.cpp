@@ -11,6 +11,8 @@ const QString kColorToken = QStringLiteral("$color");
 WAnimatedSVG::WAnimatedSVG(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
+    // A child, so that the timer is found among the item's objects.
+    m_renderTimer.setParent(this);
     connect(&m_renderTimer, &QTimer::timeout, this, &WAnimatedSVG::queueRender);
 }
 
@@ -71,12 +73,29 @@ void WAnimatedSVG::makeRenderer()
     QString text = m_svgText;
     text.replace(kColorToken, m_color);
     m_renderer = new QSvgRenderer(text.toUtf8(), this);
+    followVisibility();
+    update();
+}
 
-    const int fps = m_renderer->framesPerSecond();
-    if (fps > 0) {
-        m_renderTimer.start(1000 / fps);
+// An animated drawing repaints at its own rate while shown; the animation's
+// clock is the renderer's, so a spinner shown again continues in step.
+void WAnimatedSVG::followVisibility()
+{
+    const int fps = m_renderer && m_renderer->animated() ? m_renderer->framesPerSecond() : 0;
+    if (fps > 0 && isVisible()) {
+        if (!m_renderTimer.isActive() || m_renderTimer.interval() != 1000 / fps)
+            m_renderTimer.start(1000 / fps);
     } else {
         m_renderTimer.stop();
-        update();
+    }
+}
+
+void WAnimatedSVG::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged) {
+        followVisibility();
+        if (isVisible())
+            update();
     }
 }

@@ -11,7 +11,9 @@ class QSvgRenderer;
 // animations play. Every "$color" token of the document is replaced by
 // `color` before it is parsed, so one drawing serves every theme.
 // A timer-driven raster repaint keeps a busy indicator cheap on the GPU,
-// unlike a per-frame scene-graph animation.
+// unlike a per-frame scene-graph animation. The timer runs only while the
+// item is shown: hidden spinners (every combo box holds one) never wake the
+// GUI thread.
 class WAnimatedSVG : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -31,6 +33,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 signals:
     void sourceChanged();
     void colorChanged();
@@ -40,6 +45,7 @@ private slots:
 
 private:
     void makeRenderer();
+    void followVisibility();
 
     QSvgRenderer *m_renderer = nullptr;
     QTimer m_renderTimer;

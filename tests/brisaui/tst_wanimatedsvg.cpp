@@ -143,6 +143,32 @@ private slots:
         const QImage second = render(item);
         QVERIFY(first != second);
     }
+
+    // The repaint timer runs only while the item is shown, also when the
+    // item is hidden through its parent, and a drawing without animation
+    // never starts it.
+    void repaintTimerFollowsVisibility()
+    {
+        QQuickItem parent;
+        WAnimatedSVG item(&parent);
+        auto *timer = item.findChild<QTimer *>();
+        QVERIFY(timer);
+        item.setVisible(false);
+        item.setSource(kLoaderUrl);
+        item.setColor(QStringLiteral("#ff0000"));
+        QVERIFY(!timer->isActive());
+        item.setVisible(true);
+        QVERIFY(timer->isActive());
+        parent.setVisible(false);
+        QVERIFY(!timer->isActive());
+        parent.setVisible(true);
+        QVERIFY(timer->isActive());
+
+        WAnimatedSVG still;
+        still.setSource(writeSvg(QStringLiteral("still.svg"), kFixedSvg));
+        QVERIFY(still.isVisible());
+        QVERIFY(!still.findChild<QTimer *>()->isActive());
+    }
 };
 
 QTEST_MAIN(TestWAnimatedSVG)
