@@ -9,8 +9,8 @@
 //
 // Prints "stack_add_filter min_s=<s> median_s=<s> max_s=<s> entries=<n>
 // controls=<n> load=<1 min load average>" (entries and controls as the list
-// has made them: rows beyond its cache are not made) and the part spent in the
-// call; with STACK_BENCH_CONTROLS=1 also the time to create each control type
+// has made them: rows beyond its cache are not made), the part spent in the
+// call and the GUI thread's processor time over the same span; with STACK_BENCH_CONTROLS=1 also the time to create each control type
 // 13 times on its own, under the panel, to see which one costs most, and with
 // STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
 // controller's map properties. The target is 300 ms or less for the rebuild.
@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -47,6 +48,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(pictoraPlugin)
 Q_IMPORT_QML_PLUGIN(BrisaUIPlugin)
@@ -73,17 +76,30 @@ QString writePhoto(const QString &path)
     return path;
 }
 
-// Turns the event loop until `done` holds; false after 120 s.
+// Turns the event loop until `done` holds, looking again every 2 ms without
+// spinning (the GUI thread's processor time is the window's own work);
+// false after 120 s.
 bool waitUntil(const std::function<bool()> &done)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
         if (timer.elapsed() > 120000)
             return false;
     }
     return true;
+}
+
+// Processor time of the calling thread (the GUI thread here), in seconds:
+// less at the mercy of the machine's other work than the wall time.
+double threadCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double loadAverage()
@@ -167,12 +183,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> add, call;
+    std::vector<double> add, call, cpu;
     int shownEntries = 0;
     int shownControls = 0;
     for (int i = 0; i < runs; ++i) {
         waitUntil(quiet);
         const int framesBefore = swapped;
+        const double cpuBefore = threadCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         const QString added = evaluateIn(list, QStringLiteral("_state.addFilterToHistory(\"Denoise\")")).toString();
@@ -186,6 +203,7 @@ int main(int argc, char **argv)
             return 1;
         }
         add.push_back(seconds);
+        cpu.push_back(threadCpuSeconds() - cpuBefore);
         shownEntries = entries();
         shownControls = 0;
         for (int row = 0; row < shownEntries; ++row) {
@@ -198,11 +216,14 @@ int main(int argc, char **argv)
     }
     std::sort(add.begin(), add.end());
     std::sort(call.begin(), call.end());
+    std::sort(cpu.begin(), cpu.end());
     std::printf("stack_add_filter   min_s=%.3f median_s=%.3f max_s=%.3f entries=%d controls=%d load=%.2f\n", add.front(),
                 median(add), add.back(), shownEntries, shownControls, loadAverage());
     // The part spent inside the call itself (the model's rows and the
     // entries the list makes at once).
     std::printf("stack_add_call     min_s=%.3f median_s=%.3f max_s=%.3f\n", call.front(), median(call), call.back());
+    // The GUI thread's processor time from the call to the frame.
+    std::printf("stack_add_gui_cpu  min_s=%.3f median_s=%.3f max_s=%.3f\n", cpu.front(), median(cpu), cpu.back());
     std::fflush(stdout);
 
     if (qEnvironmentVariableIntValue("STACK_BENCH_PROBE") == 1) {

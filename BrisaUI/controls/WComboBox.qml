@@ -102,6 +102,11 @@ ComboBox {
         function valueAt(index: int): var {
             return _top.valueAt(index)
         }
+
+        function makeSpinner() {
+            if (_top.busy && !_spinnerSlot.spinner)
+                _spinnerSlot.spinner = _spinner.createObject(_spinnerSlot) as Item
+        }
     }
 
     Keys.onPressed: function(event) {
@@ -161,6 +166,16 @@ ComboBox {
 
     contentItem: _content
 
+    Component {
+        id: _spinner
+        WBusySpinner {
+            running: true
+        }
+    }
+
+    onBusyChanged: _private.makeSpinner()
+    Component.onCompleted: _private.makeSpinner()
+
     // Declared outside the deferred contentItem so callers can reach its
     // labels through the aliases.
     Item {
@@ -173,9 +188,15 @@ ComboBox {
             height: parent.height
             spacing: _top.spacing
 
-            WBusySpinner {
-                running: true
+            // The spinner's place; the spinner is made the first time the box
+            // is busy, as it reads and parses its drawing.
+            Item {
+                id: _spinnerSlot
+                objectName: "busySpinner"
+                property Item spinner: null
                 visible: _top.busy
+                implicitWidth: 10
+                implicitHeight: 10
             }
             WIconImage {
                 id: _icon

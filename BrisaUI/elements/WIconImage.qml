@@ -10,7 +10,9 @@ Image {
     property color color: BrisaStyle.color.lightGray
 
     fillMode: Image.PreserveAspectFit
-    layer.enabled: true
+    // The tint is made only while the icon is shown: the many icons of
+    // hidden controls and cells then cost no effect items of their own.
+    layer.enabled: _top.visible
     layer.effect: ColorOverlay {
         color: _top.color // qmllint disable unqualified
     }

@@ -216,6 +216,32 @@ private slots:
         QVERIFY(item.isPlaying());
         QCOMPARE(spy.count(), 4);
     }
+
+    // Hidden by its parent or itself, the spinner stops; a still drawing
+    // never starts the timer.
+    void repaintTimerFollowsVisibility()
+    {
+        QQuickWindow window;
+        QQuickItem parent(window.contentItem());
+        WAnimatedSVG item(&parent);
+        auto *timer = item.findChild<QTimer *>();
+        QVERIFY(timer);
+        item.setVisible(false);
+        item.setSource(kLoaderUrl);
+        item.setColor(QStringLiteral("#ff0000"));
+        QVERIFY(!timer->isActive());
+        item.setVisible(true);
+        QVERIFY(timer->isActive());
+        parent.setVisible(false);
+        QVERIFY(!timer->isActive());
+        parent.setVisible(true);
+        QVERIFY(timer->isActive());
+
+        WAnimatedSVG still(window.contentItem());
+        still.setSource(writeSvg(QStringLiteral("still.svg"), kFixedSvg));
+        QVERIFY(still.isVisible());
+        QVERIFY(!still.findChild<QTimer *>()->isActive());
+    }
 };
 
 QTEST_MAIN(TestWAnimatedSVG)

@@ -10,16 +10,22 @@ QtObject {
     required property TControls controlState
     required property string filterName
 
-    readonly property var currentControls: {
+    // The controller's whole controls map, taken once for the filter's entry
+    // and all of its controls: every read of the controller's property makes
+    // a new copy of the map, and a stack rebuild would otherwise make several
+    // per control.
+    readonly property var controlsMap: {
         const controls = _top.controlState ? _top.controlState.currentControls : undefined
-        const settings = controls ? controls[_top.filterName] : undefined
+        return controls ? controls : ({})
+    }
+    readonly property var currentControls: {
+        const settings = _top.controlsMap[_top.filterName]
         return settings ? settings : ({})
     }
     readonly property string category: _top.currentControls.category ?? ""
     readonly property string model: _top.currentControls.model ?? ""
     readonly property var autoControls: {
-        const controls = _top.controlState ? _top.controlState.currentControls : undefined
-        const proposals = controls ? controls.autoPilotSettings : undefined
+        const proposals = _top.controlsMap.autoPilotSettings
         const proposal = proposals ? proposals[_top.category] : undefined
         return proposal ? proposal : ({})
     }

@@ -185,5 +185,27 @@ Item {
                                                 { outline: data.outline, outlineColor: data.outlineColor })
             compare(combo.background.data[0].strokeColor, Qt.color(data.border))
         }
+
+        // The spinner is made the first time the box is busy and then sits
+        // before the text, which moves back once the box is idle again.
+        function test_busySpinner() {
+            const combo = createTemporaryObject(comboComponent, stage, { width: 218 })
+            const slot = findChild(combo, "busySpinner")
+            waitForRendering(combo)
+            const idleX = combo.contentLabel.x
+            verify(!slot.spinner)
+            verify(!slot.visible)
+            combo.busy = true
+            verify(slot.spinner)
+            verify(slot.spinner.visible)
+            verify(slot.spinner.running)
+            tryVerify(() => combo.contentLabel.x >= idleX + slot.spinner.width)
+            combo.busy = false
+            verify(!slot.visible)
+            tryCompare(combo.contentLabel, "x", idleX)
+            // Busy from the start.
+            const busyCombo = createTemporaryObject(comboComponent, stage, { busy: true })
+            verify(findChild(busyCombo, "busySpinner").spinner)
+        }
     }
 }

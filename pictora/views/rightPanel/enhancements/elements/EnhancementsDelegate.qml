@@ -90,11 +90,7 @@ Item {
     QtObject {
         id: _private
 
-        readonly property var currentControls: {
-            const controls = _top.controlState ? _top.controlState.currentControls : undefined
-            const settings = controls ? controls[_top.filterName] : undefined
-            return settings ? settings : ({})
-        }
+        readonly property var currentControls: _top.filterContext.currentControls
         readonly property string category: _private.currentControls.category ?? ""
         readonly property string model: _private.currentControls.model ?? ""
         readonly property bool enabled: _private.currentControls.enabled === true

@@ -20,10 +20,12 @@ FilterControlFrame {
     // Dudiradi ZER was chosen: the entry hands itself to its render dialog.
     signal assignDelegate()
 
+    // The entry's copy of the controls map (see FilterContext).
+    readonly property var controlsMap: _top.filterContext ? _top.filterContext.controlsMap : ({})
     readonly property string target: _top.controlState
-                                     ? FilterControlRules.upscaleTarget(_top.controlState.filterOrder, _top.controlState.currentControls)
+                                     ? FilterControlRules.upscaleTarget(_top.controlState.filterOrder, _top.controlsMap)
                                      : ""
-    readonly property var targetControls: _top.target !== "" ? _top.controlState.currentControls[_top.target] ?? ({}) : ({})
+    readonly property var targetControls: _top.target !== "" ? _top.controlsMap[_top.target] ?? ({}) : ({})
     readonly property string targetCategory: _top.targetControls.category ?? ""
     readonly property string storedModel: _top.targetControls.model ?? ""
     readonly property string model: _top.targetCategory === "Cloud" ? "StandardMax"
@@ -40,8 +42,7 @@ FilterControlFrame {
     readonly property real heightScaled: (_top.targetParams.height ?? 0) / _top.resolutionScale
     readonly property int unitDecimals: FilterControlRules.unitDecimals(_top.resolutionUnit)
     readonly property var targetAutoControls: {
-        const controls = _top.controlState ? _top.controlState.currentControls : undefined
-        const proposals = controls ? controls.autoPilotSettings : undefined
+        const proposals = _top.controlsMap.autoPilotSettings
         return proposals ? proposals["Enhance"] ?? ({}) : ({})
     }
     readonly property var targetAutoParams: _top.targetAutoControls.params ?? ({})
