@@ -224,23 +224,21 @@ private slots:
         QQuickWindow window;
         QQuickItem parent(window.contentItem());
         WAnimatedSVG item(&parent);
-        auto *timer = item.findChild<QTimer *>();
-        QVERIFY(timer);
         item.setVisible(false);
         item.setSource(kLoaderUrl);
         item.setColor(QStringLiteral("#ff0000"));
-        QVERIFY(!timer->isActive());
+        QVERIFY(!item.isPlaying());
         item.setVisible(true);
-        QVERIFY(timer->isActive());
+        QVERIFY(item.isPlaying());
         parent.setVisible(false);
-        QVERIFY(!timer->isActive());
+        QVERIFY(!item.isPlaying());
         parent.setVisible(true);
-        QVERIFY(timer->isActive());
+        QVERIFY(item.isPlaying());
 
         WAnimatedSVG still(window.contentItem());
         still.setSource(writeSvg(QStringLiteral("still.svg"), kFixedSvg));
         QVERIFY(still.isVisible());
-        QVERIFY(!still.findChild<QTimer *>()->isActive());
+        QVERIFY(!still.isPlaying());
     }
 };
 
