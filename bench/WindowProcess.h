@@ -8,9 +8,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 #include "AppIdentity.h"
@@ -61,4 +64,15 @@ inline std::unique_ptr<ContextObjects> publishWindowObjects(const QTemporaryDir 
     objects->createEngine();
     objects->publish(integrations, nullptr, QStringLiteral(VORNE_SOURCE_DIR "/resources/filterData/likely_f_sel_combs.json"));
     return objects;
+}
+
+// An expression evaluated in `scope`'s QML context; an error is printed and
+// gives an invalid value.
+inline QVariant evaluateIn(QObject *scope, const QString &expression)
+{
+    QQmlExpression expr(qmlContext(scope), scope, expression);
+    const QVariant value = expr.evaluate();
+    if (expr.hasError())
+        std::fprintf(stderr, "%s\n", qPrintable(expr.error().toString()));
+    return value;
 }

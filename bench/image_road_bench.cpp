@@ -143,13 +143,7 @@ int main(int argc, char **argv)
     if (qml.rootObjects().isEmpty())
         return 1;
     QObject *window = qml.rootObjects().constFirst();
-    const auto evaluate = [window](const QString &expression) {
-        QQmlExpression expr(qmlContext(window), window, expression);
-        const QVariant value = expr.evaluate();
-        if (expr.hasError())
-            std::fprintf(stderr, "%s\n", qPrintable(expr.error().toString()));
-        return value;
-    };
+    const auto evaluate = [window](const QString &expression) { return evaluateIn(window, expression); };
     waitFor([] {}, [&] { return evaluate(QStringLiteral("appWindow.visible")).toBool(); });
     evaluate(QStringLiteral("enableAutopilotPrompt.close(); quentaDialogLoader.active = false"));
     evaluate(QStringLiteral("controlState.loadImages([\"%1\", \"%2\"])").arg(paths.at(0), paths.at(1)));

@@ -247,13 +247,7 @@ int dustCard(int argc, char **argv)
     auto *window = qml.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(qml.rootObjects().constFirst());
     if (!window)
         return 1;
-    const auto evaluate = [window](const QString &expression) {
-        QQmlExpression expr(qmlContext(window), window, expression);
-        const QVariant value = expr.evaluate();
-        if (expr.hasError())
-            std::fprintf(stderr, "%s\n", qPrintable(expr.error().toString()));
-        return value;
-    };
+    const auto evaluate = [window](const QString &expression) { return evaluateIn(window, expression); };
     const auto waitUntil = [](const std::function<bool()> &done, int ms) {
         QElapsedTimer timer;
         timer.start();

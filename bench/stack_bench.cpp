@@ -141,13 +141,6 @@ int main(int argc, char **argv)
         return 1;
     // Expressions in the window's scope and in the stack list's, which sees
     // the panel's state object.
-    const auto evaluateIn = [](QObject *scope, const QString &expression) {
-        QQmlExpression expr(qmlContext(scope), scope, expression);
-        const QVariant value = expr.evaluate();
-        if (expr.hasError())
-            std::fprintf(stderr, "%s\n", qPrintable(expr.error().toString()));
-        return value;
-    };
     const auto evaluate = [&](const QString &expression) { return evaluateIn(window, expression); };
     std::atomic<int> swapped {0};
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::DirectConnection);
