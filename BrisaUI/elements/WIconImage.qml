@@ -10,9 +10,7 @@ Image {
     property color color: BrisaStyle.color.lightGray
 
     fillMode: Image.PreserveAspectFit
-    // The tint is made only while the icon is shown: the many icons of
-    // hidden controls and cells then cost no effect items of their own.
-    layer.enabled: _top.visible
+    layer.enabled: true
     layer.effect: ColorOverlay {
         color: _top.color // qmllint disable unqualified
     }
