@@ -356,6 +356,7 @@ ApplicationWindow {
                 "isExporting": _state.isExporting,
                 "longRenderActive": standardMaxProgressDialogLoader.active,
                 "roi": previewPanel.procRoi,
+                "imageSize": imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null)),
                 "currentProc": currentProc,
                 "currentImage": controlState.currentImage,
                 "changesCount": controls.changesCount,

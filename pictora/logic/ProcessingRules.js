@@ -10,6 +10,17 @@
 // ({uid, changesCount, roi} of the last request), procResult (the engine's
 // result map), fromSuperFocusPreview, generatingPreview, removingObject.
 // `covers(a, b)` is true when rectangle a contains rectangle b.
+// Whether a region has an area inside an image of `size` (any image when
+// the size is not known yet): a region left from another image or from a
+// view not laid out yet asks for nothing.
+function meetsImage(roi, size) {
+    if (!roi || ![roi.x, roi.y, roi.width, roi.height].every(Number.isFinite) || roi.width <= 0 || roi.height <= 0)
+        return false
+    if (!size || !(size.width > 0) || !(size.height > 0))
+        return true
+    return roi.x < size.width && roi.y < size.height && roi.x + roi.width > 0 && roi.y + roi.height > 0
+}
+
 function procRoiDecision(state, covers) {
     if (state.isLoading)
         return { "action": "ignore", "reason": "[PROC] Ignoring proc call while running loading image" }
@@ -21,6 +32,8 @@ function procRoiDecision(state, covers) {
         return { "action": "full", "reason": "[PROC] StandardMax currently processing, using full image instead of ROI" }
 
     const roi = state.roi
+    if (!meetsImage(roi, state.imageSize))
+        return { "action": "ignore", "reason": "[PROC] Ignoring proc call without a region of the image" }
     const proc = state.currentProc || {}
     if (!state.fromSuperFocusPreview && proc.roi && proc.uid === state.currentImage
             && proc.changesCount === state.changesCount && covers(proc.roi, roi)

@@ -51,8 +51,12 @@ Item {
             requests.clear()
         }
 
+        // A frame asked for and drawn: a still window draws none of its own.
         function settle() {
             wait(50)
+            const window = preview.Window.window
+            if (window)
+                window.update()
             waitForRendering(preview)
             wait(50)
         }

@@ -58,7 +58,18 @@ TestCase {
               reason: "Skipping proc due to generative preview currently in progress" },
             { tag: "object removal running", change: { currentProc: {}, removingObject: true }, action: "skip",
               reason: "Skipping proc due to removing object in progress" },
-            { tag: "nothing in the way", change: { currentProc: {} }, action: "process", reason: "[PROC] Starting proc" }
+            { tag: "nothing in the way", change: { currentProc: {} }, action: "process", reason: "[PROC] Starting proc" },
+            { tag: "no region yet", change: { currentProc: {}, roi: Qt.rect(0, 0, 0, 0) }, action: "ignore",
+              reason: "[PROC] Ignoring proc call without a region of the image" },
+            { tag: "a region of no height", change: { currentProc: {}, roi: Qt.rect(0, 0, 800, 0) }, action: "ignore" },
+            { tag: "a region not a number", change: { currentProc: {}, roi: Qt.rect(NaN, 0, 800, 600) }, action: "ignore" },
+            { tag: "a region left from a larger image", change: { currentProc: {}, roi: Qt.rect(1200, 100, 800, 600),
+              imageSize: Qt.size(1000, 800) }, action: "ignore" },
+            { tag: "a region reaching into the image", change: { currentProc: {}, roi: Qt.rect(900, 700, 800, 600),
+              imageSize: Qt.size(1000, 800) }, action: "process" },
+            { tag: "image size not known yet", change: { currentProc: {}, imageSize: Qt.size(-1, -1) }, action: "process" },
+            { tag: "a long render needs no region", change: { longRenderActive: true, roi: Qt.rect(0, 0, 0, 0) },
+              action: "full" }
         ]
     }
 
