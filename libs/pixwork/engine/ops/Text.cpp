@@ -94,6 +94,9 @@ constexpr int kAcrossDelay = 0, kDownDelay = kBlurTaps / 2, kMeanDelay = kDownDe
 // The furthest any filter reads beyond a row (the box's sums down the rows
 // drop the row before their window), and how often those sums start anew.
 constexpr int kRowReach = kBoxRadius + 1, kRestart = 16;
+// How far from a pixel the filters read in all: the two box passes and the
+// blur, rounded up to even (the engine trims tiles by even margins).
+constexpr int kReach = 2 * kBoxRadius + kBlurTaps / 2, kMargin = (kReach + 1) & ~1;
 
 struct RefineFilters
 {
@@ -470,7 +473,7 @@ TileOp textOp(const OpContext &filter)
         f.amount = float(1.0 + 2.0 * s);
         f.detail = float(0.6 * s);
         f.eps = float(0.05 * 0.05);
-        TileOp op = makeOp(16, [f, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) { refine(in, out, f, ctxp); });
+        TileOp op = makeOp(kMargin, [f, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) { refine(in, out, f, ctxp); });
         op.fnU8 = [f, ctxp = &ctx](const cv::Mat &in8, cv::Mat &out, cv::Point) { refine(in8, out, f, ctxp); };
         return op;
     } else if (model == QLatin1String("Text Refine Blurry")) {
