@@ -1076,6 +1076,36 @@ private slots:
         QVERIFY2(err < 5e-6, qPrintable(QStringLiteral("largest difference %1").arg(err)));
     }
 
+    void textRefineTileByTileIsTheWholePicture()
+    {
+        // Tiles exactly the operation's margin wide: the first and last
+        // rows and columns of each tile's core read the farthest pixels the
+        // operation declares it reads, so a margin one short shows there.
+        cv::Mat in(60, 1100, CV_32FC3);
+        cv::randu(in, 0.0, 1.0);
+        // Around the seam at column 512, faint strokes on a ramp: where the
+        // smoothing is most sensitive to what lies beyond the margin.
+        for (int x = 470; x < 560; ++x)
+            for (int y = 0; y < in.rows; ++y) {
+                const float v = 0.3f + 0.004f * float(x - 470) + ((x + y / 4) % 7 == 0 ? 0.06f : 0.f);
+                in.at<cv::Vec3f>(y, x) = cv::Vec3f(v, v, v);
+            }
+        const cv::Mat inT = in.t();
+        const QString model = QStringLiteral("Text Refine");
+        const QVariantMap params {{"param2_normal", 1.0}};
+        for (const cv::Mat &pic : {in, inT}) {
+            const ImageStats st = computeStats(pic, pic.size());
+            const std::function<const ImageStats &()> stats = [&]() -> const ImageStats & { return st; };
+            const ProcessContext ctx;
+            const TileOp op = textOp({model, params, stats, ctx});
+            QCOMPARE(op.margin % 2, 0);
+            cv::Mat out;
+            applyOp(pic, out, op, cv::Point(0, 0), ctx);
+            const double err = cv::norm(out, textRefineStepByStep(pic, 1.0), cv::NORM_INF);
+            QVERIFY2(err < 5e-6, qPrintable(QStringLiteral("largest difference %1").arg(err)));
+        }
+    }
+
     void textRefineOfEightBitInputIsItsFloatInput()
     {
         // The 8-bit entry reads the tile without a float copy: the picture

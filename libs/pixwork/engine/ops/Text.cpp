@@ -88,12 +88,19 @@ namespace {
 
 constexpr int kRing = 16;
 constexpr int kRoundTaps = 9, kBlurTaps = 11, kBoxRadius = 6, kBoxTaps = 2 * kBoxRadius + 1;
-// How many rows each stage runs behind the one reading the input.
-constexpr int kAcrossDelay = 0, kDownDelay = kBlurTaps / 2, kMeanDelay = kDownDelay + kBoxRadius,
+// How many rows each stage runs behind the one reading the input (the
+// stage down the rows, which works two rows at a time, one more than its
+// filters reach).
+constexpr int kAcrossDelay = 0, kDownDelay = kBlurTaps / 2 + 1, kMeanDelay = kDownDelay + kBoxRadius,
               kBaseDelay = kMeanDelay + kBoxRadius;
 // The furthest any filter reads beyond a row (the box's sums down the rows
 // drop the row before their window), and how often those sums start anew.
 constexpr int kRowReach = kBoxRadius + 1, kRestart = 16;
+// How many rows ahead of the one being read the input is fetched.
+constexpr int kPrefetchAhead = 2;
+// How far from a pixel the filters read in all: the two box passes and the
+// blur, rounded up to even (the engine trims tiles by even margins).
+constexpr int kReach = 2 * kBoxRadius + kBlurTaps / 2, kMargin = (kReach + 1) & ~1;
 
 struct RefineFilters
 {
@@ -303,7 +310,7 @@ template<typename T>
     const size_t ring = size_t(kRing) * w;
     const size_t padded = size_t(w + 2 * kBoxRadius);
     rows.store.resize(size_t(3 * (w + 2 * roundHalf)) + size_t(w + 2 * blurHalf) + 9 * ring + 6 * padded
-                      + 3 * size_t(w));
+                      + 4 * size_t(w));
     size_t at = 0;
     float *rgbPad = rows.take(at, size_t(3 * (w + 2 * roundHalf)));
     float *lumaPad = rows.take(at, size_t(w + 2 * blurHalf));
@@ -316,7 +323,7 @@ template<typename T>
     float *downSharp = rows.take(at, padded), *downSharpSq = rows.take(at, padded);
     float *downA = rows.take(at, padded), *downB = rows.take(at, padded);
     float *two = rows.take(at, padded), *four = rows.take(at, padded);
-    float *blurRow = rows.take(at, size_t(w)), *sumA = rows.take(at, size_t(w)), *sumB = rows.take(at, size_t(w));
+    float *blurRow = rows.take(at, size_t(2 * w)), *sumA = rows.take(at, size_t(w)), *sumB = rows.take(at, size_t(w));
 
     // Mirrored columns (the border the blur and the box filters read) as
     // indices into the row they pad.
@@ -357,6 +364,13 @@ template<typename T>
         // the blur of the luma (mirrored at the edge).
         if (const int r = t - kAcrossDelay; r < h) {
             const T *src = in.ptr<T>(r);
+            // The tile's rows lie far apart in the image: ask for a later
+            // one now, which the processor would not guess.
+            if (r + kPrefetchAhead < h) {
+                const char *next = reinterpret_cast<const char *>(in.ptr<T>(r + kPrefetchAhead));
+                for (size_t b = 0; b < size_t(w3) * sizeof(T); b += 64)
+                    __builtin_prefetch(next + b);
+            }
             float *row = rgbPad + 3 * roundHalf;
             if constexpr (std::is_same_v<T, uchar>) {
                 const float scale = float(1.0 / 255.0);
@@ -376,24 +390,28 @@ template<typename T>
             correlate<kBlurTaps>(lumaPad, 1, f.blurTrip, blurAcross + size_t(r % kRing) * w, w);
         }
         // Down: the colour's round trip is the output so far; its luma is
-        // `kept`, and `sharp` the luma after the unsharp mask.
-        if (const int i = t - kDownDelay; i >= 0 && i < h) {
-            // Two rows at a time, which share all but one of the rows they
-            // read: the odd row has its round trip already.
+        // `kept`, and `sharp` the luma after the unsharp mask. Two rows at a
+        // time, which share all but one of the rows they read.
+        if (const int i = t - kDownDelay; i >= 0 && i < h && i % 2 == 0) {
+            const int n = i + 1 < h ? 2 : 1;
             float *po = out.ptr<float>(i);
-            if (i % 2 == 0) {
-                for (int k = 0; k <= kRoundTaps; ++k)
-                    ringRows[k] = across + size_t(replicateRow(i + k - roundHalf)) * w3;
-                if (i + 1 < h)
-                    combineRowPair<kRoundTaps>(ringRows, f.roundTrip, po, out.ptr<float>(i + 1), w3);
-                else
-                    combineRows<kRoundTaps>(ringRows, f.roundTrip, po, w3);
-            }
-            for (int k = 0; k < kBlurTaps; ++k)
+            for (int k = 0; k <= kRoundTaps; ++k)
+                ringRows[k] = across + size_t(replicateRow(i + k - roundHalf)) * w3;
+            if (n == 2)
+                combineRowPair<kRoundTaps>(ringRows, f.roundTrip, po, out.ptr<float>(i + 1), w3);
+            else
+                combineRows<kRoundTaps>(ringRows, f.roundTrip, po, w3);
+            for (int k = 0; k <= kBlurTaps; ++k)
                 ringRows[k] = blurAcross + size_t(reflectRow(i + k - blurHalf)) * w;
-            combineRows<kBlurTaps>(ringRows, f.blurTrip, blurRow, w);
-            const size_t slot = size_t(i % kRing) * w;
-            unsharpRow(po, blurRow, f.amount, kept + slot, sharp + slot, sharpSq + slot, w);
+            if (n == 2)
+                combineRowPair<kBlurTaps>(ringRows, f.blurTrip, blurRow, blurRow + w, w);
+            else
+                combineRows<kBlurTaps>(ringRows, f.blurTrip, blurRow, w);
+            for (int k = 0; k < n; ++k) {
+                const size_t slot = size_t((i + k) % kRing) * w;
+                unsharpRow(out.ptr<float>(i + k), blurRow + size_t(k) * w, f.amount, kept + slot, sharp + slot,
+                           sharpSq + slot, w);
+            }
         }
         // The guided smoothing's coefficients from the mean and the mean
         // square of `sharp` over 13 x 13 pixels.
@@ -470,7 +488,7 @@ TileOp textOp(const OpContext &filter)
         f.amount = float(1.0 + 2.0 * s);
         f.detail = float(0.6 * s);
         f.eps = float(0.05 * 0.05);
-        TileOp op = makeOp(16, [f, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) { refine(in, out, f, ctxp); });
+        TileOp op = makeOp(kMargin, [f, ctxp = &ctx](const cv::Mat &in, cv::Mat &out, cv::Point) { refine(in, out, f, ctxp); });
         op.fnU8 = [f, ctxp = &ctx](const cv::Mat &in8, cv::Mat &out, cv::Point) { refine(in8, out, f, ctxp); };
         return op;
     } else if (model == QLatin1String("Text Refine Blurry")) {
