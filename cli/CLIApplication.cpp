@@ -83,7 +83,11 @@ void cliHandler(QtMsgType type, const QMessageLogContext &context, const QString
 }
 
 // SIGINT and SIGTERM reach the event loop through this pipe: the handler
-// only writes the signal's number.
+// only writes the signal's number. The pipe and the handler stay for the
+// rest of the process once made: a signal during the teardown (after the
+// run decided its exit code) lands in the pipe and changes nothing, where the
+// default action would end the process by the signal, and the handler never
+// writes into a descriptor number that a file opened later took over.
 int stopPipe[2] = {-1, -1};
 
 void onStopSignal(int signal)
@@ -150,7 +154,7 @@ int &CLIApplication::prepareProcess(int &argc)
     // batch: the messages are lost, the images are still written.
     std::signal(SIGPIPE, SIG_IGN);
 
-    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         struct sigaction action = {};
         action.sa_handler = onStopSignal;
         sigemptyset(&action.sa_mask);
@@ -165,6 +169,11 @@ CLIApplication::CLIApplication(int &argc, char **argv)
     : coreApp(prepareProcess(argc), argv), commandLine(FileNames::arguments(argc, argv))
 {
     if (stopPipe[0] >= 0) {
+        // What an earlier application object of this process left unread
+        // is not for this one.
+        char byte = 0;
+        while (::read(stopPipe[0], &byte, 1) == 1) {
+        }
         signalNotifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
         connect(signalNotifier, &QSocketNotifier::activated, this, &CLIApplication::stopSignalReceived);
     }
@@ -218,14 +227,8 @@ int CLIApplication::analysisCount()
 
 CLIApplication::~CLIApplication()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    // The stop handler stays: the members still wind down their threads.
     delete signalNotifier;
-    for (int &fd : stopPipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
 }
 
 // ---------------------------------------------------------------- the run
@@ -280,6 +283,10 @@ int CLIApplication::run(const AppContext &appContext)
 
     if (stopSignal == 0)
         QCoreApplication::exec();
+    // A signal that came as the loop ended still counts; one that comes
+    // later finds the exit code decided.
+    if (signalNotifier)
+        stopSignalReceived();
 
     qInfo() << "[CLI] Images in flight at most:" << peakInFlight;
     qInfo() << "[CLI] CLI finished";
@@ -340,12 +347,17 @@ void CLIApplication::interrupt(int signal)
             finishOnce();
         return;
     }
-    // Again: the writes still running are abandoned, their temporary files
-    // removed, and a further signal ends the process at once.
+    if (abandoning) {
+        // Everything is being given up already; the process ends as soon as
+        // the abandoned writes have removed their temporary files.
+        qInfo() << "[CLI] Received" << name << "while stopping at once";
+        return;
+    }
+    // Again: the writes still running are abandoned and their temporary
+    // files removed.
+    abandoning = true;
     qInfo() << "[CLI] Received" << name << "again - abandoning" << pendingWrites << "saves";
     errorLine(QStringLiteral("%1 received again: stopping at once").arg(name));
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     for (size_t w = 0; w < writers.size(); ++w) {
         for (const QString &path : std::as_const(writerPaths[w]))
             writers[w].cancelExport(path);

@@ -36,7 +36,8 @@ class QSocketNotifier;
 // read-ahead slots and earlier results are still being written, so that a
 // batch keeps every core busy. SIGINT and SIGTERM stop a run cleanly: no new
 // image starts, the results being written are finished (a second signal
-// abandons them), and the run ends with 128 + the signal's number.
+// abandons them, later ones change nothing), and the run ends with 128 + the
+// first signal's number, at whatever moment the signals come.
 class CLIApplication : public QObject
 {
     Q_OBJECT
@@ -129,7 +130,7 @@ private:
     // standard streams and the signals. Returns `argc`.
     static int &prepareProcess(int &argc);
     // SIGINT or SIGTERM: the first stops the run after the writes in
-    // progress, a second abandons them.
+    // progress, a second abandons them, further ones are only logged.
     void interrupt(int signal);
     // The report of a run stopped by a signal; returns its exit code.
     int stoppedBySignal(qsizetype imageCount) const;
@@ -191,6 +192,8 @@ private:
     // Images written; the signal that stopped the run (0: none).
     int writtenCount = 0;
     int stopSignal = 0;
+    // A second signal gave up the writes still running.
+    bool abandoning = false;
     QSocketNotifier *signalNotifier = nullptr;
     // Normalised paths of the run's inputs and of the outputs handed to the
     // writer: no two images of a run share an output, and no output lands

@@ -31,8 +31,9 @@ namespace CliTest {
 
 struct Result
 {
-    int exitCode = -1;
-    bool crashed = false;
+    int exitCode = -1;      // the signal's number when it crashed (QProcess::CrashExit)
+    bool crashed = false;   // ended by a signal, or killed after its time
+    bool timedOut = false;
     QString out;         // standard output, as written
     QString err;         // standard error, as written
     QStringList errors;  // standard-error lines that are not logger lines
@@ -61,6 +62,7 @@ inline Result collect(QProcess &process, bool timedOut)
 {
     Result result;
     result.crashed = timedOut || process.exitStatus() != QProcess::NormalExit;
+    result.timedOut = timedOut;
     result.exitCode = process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());

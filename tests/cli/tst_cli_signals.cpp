@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -60,6 +61,29 @@ QStringList savedNames(const CliTest::Result &run)
     return names;
 }
 
+// How a run ended. A check's failure message is cut short, so the last
+// lines of standard error go to the test's log beside it.
+QString ending(const CliTest::Result &run)
+{
+    QString how;
+    if (run.timedOut)
+        how = QStringLiteral("did not end in time and was killed");
+    else if (run.crashed)
+        how = QStringLiteral("ended by signal %1 (%2)").arg(run.exitCode).arg(QString::fromLocal8Bit(::strsignal(run.exitCode)));
+    else
+        how = QStringLiteral("exited with code %1").arg(run.exitCode);
+    // A line of the analysis' proposal runs to thousands of characters.
+    QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines = lines.mid(std::max<qsizetype>(0, lines.size() - 40));
+    for (QString &line : lines) {
+        if (line.size() > 200)
+            line = line.left(200) + QStringLiteral(" [...]");
+    }
+    qWarning().noquote() << QStringLiteral("The run %1; the last lines of its standard error:\n").arg(how)
+                                + lines.join(QLatin1Char('\n'));
+    return how;
+}
+
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -106,21 +130,43 @@ void tst_CliSignals::initTestCase()
 
 void tst_CliSignals::stopsCleanly_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::addColumn<int>("count");
+    // Each signal is sent once standard error shows its text (at once after
+    // the previous signal for an empty text); a text that never comes before
+    // the program ends leaves that signal and the later ones unsent. The
+    // first signal decides the exit code, whatever follows it.
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<QStringList>("moments");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("leastSaved");
 
-    QTest::newRow("SIGINT") << int(SIGINT) << 1 << 130;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << 1 << 143;
+    const QString saved = QStringLiteral("[CLI] Saved file:");
+    QTest::newRow("SIGINT") << QList<int>{SIGINT} << QStringList{saved} << 130 << 1;
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << QStringList{saved} << 143 << 1;
     // A second signal abandons the writes still running.
-    QTest::newRow("SIGINT twice") << int(SIGINT) << 2 << 130;
+    QTest::newRow("SIGINT twice") << QList<int>{SIGINT, SIGINT} << QStringList{saved, QString()} << 130 << 1;
+    // The report is written: the program winds down its workers, and a
+    // signal then must not end it by the signal.
+    QTest::newRow("SIGINT, again in the teardown")
+        << QList<int>{SIGINT, SIGINT} << QStringList{saved, QStringLiteral("Stopped by SIGINT")} << 130 << 1;
+    // Reads and analyses running, nothing rendered yet.
+    QTest::newRow("SIGTERM before the first image, again in the teardown")
+        << QList<int>{SIGTERM, SIGTERM}
+        << QStringList{QStringLiteral("[CLI] Loading file:"), QStringLiteral("Stopped by SIGTERM")} << 143 << 0;
+    // A result handed to a writer: the first signal waits for it, the second
+    // abandons it, the third changes nothing.
+    QTest::newRow("SIGTERM while writing, then SIGINT and SIGTERM")
+        << QList<int>{SIGTERM, SIGINT, SIGTERM}
+        << QStringList{QStringLiteral("[CLI] Output image:"), QStringLiteral("SIGTERM received"),
+                       QStringLiteral("received again")}
+        << 143 << 0;
 }
 
 void tst_CliSignals::stopsCleanly()
 {
-    QFETCH(int, signal);
-    QFETCH(int, count);
+    QFETCH(QList<int>, sent);
+    QFETCH(QStringList, moments);
     QFETCH(int, exitCode);
+    QFETCH(int, leastSaved);
 
     const QString out = m_dir.filePath(QStringLiteral("out-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     QProcess process;
@@ -131,22 +177,27 @@ void tst_CliSignals::stopsCleanly()
                 m_dir.path());
     QVERIFY(process.waitForStarted());
 
-    // The signal comes once the first result is written; standard error is
-    // looked at, not consumed, so the result holds all of it.
+    // Standard error is looked at, not consumed, so the result holds all of it.
     process.setReadChannel(QProcess::StandardError);
     QElapsedTimer timer;
     timer.start();
-    while (!process.peek(process.bytesAvailable()).contains("[CLI] Saved file:")
-           && process.state() == QProcess::Running && timer.elapsed() < 180000)
-        process.waitForReadyRead(100);
-    QVERIFY2(process.peek(process.bytesAvailable()).contains("[CLI] Saved file:"),
-             process.peek(process.bytesAvailable()).constData());
-    for (int i = 0; i < count; ++i)
-        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    const auto shows = [&](const QString &text) {
+        return process.peek(process.bytesAvailable()).contains(text.toUtf8());
+    };
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        while (!shows(moments.at(i)) && process.state() == QProcess::Running && timer.elapsed() < 180000)
+            process.waitForReadyRead(20);
+        // The first signal always finds the batch running.
+        if (i == 0)
+            QVERIFY2(shows(moments.at(i)), process.peek(process.bytesAvailable()).constData());
+        if (!shows(moments.at(i)) || process.state() != QProcess::Running)
+            break;
+        QCOMPARE(::kill(pid_t(process.processId()), sent.at(i)), 0);
+    }
     const CliTest::Result run = finish(process);
 
-    QVERIFY2(!run.crashed, qPrintable(run.err));
-    QCOMPARE(run.exitCode, exitCode);
+    if (run.crashed || run.exitCode != exitCode)
+        QFAIL(qPrintable(QStringLiteral("Expected exit code %1; the run %2").arg(exitCode).arg(ending(run))));
 
     // No temporary file is left and every image present is whole.
     const QStringList present = CliTest::filesBelow(out);
@@ -157,15 +208,15 @@ void tst_CliSignals::stopsCleanly()
     }
     // The batch stopped early and says what it saved.
     const QStringList saved = savedNames(run);
-    QVERIFY(!saved.isEmpty());
+    QVERIFY(saved.size() >= leastSaved);
     QVERIFY2(saved.size() < m_inputs.size(), qPrintable(saved.join(QLatin1Char(' '))));
-    const QString name = QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const QString name = QString::fromLatin1(sent.first() == SIGINT ? "SIGINT" : "SIGTERM");
     QVERIFY2(run.errors.contains(QStringLiteral("Stopped by %1: %2 of %3 images saved.")
                                      .arg(name)
                                      .arg(saved.size())
                                      .arg(m_inputs.size())),
              qPrintable(run.errors.join(QLatin1Char('\n'))));
-    if (count == 1) {
+    if (sent.size() == 1) {
         QCOMPARE(present, saved);
     } else {
         // An abandoned write may have been complete already: it is kept, not reported.
@@ -207,8 +258,8 @@ void tst_CliSignals::lostOutputDoesNotStopRun()
                 });
     const CliTest::Result run = finish(process);
 
-    QVERIFY2(!run.crashed, qPrintable(QStringLiteral("ended by signal %1").arg(run.exitCode)));
-    QCOMPARE(run.exitCode, 0);
+    if (run.crashed || run.exitCode != 0)
+        QFAIL(qPrintable(QStringLiteral("Expected exit code 0; the run %1").arg(ending(run))));
     QCOMPARE(CliTest::filesBelow(out),
              (QStringList{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")}));
     for (const QString &file : CliTest::filesBelow(out)) {
@@ -256,8 +307,8 @@ void tst_CliSignals::removesStaleTemporaries()
 
     const CliTest::Result run =
         CliTest::run({QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("in/a.jpg")}, dir.path());
-    QVERIFY2(!run.crashed, qPrintable(run.err));
-    QCOMPARE(run.exitCode, 0);
+    if (run.crashed || run.exitCode != 0)
+        QFAIL(qPrintable(QStringLiteral("Expected exit code 0; the run %1").arg(ending(run))));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out/a.jpg"))).isFile());
     for (const Entry &entry : entries)
         QVERIFY2(QFileInfo::exists(dir.filePath(entry.path)) != entry.removed, qPrintable(entry.path));
