@@ -37,7 +37,8 @@ class QSocketNotifier;
 // batch keeps every core busy. SIGINT and SIGTERM stop a run cleanly: no new
 // image starts, the results being written are finished (a second signal
 // abandons them, later ones change nothing), and the run ends with 128 + the
-// first signal's number, at whatever moment the signals come.
+// first signal's number. A signal that comes once the run has decided its
+// exit code (the teardown) changes nothing either.
 class CLIApplication : public QObject
 {
     Q_OBJECT
