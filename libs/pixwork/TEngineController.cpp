@@ -1175,7 +1175,8 @@ QString TEngineController::aheadMaskKey(const QVariant &image) const
         return {};
     const cv::Mat &pixels = data.pixels();
     for (const AheadMask &ahead : m_aheadMasks) {
-        const cv::Mat &held = ImageData::fromVariant(ahead.image).pixels();
+        const ImageData heldImage = ImageData::fromVariant(ahead.image);
+        const cv::Mat &held = heldImage.pixels();
         // The held image keeps its buffer alive: the same address and shape
         // are the same pixels.
         if (held.data == pixels.data && held.size == pixels.size && held.type() == pixels.type()
