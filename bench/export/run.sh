@@ -172,9 +172,12 @@ print(longest, over, f"{writes / count:.1f}")' "$count"
 }
 
 
-# The current home's log files, kept as logs/NAME.vnlog.
+# The current home's log files, kept as logs/NAME.vnlog (and the window's
+# console output as logs/NAME.console.log).
 keep_log() {
     find "$work/home" -name '*.vnlog' -print0 | xargs -0 -r cat >"$work/logs/$1.vnlog"
+    # The window's console output holds its debug lines as well.
+    [ ! -f "$work/home/run.log" ] || cp "$work/home/run.log" "$work/logs/$1.console.log"
 }
 
 # run_window FORMAT RUN, run_cli FORMAT RUN: each prints "seconds peakKB load".

@@ -896,9 +896,11 @@ void TEngineController::editSubjectMask(const QVariantMap &image, const QVariant
 
     const bool autoPilot = m_autoMaskPending.contains(uid);
     const int inpaintCount = m_totalInpaintCount;
+    // An image read ahead keeps the masks made for it then.
+    const QString aheadKey = aheadMaskKey(image.value(QStringLiteral("image")));
     std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
     m_maskWorker->submit(QStringLiteral("mask|") + uid, [this, cache, uid, data, settings, call, autoPilot,
-                                                         inpaintCount](const std::atomic_bool &cancel) {
+                                                         inpaintCount, aheadKey](const std::atomic_bool &cancel) {
         MaskAnswer answer;
         answer.uid = uid;
         answer.call = call;
@@ -906,7 +908,7 @@ void TEngineController::editSubjectMask(const QVariantMap &image, const QVariant
         answer.autoPilot = autoPilot;
         if (!data.isNull()) {
             const cv::Mat &pixels = data.pixels();
-            const QString key = pixwork::imageIdentity(uid, pixels);
+            const QString key = aheadKey.isEmpty() ? pixwork::imageIdentity(uid, pixels) : aheadKey;
             const cv::Mat model = cache->modelMask(key, pixels, settings.model, settings.sensitivity, &cancel);
             if (cancel.load() || model.empty())
                 return;
@@ -1122,6 +1124,9 @@ void TEngineController::prefetchAnalysis(const QVariantMap &image, const QVarian
     if (autoPilotOptions != options.constEnd())
         m_prefetch->start(AnalysisPrefetch::Kind::AutoPilot, image, autoPilotOptions->toMap(), m_preferences,
                           m_modelParamInfo);
+    if (autoPilotOptions != options.constEnd()
+        && autoPilotOptions->toMap().value(QStringLiteral("regenerateMask")).toBool())
+        prefetchSubjectMask(image);
     const auto understandingOptions = options.constFind(QStringLiteral("imageUnderstanding"));
     if (understandingOptions != options.constEnd())
         m_prefetch->start(AnalysisPrefetch::Kind::ImageUnderstanding, image, understandingOptions->toMap(),
@@ -1132,6 +1137,53 @@ void TEngineController::clearPrefetchedAnalysis()
 {
     if (m_prefetch)
         m_prefetch->clear();
+    m_aheadMasks.clear();
+}
+
+// The subject mask and its selection, made on the mask worker into the
+// shared cache under the image's key, as editSubjectMask() makes them.
+void TEngineController::prefetchSubjectMask(const QVariantMap &image)
+{
+    const QVariant pixelsValue = image.value(QStringLiteral("image"));
+    const ImageData data = ImageData::fromVariant(pixelsValue);
+    if (data.isNull() || !aheadMaskKey(pixelsValue).isEmpty())
+        return;
+    const QString key = pixwork::imageIdentity(image.value(QStringLiteral("uid")).toString(), data.pixels());
+    m_aheadMasks.append({pixelsValue, key});
+    // The image under way and the next one or two.
+    while (m_aheadMasks.size() > 3)
+        m_aheadMasks.removeFirst();
+    const pixwork::SelectionSettings settings
+        = pixwork::SelectionSettings::from({{QStringLiteral("model"), QStringLiteral("Subject")}});
+    const int inpaintCount = m_totalInpaintCount;
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    m_maskWorker->submit(QStringLiteral("mask-ahead|") + key,
+                         [cache, data, key, settings, inpaintCount](const std::atomic_bool &cancel) {
+        const cv::Mat &pixels = data.pixels();
+        if (cache->modelMask(key, pixels, settings.model, settings.sensitivity, &cancel).empty())
+            return;
+        cache->selection(key, encoderKeyOf(key, inpaintCount), pixels, settings, &cancel);
+    });
+}
+
+QString TEngineController::aheadMaskKey(const QVariant &image) const
+{
+    if (m_aheadMasks.isEmpty())
+        return {};
+    const ImageData data = ImageData::fromVariant(image);
+    if (data.isNull())
+        return {};
+    const cv::Mat &pixels = data.pixels();
+    for (const AheadMask &ahead : m_aheadMasks) {
+        const ImageData heldImage = ImageData::fromVariant(ahead.image);
+        const cv::Mat &held = heldImage.pixels();
+        // The held image keeps its buffer alive: the same address and shape
+        // are the same pixels.
+        if (held.data == pixels.data && held.size == pixels.size && held.type() == pixels.type()
+            && held.step == pixels.step)
+            return ahead.key;
+    }
+    return {};
 }
 
 int TEngineController::prefetchedAnalysisCount() const

@@ -193,6 +193,9 @@ public:
     // later autoPilot() or imageUnderstanding() of the same image object with
     // the same options and preferences takes the kept reports, under its own
     // uid, instead of running again. The run ahead itself emits nothing.
+    // With "regenerateMask" in the analysis' options the subject mask of the
+    // image is made ahead too, and the later mask request of the same image
+    // object takes it.
     Q_INVOKABLE void prefetchAnalysis(const QVariantMap &image, const QVariantMap &options);
     // Forgets the analyses run ahead (a batch ended or was reset).
     Q_INVOKABLE void clearPrefetchedAnalysis();
@@ -435,4 +438,15 @@ private:
     AutoPilotAnalyzer *m_autopilot = nullptr;
     // The analyses run ahead; made by the first prefetchAnalysis().
     std::unique_ptr<AnalysisPrefetch> m_prefetch;
+    // Images whose subject mask was made ahead, newest last: the image (held,
+    // so that its pixels cannot be freed and their address given to another
+    // image) and the key its masks are kept under.
+    struct AheadMask {
+        QVariant image;
+        QString key;
+    };
+    QList<AheadMask> m_aheadMasks;
+    void prefetchSubjectMask(const QVariantMap &image);
+    // The key of the masks made ahead for these very pixels, else empty.
+    QString aheadMaskKey(const QVariant &image) const;
 };

@@ -190,6 +190,54 @@ private slots:
         QCOMPARE(engine.prefetchedAnalysisCount(), 0);
     }
 
+    // With the mask asked for, the subject mask of the image read ahead is
+    // made ahead too: the loaded image (same pixels, new uid) is given that
+    // very mask. Pixels merely alike, a run ahead without the mask and a
+    // cleared batch get masks of their own.
+    void subjectMaskMadeAhead_data()
+    {
+        QTest::addColumn<bool>("maskAhead");
+        QTest::addColumn<bool>("samePixels");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("the image read ahead") << true << true << false << true;
+        QTest::newRow("a copy of its pixels") << true << false << false << false;
+        QTest::newRow("run ahead without the mask") << false << true << false << false;
+        QTest::newRow("batch cleared") << true << true << true << false;
+    }
+
+    void subjectMaskMadeAhead()
+    {
+        QFETCH(bool, maskAhead);
+        QFETCH(bool, samePixels);
+        QFETCH(bool, cleared);
+        QFETCH(bool, shared);
+        const cv::Mat pixels = fixtures::to8u(fixtures::scene(320, 240));
+        const QVariantMap ahead = fixtures::imageMap(pixels, "/photos/m.jpg|ahead");
+        TEngineController engine;
+        QSignalSpy masks(&engine, &TEngineController::maskGenerated);
+        QSignalSpy finished(&engine, &TEngineController::autoPilotFinished);
+        engine.prefetchAnalysis(ahead, {{"autoPilot", maskAhead ? kMaskOptions : QVariantMap()}});
+        if (cleared)
+            engine.clearPrefetchedAnalysis();
+
+        const QVariantMap loaded = samePixels ? withUid(ahead, QStringLiteral("/photos/m.jpg|3"))
+                                              : fixtures::imageMap(pixels.clone(), "/photos/m.jpg|3");
+        engine.setInputImage(loaded);
+        engine.autoPilot(loaded, kMaskOptions);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(masks.count(), 1);
+        const QString loadedMask = masks.at(0).at(1).toMap().value(QStringLiteral("Subject")).toString();
+        QVERIFY(!loadedMask.isEmpty());
+
+        // The mask kept for the image read ahead, asked for under its own uid.
+        engine.editSubjectMask(ahead, {{QStringLiteral("model"), QStringLiteral("Subject")}});
+        QTRY_COMPARE_WITH_TIMEOUT(masks.count(), 2, 20000);
+        QCOMPARE(masks.at(1).at(0).toString(), QStringLiteral("/photos/m.jpg|ahead"));
+        const QString aheadMask = masks.at(1).at(1).toMap().value(QStringLiteral("Subject")).toString();
+        QCOMPARE(loadedMask == aheadMask, shared);
+    }
+
     // Only so many runs are held; the oldest goes first.
     void holdsABoundedNumber()
     {
