@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <numeric>
 
 namespace autopilot {
 
@@ -66,6 +68,36 @@ __attribute__((target("avx2"), always_inline)) inline __m256i rectSum8(const int
     return _mm256_add_epi32(s, load8(base + c.o[3], ystep));
 }
 
+// A rectangle's sum in the eight windows whose positions `at` holds.
+__attribute__((target("avx2"), always_inline)) inline __m256i gatheredSum(const int *base, __m256i at, const Corners &c)
+{
+    const __m256i s = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_i32gather_epi32(base + c.o[0], at, 4),
+                                                        _mm256_i32gather_epi32(base + c.o[1], at, 4)),
+                                       _mm256_i32gather_epi32(base + c.o[2], at, 4));
+    return _mm256_add_epi32(s, _mm256_i32gather_epi32(base + c.o[3], at, 4));
+}
+
+// The two ways to find a rectangle's sums in eight windows.
+struct NeighbourSums
+{
+    const int *p;
+    int ystep;
+    __attribute__((target("avx2"), always_inline)) inline __m256i operator()(const Corners &c) const
+    {
+        return rectSum8(p, c, ystep);
+    }
+};
+
+struct GatheredSums
+{
+    const int *base;
+    __m256i at;
+    __attribute__((target("avx2"), always_inline)) inline __m256i operator()(const Corners &c) const
+    {
+        return gatheredSum(base, at, c);
+    }
+};
+
 // One level of the pyramid: the picture reduced by `scale`, its integral
 // images in rows of one common step, padded so that eight windows past the
 // last still read inside the buffer.
@@ -109,6 +141,8 @@ public:
 #endif
     }
 
+    bool wide() const { return m_wide; }
+
     // One row of window positions: what each window gives, in the order the
     // classifier visits them (a window that fails the first stage makes the
     // next one be skipped).
@@ -124,7 +158,7 @@ public:
         if (m_wide) {
             for (int n = 0; n < positions; n += kLanes)
                 wideBlock(p + n * level.ystep, q + n * level.ystep, level.ystep, &state[size_t(n)], &norms[size_t(n)],
-                          &sums[size_t(n)]);
+                          &sums[size_t(n)], INT_MAX);
         }
         for (int x = 0; x < level.working.width; x += level.ystep) {
             const size_t n = size_t(x / level.ystep);
@@ -154,7 +188,203 @@ public:
         }
     }
 
+
+    // Work lists of one band, kept by the thread between bands.
+    struct Lists
+    {
+        std::vector<signed char> state;
+        std::vector<float> norms;
+        std::vector<double> sums;
+        std::vector<char> visited;         // a window of the row the classifier takes (not skipped, not flat)
+        std::vector<int> x, y;             // the visited windows past the first stage, in visiting order
+        std::vector<char> passed;          // ... which of them pass every stage
+        std::vector<double> passedSums;    // ... and their last stage's sum
+        struct Pending
+        {
+            std::vector<int> offsets, ids;
+            std::vector<float> norms;
+            void clear()
+            {
+                offsets.clear();
+                ids.clear();
+                norms.clear();
+            }
+            void push(int offset, int id, float norm)
+            {
+                offsets.push_back(offset);
+                ids.push_back(id);
+                norms.push_back(norm);
+            }
+        };
+        std::vector<Pending> pending;      // per stage: the windows that go on from it, packed
+    };
+
+    // The windows of rows y0 .. y1 of a level (with AVX2). The first stage
+    // runs on eight neighbouring windows at a time, as their sums load
+    // together; it alone decides which windows the classifier skips. Eight
+    // neighbours go on together while enough of them are left in; the few
+    // left then wait for the next stage in a list, where windows from
+    // anywhere in the band go through it packed eight at a time, so that
+    // lanes are not spent on windows already rejected or skipped. Found
+    // windows come out in the classifier's order, with the same arithmetic
+    // per window.
+    void band(const Level &level, int y0, int y1, Found &found, Lists &l) const
+    {
+        const int positions = (level.working.width + level.ystep - 1) / level.ystep;
+        l.state.resize(size_t(positions + kLanes));
+        l.norms.resize(size_t(positions + kLanes));
+        l.sums.resize(size_t(positions + kLanes));
+        l.visited.resize(size_t(positions + kLanes));
+        l.x.clear();
+        l.y.clear();
+        l.passed.clear();
+        l.passedSums.clear();
+        const int stages = int(m_stages.size());
+        l.pending.resize(size_t(stages));
+        for (Lists::Pending &p : l.pending)
+            p.clear();
+        const int step = int(level.sum.step1());
+        for (int y = (y0 + level.ystep - 1) / level.ystep * level.ystep; y < y1; y += level.ystep) {
+            const int *p = level.sum.ptr<int>(y);
+            const int *q = level.squares.ptr<int>(y);
+            for (int n = 0; n < positions; n += kLanes)
+                wideBlock(p + n * level.ystep, q + n * level.ystep, level.ystep, &l.state[size_t(n)],
+                          &l.norms[size_t(n)], &l.sums[size_t(n)], 1);
+            std::fill(l.visited.begin(), l.visited.end(), 0);
+            for (int n = 0; n < positions; ++n) {
+                const signed char st = l.state[size_t(n)];
+                if (st == 0)
+                    ++n;   // rejected by the first stage: the next window is skipped
+                else if (st == kPassed)
+                    l.visited[size_t(n)] = 1;
+            }
+            for (int n = 0; n < positions; n += kLanes) {
+                int alive = 0;
+                for (int j = 0; j < kLanes; ++j)
+                    alive |= l.visited[size_t(n + j)] << j;
+                if (!alive)
+                    continue;
+                int ids[kLanes];
+                for (int j = 0; j < kLanes; ++j)
+                    if (alive >> j & 1) {
+                        ids[j] = int(l.x.size());
+                        l.x.push_back((n + j) * level.ystep);
+                        l.y.push_back(y);
+                        l.passed.push_back(0);
+                        l.passedSums.push_back(0);
+                    }
+                int s = 1;
+                if (stages > 1 && __builtin_popcount(unsigned(alive)) >= kTogether)
+                    s = neighbourStages(p + n * level.ystep, level.ystep, &l.norms[size_t(n)], alive, &l.sums[size_t(n)]);
+                for (int j = 0; j < kLanes; ++j) {
+                    if (!(alive >> j & 1))
+                        continue;
+                    if (s == stages) {
+                        l.passed[size_t(ids[j])] = 1;
+                        l.passedSums[size_t(ids[j])] = l.sums[size_t(n + j)];
+                    } else {
+                        l.pending[size_t(s)].push(y * step + (n + j) * level.ystep, ids[j], l.norms[size_t(n + j)]);
+                    }
+                }
+            }
+        }
+        if (l.x.empty())
+            return;
+        packedStages(level.sum.ptr<int>(0), l);
+        for (size_t i = 0; i < l.x.size(); ++i)
+            if (l.passed[i]) {
+                found.rects.emplace_back(cvRound(float(l.x[i]) * level.scale), cvRound(float(l.y[i]) * level.scale),
+                                         level.window.width, level.window.height);
+                found.weights.push_back(l.passedSums[i]);
+            }
+    }
+
 private:
+    // Neighbours go on together while at least this many of eight are in.
+    static constexpr int kTogether = 2;
+
+    // A stage's sums in eight windows; the lanes that it ends.
+    template<typename Sum>
+    __attribute__((target("avx2"), always_inline)) inline int stageOf(int s, __m256 norm, const Sum &rectSum,
+                                                                      double *lastSums) const
+    {
+        const HaarCascade::Stage &stage = m_stages[size_t(s)];
+        __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+        for (int i = stage.first; i < stage.first + stage.count; ++i) {
+            const HaarCascade::Stump &stump = m_stumps[size_t(i)];
+            const Placed &f = m_placed[size_t(stump.feature)];
+            __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum(f.corners[0]))),
+                                         _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum(f.corners[1]))));
+            if (f.weight[2] != 0.0f)
+                value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum(f.corners[2]))));
+            value = _mm256_mul_ps(value, norm);
+            const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
+            const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
+            low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
+            high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
+        }
+        if (lastSums) {
+            _mm256_storeu_pd(lastSums, low);
+            _mm256_storeu_pd(lastSums + 4, high);
+        }
+        const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
+        return _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
+               | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
+    }
+
+    // Eight neighbouring windows from the second stage on while at least
+    // kTogether of `alive` are in: returns the stage they stopped before
+    // (the number of stages when they passed them all, their last sums then
+    // in `sums`), `alive` the lanes still in.
+    __attribute__((target("avx2"))) int neighbourStages(const int *p, int ystep, const float *norms, int &alive,
+                                                        double *sums) const
+    {
+        const __m256 norm = _mm256_loadu_ps(norms);
+        const int stages = int(m_stages.size());
+        int s = 1;
+        for (; s < stages && alive && __builtin_popcount(unsigned(alive)) >= kTogether; ++s) {
+            const int ended = stageOf(s, norm, NeighbourSums{p, ystep}, s == stages - 1 ? sums : nullptr);
+            alive &= ~ended;
+        }
+        return s;
+    }
+
+    // The stages after the first over the windows waiting in `l`'s lists,
+    // eight at a time; each stage's survivors wait for the next.
+    __attribute__((target("avx2"))) void packedStages(const int *base, Lists &l) const
+    {
+        const int stages = int(m_stages.size());
+        double laneSums[kLanes];
+        for (int s = 1; s < stages; ++s) {
+            Lists::Pending &in = l.pending[size_t(s)];
+            const int count = int(in.offsets.size());
+            if (count == 0)
+                continue;
+            // A whole vector may be read past the last window: more of the first.
+            for (int k = 0; k < kLanes; ++k)
+                in.push(in.offsets[0], in.ids[0], in.norms[0]);
+            const bool last = s == stages - 1;
+            for (int g = 0; g < count; g += kLanes) {
+                const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&in.offsets[size_t(g)]));
+                const __m256 norm = _mm256_loadu_ps(&in.norms[size_t(g)]);
+                const int ended = stageOf(s, norm, GatheredSums{base, at}, last ? laneSums : nullptr);
+                const int lanes = std::min(kLanes, count - g);
+                for (int j = 0; j < lanes; ++j) {
+                    if (ended >> j & 1)
+                        continue;
+                    const size_t k = size_t(g + j);
+                    if (last) {
+                        l.passed[size_t(in.ids[k])] = 1;
+                        l.passedSums[size_t(in.ids[k])] = laneSums[j];
+                    } else {
+                        l.pending[size_t(s + 1)].push(in.offsets[k], in.ids[k], in.norms[k]);
+                    }
+                }
+            }
+        }
+    }
+
+
     bool windowNorm(const int *p, const int *q, float &norm) const
     {
         const int valsum = sumAt(p, m_norm);
@@ -204,7 +434,7 @@ private:
     // state (kFlat, the stage that ends it, or kPassed with the last stage's
     // sum in `sums`), and `norms` their variance normalisation.
     __attribute__((target("avx2"))) void wideBlock(const int *p, const int *q, int ystep, signed char *state,
-                                                   float *norms, double *sums) const
+                                                   float *norms, double *sums, int stageLimit) const
     {
         // Variance normalisation, in doubles as the classifier takes it.
         const __m256i valsum = rectSum8(p, m_norm, ystep);
@@ -234,7 +464,7 @@ private:
         for (int j = 0; j < kLanes; ++j)
             state[j] = (usable >> j & 1) ? kPassed : kFlat;
         const int stages = int(m_stages.size());
-        for (int s = 0; s < stages && alive; ++s) {
+        for (int s = 0; s < std::min(stages, stageLimit) && alive; ++s) {
             const HaarCascade::Stage &stage = m_stages[size_t(s)];
             __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
             for (int i = stage.first; i < stage.first + stage.count; ++i) {
@@ -382,9 +612,19 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
         scales.push_back(all[best]);
     }
 
-    // The pyramid, one integral image pair per level, in rows of one step.
+    // The pyramid, one integral image pair per level, in rows of one step,
+    // all in one buffer the thread keeps: a batch's pictures are alike in
+    // size, and fresh memory costs more to touch than the sums cost to take.
+    // (What lies beyond a level's sums is read only by lanes left unused.)
     std::vector<Level> levels(scales.size());
     const int step = int(cv::alignSize(cvRound(float(image.width) / scales[0]) + 1 + 64, 16));
+    std::vector<int> firstRow(scales.size() + 1, 0);
+    for (size_t i = 0; i < scales.size(); ++i)
+        firstRow[i + 1] = firstRow[i] + 2 * (cvRound(float(image.height) / scales[i]) + 2);
+    thread_local cv::Mat kept;
+    if (kept.rows < firstRow.back() || kept.cols != step || !kept.u || kept.u->refcount > 1)
+        kept = cv::Mat(firstRow.back(), step, CV_32S, cv::Scalar(0));
+    const cv::Mat buffer = kept;
     cv::parallel_for_(cv::Range(0, int(levels.size())), [&](const cv::Range &range) {
         for (int i = range.start; i < range.end; ++i) {
             Level &level = levels[size_t(i)];
@@ -396,10 +636,9 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
             level.window = cv::Size(cvRound(float(m_window.width) * sc), cvRound(float(m_window.height) * sc));
             cv::Mat reduced(size, CV_8UC1);
             cv::resize(gray, reduced, reduced.size(), 1. / sc, 1. / sc, cv::INTER_LINEAR_EXACT);
-            cv::Mat sumBuffer(size.height + 2, step, CV_32S, cv::Scalar(0));
-            cv::Mat squareBuffer(size.height + 2, step, CV_32S, cv::Scalar(0));
-            level.sum = sumBuffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
-            level.squares = squareBuffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
+            const int rows = size.height + 2;
+            level.sum = buffer(cv::Rect(0, firstRow[size_t(i)], size.width + 1, size.height + 1));
+            level.squares = buffer(cv::Rect(0, firstRow[size_t(i)] + rows, size.width + 1, size.height + 1));
             cv::Mat sum = level.sum, squares = level.squares;
             cv::integral(reduced, sum, squares, CV_32S, CV_32S);
             CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
@@ -423,9 +662,14 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
         std::vector<signed char> state;
         std::vector<float> norms;
         std::vector<double> sums;
+        Evaluator::Lists lists;
         for (int b = range.start; b < range.end; ++b) {
             const Band &band = bands[size_t(b)];
             const Level &level = levels[size_t(band.level)];
+            if (evaluator.wide()) {
+                evaluator.band(level, band.y0, band.y1, results[size_t(b)], lists);
+                continue;
+            }
             // The rows the classifier visits: multiples of the level's step.
             for (int y = (band.y0 + level.ystep - 1) / level.ystep * level.ystep; y < band.y1; y += level.ystep)
                 evaluator.row(level, y, results[size_t(b)], state, norms, sums);
