@@ -32,6 +32,14 @@ Corners cornersOf(int x, int y, int width, int height, int step)
     return {{x + step * y, x + width + step * y, x + step * (y + height), x + width + step * (y + height)}};
 }
 
+// The same in a row whose even columns come first and odd ones from
+// `half` on: eight windows two columns apart then read eight neighbours.
+Corners halvesCornersOf(int x, int y, int width, int height, int step, int half)
+{
+    const auto at = [&](int column, int row) { return row * step + (column % 2 ? half + column / 2 : column / 2); };
+    return {{at(x, y), at(x + width, y), at(x, y + height), at(x + width, y + height)}};
+}
+
 inline int sumAt(const int *p, const Corners &c)
 {
     return p[c.o[0]] - p[c.o[1]] - p[c.o[2]] + p[c.o[3]];
@@ -108,6 +116,7 @@ struct Level
     cv::Size working;   // window positions
     cv::Size window;    // the window in the picture's pixels
     cv::Mat sum, squares;
+    cv::Mat sumHalves, squaresHalves;   // the same with even and odd columns apart (ystep 2, with AVX2)
 };
 
 struct Found
@@ -123,18 +132,20 @@ public:
               const std::vector<HaarCascade::Stage> &stages, cv::Size window, int step)
         : m_stumps(stumps), m_stages(stages)
     {
-        m_placed.reserve(features.size());
         for (const HaarCascade::Feature &f : features) {
-            Placed p;
+            Placed p, h;
             for (int k = 0; k < 3; ++k) {
                 const HaarCascade::Rect &r = f.rects[k];
                 p.corners[k] = cornersOf(r.x, r.y, r.width, r.height, step);
-                p.weight[k] = r.weight;
+                h.corners[k] = halvesCornersOf(r.x, r.y, r.width, r.height, step, step / 2);
+                p.weight[k] = h.weight[k] = r.weight;
             }
-            m_placed.push_back(p);
+            m_placed[0].push_back(p);
+            m_placed[1].push_back(h);
         }
         const cv::Rect norm(1, 1, window.width - 2, window.height - 2);
-        m_norm = cornersOf(norm.x, norm.y, norm.width, norm.height, step);
+        m_norm[0] = cornersOf(norm.x, norm.y, norm.width, norm.height, step);
+        m_norm[1] = halvesCornersOf(norm.x, norm.y, norm.width, norm.height, step, step / 2);
         m_normArea = double(norm.area());
 #if defined(__x86_64__) || defined(__i386__)
         m_wide = __builtin_cpu_supports("avx2");
@@ -142,6 +153,14 @@ public:
     }
 
     bool wide() const { return m_wide; }
+    static bool wideAvailable()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }
 
     // One row of window positions: what each window gives, in the order the
     // classifier visits them (a window that fails the first stage makes the
@@ -244,12 +263,18 @@ public:
         for (Lists::Pending &p : l.pending)
             p.clear();
         const int step = int(level.sum.step1());
+        // Windows two columns apart read neighbouring sums in the rows of
+        // even and odd columns apart.
+        const bool halves = !level.sumHalves.empty();
+        const cv::Mat &sums = halves ? level.sumHalves : level.sum;
+        const cv::Mat &squares = halves ? level.squaresHalves : level.squares;
+        const int stride = halves ? 1 : level.ystep;   // from one window to the next in memory
         for (int y = (y0 + level.ystep - 1) / level.ystep * level.ystep; y < y1; y += level.ystep) {
-            const int *p = level.sum.ptr<int>(y);
-            const int *q = level.squares.ptr<int>(y);
+            const int *p = sums.ptr<int>(y);
+            const int *q = squares.ptr<int>(y);
             for (int n = 0; n < positions; n += kLanes)
-                wideBlock(p + n * level.ystep, q + n * level.ystep, level.ystep, &l.state[size_t(n)],
-                          &l.norms[size_t(n)], &l.sums[size_t(n)], 1);
+                wideBlock(p + n * stride, q + n * stride, stride, &l.state[size_t(n)],
+                          &l.norms[size_t(n)], &l.sums[size_t(n)], 1, halves);
             std::fill(l.visited.begin(), l.visited.end(), 0);
             for (int n = 0; n < positions; ++n) {
                 const signed char st = l.state[size_t(n)];
@@ -275,7 +300,7 @@ public:
                     }
                 int s = 1;
                 if (stages > 1 && __builtin_popcount(unsigned(alive)) >= kTogether)
-                    s = neighbourStages(p + n * level.ystep, level.ystep, &l.norms[size_t(n)], alive, &l.sums[size_t(n)]);
+                    s = neighbourStages(p + n * stride, stride, &l.norms[size_t(n)], alive, &l.sums[size_t(n)], halves);
                 for (int j = 0; j < kLanes; ++j) {
                     if (!(alive >> j & 1))
                         continue;
@@ -283,14 +308,14 @@ public:
                         l.passed[size_t(ids[j])] = 1;
                         l.passedSums[size_t(ids[j])] = l.sums[size_t(n + j)];
                     } else {
-                        l.pending[size_t(s)].push(y * step + (n + j) * level.ystep, ids[j], l.norms[size_t(n + j)]);
+                        l.pending[size_t(s)].push(y * step + (n + j) * stride, ids[j], l.norms[size_t(n + j)]);
                     }
                 }
             }
         }
         if (l.x.empty())
             return;
-        packedStages(level.sum.ptr<int>(0), l);
+        packedStages(sums.ptr<int>(0), l, halves);
         for (size_t i = 0; i < l.x.size(); ++i)
             if (l.passed[i]) {
                 found.rects.emplace_back(cvRound(float(l.x[i]) * level.scale), cvRound(float(l.y[i]) * level.scale),
@@ -306,13 +331,14 @@ private:
     // A stage's sums in eight windows; the lanes that it ends.
     template<typename Sum>
     __attribute__((target("avx2"), always_inline)) inline int stageOf(int s, __m256 norm, const Sum &rectSum,
-                                                                      double *lastSums) const
+                                                                      double *lastSums, bool halves) const
     {
+        const std::vector<Placed> &placed = m_placed[halves];
         const HaarCascade::Stage &stage = m_stages[size_t(s)];
         __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
         for (int i = stage.first; i < stage.first + stage.count; ++i) {
             const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-            const Placed &f = m_placed[size_t(stump.feature)];
+            const Placed &f = placed[size_t(stump.feature)];
             __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum(f.corners[0]))),
                                          _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum(f.corners[1]))));
             if (f.weight[2] != 0.0f)
@@ -337,13 +363,13 @@ private:
     // (the number of stages when they passed them all, their last sums then
     // in `sums`), `alive` the lanes still in.
     __attribute__((target("avx2"))) int neighbourStages(const int *p, int ystep, const float *norms, int &alive,
-                                                        double *sums) const
+                                                        double *sums, bool halves) const
     {
         const __m256 norm = _mm256_loadu_ps(norms);
         const int stages = int(m_stages.size());
         int s = 1;
         for (; s < stages && alive && __builtin_popcount(unsigned(alive)) >= kTogether; ++s) {
-            const int ended = stageOf(s, norm, NeighbourSums{p, ystep}, s == stages - 1 ? sums : nullptr);
+            const int ended = stageOf(s, norm, NeighbourSums{p, ystep}, s == stages - 1 ? sums : nullptr, halves);
             alive &= ~ended;
         }
         return s;
@@ -351,7 +377,7 @@ private:
 
     // The stages after the first over the windows waiting in `l`'s lists,
     // eight at a time; each stage's survivors wait for the next.
-    __attribute__((target("avx2"))) void packedStages(const int *base, Lists &l) const
+    __attribute__((target("avx2"))) void packedStages(const int *base, Lists &l, bool halves) const
     {
         const int stages = int(m_stages.size());
         double laneSums[kLanes];
@@ -367,7 +393,7 @@ private:
             for (int g = 0; g < count; g += kLanes) {
                 const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&in.offsets[size_t(g)]));
                 const __m256 norm = _mm256_loadu_ps(&in.norms[size_t(g)]);
-                const int ended = stageOf(s, norm, GatheredSums{base, at}, last ? laneSums : nullptr);
+                const int ended = stageOf(s, norm, GatheredSums{base, at}, last ? laneSums : nullptr, halves);
                 const int lanes = std::min(kLanes, count - g);
                 for (int j = 0; j < lanes; ++j) {
                     if (ended >> j & 1)
@@ -387,8 +413,8 @@ private:
 
     bool windowNorm(const int *p, const int *q, float &norm) const
     {
-        const int valsum = sumAt(p, m_norm);
-        const unsigned valsqsum = wrappedSumAt(q, m_norm);
+        const int valsum = sumAt(p, m_norm[0]);
+        const unsigned valsqsum = wrappedSumAt(q, m_norm[0]);
         double nf = m_normArea * valsqsum - double(valsum) * valsum;
         if (nf > 0.) {
             nf = std::sqrt(nf);
@@ -417,7 +443,7 @@ private:
             sum = 0;
             for (int i = stage.first; i < stage.first + stage.count; ++i) {
                 const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-                const double value = featureAt(p, m_placed[size_t(stump.feature)]) * norm;
+                const double value = featureAt(p, m_placed[0][size_t(stump.feature)]) * norm;
                 sum += value < stump.threshold ? stump.left : stump.right;
             }
             if (sum < stage.threshold) {
@@ -434,11 +460,13 @@ private:
     // state (kFlat, the stage that ends it, or kPassed with the last stage's
     // sum in `sums`), and `norms` their variance normalisation.
     __attribute__((target("avx2"))) void wideBlock(const int *p, const int *q, int ystep, signed char *state,
-                                                   float *norms, double *sums, int stageLimit) const
+                                                   float *norms, double *sums, int stageLimit, bool halves = false) const
     {
+        const Corners &normCorners = m_norm[halves];
+        const std::vector<Placed> &placed = m_placed[halves];
         // Variance normalisation, in doubles as the classifier takes it.
-        const __m256i valsum = rectSum8(p, m_norm, ystep);
-        const __m256i valsq = _mm256_xor_si256(rectSum8(q, m_norm, ystep), _mm256_set1_epi32(int(0x80000000u)));
+        const __m256i valsum = rectSum8(p, normCorners, ystep);
+        const __m256i valsq = _mm256_xor_si256(rectSum8(q, normCorners, ystep), _mm256_set1_epi32(int(0x80000000u)));
         const __m256d area = _mm256_set1_pd(m_normArea);
         __m128 norm4[2];
         int usable = 0;
@@ -469,7 +497,7 @@ private:
             __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
             for (int i = stage.first; i < stage.first + stage.count; ++i) {
                 const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-                const Placed &f = m_placed[size_t(stump.feature)];
+                const Placed &f = placed[size_t(stump.feature)];
                 __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
                                              _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
                 if (f.weight[2] != 0.0f)
@@ -496,8 +524,8 @@ private:
 
     const std::vector<HaarCascade::Stump> &m_stumps;
     const std::vector<HaarCascade::Stage> &m_stages;
-    std::vector<Placed> m_placed;
-    Corners m_norm {};
+    std::vector<Placed> m_placed[2];   // [1]: in rows of even columns, then odd ones
+    Corners m_norm[2] {};
     double m_normArea = 0;
     bool m_wide = false;
 };
@@ -619,8 +647,9 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
     std::vector<Level> levels(scales.size());
     const int step = int(cv::alignSize(cvRound(float(image.width) / scales[0]) + 1 + 64, 16));
     std::vector<int> firstRow(scales.size() + 1, 0);
+    const bool wide = Evaluator::wideAvailable();
     for (size_t i = 0; i < scales.size(); ++i)
-        firstRow[i + 1] = firstRow[i] + 2 * (cvRound(float(image.height) / scales[i]) + 2);
+        firstRow[i + 1] = firstRow[i] + (wide && scales[i] < 2 ? 4 : 2) * (cvRound(float(image.height) / scales[i]) + 2);
     thread_local cv::Mat kept;
     if (kept.rows < firstRow.back() || kept.cols != step || !kept.u || kept.u->refcount > 1)
         kept = cv::Mat(firstRow.back(), step, CV_32S, cv::Scalar(0));
@@ -642,6 +671,19 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
             cv::Mat sum = level.sum, squares = level.squares;
             cv::integral(reduced, sum, squares, CV_32S, CV_32S);
             CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
+            if (wide && level.ystep == 2) {
+                level.sumHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + 2 * rows, step, size.height + 1));
+                level.squaresHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + 3 * rows, step, size.height + 1));
+                for (int y = 0; y <= size.height; ++y)
+                    for (const auto &[from, to] : {std::pair(&level.sum, &level.sumHalves), std::pair(&level.squares, &level.squaresHalves)}) {
+                        const int *in = from->ptr<int>(y);
+                        int *even = to->ptr<int>(y), *odd = even + step / 2;
+                        for (int x = 0; x <= size.width; x += 2)
+                            even[x / 2] = in[x];
+                        for (int x = 1; x <= size.width; x += 2)
+                            odd[x / 2] = in[x];
+                    }
+            }
         }
     });
 
@@ -657,6 +699,7 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
         for (int y = 0; y < levels[i].working.height; y += kBandRows)
             bands.push_back({int(i), y, std::min(y + kBandRows, levels[i].working.height)});
     const Evaluator evaluator(m_features, m_stumps, m_stages, m_window, step);
+    CV_Assert(evaluator.wide() == wide);
     std::vector<Found> results(bands.size());
     cv::parallel_for_(cv::Range(0, int(bands.size())), [&](const cv::Range &range) {
         std::vector<signed char> state;
