@@ -663,7 +663,35 @@ bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
         const float *ri = bRise.ptr<float>(y), *riUp = bRise.ptr<float>(y - 1);
         const float *fa = bFall.ptr<float>(y), *faUp = bFall.ptr<float>(y - 1);
         float f[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
-        for (int x = 1; x < w - 1; ++x) {
+        int x = 1;
+#if CV_SIMD128
+        {
+            // Four pixels at a time, those away from edges masked out.
+            cv::v_float32x4 vf[4], vs[4];
+            for (int i = 0; i < 4; ++i)
+                vf[i] = vs[i] = cv::v_setzero_f32();
+            const cv::v_float32x4 zero = cv::v_setzero_f32();
+            for (; x + 4 <= w - 1; x += 4) {
+                const cv::v_float32x4 keep = cv::v_reinterpret_as_f32(cv::v_load_expand_q(m + x) != cv::v_setzero_u32());
+                const cv::v_float32x4 lx = cv::v_load(l + x);
+                const cv::v_float32x4 d[4] = {cv::v_absdiff(lx, cv::v_load(l + x - 1)), cv::v_absdiff(lx, cv::v_load(lUp + x + 1)),
+                                              cv::v_absdiff(lx, cv::v_load(lUp + x)), cv::v_absdiff(lx, cv::v_load(lUp + x - 1))};
+                const cv::v_float32x4 b[4] = {cv::v_absdiff(cv::v_load(hz + x), cv::v_load(hz + x - 1)),
+                                              cv::v_absdiff(cv::v_load(ri + x), cv::v_load(riUp + x + 1)),
+                                              cv::v_absdiff(cv::v_load(v + x), cv::v_load(vUp + x)),
+                                              cv::v_absdiff(cv::v_load(fa + x), cv::v_load(faUp + x - 1))};
+                for (int i = 0; i < 4; ++i) {
+                    vf[i] = vf[i] + (d[i] & keep);
+                    vs[i] = vs[i] + (cv::v_max(d[i] - b[i], zero) & keep);
+                }
+            }
+            for (int i = 0; i < 4; ++i) {
+                f[i] = cv::v_reduce_sum(vf[i]);
+                s[i] = cv::v_reduce_sum(vs[i]);
+            }
+        }
+#endif
+        for (; x < w - 1; ++x) {
             if (!m[x])
                 continue;
             // Neighbour differences of the image and of its low-pass along
