@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <climits>
 #include <cstdint>
-#include <numeric>
 
 namespace autopilot {
 
@@ -76,36 +74,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i rectSum8(const int
     return _mm256_add_epi32(s, load8(base + c.o[3], ystep));
 }
 
-// A rectangle's sum in the eight windows whose positions `at` holds.
-__attribute__((target("avx2"), always_inline)) inline __m256i gatheredSum(const int *base, __m256i at, const Corners &c)
-{
-    const __m256i s = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_i32gather_epi32(base + c.o[0], at, 4),
-                                                        _mm256_i32gather_epi32(base + c.o[1], at, 4)),
-                                       _mm256_i32gather_epi32(base + c.o[2], at, 4));
-    return _mm256_add_epi32(s, _mm256_i32gather_epi32(base + c.o[3], at, 4));
-}
-
-// The two ways to find a rectangle's sums in eight windows.
-struct NeighbourSums
-{
-    const int *p;
-    int ystep;
-    __attribute__((target("avx2"), always_inline)) inline __m256i operator()(const Corners &c) const
-    {
-        return rectSum8(p, c, ystep);
-    }
-};
-
-struct GatheredSums
-{
-    const int *base;
-    __m256i at;
-    __attribute__((target("avx2"), always_inline)) inline __m256i operator()(const Corners &c) const
-    {
-        return gatheredSum(base, at, c);
-    }
-};
-
 // One level of the pyramid: the picture reduced by `scale`, its integral
 // images in rows of one common step, padded so that eight windows past the
 // last still read inside the buffer.
@@ -162,41 +130,17 @@ public:
 #endif
     }
 
-    // One row of window positions: what each window gives, in the order the
-    // classifier visits them (a window that fails the first stage makes the
-    // next one be skipped).
-    void row(const Level &level, int y, Found &found, std::vector<signed char> &state, std::vector<float> &norms,
-             std::vector<double> &sums) const
+    // One row of window positions one window at a time (without AVX2): what
+    // each window gives, in the order the classifier visits them (a window
+    // that fails the first stage makes the next one be skipped).
+    void row(const Level &level, int y, Found &found) const
     {
         const int *p = level.sum.ptr<int>(y);
         const int *q = level.squares.ptr<int>(y);
-        const int positions = (level.working.width + level.ystep - 1) / level.ystep;
-        state.resize(size_t(positions + kLanes));
-        norms.resize(size_t(positions + kLanes));
-        sums.resize(size_t(positions + kLanes));
-        if (m_wide) {
-            for (int n = 0; n < positions; n += kLanes)
-                wideBlock(p + n * level.ystep, q + n * level.ystep, level.ystep, &state[size_t(n)], &norms[size_t(n)],
-                          &sums[size_t(n)], INT_MAX);
-        }
         for (int x = 0; x < level.working.width; x += level.ystep) {
-            const size_t n = size_t(x / level.ystep);
-            int result;
             double weight = 0;
-            if (m_wide) {
-                const signed char st = state[n];
-                if (st == kFlat) {
-                    result = -1;
-                } else if (st == kPassed) {
-                    result = 1;
-                    weight = sums[n];
-                } else {
-                    result = -st;
-                }
-            } else {
-                float norm;
-                result = windowNorm(p + x, q + x, norm) ? narrow(p + x, norm, weight) : -1;
-            }
+            float norm;
+            const int result = windowNorm(p + x, q + x, norm) ? narrow(p + x, norm, weight) : -1;
             if (result == 1) {
                 found.rects.emplace_back(cvRound(float(x) * level.scale), cvRound(float(y) * level.scale),
                                          level.window.width, level.window.height);
@@ -208,45 +152,24 @@ public:
     }
 
 
-    // Work lists of one band, kept by the thread between bands.
+    // Work rows of one band, kept by the thread between bands.
     struct Lists
     {
         std::vector<signed char> state;
         std::vector<float> norms;
         std::vector<double> sums;
-        std::vector<char> visited;         // a window of the row the classifier takes (not skipped, not flat)
-        std::vector<int> x, y;             // the visited windows past the first stage, in visiting order
-        std::vector<char> passed;          // ... which of them pass every stage
-        std::vector<double> passedSums;    // ... and their last stage's sum
-        struct Pending
-        {
-            std::vector<int> offsets, ids;
-            std::vector<float> norms;
-            void clear()
-            {
-                offsets.clear();
-                ids.clear();
-                norms.clear();
-            }
-            void push(int offset, int id, float norm)
-            {
-                offsets.push_back(offset);
-                ids.push_back(id);
-                norms.push_back(norm);
-            }
-        };
-        std::vector<Pending> pending;      // per stage: the windows that go on from it, packed
+        std::vector<char> visited;   // a window of the row the classifier takes (not skipped, not flat)
     };
 
     // The windows of rows y0 .. y1 of a level (with AVX2). The first stage
-    // runs on eight neighbouring windows at a time, as their sums load
-    // together; it alone decides which windows the classifier skips. Eight
-    // neighbours go on together while enough of them are left in; the few
-    // left then wait for the next stage in a list, where windows from
-    // anywhere in the band go through it packed eight at a time, so that
-    // lanes are not spent on windows already rejected or skipped. Found
-    // windows come out in the classifier's order, with the same arithmetic
-    // per window.
+    // runs on eight neighbouring windows at a time over the whole row; it
+    // alone decides which windows the classifier skips. The later stages
+    // then take eight neighbours at a time again, with the skipped ones left
+    // out from the start, until none of them is left in. (Packing the
+    // windows still in from all over the band into full vectors was tried:
+    // reading their sums from scattered places cost more than the lanes it
+    // saved.) Found windows come out in the classifier's order, with the
+    // same arithmetic per window.
     void band(const Level &level, int y0, int y1, Found &found, Lists &l) const
     {
         const int positions = (level.working.width + level.ystep - 1) / level.ystep;
@@ -254,15 +177,7 @@ public:
         l.norms.resize(size_t(positions + kLanes));
         l.sums.resize(size_t(positions + kLanes));
         l.visited.resize(size_t(positions + kLanes));
-        l.x.clear();
-        l.y.clear();
-        l.passed.clear();
-        l.passedSums.clear();
         const int stages = int(m_stages.size());
-        l.pending.resize(size_t(stages));
-        for (Lists::Pending &p : l.pending)
-            p.clear();
-        const int step = int(level.sum.step1());
         // Windows two columns apart read neighbouring sums in the rows of
         // even and odd columns apart.
         const bool halves = !level.sumHalves.empty();
@@ -273,8 +188,8 @@ public:
             const int *p = sums.ptr<int>(y);
             const int *q = squares.ptr<int>(y);
             for (int n = 0; n < positions; n += kLanes)
-                wideBlock(p + n * stride, q + n * stride, stride, &l.state[size_t(n)],
-                          &l.norms[size_t(n)], &l.sums[size_t(n)], 1, halves);
+                firstStage(p + n * stride, q + n * stride, stride, &l.state[size_t(n)], &l.norms[size_t(n)],
+                           &l.sums[size_t(n)], halves);
             std::fill(l.visited.begin(), l.visited.end(), 0);
             for (int n = 0; n < positions; ++n) {
                 const signed char st = l.state[size_t(n)];
@@ -287,129 +202,54 @@ public:
                 int alive = 0;
                 for (int j = 0; j < kLanes; ++j)
                     alive |= l.visited[size_t(n + j)] << j;
-                if (!alive)
-                    continue;
-                int ids[kLanes];
+                if (alive && stages > 1)
+                    laterStages(p + n * stride, stride, &l.norms[size_t(n)], alive, &l.sums[size_t(n)], halves);
                 for (int j = 0; j < kLanes; ++j)
                     if (alive >> j & 1) {
-                        ids[j] = int(l.x.size());
-                        l.x.push_back((n + j) * level.ystep);
-                        l.y.push_back(y);
-                        l.passed.push_back(0);
-                        l.passedSums.push_back(0);
+                        found.rects.emplace_back(cvRound(float((n + j) * level.ystep) * level.scale),
+                                                 cvRound(float(y) * level.scale), level.window.width,
+                                                 level.window.height);
+                        found.weights.push_back(l.sums[size_t(n + j)]);
                     }
-                int s = 1;
-                if (stages > 1 && __builtin_popcount(unsigned(alive)) >= kTogether)
-                    s = neighbourStages(p + n * stride, stride, &l.norms[size_t(n)], alive, &l.sums[size_t(n)], halves);
-                for (int j = 0; j < kLanes; ++j) {
-                    if (!(alive >> j & 1))
-                        continue;
-                    if (s == stages) {
-                        l.passed[size_t(ids[j])] = 1;
-                        l.passedSums[size_t(ids[j])] = l.sums[size_t(n + j)];
-                    } else {
-                        l.pending[size_t(s)].push(y * step + (n + j) * stride, ids[j], l.norms[size_t(n + j)]);
-                    }
-                }
             }
         }
-        if (l.x.empty())
-            return;
-        packedStages(sums.ptr<int>(0), l, halves);
-        for (size_t i = 0; i < l.x.size(); ++i)
-            if (l.passed[i]) {
-                found.rects.emplace_back(cvRound(float(l.x[i]) * level.scale), cvRound(float(l.y[i]) * level.scale),
-                                         level.window.width, level.window.height);
-                found.weights.push_back(l.passedSums[i]);
-            }
     }
 
 private:
-    // Neighbours go on together while at least this many of eight are in.
-    static constexpr int kTogether = 2;
-
-    // A stage's sums in eight windows; the lanes that it ends.
-    template<typename Sum>
-    __attribute__((target("avx2"), always_inline)) inline int stageOf(int s, __m256 norm, const Sum &rectSum,
-                                                                      double *lastSums, bool halves) const
+    // Eight neighbouring windows `alive` through the stages after the first
+    // until none is left in: `alive` then holds those that passed them all,
+    // their last stage's sums in `sums`.
+    __attribute__((target("avx2"))) void laterStages(const int *p, int ystep, const float *norms, int &alive,
+                                                     double *sums, bool halves) const
     {
         const std::vector<Placed> &placed = m_placed[halves];
-        const HaarCascade::Stage &stage = m_stages[size_t(s)];
-        __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
-        for (int i = stage.first; i < stage.first + stage.count; ++i) {
-            const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-            const Placed &f = placed[size_t(stump.feature)];
-            __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum(f.corners[0]))),
-                                         _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum(f.corners[1]))));
-            if (f.weight[2] != 0.0f)
-                value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum(f.corners[2]))));
-            value = _mm256_mul_ps(value, norm);
-            const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
-            const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
-            low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
-            high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
-        }
-        if (lastSums) {
-            _mm256_storeu_pd(lastSums, low);
-            _mm256_storeu_pd(lastSums + 4, high);
-        }
-        const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
-        return _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
-               | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
-    }
-
-    // Eight neighbouring windows from the second stage on while at least
-    // kTogether of `alive` are in: returns the stage they stopped before
-    // (the number of stages when they passed them all, their last sums then
-    // in `sums`), `alive` the lanes still in.
-    __attribute__((target("avx2"))) int neighbourStages(const int *p, int ystep, const float *norms, int &alive,
-                                                        double *sums, bool halves) const
-    {
         const __m256 norm = _mm256_loadu_ps(norms);
         const int stages = int(m_stages.size());
-        int s = 1;
-        for (; s < stages && alive && __builtin_popcount(unsigned(alive)) >= kTogether; ++s) {
-            const int ended = stageOf(s, norm, NeighbourSums{p, ystep}, s == stages - 1 ? sums : nullptr, halves);
-            alive &= ~ended;
-        }
-        return s;
-    }
-
-    // The stages after the first over the windows waiting in `l`'s lists,
-    // eight at a time; each stage's survivors wait for the next.
-    __attribute__((target("avx2"))) void packedStages(const int *base, Lists &l, bool halves) const
-    {
-        const int stages = int(m_stages.size());
-        double laneSums[kLanes];
-        for (int s = 1; s < stages; ++s) {
-            Lists::Pending &in = l.pending[size_t(s)];
-            const int count = int(in.offsets.size());
-            if (count == 0)
-                continue;
-            // A whole vector may be read past the last window: more of the first.
-            for (int k = 0; k < kLanes; ++k)
-                in.push(in.offsets[0], in.ids[0], in.norms[0]);
-            const bool last = s == stages - 1;
-            for (int g = 0; g < count; g += kLanes) {
-                const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&in.offsets[size_t(g)]));
-                const __m256 norm = _mm256_loadu_ps(&in.norms[size_t(g)]);
-                const int ended = stageOf(s, norm, GatheredSums{base, at}, last ? laneSums : nullptr, halves);
-                const int lanes = std::min(kLanes, count - g);
-                for (int j = 0; j < lanes; ++j) {
-                    if (ended >> j & 1)
-                        continue;
-                    const size_t k = size_t(g + j);
-                    if (last) {
-                        l.passed[size_t(in.ids[k])] = 1;
-                        l.passedSums[size_t(in.ids[k])] = laneSums[j];
-                    } else {
-                        l.pending[size_t(s + 1)].push(in.offsets[k], in.ids[k], in.norms[k]);
-                    }
-                }
+        for (int s = 1; s < stages && alive; ++s) {
+            const HaarCascade::Stage &stage = m_stages[size_t(s)];
+            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+            for (int i = stage.first; i < stage.first + stage.count; ++i) {
+                const HaarCascade::Stump &stump = m_stumps[size_t(i)];
+                const Placed &f = placed[size_t(stump.feature)];
+                __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
+                                             _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
+                if (f.weight[2] != 0.0f)
+                    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
+                value = _mm256_mul_ps(value, norm);
+                const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
+                const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
+                low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
+                high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
+            }
+            const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
+            alive &= ~(_mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
+                       | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4);
+            if (s == stages - 1 && alive) {
+                _mm256_storeu_pd(sums, low);
+                _mm256_storeu_pd(sums + 4, high);
             }
         }
     }
-
 
     bool windowNorm(const int *p, const int *q, float &norm) const
     {
@@ -455,12 +295,12 @@ private:
         return 1;
     }
 
-    // Eight windows `ystep` apart through the stages until none is left in
-    // (fewer lanes left in cost less than going on one by one): each one's
-    // state (kFlat, the stage that ends it, or kPassed with the last stage's
-    // sum in `sums`), and `norms` their variance normalisation.
-    __attribute__((target("avx2"))) void wideBlock(const int *p, const int *q, int ystep, signed char *state,
-                                                   float *norms, double *sums, int stageLimit, bool halves = false) const
+    // Eight windows `ystep` apart through the first stage: each one's state
+    // (kFlat, 0 when the stage ends it, else kPassed, with the stage's sum in
+    // `sums` when it is the only one), and `norms` their variance
+    // normalisation.
+    __attribute__((target("avx2"))) void firstStage(const int *p, const int *q, int ystep, signed char *state,
+                                                    float *norms, double *sums, bool halves) const
     {
         const Corners &normCorners = m_norm[halves];
         const std::vector<Placed> &placed = m_placed[halves];
@@ -488,12 +328,10 @@ private:
         const __m256 norm = _mm256_set_m128(norm4[1], norm4[0]);
         _mm256_storeu_ps(norms, norm);
 
-        int alive = usable;
         for (int j = 0; j < kLanes; ++j)
             state[j] = (usable >> j & 1) ? kPassed : kFlat;
-        const int stages = int(m_stages.size());
-        for (int s = 0; s < std::min(stages, stageLimit) && alive; ++s) {
-            const HaarCascade::Stage &stage = m_stages[size_t(s)];
+        if (usable) {
+            const HaarCascade::Stage &stage = m_stages[0];
             __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
             for (int i = stage.first; i < stage.first + stage.count; ++i) {
                 const HaarCascade::Stump &stump = m_stumps[size_t(i)];
@@ -512,10 +350,9 @@ private:
             const int ended = _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
                               | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
             for (int j = 0; j < kLanes; ++j)
-                if ((alive >> j & 1) && (ended >> j & 1))
-                    state[j] = static_cast<signed char>(s);
-            alive &= ~ended;
-            if (s == stages - 1 && alive) {
+                if ((usable >> j & 1) && (ended >> j & 1))
+                    state[j] = 0;
+            if (m_stages.size() == 1) {
                 _mm256_storeu_pd(sums, low);
                 _mm256_storeu_pd(sums + 4, high);
             }
@@ -702,9 +539,6 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
     CV_Assert(evaluator.wide() == wide);
     std::vector<Found> results(bands.size());
     cv::parallel_for_(cv::Range(0, int(bands.size())), [&](const cv::Range &range) {
-        std::vector<signed char> state;
-        std::vector<float> norms;
-        std::vector<double> sums;
         Evaluator::Lists lists;
         for (int b = range.start; b < range.end; ++b) {
             const Band &band = bands[size_t(b)];
@@ -715,7 +549,7 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
             }
             // The rows the classifier visits: multiples of the level's step.
             for (int y = (band.y0 + level.ystep - 1) / level.ystep * level.ystep; y < band.y1; y += level.ystep)
-                evaluator.row(level, y, results[size_t(b)], state, norms, sums);
+                evaluator.row(level, y, results[size_t(b)]);
         }
     });
     for (const Found &f : results) {
