@@ -348,6 +348,7 @@ AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
 
     image.source = pixels;
     image.linear = linear;
+    image.identity = std::make_shared<AnalysisImage::Identity>();
     const int longSide = std::max(pixels.cols, pixels.rows);
     image.scale = std::min(1.0, double(AnalysisImage::kAnalysisLongSide) / longSide);
     cv::Mat reduced = pixels;
@@ -1125,6 +1126,9 @@ struct FaceSearch
     bool cascadesFound = false;
 };
 
+// The source's identity, hashed once for all the readings of one prepared image.
+PixelsIdentity identityOf(const AnalysisImage &image);
+
 PixelsMemo<FaceSearch> &faceMemory()
 {
     static PixelsMemo<FaceSearch> memory;
@@ -1138,6 +1142,24 @@ PixelsMemo<TextEstimate> &textMemory()
 }
 
 std::atomic<int> faceSearches{0};
+
+} // namespace
+
+struct AnalysisImage::Identity
+{
+    std::once_flag taken;
+    PixelsIdentity id;
+};
+
+namespace {
+
+PixelsIdentity identityOf(const AnalysisImage &image)
+{
+    if (!image.identity)
+        return PixelsIdentity::of(image.source, image.linear);
+    std::call_once(image.identity->taken, [&] { image.identity->id = PixelsIdentity::of(image.source, image.linear); });
+    return image.identity->id;
+}
 
 } // namespace
 
@@ -1160,7 +1182,7 @@ std::vector<Face> facesOf(const AnalysisImage &image, const Saliency &saliency, 
 {
     if (!image.isValid())
         return detectFaces(image, saliency, cascadesFound);
-    const FaceSearch search = faceMemory().valueOf(PixelsIdentity::of(image.source, image.linear), [&](bool *keep) {
+    const FaceSearch search = faceMemory().valueOf(identityOf(image), [&](bool *keep) {
         FaceSearch s;
         s.faces = detectFaces(image, saliency, &s.cascadesFound);
         *keep = s.cascadesFound;   // a later look may find the cascades
@@ -1680,7 +1702,7 @@ TextEstimate textOf(const AnalysisImage &image)
 {
     if (!image.isValid())
         return {};
-    return textMemory().valueOf(PixelsIdentity::of(image.source, image.linear), [&](bool *keep) {
+    return textMemory().valueOf(identityOf(image), [&](bool *keep) {
         *keep = true;
         return detectText(image);
     });
