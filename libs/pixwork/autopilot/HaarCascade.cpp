@@ -478,19 +478,15 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
     }
 
     // The pyramid, one integral image pair per level, in rows of one step,
-    // all in one buffer the thread keeps: a batch's pictures are alike in
-    // size, and fresh memory costs more to touch than the sums cost to take.
-    // (What lies beyond a level's sums is read only by lanes left unused.)
+    // all in one buffer. What lies beyond a level's sums is read only by
+    // lanes left unused: the buffer needs no clearing.
     std::vector<Level> levels(scales.size());
     const int step = int(cv::alignSize(cvRound(float(image.width) / scales[0]) + 1 + 64, 16));
     std::vector<int> firstRow(scales.size() + 1, 0);
     const bool wide = Evaluator::wideAvailable();
     for (size_t i = 0; i < scales.size(); ++i)
-        firstRow[i + 1] = firstRow[i] + (wide && scales[i] < 2 ? 4 : 2) * (cvRound(float(image.height) / scales[i]) + 2);
-    thread_local cv::Mat kept;
-    if (kept.rows < firstRow.back() || kept.cols != step || !kept.u || kept.u->refcount > 1)
-        kept = cv::Mat(firstRow.back(), step, CV_32S, cv::Scalar(0));
-    const cv::Mat buffer = kept;
+        firstRow[i + 1] = firstRow[i] + 2 * (cvRound(float(image.height) / scales[i]) + 2);
+    const cv::Mat buffer(firstRow.back(), step, CV_32S);
     cv::parallel_for_(cv::Range(0, int(levels.size())), [&](const cv::Range &range) {
         for (int i = range.start; i < range.end; ++i) {
             Level &level = levels[size_t(i)];
@@ -509,17 +505,21 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
             cv::integral(reduced, sum, squares, CV_32S, CV_32S);
             CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
             if (wide && level.ystep == 2) {
-                level.sumHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + 2 * rows, step, size.height + 1));
-                level.squaresHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + 3 * rows, step, size.height + 1));
-                for (int y = 0; y <= size.height; ++y)
-                    for (const auto &[from, to] : {std::pair(&level.sum, &level.sumHalves), std::pair(&level.squares, &level.squaresHalves)}) {
-                        const int *in = from->ptr<int>(y);
-                        int *even = to->ptr<int>(y), *odd = even + step / 2;
+                // Even and odd columns apart, in place (the rows in the
+                // ordinary order are not read then).
+                level.sumHalves = buffer(cv::Rect(0, firstRow[size_t(i)], step, size.height + 1));
+                level.squaresHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + rows, step, size.height + 1));
+                std::vector<int> row(size_t(size.width) + 1);
+                for (cv::Mat *plane : {&level.sumHalves, &level.squaresHalves})
+                    for (int y = 0; y <= size.height; ++y) {
+                        int *even = plane->ptr<int>(y), *odd = even + step / 2;
+                        std::copy_n(even, row.size(), row.begin());
                         for (int x = 0; x <= size.width; x += 2)
-                            even[x / 2] = in[x];
+                            even[x / 2] = row[size_t(x)];
                         for (int x = 1; x <= size.width; x += 2)
-                            odd[x / 2] = in[x];
+                            odd[x / 2] = row[size_t(x)];
                     }
+                level.sum = level.squares = cv::Mat();
             }
         }
     });
