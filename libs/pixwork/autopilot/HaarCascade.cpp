@@ -151,7 +151,6 @@ public:
         }
     }
 
-
     // Work rows of one band, kept by the thread between bands.
     struct Lists
     {
