@@ -427,12 +427,46 @@ std::vector<cv::Rect> measurementTiles(cv::Size inputSize, int maxTiles)
 
 namespace {
 
-// |Immerkaer Laplacian difference| of a luminance image (interior only).
+// |Immerkaer Laplacian difference| of a float luminance image, borders
+// reflected. The kernel is the second difference across the rows of the
+// second difference along them: one pass with three rows of the latter.
 void immerkaerResponse(const cv::Mat &luma, cv::Mat &response)
 {
-    static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
-    cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
-    cv::absdiff(response, cv::Scalar::all(0), response);
+    const int w = luma.cols, h = luma.rows;
+    response.create(luma.size(), CV_32F);
+    if (w < 2 || h < 2) {
+        static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
+        cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        cv::absdiff(response, cv::Scalar::all(0), response);
+        return;
+    }
+    thread_local std::vector<float> rows;
+    rows.resize(size_t(3) * w);
+    // Row r's second difference along it, columns reflected at the ends.
+    const auto along = [&](int r, float *out) {
+        const float *l = luma.ptr<float>(r);
+        out[0] = l[1] - 2.f * l[0] + l[0];
+        for (int x = 1; x < w - 1; ++x)
+            out[x] = l[x - 1] - 2.f * l[x] + l[x + 1];
+        out[w - 1] = l[w - 2] - 2.f * l[w - 1] + l[w - 1];
+    };
+    float *buffers[3] = {rows.data(), rows.data() + w, rows.data() + 2 * w};
+    int held[3] = {-1, -1, -1};
+    const auto rowOf = [&](int r) {
+        r = r < 0 ? 0 : (r >= h ? h - 1 : r);   // rows reflected at the ends
+        float *b = buffers[r % 3];
+        if (held[r % 3] != r) {
+            along(r, b);
+            held[r % 3] = r;
+        }
+        return b;
+    };
+    for (int y = 0; y < h; ++y) {
+        const float *up = rowOf(y - 1), *mid = rowOf(y), *down = rowOf(y + 1);
+        float *out = response.ptr<float>(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = std::abs(up[x] - 2.f * mid[x] + down[x]);
+    }
 }
 
 constexpr double kImmerkaerScale = 1.2533141373155001 / 6.0;   // sqrt(pi/2) / 6
