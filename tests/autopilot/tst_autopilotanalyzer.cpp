@@ -993,9 +993,8 @@ void TestAutoPilotAnalyzer::faceCascadeFindsWhatOpenCVFinds_data()
     QTest::addColumn<int>("minSide");
     QTest::newRow("faces") << "data/messi5.jpg" << 0 << 0 << 24;
     QTest::newRow("faces at twice the size") << "data/messi5.jpg" << 1096 << 684 << 24;
-    // The sums of the last picture stay in the detector's buffer: a picture
-    // of the same width but fewer rows reuses it.
-    QTest::newRow("shorter, after a taller one of the same width") << "data/messi5.jpg" << 1096 << 420 << 24;
+    // Wide and short: few levels, their rows long beside their height.
+    QTest::newRow("wide and short") << "data/messi5.jpg" << 1096 << 420 << 24;
     QTest::newRow("lettering") << "data/imageTextN.png" << 0 << 0 << 24;
     QTest::newRow("scene") << "" << 700 << 500 << 24;
     QTest::newRow("flat") << "flat" << 300 << 200 << 24;
