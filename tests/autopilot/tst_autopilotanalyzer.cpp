@@ -141,6 +141,8 @@ private slots:
     void oneChangedValueIsAnotherImage();
     void faceCascadeFindsWhatOpenCVFinds_data();
     void faceCascadeFindsWhatOpenCVFinds();
+    void noiseResponseIsTheLaplacianDifference_data();
+    void noiseResponseIsTheLaplacianDifference();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -991,6 +993,8 @@ void TestAutoPilotAnalyzer::faceCascadeFindsWhatOpenCVFinds_data()
     QTest::addColumn<int>("minSide");
     QTest::newRow("faces") << "data/messi5.jpg" << 0 << 0 << 24;
     QTest::newRow("faces at twice the size") << "data/messi5.jpg" << 1096 << 684 << 24;
+    // Wide and short: few levels, their rows long beside their height.
+    QTest::newRow("wide and short") << "data/messi5.jpg" << 1096 << 420 << 24;
     QTest::newRow("lettering") << "data/imageTextN.png" << 0 << 0 << 24;
     QTest::newRow("scene") << "" << 700 << 500 << 24;
     QTest::newRow("flat") << "flat" << 300 << 200 << 24;
@@ -1048,6 +1052,43 @@ void TestAutoPilotAnalyzer::faceCascadeFindsWhatOpenCVFinds()
         if (photo == "data/messi5.jpg" && neighbours == 0)
             QVERIFY(r1.size() > 10);
     }
+}
+
+void TestAutoPilotAnalyzer::noiseResponseIsTheLaplacianDifference_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("noise");
+    QTest::newRow("noisy scene") << 301 << 203 << 12.0;
+    QTest::newRow("clean scene") << 256 << 128 << 0.0;
+    QTest::newRow("three rows") << 97 << 3 << 8.0;
+    QTest::newRow("three columns") << 3 << 64 << 8.0;
+}
+
+// Immerkaer's estimate on a luminance image: the mean of the 3x3 Laplacian
+// difference over the inner pixels, whatever way it is computed.
+void TestAutoPilotAnalyzer::noiseResponseIsTheLaplacianDifference()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, noise);
+    cv::Mat rgb = syntheticScene(640, 480);
+    if (noise > 0)
+        rgb = withNoise(rgb, noise);
+    cv::Mat luma;
+    cv::cvtColor(rgb(cv::Rect(17, 11, width, height)), luma, cv::COLOR_RGB2GRAY);
+    luma.convertTo(luma, CV_32F);
+
+    const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
+    cv::Mat response;
+    cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    const double expected = 1.2533141373155001 / 6.0
+                            * cv::mean(cv::abs(response(cv::Rect(1, 1, width - 2, height - 2))))[0];
+    const double measured = autopilot::immerkaerSigma(luma);
+    QVERIFY2(std::abs(measured - expected) <= 1e-5 * std::max(1.0, expected),
+             qPrintable(QStringLiteral("%1 against %2").arg(measured, 0, 'g', 10).arg(expected, 0, 'g', 10)));
+    if (noise > 0)
+        QVERIFY(measured > 1.0);
 }
 
 #include "tst_autopilotanalyzer.moc"

@@ -30,6 +30,14 @@ Corners cornersOf(int x, int y, int width, int height, int step)
     return {{x + step * y, x + width + step * y, x + step * (y + height), x + width + step * (y + height)}};
 }
 
+// The same in a row whose even columns come first and odd ones from
+// `half` on: eight windows two columns apart then read eight neighbours.
+Corners halvesCornersOf(int x, int y, int width, int height, int step, int half)
+{
+    const auto at = [&](int column, int row) { return row * step + (column % 2 ? half + column / 2 : column / 2); };
+    return {{at(x, y), at(x + width, y), at(x, y + height), at(x + width, y + height)}};
+}
+
 inline int sumAt(const int *p, const Corners &c)
 {
     return p[c.o[0]] - p[c.o[1]] - p[c.o[2]] + p[c.o[3]];
@@ -76,6 +84,7 @@ struct Level
     cv::Size working;   // window positions
     cv::Size window;    // the window in the picture's pixels
     cv::Mat sum, squares;
+    cv::Mat sumHalves, squaresHalves;   // the same with even and odd columns apart (ystep 2, with AVX2)
 };
 
 struct Found
@@ -91,59 +100,47 @@ public:
               const std::vector<HaarCascade::Stage> &stages, cv::Size window, int step)
         : m_stumps(stumps), m_stages(stages)
     {
-        m_placed.reserve(features.size());
         for (const HaarCascade::Feature &f : features) {
-            Placed p;
+            Placed p, h;
             for (int k = 0; k < 3; ++k) {
                 const HaarCascade::Rect &r = f.rects[k];
                 p.corners[k] = cornersOf(r.x, r.y, r.width, r.height, step);
-                p.weight[k] = r.weight;
+                h.corners[k] = halvesCornersOf(r.x, r.y, r.width, r.height, step, step / 2);
+                p.weight[k] = h.weight[k] = r.weight;
             }
-            m_placed.push_back(p);
+            m_placed[0].push_back(p);
+            m_placed[1].push_back(h);
         }
         const cv::Rect norm(1, 1, window.width - 2, window.height - 2);
-        m_norm = cornersOf(norm.x, norm.y, norm.width, norm.height, step);
+        m_norm[0] = cornersOf(norm.x, norm.y, norm.width, norm.height, step);
+        m_norm[1] = halvesCornersOf(norm.x, norm.y, norm.width, norm.height, step, step / 2);
         m_normArea = double(norm.area());
 #if defined(__x86_64__) || defined(__i386__)
         m_wide = __builtin_cpu_supports("avx2");
 #endif
     }
 
-    // One row of window positions: what each window gives, in the order the
-    // classifier visits them (a window that fails the first stage makes the
-    // next one be skipped).
-    void row(const Level &level, int y, Found &found, std::vector<signed char> &state, std::vector<float> &norms,
-             std::vector<double> &sums) const
+    bool wide() const { return m_wide; }
+    static bool wideAvailable()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }
+
+    // One row of window positions one window at a time (without AVX2): what
+    // each window gives, in the order the classifier visits them (a window
+    // that fails the first stage makes the next one be skipped).
+    void row(const Level &level, int y, Found &found) const
     {
         const int *p = level.sum.ptr<int>(y);
         const int *q = level.squares.ptr<int>(y);
-        const int positions = (level.working.width + level.ystep - 1) / level.ystep;
-        state.resize(size_t(positions + kLanes));
-        norms.resize(size_t(positions + kLanes));
-        sums.resize(size_t(positions + kLanes));
-        if (m_wide) {
-            for (int n = 0; n < positions; n += kLanes)
-                wideBlock(p + n * level.ystep, q + n * level.ystep, level.ystep, &state[size_t(n)], &norms[size_t(n)],
-                          &sums[size_t(n)]);
-        }
         for (int x = 0; x < level.working.width; x += level.ystep) {
-            const size_t n = size_t(x / level.ystep);
-            int result;
             double weight = 0;
-            if (m_wide) {
-                const signed char st = state[n];
-                if (st == kFlat) {
-                    result = -1;
-                } else if (st == kPassed) {
-                    result = 1;
-                    weight = sums[n];
-                } else {
-                    result = -st;
-                }
-            } else {
-                float norm;
-                result = windowNorm(p + x, q + x, norm) ? narrow(p + x, norm, weight) : -1;
-            }
+            float norm;
+            const int result = windowNorm(p + x, q + x, norm) ? narrow(p + x, norm, weight) : -1;
             if (result == 1) {
                 found.rects.emplace_back(cvRound(float(x) * level.scale), cvRound(float(y) * level.scale),
                                          level.window.width, level.window.height);
@@ -154,11 +151,109 @@ public:
         }
     }
 
+    // Work rows of one band, kept by the thread between bands.
+    struct Lists
+    {
+        std::vector<signed char> state;
+        std::vector<float> norms;
+        std::vector<double> sums;
+        std::vector<char> visited;   // a window of the row the classifier takes (not skipped, not flat)
+    };
+
+    // The windows of rows y0 .. y1 of a level (with AVX2). The first stage
+    // runs on eight neighbouring windows at a time over the whole row; it
+    // alone decides which windows the classifier skips. The later stages
+    // then take eight neighbours at a time again, with the skipped ones left
+    // out from the start, until none of them is left in. (Packing the
+    // windows still in from all over the band into full vectors was tried:
+    // reading their sums from scattered places cost more than the lanes it
+    // saved.) Found windows come out in the classifier's order, with the
+    // same arithmetic per window.
+    void band(const Level &level, int y0, int y1, Found &found, Lists &l) const
+    {
+        const int positions = (level.working.width + level.ystep - 1) / level.ystep;
+        l.state.resize(size_t(positions + kLanes));
+        l.norms.resize(size_t(positions + kLanes));
+        l.sums.resize(size_t(positions + kLanes));
+        l.visited.resize(size_t(positions + kLanes));
+        const int stages = int(m_stages.size());
+        // Windows two columns apart read neighbouring sums in the rows of
+        // even and odd columns apart.
+        const bool halves = !level.sumHalves.empty();
+        const cv::Mat &sums = halves ? level.sumHalves : level.sum;
+        const cv::Mat &squares = halves ? level.squaresHalves : level.squares;
+        const int stride = halves ? 1 : level.ystep;   // from one window to the next in memory
+        for (int y = (y0 + level.ystep - 1) / level.ystep * level.ystep; y < y1; y += level.ystep) {
+            const int *p = sums.ptr<int>(y);
+            const int *q = squares.ptr<int>(y);
+            for (int n = 0; n < positions; n += kLanes)
+                firstStage(p + n * stride, q + n * stride, stride, &l.state[size_t(n)], &l.norms[size_t(n)],
+                           &l.sums[size_t(n)], halves);
+            std::fill(l.visited.begin(), l.visited.end(), 0);
+            for (int n = 0; n < positions; ++n) {
+                const signed char st = l.state[size_t(n)];
+                if (st == 0)
+                    ++n;   // rejected by the first stage: the next window is skipped
+                else if (st == kPassed)
+                    l.visited[size_t(n)] = 1;
+            }
+            for (int n = 0; n < positions; n += kLanes) {
+                int alive = 0;
+                for (int j = 0; j < kLanes; ++j)
+                    alive |= l.visited[size_t(n + j)] << j;
+                if (alive && stages > 1)
+                    laterStages(p + n * stride, stride, &l.norms[size_t(n)], alive, &l.sums[size_t(n)], halves);
+                for (int j = 0; j < kLanes; ++j)
+                    if (alive >> j & 1) {
+                        found.rects.emplace_back(cvRound(float((n + j) * level.ystep) * level.scale),
+                                                 cvRound(float(y) * level.scale), level.window.width,
+                                                 level.window.height);
+                        found.weights.push_back(l.sums[size_t(n + j)]);
+                    }
+            }
+        }
+    }
+
 private:
+    // Eight neighbouring windows `alive` through the stages after the first
+    // until none is left in: `alive` then holds those that passed them all,
+    // their last stage's sums in `sums`.
+    __attribute__((target("avx2"))) void laterStages(const int *p, int ystep, const float *norms, int &alive,
+                                                     double *sums, bool halves) const
+    {
+        const std::vector<Placed> &placed = m_placed[halves];
+        const __m256 norm = _mm256_loadu_ps(norms);
+        const int stages = int(m_stages.size());
+        for (int s = 1; s < stages && alive; ++s) {
+            const HaarCascade::Stage &stage = m_stages[size_t(s)];
+            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+            for (int i = stage.first; i < stage.first + stage.count; ++i) {
+                const HaarCascade::Stump &stump = m_stumps[size_t(i)];
+                const Placed &f = placed[size_t(stump.feature)];
+                __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
+                                             _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
+                if (f.weight[2] != 0.0f)
+                    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
+                value = _mm256_mul_ps(value, norm);
+                const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
+                const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
+                low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
+                high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
+            }
+            const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
+            alive &= ~(_mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
+                       | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4);
+            if (s == stages - 1 && alive) {
+                _mm256_storeu_pd(sums, low);
+                _mm256_storeu_pd(sums + 4, high);
+            }
+        }
+    }
+
     bool windowNorm(const int *p, const int *q, float &norm) const
     {
-        const int valsum = sumAt(p, m_norm);
-        const unsigned valsqsum = wrappedSumAt(q, m_norm);
+        const int valsum = sumAt(p, m_norm[0]);
+        const unsigned valsqsum = wrappedSumAt(q, m_norm[0]);
         double nf = m_normArea * valsqsum - double(valsum) * valsum;
         if (nf > 0.) {
             nf = std::sqrt(nf);
@@ -187,7 +282,7 @@ private:
             sum = 0;
             for (int i = stage.first; i < stage.first + stage.count; ++i) {
                 const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-                const double value = featureAt(p, m_placed[size_t(stump.feature)]) * norm;
+                const double value = featureAt(p, m_placed[0][size_t(stump.feature)]) * norm;
                 sum += value < stump.threshold ? stump.left : stump.right;
             }
             if (sum < stage.threshold) {
@@ -199,16 +294,18 @@ private:
         return 1;
     }
 
-    // Eight windows `ystep` apart through the stages until none is left in
-    // (fewer lanes left in cost less than going on one by one): each one's
-    // state (kFlat, the stage that ends it, or kPassed with the last stage's
-    // sum in `sums`), and `norms` their variance normalisation.
-    __attribute__((target("avx2"))) void wideBlock(const int *p, const int *q, int ystep, signed char *state,
-                                                   float *norms, double *sums) const
+    // Eight windows `ystep` apart through the first stage: each one's state
+    // (kFlat, 0 when the stage ends it, else kPassed, with the stage's sum in
+    // `sums` when it is the only one), and `norms` their variance
+    // normalisation.
+    __attribute__((target("avx2"))) void firstStage(const int *p, const int *q, int ystep, signed char *state,
+                                                    float *norms, double *sums, bool halves) const
     {
+        const Corners &normCorners = m_norm[halves];
+        const std::vector<Placed> &placed = m_placed[halves];
         // Variance normalisation, in doubles as the classifier takes it.
-        const __m256i valsum = rectSum8(p, m_norm, ystep);
-        const __m256i valsq = _mm256_xor_si256(rectSum8(q, m_norm, ystep), _mm256_set1_epi32(int(0x80000000u)));
+        const __m256i valsum = rectSum8(p, normCorners, ystep);
+        const __m256i valsq = _mm256_xor_si256(rectSum8(q, normCorners, ystep), _mm256_set1_epi32(int(0x80000000u)));
         const __m256d area = _mm256_set1_pd(m_normArea);
         __m128 norm4[2];
         int usable = 0;
@@ -230,16 +327,14 @@ private:
         const __m256 norm = _mm256_set_m128(norm4[1], norm4[0]);
         _mm256_storeu_ps(norms, norm);
 
-        int alive = usable;
         for (int j = 0; j < kLanes; ++j)
             state[j] = (usable >> j & 1) ? kPassed : kFlat;
-        const int stages = int(m_stages.size());
-        for (int s = 0; s < stages && alive; ++s) {
-            const HaarCascade::Stage &stage = m_stages[size_t(s)];
+        if (usable) {
+            const HaarCascade::Stage &stage = m_stages[0];
             __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
             for (int i = stage.first; i < stage.first + stage.count; ++i) {
                 const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-                const Placed &f = m_placed[size_t(stump.feature)];
+                const Placed &f = placed[size_t(stump.feature)];
                 __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
                                              _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
                 if (f.weight[2] != 0.0f)
@@ -254,10 +349,9 @@ private:
             const int ended = _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
                               | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
             for (int j = 0; j < kLanes; ++j)
-                if ((alive >> j & 1) && (ended >> j & 1))
-                    state[j] = static_cast<signed char>(s);
-            alive &= ~ended;
-            if (s == stages - 1 && alive) {
+                if ((usable >> j & 1) && (ended >> j & 1))
+                    state[j] = 0;
+            if (m_stages.size() == 1) {
                 _mm256_storeu_pd(sums, low);
                 _mm256_storeu_pd(sums + 4, high);
             }
@@ -266,8 +360,8 @@ private:
 
     const std::vector<HaarCascade::Stump> &m_stumps;
     const std::vector<HaarCascade::Stage> &m_stages;
-    std::vector<Placed> m_placed;
-    Corners m_norm {};
+    std::vector<Placed> m_placed[2];   // [1]: in rows of even columns, then odd ones
+    Corners m_norm[2] {};
     double m_normArea = 0;
     bool m_wide = false;
 };
@@ -382,9 +476,16 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
         scales.push_back(all[best]);
     }
 
-    // The pyramid, one integral image pair per level, in rows of one step.
+    // The pyramid, one integral image pair per level, in rows of one step,
+    // all in one buffer. What lies beyond a level's sums is read only by
+    // lanes left unused: the buffer needs no clearing.
     std::vector<Level> levels(scales.size());
     const int step = int(cv::alignSize(cvRound(float(image.width) / scales[0]) + 1 + 64, 16));
+    std::vector<int> firstRow(scales.size() + 1, 0);
+    const bool wide = Evaluator::wideAvailable();
+    for (size_t i = 0; i < scales.size(); ++i)
+        firstRow[i + 1] = firstRow[i] + 2 * (cvRound(float(image.height) / scales[i]) + 2);
+    const cv::Mat buffer(firstRow.back(), step, CV_32S);
     cv::parallel_for_(cv::Range(0, int(levels.size())), [&](const cv::Range &range) {
         for (int i = range.start; i < range.end; ++i) {
             Level &level = levels[size_t(i)];
@@ -396,13 +497,29 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
             level.window = cv::Size(cvRound(float(m_window.width) * sc), cvRound(float(m_window.height) * sc));
             cv::Mat reduced(size, CV_8UC1);
             cv::resize(gray, reduced, reduced.size(), 1. / sc, 1. / sc, cv::INTER_LINEAR_EXACT);
-            cv::Mat sumBuffer(size.height + 2, step, CV_32S, cv::Scalar(0));
-            cv::Mat squareBuffer(size.height + 2, step, CV_32S, cv::Scalar(0));
-            level.sum = sumBuffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
-            level.squares = squareBuffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
+            const int rows = size.height + 2;
+            level.sum = buffer(cv::Rect(0, firstRow[size_t(i)], size.width + 1, size.height + 1));
+            level.squares = buffer(cv::Rect(0, firstRow[size_t(i)] + rows, size.width + 1, size.height + 1));
             cv::Mat sum = level.sum, squares = level.squares;
             cv::integral(reduced, sum, squares, CV_32S, CV_32S);
             CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
+            if (wide && level.ystep == 2) {
+                // Even and odd columns apart, in place (the rows in the
+                // ordinary order are not read then).
+                level.sumHalves = buffer(cv::Rect(0, firstRow[size_t(i)], step, size.height + 1));
+                level.squaresHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + rows, step, size.height + 1));
+                std::vector<int> row(size_t(size.width) + 1);
+                for (cv::Mat *plane : {&level.sumHalves, &level.squaresHalves})
+                    for (int y = 0; y <= size.height; ++y) {
+                        int *even = plane->ptr<int>(y), *odd = even + step / 2;
+                        std::copy_n(even, row.size(), row.begin());
+                        for (int x = 0; x <= size.width; x += 2)
+                            even[x / 2] = row[size_t(x)];
+                        for (int x = 1; x <= size.width; x += 2)
+                            odd[x / 2] = row[size_t(x)];
+                    }
+                level.sum = level.squares = cv::Mat();
+            }
         }
     });
 
@@ -418,17 +535,20 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
         for (int y = 0; y < levels[i].working.height; y += kBandRows)
             bands.push_back({int(i), y, std::min(y + kBandRows, levels[i].working.height)});
     const Evaluator evaluator(m_features, m_stumps, m_stages, m_window, step);
+    CV_Assert(evaluator.wide() == wide);
     std::vector<Found> results(bands.size());
     cv::parallel_for_(cv::Range(0, int(bands.size())), [&](const cv::Range &range) {
-        std::vector<signed char> state;
-        std::vector<float> norms;
-        std::vector<double> sums;
+        Evaluator::Lists lists;
         for (int b = range.start; b < range.end; ++b) {
             const Band &band = bands[size_t(b)];
             const Level &level = levels[size_t(band.level)];
+            if (evaluator.wide()) {
+                evaluator.band(level, band.y0, band.y1, results[size_t(b)], lists);
+                continue;
+            }
             // The rows the classifier visits: multiples of the level's step.
             for (int y = (band.y0 + level.ystep - 1) / level.ystep * level.ystep; y < band.y1; y += level.ystep)
-                evaluator.row(level, y, results[size_t(b)], state, norms, sums);
+                evaluator.row(level, y, results[size_t(b)]);
         }
     });
     for (const Found &f : results) {

@@ -10,9 +10,10 @@ namespace autopilot {
 // A boosted cascade of Haar stumps (the opencv-data face cascades) that
 // finds exactly what cv::CascadeClassifier::detectMultiScale finds with
 // outputRejectLevels: the same pyramid, the same windows in the same order
-// of skipping, the same arithmetic, in about half the time: eight windows go
-// through the stages at a time (with AVX2; one by one without). Read-only
-// once loaded, so one instance serves every thread.
+// of skipping, the same arithmetic, in about a third of the time: eight
+// neighbouring windows go through the stages at a time (with AVX2; one by
+// one without), the windows the first stage makes the classifier skip left
+// out. Read-only once loaded, so one instance serves every thread.
 class HaarCascade
 {
 public:

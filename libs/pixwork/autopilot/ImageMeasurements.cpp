@@ -348,6 +348,7 @@ AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
 
     image.source = pixels;
     image.linear = linear;
+    image.identity = std::make_shared<AnalysisImage::Identity>();
     const int longSide = std::max(pixels.cols, pixels.rows);
     image.scale = std::min(1.0, double(AnalysisImage::kAnalysisLongSide) / longSide);
     cv::Mat reduced = pixels;
@@ -426,12 +427,46 @@ std::vector<cv::Rect> measurementTiles(cv::Size inputSize, int maxTiles)
 
 namespace {
 
-// |Immerkaer Laplacian difference| of a luminance image (interior only).
+// |Immerkaer Laplacian difference| of a float luminance image, borders
+// reflected. The kernel is the second difference across the rows of the
+// second difference along them: one pass with three rows of the latter.
 void immerkaerResponse(const cv::Mat &luma, cv::Mat &response)
 {
-    static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
-    cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
-    cv::absdiff(response, cv::Scalar::all(0), response);
+    const int w = luma.cols, h = luma.rows;
+    response.create(luma.size(), CV_32F);
+    if (w < 2 || h < 2) {
+        static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, -2, 1, -2, 4, -2, 1, -2, 1);
+        cv::filter2D(luma, response, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        cv::absdiff(response, cv::Scalar::all(0), response);
+        return;
+    }
+    thread_local std::vector<float> rows;
+    rows.resize(size_t(3) * w);
+    // Row r's second difference along it, columns reflected at the ends.
+    const auto along = [&](int r, float *out) {
+        const float *l = luma.ptr<float>(r);
+        out[0] = l[1] - 2.f * l[0] + l[0];
+        for (int x = 1; x < w - 1; ++x)
+            out[x] = l[x - 1] - 2.f * l[x] + l[x + 1];
+        out[w - 1] = l[w - 2] - 2.f * l[w - 1] + l[w - 1];
+    };
+    float *buffers[3] = {rows.data(), rows.data() + w, rows.data() + 2 * w};
+    int held[3] = {-1, -1, -1};
+    const auto rowOf = [&](int r) {
+        r = r < 0 ? 0 : (r >= h ? h - 1 : r);   // rows reflected at the ends
+        float *b = buffers[r % 3];
+        if (held[r % 3] != r) {
+            along(r, b);
+            held[r % 3] = r;
+        }
+        return b;
+    };
+    for (int y = 0; y < h; ++y) {
+        const float *up = rowOf(y - 1), *mid = rowOf(y), *down = rowOf(y + 1);
+        float *out = response.ptr<float>(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = std::abs(up[x] - 2.f * mid[x] + down[x]);
+    }
 }
 
 constexpr double kImmerkaerScale = 1.2533141373155001 / 6.0;   // sqrt(pi/2) / 6
@@ -663,7 +698,35 @@ bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
         const float *ri = bRise.ptr<float>(y), *riUp = bRise.ptr<float>(y - 1);
         const float *fa = bFall.ptr<float>(y), *faUp = bFall.ptr<float>(y - 1);
         float f[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
-        for (int x = 1; x < w - 1; ++x) {
+        int x = 1;
+#if CV_SIMD128
+        {
+            // Four pixels at a time, those away from edges masked out.
+            cv::v_float32x4 vf[4], vs[4];
+            for (int i = 0; i < 4; ++i)
+                vf[i] = vs[i] = cv::v_setzero_f32();
+            const cv::v_float32x4 zero = cv::v_setzero_f32();
+            for (; x + 4 <= w - 1; x += 4) {
+                const cv::v_float32x4 keep = cv::v_reinterpret_as_f32(cv::v_load_expand_q(m + x) != cv::v_setzero_u32());
+                const cv::v_float32x4 lx = cv::v_load(l + x);
+                const cv::v_float32x4 d[4] = {cv::v_absdiff(lx, cv::v_load(l + x - 1)), cv::v_absdiff(lx, cv::v_load(lUp + x + 1)),
+                                              cv::v_absdiff(lx, cv::v_load(lUp + x)), cv::v_absdiff(lx, cv::v_load(lUp + x - 1))};
+                const cv::v_float32x4 b[4] = {cv::v_absdiff(cv::v_load(hz + x), cv::v_load(hz + x - 1)),
+                                              cv::v_absdiff(cv::v_load(ri + x), cv::v_load(riUp + x + 1)),
+                                              cv::v_absdiff(cv::v_load(v + x), cv::v_load(vUp + x)),
+                                              cv::v_absdiff(cv::v_load(fa + x), cv::v_load(faUp + x - 1))};
+                for (int i = 0; i < 4; ++i) {
+                    vf[i] = vf[i] + (d[i] & keep);
+                    vs[i] = vs[i] + (cv::v_max(d[i] - b[i], zero) & keep);
+                }
+            }
+            for (int i = 0; i < 4; ++i) {
+                f[i] = cv::v_reduce_sum(vf[i]);
+                s[i] = cv::v_reduce_sum(vs[i]);
+            }
+        }
+#endif
+        for (; x < w - 1; ++x) {
             if (!m[x])
                 continue;
             // Neighbour differences of the image and of its low-pass along
@@ -1097,6 +1160,9 @@ struct FaceSearch
     bool cascadesFound = false;
 };
 
+// The source's identity, hashed once for all the readings of one prepared image.
+PixelsIdentity identityOf(const AnalysisImage &image);
+
 PixelsMemo<FaceSearch> &faceMemory()
 {
     static PixelsMemo<FaceSearch> memory;
@@ -1110,6 +1176,24 @@ PixelsMemo<TextEstimate> &textMemory()
 }
 
 std::atomic<int> faceSearches{0};
+
+} // namespace
+
+struct AnalysisImage::Identity
+{
+    std::once_flag taken;
+    PixelsIdentity id;
+};
+
+namespace {
+
+PixelsIdentity identityOf(const AnalysisImage &image)
+{
+    if (!image.identity)
+        return PixelsIdentity::of(image.source, image.linear);
+    std::call_once(image.identity->taken, [&] { image.identity->id = PixelsIdentity::of(image.source, image.linear); });
+    return image.identity->id;
+}
 
 } // namespace
 
@@ -1132,7 +1216,7 @@ std::vector<Face> facesOf(const AnalysisImage &image, const Saliency &saliency, 
 {
     if (!image.isValid())
         return detectFaces(image, saliency, cascadesFound);
-    const FaceSearch search = faceMemory().valueOf(PixelsIdentity::of(image.source, image.linear), [&](bool *keep) {
+    const FaceSearch search = faceMemory().valueOf(identityOf(image), [&](bool *keep) {
         FaceSearch s;
         s.faces = detectFaces(image, saliency, &s.cascadesFound);
         *keep = s.cascadesFound;   // a later look may find the cascades
@@ -1652,7 +1736,7 @@ TextEstimate textOf(const AnalysisImage &image)
 {
     if (!image.isValid())
         return {};
-    return textMemory().valueOf(PixelsIdentity::of(image.source, image.linear), [&](bool *keep) {
+    return textMemory().valueOf(identityOf(image), [&](bool *keep) {
         *keep = true;
         return detectText(image);
     });

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // Classical measurements behind the Vureruviz analysis. Everything here is
@@ -34,6 +35,11 @@ struct AnalysisImage
 
     // Full-resolution luminance (0..255) of a region of the input.
     cv::Mat lumaTile(const cv::Rect &inputRect) const;
+
+    // What tells the source's pixels apart from other pixels, taken once
+    // per prepared image by the first reading that asks (faces, text).
+    struct Identity;
+    std::shared_ptr<Identity> identity;
 };
 
 // Builds the analysis copy; an empty result for pixels that cannot be measured
