@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QCache>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -112,9 +114,26 @@ QImage IconTintProvider::tintedIcon(const QString &id, const QSize &requestedSiz
     const Qt::AspectRatioMode mode = fit == QLatin1String("ignore") ? Qt::IgnoreAspectRatio
                                      : fit == QLatin1String("crop") ? Qt::KeepAspectRatioByExpanding
                                                                     : Qt::KeepAspectRatio;
-    QImage image = readDrawing(file, requestedSize, mode);
-    if (!image.isNull())
-        tint(image, color);
+    // The drawing at one size serves every colour: a theme switch or a hover
+    // tints again without reading the drawing again.
+    static QMutex drawingsLock;
+    static QCache<QString, QImage> drawings(8 * 1024 * 1024); // cost: bytes
+    const QString key = path + QLatin1Char('|') + QString::number(requestedSize.width()) + QLatin1Char('x')
+                        + QString::number(requestedSize.height()) + QLatin1Char('|') + fit;
+    QImage image;
+    {
+        QMutexLocker locker(&drawingsLock);
+        if (const QImage *drawn = drawings.object(key))
+            image = *drawn;
+    }
+    if (image.isNull()) {
+        image = readDrawing(file, requestedSize, mode);
+        if (image.isNull())
+            return image;
+        QMutexLocker locker(&drawingsLock);
+        drawings.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    }
+    tint(image, color);
     return image;
 }
 

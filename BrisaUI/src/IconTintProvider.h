@@ -19,7 +19,8 @@
 // size (an Image's sourceSize × device pixel ratio), else at its own size;
 // "fit" is how a requested size of another shape is met, as an Image's fill
 // mode does. Each pixel keeps its alpha and takes the colour, mixed with the
-// drawing's own colour by the colour's alpha. The scene graph's pixmap cache
+// drawing's own colour by the colour's alpha. The drawing read at a size is
+// kept (up to 8 MB) for its other colours; the scene graph's pixmap cache
 // keeps each (path, size, colour) once.
 class IconTintProvider : public QQuickImageProvider
 {
