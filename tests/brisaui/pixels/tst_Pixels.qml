@@ -29,6 +29,25 @@ Item {
             }
         }
 
+        // An icon whose colour follows the pointer, as buttons tint theirs.
+        Component {
+            id: hoverIconComponent
+            MouseArea {
+                property alias icon: _hoverIcon
+                width: 32
+                height: 32
+                hoverEnabled: true
+                WIconImage {
+                    id: _hoverIcon
+                    anchors.fill: parent
+                    sourceSize: Qt.size(32, 32)
+                    source: BrisaStyle.icon.checkboxPartial
+                    fillMode: Image.Stretch
+                    color: parent.containsMouse ? "#00ff00" : "#ff0000"
+                }
+            }
+        }
+
         Component {
             id: cropComponent
             Item {
@@ -114,6 +133,60 @@ Item {
             waitForRendering(icon)
             image = grabImage(icon)
             verify(near(image.pixel(16, 16), "#4198ff", 0.02), String(image.pixel(16, 16)))
+        }
+
+        // The drawing is white: a colour's alpha mixes it with the drawing's
+        // own colour, and "transparent" leaves the drawing as it is.
+        function test_iconColourMix_data() {
+            return [
+                { tag: "opaque", color: "#2040c0", expected: "#2040c0" },
+                { tag: "half", color: "#80ff0000", expected: "#ff7f7f" },
+                { tag: "transparent", color: "transparent", expected: "#ffffff" },
+            ]
+        }
+
+        function test_iconColourMix(data) {
+            const icon = createTemporaryObject(iconComponent, stage, { color: data.color })
+            tryCompare(icon, "status", Image.Ready)
+            waitForRendering(icon)
+            const image = grabImage(icon)
+            verify(near(image.pixel(16, 16), data.expected, 0.02), String(image.pixel(16, 16)))
+        }
+
+        // The tint keeps the drawing's alpha: over the blue ground, the red
+        // of a red icon's rounded edge is its coverage, as a white icon's is.
+        function test_iconEdgeKeepsItsAlpha() {
+            const white = createTemporaryObject(iconComponent, stage, { color: "transparent" })
+            const red = createTemporaryObject(iconComponent, stage, { x: 40, color: "#ff0000" })
+            tryCompare(white, "status", Image.Ready)
+            tryCompare(red, "status", Image.Ready)
+            waitForRendering(red)
+            const a = grabImage(white)
+            const b = grabImage(red)
+            let partial = 0
+            for (const [x, y] of [[0, 0], [1, 1], [2, 2], [0, 3], [31, 31], [30, 30]]) {
+                const coverage = a.pixel(x, y).r
+                if (coverage > 0.05 && coverage < 0.95)
+                    ++partial
+                verify(Math.abs(b.pixel(x, y).r - coverage) <= 0.02, `(${x}, ${y}): ${b.pixel(x, y)} vs ${a.pixel(x, y)}`)
+                verify(b.pixel(x, y).g <= 0.02, `no green at (${x}, ${y})`)
+            }
+            verify(partial > 0, "the corners have partly covered pixels")
+        }
+
+        function test_hoverRetintsIcon() {
+            const holder = createTemporaryObject(hoverIconComponent, stage, { x: 100, y: 60 })
+            tryCompare(holder.icon, "status", Image.Ready)
+            waitForRendering(holder)
+            verify(near(grabImage(holder).pixel(16, 16), "#ff0000", 0.02))
+            mouseMove(holder, 16, 16)
+            tryVerify(() => holder.containsMouse)
+            waitForRendering(holder)
+            verify(near(grabImage(holder).pixel(16, 16), "#00ff00", 0.02), String(grabImage(holder).pixel(16, 16)))
+            mouseMove(stage, 5, 5)
+            tryVerify(() => !holder.containsMouse)
+            waitForRendering(holder)
+            verify(near(grabImage(holder).pixel(16, 16), "#ff0000", 0.02))
         }
 
         function test_themeSwitchRetintsIcons() {
