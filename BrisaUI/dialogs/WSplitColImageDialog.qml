@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import BrisaUI
 
 // A notice card with a picture on top, over a dimmed window. It is a plain
@@ -76,13 +75,13 @@ Item {
                 anchors.fill: parent
                 source: _top.imageSource
                 fillMode: Image.PreserveAspectFit
-                visible: false
             }
 
+            // Rounded top corners, square bottom ones; used only as the mask
+            // (hidden by its texture).
             Item {
                 id: _pictureMask
                 anchors.fill: parent
-                visible: false
                 Rectangle {
                     anchors.fill: parent
                     radius: _top.radius
@@ -94,10 +93,10 @@ Item {
                 }
             }
 
-            OpacityMask {
+            WMaskShader {
                 anchors.fill: parent
-                source: _picture
-                maskSource: _pictureMask
+                source: ShaderEffectSource { sourceItem: _picture; hideSource: true }
+                mask: ShaderEffectSource { sourceItem: _pictureMask; hideSource: true }
             }
 
             Item {

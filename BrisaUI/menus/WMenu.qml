@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import BrisaUI
 import "MenuRules.js" as MenuRules
 
@@ -24,16 +23,12 @@ Menu {
         implicitWidth: 200
         implicitHeight: 20
 
-        // Qt 6.4 has no MultiEffect: the shadow is a separate effect item
-        // under the fill, free to spread past the menu's edges.
-        DropShadow {
+        // Qt 6.4 has no MultiEffect: the shadow is a separate item under the
+        // fill, free to spread past the menu's edges.
+        WBoxShadow {
             anchors.fill: _fill
-            source: _fill
-            transparentBorder: true
-            horizontalOffset: 0
-            verticalOffset: 0
             radius: 10
-            samples: 21
+            cornerRadius: _fill.radius
             color: BrisaStyle.colorWithOpacity(BrisaStyle.color._black, 0.25)
         }
 
