@@ -212,6 +212,35 @@ Item {
             fuzzyCompare(icon.mapToItem(tile, icon.width / 2, 0).x, text.mapToItem(tile, text.width / 2, 0).x, 1)
         }
 
+        // The icon and the check mark are drawn only on a tile that shows
+        // them; the drawing fills its slot and takes the slot's colour as it
+        // changes with hover and theme.
+        function test_drawnMarksFollowTheirSlots_data() {
+            return [
+                { tag: "icon", slot: "icon", props: { iconSource: BrisaStyle.icon.face } },
+                { tag: "check mark", slot: "checkMark", props: { multiSelect: true, selected: true } },
+            ]
+        }
+
+        function test_drawnMarksFollowTheirSlots(data) {
+            const plain = createTemporaryObject(tileComponent, stage, { text: "Plain", enabled: true })
+            compare(part(plain, data.slot).item, null)
+            const tile = createTemporaryObject(tileComponent, stage,
+                                               Object.assign({ text: "Tile", enabled: true, type: WGridOption.Type.Dark },
+                                                             data.props))
+            waitForRendering(tile)
+            const slot = part(tile, data.slot)
+            const drawing = slot.item
+            verify(drawing)
+            compare(drawing.width, slot.width)
+            compare(drawing.height, slot.height)
+            verify(Qt.colorEqual(drawing.color, slot.color))
+            hover(tile)
+            verify(Qt.colorEqual(drawing.color, slot.color))
+            BrisaStyle.darkMode = false
+            verify(Qt.colorEqual(drawing.color, slot.color))
+        }
+
         function test_themeSwitchRecolours() {
             const tile = createTemporaryObject(tileComponent, stage, { text: "x", enabled: true })
             compare(String(part(tile, "background").color), "#353535")
