@@ -160,12 +160,22 @@ T.AbstractButton {
                 Layout.alignment: _content.centredAlignment
             }
 
-            WAutoPilotDot {
+            // The Vureruviz dot, made only on the tile that shows it.
+            Loader {
+                id: _dot
                 objectName: "autoPilotDot"
+                readonly property int size: BrisaStyle.darkMode ? WAutoPilotDot.Size.Small : WAutoPilotDot.Size.Regular
+                readonly property bool modified: BrisaStyle.darkMode && !_top.selected
                 visible: _top.showAuto
-                size: BrisaStyle.darkMode ? WAutoPilotDot.Size.Small : WAutoPilotDot.Size.Regular
-                modified: BrisaStyle.darkMode && !_top.selected
+                active: _top.showAuto
                 Layout.alignment: _content.centredAlignment
+
+                sourceComponent: WAutoPilotDot {}
+                onLoaded: {
+                    const dot = item as WAutoPilotDot
+                    dot.size = Qt.binding(() => _dot.size)
+                    dot.modified = Qt.binding(() => _dot.modified)
+                }
             }
 
             Loader {

@@ -212,13 +212,14 @@ Item {
             fuzzyCompare(icon.mapToItem(tile, icon.width / 2, 0).x, text.mapToItem(tile, text.width / 2, 0).x, 1)
         }
 
-        // The icon and the check mark are drawn only on a tile that shows
-        // them; the drawing fills its slot and takes the slot's colour as it
-        // changes with hover and theme.
+        // The icon, the check mark and the Vureruviz dot are made only on a
+        // tile that shows them; the drawing fills its slot and follows what
+        // the slot gives it as hover, selection and theme change.
         function test_drawnMarksFollowTheirSlots_data() {
             return [
-                { tag: "icon", slot: "icon", props: { iconSource: BrisaStyle.icon.face } },
-                { tag: "check mark", slot: "checkMark", props: { multiSelect: true, selected: true } },
+                { tag: "icon", slot: "icon", props: { iconSource: BrisaStyle.icon.face }, follows: ["color"] },
+                { tag: "check mark", slot: "checkMark", props: { multiSelect: true, selected: true }, follows: ["color"] },
+                { tag: "dot", slot: "autoPilotDot", props: { showAuto: true }, follows: ["modified", "size"] },
             ]
         }
 
@@ -234,11 +235,17 @@ Item {
             verify(drawing)
             compare(drawing.width, slot.width)
             compare(drawing.height, slot.height)
-            verify(Qt.colorEqual(drawing.color, slot.color))
+            const same = function(state) {
+                for (const name of data.follows)
+                    verify(String(drawing[name]) === String(slot[name]), state + " " + name)
+            }
+            same("normal")
             hover(tile)
-            verify(Qt.colorEqual(drawing.color, slot.color))
+            same("hovered")
+            tile.selected = !tile.selected
+            same("selection changed")
             BrisaStyle.darkMode = false
-            verify(Qt.colorEqual(drawing.color, slot.color))
+            same("light")
         }
 
         function test_themeSwitchRecolours() {
