@@ -13,7 +13,11 @@
 // call and the GUI thread's processor time over the same span; with STACK_BENCH_CONTROLS=1 also the time to create each control type
 // 13 times on its own, under the panel, to see which one costs most, and with
 // STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
-// controller's map properties. The target is 300 ms or less for the rebuild.
+// controller's map properties; with STACK_BENCH_TYPES=1 the objects of the
+// stack's entries, of each control in the first entry (STACK_BENCH_TYPES_DEEP=1
+// adds each control's most frequent types) and the most frequent types; with
+// STACK_BENCH_EACH=1 every run's times. The target is 300 ms or less for the
+// rebuild.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +35,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "AppIdentity.h"
+#include "ObjectCounts.h"
 #include "ContextObjects.h"
 #include "ProcessUsage.h"
 #include "SecretStore.h"
@@ -197,6 +202,8 @@ int main(int argc, char **argv)
         }
         add.push_back(seconds);
         cpu.push_back(threadCpuSeconds() - cpuBefore);
+        if (qEnvironmentVariableIntValue("STACK_BENCH_EACH") == 1)
+            std::printf("  run %d: %.3f s, GUI thread %.3f s\n", i + 1, seconds, cpu.back());
         shownEntries = entries();
         shownControls = 0;
         for (int row = 0; row < shownEntries; ++row) {
@@ -219,6 +226,37 @@ int main(int argc, char **argv)
     std::printf("stack_add_gui_cpu  min_s=%.3f median_s=%.3f max_s=%.3f\n", cpu.front(), median(cpu), cpu.back());
     std::fflush(stdout);
 
+    if (qEnvironmentVariableIntValue("STACK_BENCH_TYPES") == 1) {
+        // The stack of 12 as the last rebuild left it.
+        int total = 0;
+        QHash<QString, int> types;
+        QObject *first = nullptr;
+        const int rows = entries();
+        for (int row = 0; row < rows; ++row) {
+            auto *item = evaluateIn(list, QStringLiteral("filtersAccordian.itemAtIndex(%1)").arg(row)).value<QObject *>();
+            if (!item)
+                continue;
+            first = first ? first : item;
+            total += treeObjectCount(item);
+            countTreeTypes(item, types);
+        }
+        std::printf("stack_objects      entries=%d objects=%d per_entry=%d\n", rows, total, rows ? total / rows : 0);
+        for (const char *control : kControls) {
+            QObject *sample = first ? first->findChild<QObject *>(QString::fromLatin1(control)) : nullptr;
+            std::printf("  %-24s objects=%d\n", control, sample ? treeObjectCount(sample) : 0);
+            if (qEnvironmentVariableIntValue("STACK_BENCH_TYPES_DEEP") == 1 && sample) {
+                QHash<QString, int> own;
+                countTreeTypes(sample, own);
+                const auto top = byFrequency(own);
+                for (size_t i = 0; i < top.size() && i < 12; ++i)
+                    std::printf("      %5d %s\n", top[i].first, qPrintable(top[i].second));
+            }
+        }
+        std::printf("  most frequent types over the stack:\n");
+        const auto sorted = byFrequency(types);
+        for (size_t i = 0; i < sorted.size() && i < 30; ++i)
+            std::printf("  %7d %s\n", sorted[i].first, qPrintable(sorted[i].second));
+    }
     if (qEnvironmentVariableIntValue("STACK_BENCH_PROBE") == 1) {
         for (const char *probe : {"controlState.modelParamInfo", "controlState.currentControls", "controlState.filterOrder"}) {
             const QString js = QStringLiteral("(function(){const t=Date.now(); for(let i=0;i<117;i++) { const v = %1; } return Date.now()-t})()").arg(QString::fromLatin1(probe));

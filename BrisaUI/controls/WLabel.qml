@@ -1,10 +1,13 @@
 import QtQuick
-import QtQuick.Controls
 import BrisaUI
 
 // The library's text item and its type scale. Callers may replace any single
 // font member, the colour or the wrap mode; the type only gives the defaults.
-Label {
+// Labels are made by the hundred, so a label is a plain text item (a
+// control's label makes an accessibility object for every text it is given)
+// and holds no object of its own until a caller gives it a tooltip: then a
+// loader for it is laid over the label.
+Text {
     id: _top
 
     enum Type {
@@ -18,41 +21,33 @@ Label {
 
     property int type: WLabel.Type.Body
     // The loaded tooltip's hover, or a caller's own binding.
-    property bool hovered: _state.tooltipItem ? !!_state.tooltipItem.hovered : false
+    property bool hovered: _top._tooltipItem ? !!_top._tooltipItem.hovered : false
     property Component tooltip: null
 
-    QtObject {
-        id: _state
-        // Whatever the caller's tooltip is.
-        readonly property var tooltipItem: _tooltipLoader.item
-        // pixel size, weight, line height, italic, letter spacing
-        readonly property var metrics: {
-            switch (_top.type) {
-            case WLabel.Type.Heading:  return [16, 600, 17, false, 0]
-            case WLabel.Type.CTA:      return [14, 600, 17, false, 0]
-            case WLabel.Type.Title:    return [12, 500, 15, false, 0]
-            case WLabel.Type.Footnote: return [12, 400, 15, true, 0]
-            case WLabel.Type.Label:    return [10, 400, 12, false, 0.25]
-            default:                   return [12, 400, 15, false, 0]
-            }
-        }
+    // The tooltip's loader, made the first time a tooltip is given, and
+    // whatever the caller's tooltip is.
+    property Loader _tooltipHost: null
+    readonly property var _tooltipItem: _top._tooltipHost !== null ? _top._tooltipHost.item : null
+
+    onTooltipChanged: {
+        if (_top.tooltip !== null && _top._tooltipHost === null)
+            _top._tooltipHost = Qt.createQmlObject("import QtQuick; Loader { anchors.fill: parent }", _top,
+                                                    "WLabelTooltip") as Loader
+        if (_top._tooltipHost !== null)
+            _top._tooltipHost.sourceComponent = _top.tooltip
     }
 
     font.family: "Inter"
-    font.pixelSize: _state.metrics[0]
-    font.weight: _state.metrics[1]
-    font.italic: _state.metrics[3]
-    font.letterSpacing: _state.metrics[4]
+    font.pixelSize: _top.type === WLabel.Type.Heading ? 16 : _top.type === WLabel.Type.CTA ? 14
+                  : _top.type === WLabel.Type.Label ? 10 : 12
+    font.weight: _top.type === WLabel.Type.Heading || _top.type === WLabel.Type.CTA ? 600
+               : _top.type === WLabel.Type.Title ? 500 : 400
+    font.italic: _top.type === WLabel.Type.Footnote
+    font.letterSpacing: _top.type === WLabel.Type.Label ? 0.25 : 0
     lineHeightMode: Text.FixedHeight
-    lineHeight: _state.metrics[2]
+    lineHeight: _top.type === WLabel.Type.Heading || _top.type === WLabel.Type.CTA ? 17
+              : _top.type === WLabel.Type.Label ? 12 : 15
     wrapMode: Text.Wrap
     color: hovered ? BrisaStyle.color.lightestGray : BrisaStyle.color.almostWhite
     linkColor: BrisaStyle.color.primeBlue
-
-    Loader {
-        id: _tooltipLoader
-        anchors.fill: parent
-        active: _top.tooltip !== null
-        sourceComponent: _top.tooltip
-    }
 }

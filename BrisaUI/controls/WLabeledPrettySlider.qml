@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import BrisaUI
 import "ControlLogic.js" as Logic
 
@@ -242,11 +243,24 @@ Item {
         }
     }
 
-    WSlider {
+    // The value's range and step without a drawn slider: the value is shown
+    // in the box and moved by dragging, typing or the hover slider.
+    T.Slider {
         id: _slider
+        property real defaultValue: -Infinity
+        property real autoValue: -Infinity
+        property bool spanFromMiddle: false
+        property Gradient gradient: null
         readonly property real normalizedValue: value / (to - from + 1)
         visible: false
+        from: 0
+        to: 100
         stepSize: 1 / Math.pow(10, _top.decimals)
+        // Without a default of its own the value it starts with is the default.
+        Component.onCompleted: {
+            if (defaultValue === -Infinity)
+                defaultValue = value
+        }
         onGradientChanged: _state.readStops()
         onValueChanged: {
             if (!_state.completed)

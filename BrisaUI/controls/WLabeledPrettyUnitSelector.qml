@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import BrisaUI
 import "ControlLogic.js" as Logic
 
@@ -99,10 +100,22 @@ Rectangle {
         }
     }
 
-    WSlider {
+    // The value's range and step without a drawn slider.
+    T.Slider {
         id: _slider
+        property real defaultValue: -Infinity
+        property real autoValue: -Infinity
+        property bool spanFromMiddle: false
+        property Gradient gradient: null
         visible: false
+        from: 0
+        to: 100
         stepSize: 1 / Math.pow(10, _top.decimals)
+        // Without a default of its own the value it starts with is the default.
+        Component.onCompleted: {
+            if (defaultValue === -Infinity)
+                defaultValue = value
+        }
         onValueChanged: {
             if (!_private.isEditing)
                 _field.text = _private.format(value)

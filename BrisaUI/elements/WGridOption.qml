@@ -125,16 +125,27 @@ T.AbstractButton {
             columnSpacing: _top.contentSpacing
             layoutDirection: _top._vertical ? Qt.LeftToRight : _top.layoutDirection
 
-            WIconImage {
+            // The icon and the check mark are drawn only where a tile shows
+            // them: their slots carry the colour the drawing takes.
+            Loader {
+                id: _icon
                 objectName: "icon"
+                readonly property color color: _top._iconColor
                 visible: _top.showIcon
-                source: _top.iconSource
-                color: _top._iconColor
-                sourceSize.width: _top.iconWidth * 2
-                sourceSize.height: _top.iconHeight * 2
+                active: _top.showIcon
                 Layout.preferredWidth: _top.iconWidth
                 Layout.preferredHeight: _top.iconHeight
                 Layout.alignment: _content.centredAlignment
+
+                // Wired once loaded: the drawing is made outside the tile's
+                // deferred content, where the tile's ids are out of reach.
+                sourceComponent: WIconImage {}
+                onLoaded: {
+                    const drawing = item as WIconImage
+                    drawing.source = Qt.binding(() => _top.iconSource)
+                    drawing.color = Qt.binding(() => _icon.color)
+                    drawing.sourceSize = Qt.binding(() => Qt.size(_top.iconWidth * 2, _top.iconHeight * 2))
+                }
             }
 
             WLabel {
@@ -149,24 +160,40 @@ T.AbstractButton {
                 Layout.alignment: _content.centredAlignment
             }
 
-            WAutoPilotDot {
+            // The Vureruviz dot, made only on the tile that shows it.
+            Loader {
+                id: _dot
                 objectName: "autoPilotDot"
+                readonly property int size: BrisaStyle.darkMode ? WAutoPilotDot.Size.Small : WAutoPilotDot.Size.Regular
+                readonly property bool modified: BrisaStyle.darkMode && !_top.selected
                 visible: _top.showAuto
-                size: BrisaStyle.darkMode ? WAutoPilotDot.Size.Small : WAutoPilotDot.Size.Regular
-                modified: BrisaStyle.darkMode && !_top.selected
+                active: _top.showAuto
                 Layout.alignment: _content.centredAlignment
+
+                sourceComponent: WAutoPilotDot {}
+                onLoaded: {
+                    const dot = item as WAutoPilotDot
+                    dot.size = Qt.binding(() => _dot.size)
+                    dot.modified = Qt.binding(() => _dot.modified)
+                }
             }
 
-            WIconImage {
+            Loader {
+                id: _checkMark
                 objectName: "checkMark"
+                readonly property color color: BrisaStyle.color.primeBlue
                 visible: _top.multiSelect && _top.selected
-                source: BrisaStyle.icon.checkSolid
-                color: BrisaStyle.color.primeBlue
-                sourceSize.width: 24
-                sourceSize.height: 24
+                active: _top.multiSelect
                 Layout.preferredWidth: 12
                 Layout.preferredHeight: 12
                 Layout.alignment: _content.itemAlignment
+
+                sourceComponent: WIconImage {
+                    source: BrisaStyle.icon.checkSolid
+                    sourceSize.width: 24
+                    sourceSize.height: 24
+                }
+                onLoaded: (item as WIconImage).color = Qt.binding(() => _checkMark.color)
             }
 
             Item {

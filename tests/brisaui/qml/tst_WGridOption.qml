@@ -212,6 +212,42 @@ Item {
             fuzzyCompare(icon.mapToItem(tile, icon.width / 2, 0).x, text.mapToItem(tile, text.width / 2, 0).x, 1)
         }
 
+        // The icon, the check mark and the Vureruviz dot are made only on a
+        // tile that shows them; the drawing fills its slot and follows what
+        // the slot gives it as hover, selection and theme change.
+        function test_drawnMarksFollowTheirSlots_data() {
+            return [
+                { tag: "icon", slot: "icon", props: { iconSource: BrisaStyle.icon.face }, follows: ["color"] },
+                { tag: "check mark", slot: "checkMark", props: { multiSelect: true, selected: true }, follows: ["color"] },
+                { tag: "dot", slot: "autoPilotDot", props: { showAuto: true }, follows: ["modified", "size"] },
+            ]
+        }
+
+        function test_drawnMarksFollowTheirSlots(data) {
+            const plain = createTemporaryObject(tileComponent, stage, { text: "Plain", enabled: true })
+            compare(part(plain, data.slot).item, null)
+            const tile = createTemporaryObject(tileComponent, stage,
+                                               Object.assign({ text: "Tile", enabled: true, type: WGridOption.Type.Dark },
+                                                             data.props))
+            waitForRendering(tile)
+            const slot = part(tile, data.slot)
+            const drawing = slot.item
+            verify(drawing)
+            compare(drawing.width, slot.width)
+            compare(drawing.height, slot.height)
+            const same = function(state) {
+                for (const name of data.follows)
+                    verify(String(drawing[name]) === String(slot[name]), state + " " + name)
+            }
+            same("normal")
+            hover(tile)
+            same("hovered")
+            tile.selected = !tile.selected
+            same("selection changed")
+            BrisaStyle.darkMode = false
+            same("light")
+        }
+
         function test_themeSwitchRecolours() {
             const tile = createTemporaryObject(tileComponent, stage, { text: "x", enabled: true })
             compare(String(part(tile, "background").color), "#353535")

@@ -71,6 +71,20 @@ Item {
             compare(label.font.letterSpacing, 1)
         }
 
+        // Labels are made by the hundred: one without a tooltip holds no
+        // object of its own, and a tooltip given with the label is loaded.
+        function test_noObjectsWithoutTooltip() {
+            const label = createTemporaryObject(labelComponent, stage, { text: "Plain" })
+            compare(label.children.length, 0)
+            compare(label.data.length, 0)
+            const tipped = createTemporaryObject(labelComponent, stage, { text: "Tip", tooltip: hoverStandIn })
+            compare(tipped.children.length, 1)
+            const tip = tipped.children[0].item
+            verify(tip)
+            tip.hovered = true
+            compare(tipped.hovered, true)
+        }
+
         function test_tooltipHoverChangesColor() {
             const label = createTemporaryObject(labelComponent, stage, { text: "Tip" })
             compare(label.hovered, false)
