@@ -72,6 +72,11 @@ private slots:
         QTest::newRow("whole-image statistics")
             << QVariantMap {{"Exposure Adjust", fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})}}
             << QSize(2400, 1600) << QRect(1200, 800, 64, 64) << 300;
+        // Vozid Udizi: the strips of the blurs of every iteration in four
+        // tiles, then the strips of each step of the synthesised detail.
+        QTest::newRow("refocus")
+            << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
+            << QSize(600, 400) << QRect(0, 0, 600, 400) << 3000;
         // Three back-projections at a scale that is not a whole number: the
         // resample's rows, then the reduction's 300 rows, each time.
         QTest::newRow("back-projection")
@@ -200,6 +205,65 @@ private slots:
         }
     }
 
+    // A Gaussian's blur is made as two 1-D passes in strips of rows: the
+    // picture of the dense kernel ky * kx' (to float rounding), each pixel the
+    // same whichever strip it falls in and whether the vector kernels run.
+    void separableStripCorrelationIsTheDenseCorrelation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("sigmaX");
+        QTest::addColumn<double>("sigmaY");
+
+        QTest::newRow("narrow, square tile") << QSize(352, 352) << 1.0 << 1.0;
+        // Different kernels on the two axes: a swap of the axes shows.
+        QTest::newRow("wider down than across, odd sides") << QSize(301, 97) << 0.5 << 2.5;
+        QTest::newRow("wider across than down") << QSize(257, 200) << 3.0 << 1.2;
+        QTest::newRow("taller kernel than the tile") << QSize(120, 9) << 1.0 << 4.0;
+        QTest::newRow("one strip and a row") << QSize(64, 33) << 2.0 << 2.0;
+        QTest::newRow("one column") << QSize(1, 70) << 1.5 << 1.5;
+    }
+
+    void separableStripCorrelationIsTheDenseCorrelation()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, sigmaX);
+        QFETCH(double, sigmaY);
+
+        cv::Mat src(size.height(), size.width(), CV_32F);
+        cv::randu(src, 0.0, 1.0);
+        const auto gaussian1d = [](double sigma) {
+            return cv::getGaussianKernel(2 * int(std::ceil(3.0 * sigma)) + 1, sigma, CV_32F);
+        };
+        const cv::Mat kx = gaussian1d(sigmaX), ky = gaussian1d(sigmaY);
+        const int ay = int(ky.total()) / 2;
+
+        cv::Mat strips, expected;
+        kernels::correlateSeparableInStrips(src, strips, kx, ky, nullptr);
+        const cv::Mat dense = ky * kx.t();
+        cv::filter2D(src, expected, CV_32F, dense, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        QCOMPARE(strips.size(), expected.size());
+        QVERIFY2(cv::norm(strips, expected, cv::NORM_INF) < 1e-6,
+                 qPrintable(QString::number(cv::norm(strips, expected, cv::NORM_INF))));
+
+        // A band made on its own, with as many rows around it as the kernel
+        // reaches (fewer at the tile's edges): the same pixels to the bit, at
+        // the top edge, inside and at the bottom edge.
+        for (const int y0 : {0, size.height() / 3, std::max(0, size.height() - 20)}) {
+            const int y1 = std::min(size.height(), y0 + 20);
+            const int top = std::max(0, y0 - ay), bottom = std::min(size.height(), y1 + ay);
+            cv::Mat band;
+            kernels::correlateSeparableInStrips(src.rowRange(top, bottom), band, kx, ky, nullptr);
+            QCOMPARE(cv::norm(band.rowRange(y0 - top, y1 - top), strips.rowRange(y0, y1), cv::NORM_INF), 0.0);
+        }
+
+        // The portable loops give the vector loops' floats.
+        setVectorKernelsEnabled(false);
+        cv::Mat portable;
+        kernels::correlateSeparableInStrips(src, portable, kx, ky, nullptr);
+        setVectorKernelsEnabled(true);
+        QCOMPARE(cv::norm(portable, strips, cv::NORM_INF), 0.0);
+    }
+
     // Face recovery looks at the cancel flag between the strips of a large
     // face's denoise, and stops at the look that sees the cancel.
     void largeFaceStopsBetweenStrips()
@@ -279,6 +343,13 @@ private slots:
                                                   << 20;
         QTest::newRow("upscale, row by row") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
                                              << 3309;
+        // Each strip of 32 rows of both blurs of every Richardson-Lucy
+        // iteration of a refocus, on the luma and on the two colour
+        // differences: 5 x 2 x 45; then each strip of every step of its
+        // detail (without the blurs' strips 138 in all, without the
+        // detail's 545).
+        QTest::newRow("refocus") << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
+                                 << 580;
         // Every pass of a guided filter: in a sharpen's tile, and in the
         // local contrast of an upscale's detail on each strip (the smoothing
         // of a picture by itself has four box passes; without a look between

@@ -126,6 +126,37 @@ private slots:
         QVERIFY(cv::norm(faint, soft, cv::NORM_L1) < 0.2 * cv::norm(a, soft, cv::NORM_L1));
     }
 
+    // V2's detail is made in strips of rows, step by step: every pixel is
+    // the one a single strip over the whole image gives, whatever the
+    // strips, next to the image's edges and the generator's blocks too.
+    void detailInStripsIsTheOnePassDetail_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("origin");
+
+        QTest::newRow("scene at the image's corner") << QSize(320, 240) << QPoint(0, 0);
+        QTest::newRow("odd sides inside the image") << QSize(97, 131) << QPoint(37, 1013);
+        QTest::newRow("fewer rows than the blurs reach") << QSize(150, 5) << QPoint(64, 62);
+    }
+    void detailInStripsIsTheOnePassDetail()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, origin);
+        const cv::Mat soft = fixtures::toFloat(blurred(sharpScene()))(cv::Rect(0, 0, size.width(), size.height())).clone();
+        FocusSettings s;
+        s.seed = 77;
+        s.detail = 0.9;
+        cv::Mat whole = soft.clone();
+        synthesiseDetail(whole, cv::Point(origin.x(), origin.y()), s, ProcessContext(), size.height());
+        QVERIFY(cv::norm(whole, soft, cv::NORM_INF) > 0.01);
+        for (const int rows : {1, 2, 7, 64}) {
+            cv::Mat strips = soft.clone();
+            synthesiseDetail(strips, cv::Point(origin.x(), origin.y()), s, ProcessContext(), rows);
+            QVERIFY2(cv::norm(strips, whole, cv::NORM_INF) == 0.0,
+                     qPrintable(QStringLiteral("strips of %1 rows: %2").arg(rows).arg(cv::norm(strips, whole, cv::NORM_INF))));
+        }
+    }
+
     void focusBoostRefocusesTwice_data()
     {
         QTest::addColumn<double>("downscaling");

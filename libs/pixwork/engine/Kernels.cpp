@@ -631,6 +631,97 @@ void correlateInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kernel, 
     }
 }
 
+namespace {
+
+// Rows y0 .. y1 of a separable correlation of `padded` (the source with the
+// kernels' reach mirrored around it): down the columns by ky into `line`,
+// then along the row by kx. Every pixel sums its taps in the same order
+// whichever rows are asked for. Inlined into a portable and an AVX2 copy:
+// no fused multiply-add in either, so both give the same floats.
+__attribute__((always_inline)) inline void separableRows(const cv::Mat &padded, cv::Mat &dst, int y0, int y1,
+                                                         const float *kx, int nx, const float *ky, int ny,
+                                                         float *__restrict line)
+{
+    const int w = dst.cols, pw = padded.cols;
+    for (int y = y0; y < y1; ++y) {
+        {
+            const float k = ky[0];
+            const float *__restrict p = padded.ptr<float>(y);
+            for (int x = 0; x < pw; ++x)
+                line[x] = k * p[x];
+        }
+        for (int i = 1; i < ny; ++i) {
+            const float k = ky[i];
+            const float *__restrict p = padded.ptr<float>(y + i);
+            for (int x = 0; x < pw; ++x)
+                line[x] += k * p[x];
+        }
+        float *__restrict d = dst.ptr<float>(y);
+        {
+            const float k = kx[0];
+            for (int x = 0; x < w; ++x)
+                d[x] = k * line[x];
+        }
+        for (int j = 1; j < nx; ++j) {
+            const float k = kx[j];
+            const float *__restrict l = line + j;
+            for (int x = 0; x < w; ++x)
+                d[x] += k * l[x];
+        }
+    }
+}
+
+void separableRowsPortable(const cv::Mat &padded, cv::Mat &dst, int y0, int y1, const float *kx, int nx,
+                           const float *ky, int ny, float *line)
+{
+    separableRows(padded, dst, y0, y1, kx, nx, ky, ny, line);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void separableRowsAvx2(const cv::Mat &padded, cv::Mat &dst, int y0, int y1,
+                                                       const float *kx, int nx, const float *ky, int ny, float *line)
+{
+    separableRows(padded, dst, y0, y1, kx, nx, ky, ny, line);
+}
+#endif
+
+} // namespace
+
+void correlateSeparableInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kx, const cv::Mat &ky,
+                                const ProcessContext *ctx)
+{
+    CV_Assert(src.type() == CV_32FC1 && kx.type() == CV_32FC1 && ky.type() == CV_32FC1);
+    CV_Assert(kx.isContinuous() && ky.isContinuous() && kx.total() > 0 && ky.total() > 0);
+    const int nx = int(kx.total()), ny = int(ky.total());
+    const int ax = nx / 2, ay = ny / 2;
+    thread_local TileBuffer paddedBuffer, lineBuffer;
+    cv::Mat &padded = paddedBuffer.get(cv::Size(src.cols + 2 * ax, src.rows + 2 * ay), CV_32F);
+    cv::copyMakeBorder(src, padded, ay, ay, ax, ax, cv::BORDER_REFLECT);
+    float *line = lineBuffer.get(cv::Size(padded.cols, 1), CV_32F).ptr<float>();
+    dst.create(src.size(), CV_32F);
+    constexpr int kStripRows = 32;
+    for (int y0 = 0; y0 < src.rows; y0 += kStripRows) {
+        if (ctx)
+            ctx->checkCancel();
+        const int y1 = std::min(src.rows, y0 + kStripRows);
+#if defined(__x86_64__)
+        if (hasAvx2()) {
+            separableRowsAvx2(padded, dst, y0, y1, kx.ptr<float>(), nx, ky.ptr<float>(), ny, line);
+            continue;
+        }
+#endif
+        separableRowsPortable(padded, dst, y0, y1, kx.ptr<float>(), nx, ky.ptr<float>(), ny, line);
+    }
+}
+
+void richardsonLucySeparable(const cv::Mat &observed, cv::Mat &estimate, const cv::Mat &kernel, int iterations,
+                             double damping, const ProcessContext *ctx)
+{
+    // A symmetric kernel is its own mirror image: the blur and its adjoint are one.
+    const auto blur = [&kernel, ctx](const cv::Mat &s, cv::Mat &d) { correlateSeparableInStrips(s, d, kernel, kernel, ctx); };
+    richardsonLucy(observed, estimate, iterations, damping, blur, blur, ctx);
+}
+
 void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,
                     const ProcessContext *ctx)
 {

@@ -65,6 +65,22 @@ void denoiseFaceInStrips(const cv::Mat &src8, cv::Mat &dst8, float h, const Proc
 // pixel's value does not depend on the strips.
 void correlateInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kernel, const ProcessContext *ctx);
 
+// cv::sepFilter2D(src, dst, CV_32F, kx, ky) with the kernels' centres as
+// anchor and mirrored borders (BORDER_REFLECT), single channel float: down
+// the columns by ky, then along the rows by kx (as a dense kernel ky * kx',
+// to float rounding). Rows are made in strips, with a look at the cancel
+// flag before each; a pixel's value does not depend on the strips, nor on
+// the vector kernels being on.
+void correlateSeparableInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kx, const cv::Mat &ky,
+                                const ProcessContext *ctx);
+
+// Richardson-Lucy on one plane whose blur is `kernel` (1-D, symmetric) down
+// the columns and along the rows, a Gaussian's for one; the estimate starts
+// from the observation. The cancel flag is looked at between strips of
+// every blur.
+void richardsonLucySeparable(const cv::Mat &observed, cv::Mat &estimate, const cv::Mat &kernel, int iterations,
+                             double damping, const ProcessContext *ctx);
+
 // Richardson-Lucy on the luma with a Gaussian blur of `sigma` as the PSF;
 // the result moves the luma by `amount` toward the estimate.
 void rlGaussianLuma(cv::Mat &rgb, double sigma, int iterations, double damping, double amount,

@@ -1,5 +1,7 @@
 #include "Focus.h"
 
+#include "../Kernels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -34,32 +36,46 @@ void gradientMagnitude(const cv::Mat &y, cv::Mat &mag)
     cv::magnitude(gx, gy, mag);
 }
 
-cv::Mat gaussianPsf(double sigma)
+// The point spread function: a Gaussian, as one 1-D kernel (sum 1) taken
+// down the columns and along the rows.
+cv::Mat gaussianKernel(double sigma)
 {
     const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
-    const cv::Mat k = cv::getGaussianKernel(2 * radius + 1, sigma, CV_32F);
-    cv::Mat psf = k * k.t();
-    return psf / cv::sum(psf)[0];
+    return cv::getGaussianKernel(2 * radius + 1, sigma, CV_32F);
+}
+
+// Runs fn on strips of rows of an image `rows` high, on the worker pool, with
+// a look at the cancel flag before each; no progress (the step's progress
+// belongs to the deconvolution's tiles).
+void inStrips(int rows, const ProcessContext &ctx, const std::function<void(const cv::Range &)> &fn, int stripRows = 64)
+{
+    forEachStrip(rows, stripRows, ctx.withProgress({}), [&](int y0, int y1) { fn(cv::Range(y0, y1)); });
+}
+
+void clampInStrips(cv::Mat &img, const ProcessContext &ctx)
+{
+    inStrips(img.rows, ctx, [&](const cv::Range &r) {
+        cv::Mat band = img.rowRange(r);
+        clamp01(band);
+    });
 }
 
 // Richardson-Lucy on the luma, then with a third of the iterations on the
 // two colour differences (kept positive), which edges of colour need too.
-void deconvolveTile(cv::Mat &t, const cv::Mat &psf, int iterations, double damping, const ProcessContext &ctx)
+void deconvolveTile(cv::Mat &t, const cv::Mat &kernel, int iterations, double damping, const ProcessContext &ctx)
 {
-    cv::Mat y0, y1;
+    cv::Mat y0, y1, estimate;
     lumaOf(t, y0);
     cv::Mat ch[3];
     cv::split(t, ch);
     cv::Mat red = ch[0] - y0 + 0.5f, blue = ch[2] - y0 + 0.5f;
-    richardsonLucyLuma(t, psf, iterations, damping, &ctx);
+    kernels::richardsonLucySeparable(y0, estimate, kernel, iterations, damping, &ctx);
+    addLumaDelta(t, y0, estimate);
     lumaOf(t, y1);
     const int chromaIterations = std::max(2, iterations / 3);
     for (cv::Mat *plane : {&red, &blue}) {
-        // The luma of three equal channels is the channel itself.
-        cv::Mat three;
-        cv::merge(std::vector<cv::Mat> {*plane, *plane, *plane}, three);
-        richardsonLucyLuma(three, psf, chromaIterations, damping, &ctx);
-        cv::extractChannel(three, *plane, 0);
+        kernels::richardsonLucySeparable(*plane, estimate, kernel, chromaIterations, damping, &ctx);
+        *plane = estimate.clone();
     }
     ch[0] = y1 + red - 0.5f;
     ch[2] = y1 + blue - 0.5f;
@@ -71,50 +87,74 @@ void deconvolveTile(cv::Mat &t, const cv::Mat &psf, int iterations, double dampi
 // spread function.
 void deconvolve(cv::Mat &img, double sigma, int iterations, double damping, const ProcessContext &ctx)
 {
-    const cv::Mat psf = gaussianPsf(sigma);
-    const int margin = std::min(96, psf.rows / 2 * std::max(2, iterations / 2) + 8);
+    const cv::Mat kernel = gaussianKernel(sigma);
+    const int margin = std::min(96, int(kernel.total()) / 2 * std::max(2, iterations / 2) + 8);
     cv::Mat out(img.size(), CV_32FC3);
     forEachTile(img.size(), 384, ctx, [&](const cv::Rect &core) {
         const cv::Rect ext = expanded(core, margin, img.size());
         cv::Mat t = img(ext).clone();
-        deconvolveTile(t, psf, iterations, damping, ctx);
+        deconvolveTile(t, kernel, iterations, damping, ctx);
         t(cv::Rect(core.tl() - ext.tl(), core.size())).copyTo(out(core));
     });
     img = out;
 }
 
-// Detail from the seeded generator: one block of normal values per 64 x 64
-// block of the whole image, so the same pixel gets the same value whatever
-// region is rendered.
-void synthesiseDetail(cv::Mat &img, cv::Point origin, const FocusSettings &s)
-{
-    constexpr int kBlock = 64;
-    cv::Mat y, mag, noise(img.size(), CV_32F);
-    lumaOf(img, y);
-    gradientMagnitude(y, mag);
-    cv::GaussianBlur(mag, mag, cv::Size(), 1.5, 0, cv::BORDER_REFLECT);
-    const int bx0 = origin.x / kBlock, by0 = origin.y / kBlock;
-    const int bx1 = (origin.x + img.cols - 1) / kBlock, by1 = (origin.y + img.rows - 1) / kBlock;
-    cv::Mat block(kBlock, kBlock, CV_32F);
-    for (int by = by0; by <= by1; ++by) {
-        for (int bx = bx0; bx <= bx1; ++bx) {
-            const uint64 state = uint64(s.seed) * 0x9E3779B97F4A7C15ull ^ (uint64(uint32_t(by)) << 32 | uint32_t(bx));
-            cv::RNG rng(state ? state : 1);
-            rng.fill(block, cv::RNG::NORMAL, 0.0, 1.0);
-            const cv::Rect whole(bx * kBlock - origin.x, by * kBlock - origin.y, kBlock, kBlock);
-            const cv::Rect r = whole & cv::Rect(0, 0, img.cols, img.rows);
-            block(cv::Rect(r.tl() - whole.tl(), r.size())).copyTo(noise(r));
-        }
-    }
-    cv::GaussianBlur(noise, noise, cv::Size(), 0.6, 0, cv::BORDER_REFLECT);
-    // Texture where the image has structure, none on flat areas.
-    cv::Mat weight = mag / (mag + 0.02f);
-    cv::Mat yNew = y + noise.mul(weight) * float(0.06 * s.detail);
-    addLumaDelta(img, y, yNew);
-    clamp01(img);
-}
-
 } // namespace
+
+void synthesiseDetail(cv::Mat &img, cv::Point origin, const FocusSettings &s, const ProcessContext &ctx, int stripRows)
+{
+    // Each step runs over the whole image, strip by strip, before the next.
+    // A filter given a strip as a view of the whole plane reads the rows
+    // around it from that plane (OpenCV mirrors only at the plane's true
+    // edges), so every pixel is the one a pass over the whole image gives.
+    constexpr int kBlock = 64;
+    const cv::Size size = img.size();
+    cv::Mat y(size, CV_32F), mag(size, CV_32F), soft(size, CV_32F), noise(size, CV_32F), grain(size, CV_32F);
+    const auto strips = [&](const std::function<void(const cv::Range &)> &fn) { inStrips(size.height, ctx, fn, stripRows); };
+    strips([&](const cv::Range &r) {
+        cv::Mat band = y.rowRange(r);
+        lumaOf(img.rowRange(r), band);
+    });
+    strips([&](const cv::Range &r) {
+        cv::Mat band = mag.rowRange(r);
+        gradientMagnitude(y.rowRange(r), band);
+    });
+    strips([&](const cv::Range &r) {
+        cv::Mat band = soft.rowRange(r);
+        cv::GaussianBlur(mag.rowRange(r), band, cv::Size(), 1.5, 0, cv::BORDER_REFLECT);
+    });
+    // One block of normal values per 64 x 64 block of the whole image, so the
+    // same pixel gets the same value whatever region is rendered; a row of
+    // blocks at a time.
+    const int bx0 = origin.x / kBlock, by0 = origin.y / kBlock;
+    const int bx1 = (origin.x + size.width - 1) / kBlock, by1 = (origin.y + size.height - 1) / kBlock;
+    inStrips(by1 - by0 + 1, ctx, [&](const cv::Range &rows) {
+        cv::Mat block(kBlock, kBlock, CV_32F);
+        for (int by = by0 + rows.start; by < by0 + rows.end; ++by) {
+            for (int bx = bx0; bx <= bx1; ++bx) {
+                const uint64 state = uint64(s.seed) * 0x9E3779B97F4A7C15ull ^ (uint64(uint32_t(by)) << 32 | uint32_t(bx));
+                cv::RNG rng(state ? state : 1);
+                rng.fill(block, cv::RNG::NORMAL, 0.0, 1.0);
+                const cv::Rect whole(bx * kBlock - origin.x, by * kBlock - origin.y, kBlock, kBlock);
+                const cv::Rect r = whole & cv::Rect(0, 0, size.width, size.height);
+                block(cv::Rect(r.tl() - whole.tl(), r.size())).copyTo(noise(r));
+            }
+        }
+    }, 1);
+    strips([&](const cv::Range &r) {
+        cv::Mat band = grain.rowRange(r);
+        cv::GaussianBlur(noise.rowRange(r), band, cv::Size(), 0.6, 0, cv::BORDER_REFLECT);
+    });
+    // Texture where the image has structure, none on flat areas.
+    strips([&](const cv::Range &r) {
+        const cv::Mat yBand = y.rowRange(r), softBand = soft.rowRange(r);
+        const cv::Mat weight = softBand / (softBand + 0.02f);
+        const cv::Mat yNew = yBand + grain.rowRange(r).mul(weight) * float(0.06 * s.detail);
+        cv::Mat band = img.rowRange(r);
+        addLumaDelta(band, yBand, yNew);
+        clamp01(band);
+    });
+}
 
 double estimateBlurSigma(const cv::Mat &rgb)
 {
@@ -152,7 +192,12 @@ double estimateBlurSigma(const cv::Mat &rgb)
 
 void refocus(cv::Mat &img, cv::Point origin, double sigma, const FocusSettings &s, const ProcessContext &ctx)
 {
-    const cv::Mat input = img.clone();
+    // The input is kept only for the opacity's blend.
+    cv::Mat input;
+    if (s.v2 && s.opacity < 1.0) {
+        input.create(img.size(), img.type());
+        inStrips(img.rows, ctx, [&](const cv::Range &r) { img.rowRange(r).copyTo(input.rowRange(r)); });
+    }
     // V1's strength sets how far the deconvolution goes; V2 goes all the way
     // and adds detail.
     const double amount = s.v2 ? 0.6 : s.amount;
@@ -163,21 +208,24 @@ void refocus(cv::Mat &img, cv::Point origin, double sigma, const FocusSettings &
         const cv::Size small(std::max(8, int(std::lround(img.cols * s.downscaling))),
                              std::max(8, int(std::lround(img.rows * s.downscaling))));
         cv::Mat reduced;
-        cv::resize(img, reduced, small, 0, 0, cv::INTER_AREA);
+        kernels::areaResize(img, reduced, small, ctx.withProgress({}));
         deconvolve(reduced, std::max(0.4, sigma * s.downscaling), iterations, damping, ctx);
         cv::resize(reduced, img, img.size(), 0, 0, cv::INTER_LANCZOS4);
-        clamp01(img);
+        clampInStrips(img, ctx);
         // The extra refocus at full size: its progress starts again.
         ctx.progress(0.0);
     }
     deconvolve(img, boost ? std::max(0.5, 0.6 * sigma) : sigma, boost ? std::max(4, iterations / 2) : iterations,
                damping, ctx);
-    clamp01(img);
+    clampInStrips(img, ctx);
     if (s.v2) {
-        ctx.checkCancel();
-        synthesiseDetail(img, origin, s);
-        if (s.opacity < 1.0)
-            blendInto(input, img, s.opacity, img);
+        synthesiseDetail(img, origin, s, ctx);
+        if (s.opacity < 1.0) {
+            inStrips(img.rows, ctx, [&](const cv::Range &r) {
+                cv::Mat band = img.rowRange(r);
+                blendInto(input.rowRange(r), band, s.opacity, band);
+            });
+        }
     }
     ctx.progress(1.0);
 }

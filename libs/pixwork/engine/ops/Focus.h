@@ -24,6 +24,13 @@ FocusSettings focusSettings(const QString &model, const QVariantMap &params);
 // image has no edge to measure. Float RGB in 0..1.
 double estimateBlurSigma(const cv::Mat &rgb);
 
+// V2's detail: noise from the seeded generator (one block per 64 x 64 block
+// of the whole image, placed by `origin`), added to the luma where the image
+// has edges. Made in strips of `stripRows` rows with a look at the cancel
+// flag before each; the pixels do not depend on the strips.
+void synthesiseDetail(cv::Mat &img, cv::Point origin, const FocusSettings &settings, const ProcessContext &ctx,
+                      int stripRows = 64);
+
 // Refocuses a float RGB image in place; `origin` is the place of img(0,0)
 // in the whole image at this scale (the synthesised detail is tied to it, so
 // a region and the whole image agree), `sigma` the blur at this scale.
