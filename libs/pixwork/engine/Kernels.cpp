@@ -280,6 +280,15 @@ void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::fu
     ctx.checkCancel();
 }
 
+void copyInStrips(const cv::Mat &src, cv::Mat &dst, const ProcessContext &ctx)
+{
+    CV_Assert(dst.data != src.data || dst.empty());
+    dst.create(src.size(), src.type());
+    forEachStrip(src.rows, 64, ctx.withProgress({}), [&](int y0, int y1) {
+        src.rowRange(y0, y1).copyTo(dst.rowRange(y0, y1));
+    });
+}
+
 namespace {
 
 // One tap of an area reduction: source offset, destination offset (both in

@@ -194,10 +194,8 @@ void refocus(cv::Mat &img, cv::Point origin, double sigma, const FocusSettings &
 {
     // The input is kept only for the opacity's blend.
     cv::Mat input;
-    if (s.v2 && s.opacity < 1.0) {
-        input.create(img.size(), img.type());
-        inStrips(img.rows, ctx, [&](const cv::Range &r) { img.rowRange(r).copyTo(input.rowRange(r)); });
-    }
+    if (s.v2 && s.opacity < 1.0)
+        copyInStrips(img, input, ctx);
     // V1's strength sets how far the deconvolution goes; V2 goes all the way
     // and adds detail.
     const double amount = s.v2 ? 0.6 : s.amount;
