@@ -76,7 +76,7 @@ private slots:
         // tiles, then the strips of each step of the synthesised detail.
         QTest::newRow("refocus")
             << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
-            << QSize(600, 400) << QRect(0, 0, 600, 400) << 3000;
+            << QSize(600, 400) << QRect(0, 0, 600, 400) << 2700;
         // Three back-projections at a scale that is not a whole number: the
         // resample's rows, then the reduction's 300 rows, each time.
         QTest::newRow("back-projection")
@@ -264,6 +264,70 @@ private slots:
         QCOMPARE(cv::norm(portable, strips, cv::NORM_INF), 0.0);
     }
 
+    // The refocus' deconvolution with a Gaussian, its steps fused into the
+    // rows of its two separable blurs, is the general Richardson-Lucy with
+    // the dense kernel, to float rounding over the iterations.
+    void separableDeconvolutionIsTheDenseOne_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("sigma");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<double>("damping");
+
+        QTest::newRow("focus' luma") << QSize(200, 150) << 1.0 << 27 << 0.05;
+        QTest::newRow("wide blur, odd sides, undamped") << QSize(97, 61) << 2.5 << 9 << 0.0;
+        QTest::newRow("fewer rows than the kernel") << QSize(80, 4) << 1.5 << 12 << 0.2;
+    }
+
+    void separableDeconvolutionIsTheDenseOne()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, sigma);
+        QFETCH(int, iterations);
+        QFETCH(double, damping);
+
+        // A blurred scene's luma, and in one corner black (below the floor of
+        // 1e-4) wider than the kernel beside sharp specks, so the floors and
+        // the clamp of the correction act.
+        cv::Mat grey;
+        cv::cvtColor(fixtures::toFloat(fixtures::scene(std::max(size.width(), 64), std::max(size.height(), 64))), grey,
+                     cv::COLOR_RGB2GRAY);
+        grey = grey(cv::Rect(0, 0, size.width(), size.height())).clone();
+        cv::GaussianBlur(grey, grey, cv::Size(), sigma, 0, cv::BORDER_REFLECT);
+        cv::Mat specks = grey(cv::Rect(0, 0, std::min(32, size.width()), std::min(16, size.height())));
+        cv::RNG rng(3);
+        rng.fill(specks, cv::RNG::UNIFORM, 0.0, 1.0);
+        cv::pow(specks, 8.0, specks);
+        specks.colRange(0, std::min(12, specks.cols)).setTo(0.0);
+        const cv::Mat kernel = cv::getGaussianKernel(2 * int(std::ceil(3.0 * sigma)) + 1, sigma, CV_32F);
+
+        cv::Mat estimate;
+        kernels::richardsonLucySeparable(grey, estimate, kernel, iterations, damping, nullptr);
+        // The general one works on the luma of a colour image: three equal
+        // channels.
+        cv::Mat rgb;
+        cv::merge(std::vector<cv::Mat> {grey, grey, grey}, rgb);
+        richardsonLucyLuma(rgb, kernel * kernel.t(), iterations, damping, nullptr);
+        cv::Mat expected;
+        cv::extractChannel(rgb, expected, 0);
+        QCOMPARE(estimate.size(), expected.size());
+        QVERIFY(cv::norm(estimate, grey, cv::NORM_INF) > 0.01);
+        // Relative to the value (above the floor): the specks' black is far
+        // below the scene.
+        cv::Mat error;
+        cv::absdiff(estimate, expected, error);
+        cv::divide(error, cv::max(expected, 1e-4), error);
+        double worst = 0;
+        cv::minMaxLoc(error, nullptr, &worst);
+        QVERIFY2(worst < 1e-4, qPrintable(QString::number(worst)));
+
+        setVectorKernelsEnabled(false);
+        cv::Mat portable;
+        kernels::richardsonLucySeparable(grey, portable, kernel, iterations, damping, nullptr);
+        setVectorKernelsEnabled(true);
+        QCOMPARE(cv::norm(portable, estimate, cv::NORM_INF), 0.0);
+    }
+
     // Face recovery looks at the cancel flag between the strips of a large
     // face's denoise, and stops at the look that sees the cancel.
     void largeFaceStopsBetweenStrips()
@@ -346,10 +410,10 @@ private slots:
         // Each strip of 32 rows of both blurs of every Richardson-Lucy
         // iteration of a refocus, on the luma and on the two colour
         // differences: 5 x 2 x 45; then each strip of every step of its
-        // detail (without the blurs' strips 138 in all, without the
-        // detail's 545).
+        // detail (without the blurs' strips 143 in all, without the
+        // detail's 460).
         QTest::newRow("refocus") << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
-                                 << 580;
+                                 << 500;
         // Every pass of a guided filter: in a sharpen's tile, and in the
         // local contrast of an upscale's detail on each strip (the smoothing
         // of a picture by itself has four box passes; without a look between
