@@ -409,11 +409,10 @@ private slots:
                                              << 3309;
         // Each strip of 32 rows of both blurs of every Richardson-Lucy
         // iteration of a refocus, on the luma and on the two colour
-        // differences: 5 x 2 x 45; then each strip of every step of its
-        // detail (without the blurs' strips 143 in all, without the
-        // detail's 460).
+        // differences: 5 x 2 x 45; then each strip of its clamp and its
+        // detail (without the blurs' strips 118 in all).
         QTest::newRow("refocus") << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
-                                 << 500;
+                                 << 470;
         // Every pass of a guided filter: in a sharpen's tile, and in the
         // local contrast of an upscale's detail on each strip (the smoothing
         // of a picture by itself has four box passes; without a look between

@@ -1317,7 +1317,7 @@ void Pipeline::Run::refocus(const Filter &f, const CategoryEngine &row)
     cv::Mat before;
     if (!mask.empty())
         copyInStrips(cur, before, quiet);
-    pixwork::refocus(cur, origin, sigma, settings, ctx);
+    pixwork::refocus(cur, p.m_tmp, origin, sigma, settings, ctx);
     if (!mask.empty()) {
         // Exactly the input where nothing is selected.
         cv::Mat weights;
@@ -1328,12 +1328,13 @@ void Pipeline::Run::refocus(const Filter &f, const CategoryEngine &row)
         });
     }
     if (!request.exporting && qint64(cur.total()) * 12 <= p.m_budget / 4) {
-        cv::Mat keep;
-        copyInStrips(cur, keep, quiet);
+        // Into the kept render's own buffer where the size is the same; it
+        // is no one's until the copy is whole.
+        p.m_focused.key.clear();
+        copyInStrips(cur, p.m_focused.image, quiet);
         p.m_focused.key = key;
         p.m_focused.origin = origin;
         p.m_focused.scale = stageScale;
-        p.m_focused.image = keep;
         ++p.m_renderCounts.kept;
     }
 }
