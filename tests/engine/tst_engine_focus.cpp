@@ -200,6 +200,32 @@ private slots:
         QCOMPARE(out.image.size(), soft.size());
     }
 
+    // The opacity blends the refocused picture over the input, with the
+    // focus boost too (whose first phase writes over the picture before the
+    // second one starts).
+    void opacityBlendsOverTheInput_data()
+    {
+        QTest::addColumn<double>("downscaling");
+        QTest::newRow("no boost") << 1.0;
+        QTest::newRow("boost 0.5") << 0.5;
+    }
+    void opacityBlendsOverTheInput()
+    {
+        QFETCH(double, downscaling);
+        const cv::Mat soft = blurred(sharpScene());
+        const auto render = [&](double opacity) {
+            Pipeline pipeline;
+            const QVariantMap params {{"seed", 4}, {"downscaling", downscaling}, {"strength", opacity}};
+            return fixtures::toFloat(run(pipeline, request(soft, focus("SuperFocusV2", params))).image);
+        };
+        const cv::Mat full = render(1.0), part = render(0.3);
+        const cv::Mat expected = fixtures::toFloat(soft) * 0.7 + full * 0.3;
+        // To the rounding of the 8-bit results.
+        QVERIFY2(cv::norm(part, expected, cv::NORM_INF) <= 1.01 / 255,
+                 qPrintable(QString::number(cv::norm(part, expected, cv::NORM_INF) * 255)));
+        QVERIFY(cv::norm(full, fixtures::toFloat(soft), cv::NORM_INF) > 20.0 / 255);
+    }
+
     void onlyTheSelectionIsRefocused()
     {
         Pipeline pipeline;
