@@ -153,6 +153,33 @@ private slots:
         QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
     }
 
+    // The focus boost's enlargement is made as its two passes in strips, with
+    // the pixels of cv::resize in one pass.
+    void stripLanczosIsTheOnePassLanczos_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+
+        QTest::newRow("twice the size") << QSize(300, 200) << QSize(600, 400);
+        QTest::newRow("odd sides, scale 1.43") << QSize(211, 97) << QSize(301, 139);
+        QTest::newRow("wider than a column strip, one row") << QSize(150, 1) << QSize(397, 3);
+        QTest::newRow("one side kept") << QSize(64, 50) << QSize(64, 170);
+    }
+
+    void stripLanczosIsTheOnePassLanczos()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+
+        cv::Mat src(from.height(), from.width(), CV_32FC3);
+        cv::randu(src, 0.0, 1.0);
+        cv::Mat expected, strips, across;
+        cv::resize(src, expected, cv::Size(to.width(), to.height()), 0, 0, cv::INTER_LANCZOS4);
+        kernels::lanczosResize(src, strips, cv::Size(to.width(), to.height()), across, ProcessContext());
+        QCOMPARE(strips.size(), expected.size());
+        QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
+    }
+
     // A motion blur's convolution is made in strips of rows, each pixel the
     // same whichever strip it falls in, and the picture cv::filter2D makes
     // (to float rounding: it takes a kernel of 13 x 13 and more through the

@@ -383,6 +383,28 @@ void areaRows(const cv::Mat &src, cv::Mat &dst, const std::vector<AreaTap> &xtab
 
 namespace kernels {
 
+void lanczosResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, cv::Mat &across, const ProcessContext &ctx)
+{
+    CV_Assert(across.data != src.data || across.empty());
+    // Along the rows first, strip by strip of rows (the other axis keeps
+    // its size, which cv::resize takes as whole taps of weight 1), then down
+    // the columns, strip by strip of columns: each pass's own taps, so each
+    // pixel is the one-pass resize's to the bit.
+    const ProcessContext quiet = ctx.withProgress({});
+    across.create(src.rows, size.width, src.type());
+    forEachStrip(src.rows, 64, quiet, [&](int y0, int y1) {
+        cv::Mat out = across.rowRange(y0, y1);
+        cv::resize(src.rowRange(y0, y1), out, out.size(), 0, 0, cv::INTER_LANCZOS4);
+    });
+    dst.create(size, src.type());
+    constexpr int kColumns = 128;
+    forEachStrip((size.width + kColumns - 1) / kColumns, 1, quiet, [&](int i0, int i1) {
+        const cv::Range columns(i0 * kColumns, std::min(size.width, i1 * kColumns));
+        cv::Mat out = dst.colRange(columns);
+        cv::resize(across.colRange(columns), out, out.size(), 0, 0, cv::INTER_LANCZOS4);
+    });
+}
+
 void areaResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, const ProcessContext &ctx)
 {
     ctx.checkCancel();

@@ -53,6 +53,13 @@ void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, do
 // destination rows (progress as forEachStrip reports it).
 void areaResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, const ProcessContext &ctx);
 
+// cv::resize(src, dst, size, 0, 0, INTER_LANCZOS4), the same pixels, made as
+// its two passes, each in strips on the worker pool with a look at the
+// cancel flag before each; `across` holds the first pass (the caller may
+// keep it, or lend the memory of a buffer of at least its size). src is read
+// in the first pass only: dst may have src's memory.
+void lanczosResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, cv::Mat &across, const ProcessContext &ctx);
+
 // cv::fastNlMeansDenoisingColored(src8, dst8, h, h, 5, 15), the same pixels,
 // made in strips of rows that carry the rows the filter reads around them,
 // with a look at the cancel flag before each strip (a large face takes long).

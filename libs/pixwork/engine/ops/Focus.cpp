@@ -220,10 +220,21 @@ void refocus(cv::Mat &img, cv::Mat &scratch, cv::Point origin, double sigma, con
     if (boost) {
         const cv::Size small(std::max(8, int(std::lround(img.cols * s.downscaling))),
                              std::max(8, int(std::lround(img.rows * s.downscaling))));
-        cv::Mat reduced, refocused;
+        // The first phase borrows the memory of the two pictures' buffers
+        // (a cancel then frees nothing): the reduced picture and later the
+        // enlargement's first pass in `scratch`, the reduced picture's
+        // refocus in `img`, whose pixels are not needed once reduced.
+        scratch.create(img.size(), CV_32FC3);
+        const auto borrow = [](cv::Mat &buffer, cv::Size size) {
+            const bool fits = buffer.isContinuous() && size.width <= buffer.cols && size.height <= buffer.rows;
+            return fits ? cv::Mat(size, CV_32FC3, buffer.data) : cv::Mat(size, CV_32FC3);
+        };
+        cv::Mat reduced = borrow(scratch, small);
         kernels::areaResize(img, reduced, small, ctx.withProgress({}));
+        cv::Mat refocused = borrow(img, small);
         deconvolve(reduced, refocused, std::max(0.4, sigma * s.downscaling), iterations, damping, ctx);
-        cv::resize(refocused, img, img.size(), 0, 0, cv::INTER_LANCZOS4);
+        cv::Mat across = borrow(scratch, cv::Size(img.cols, small.height));
+        kernels::lanczosResize(refocused, img, img.size(), across, ctx);
         clampInStrips(img, ctx);
         // The extra refocus at full size: its progress starts again.
         ctx.progress(0.0);
