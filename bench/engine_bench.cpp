@@ -281,6 +281,12 @@ std::vector<CancelOp> cancelOps()
             op.reseed = true;
             return op;
         }(),
+        // The focus boost: a first phase at half size, brought back up.
+        [&] {
+            CancelOp op = one("focus-boost", "Vozid Udizi", "SuperFocusV2", {{"seed", 1}, {"downscaling", 0.5}});
+            op.reseed = true;
+            return op;
+        }(),
         one("upscale-standard", "Enhance", "Standard V2", {{"scale", 2.0}}, true),
         one("upscale-hifi", "Enhance", "High Fidelity V2", {{"scale", 2.5}, {"param2", 0.3}}, true),
         one("upscale-max", "Enhance", "StandardMax", {{"scale", 2.0}}, true),

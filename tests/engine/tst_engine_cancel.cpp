@@ -72,6 +72,11 @@ private slots:
         QTest::newRow("whole-image statistics")
             << QVariantMap {{"Exposure Adjust", fixtures::filter("Exposure Adjust", "Exposure G", {{"param1", 0.5}})}}
             << QSize(2400, 1600) << QRect(1200, 800, 64, 64) << 300;
+        // Vozid Udizi: the strips of the blurs of every iteration in four
+        // tiles, then the strips of each step of the synthesised detail.
+        QTest::newRow("refocus")
+            << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
+            << QSize(600, 400) << QRect(0, 0, 600, 400) << 2700;
         // Three back-projections at a scale that is not a whole number: the
         // resample's rows, then the reduction's 300 rows, each time.
         QTest::newRow("back-projection")
@@ -148,6 +153,33 @@ private slots:
         QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
     }
 
+    // The focus boost's enlargement is made as its two passes in strips, with
+    // the pixels of cv::resize in one pass.
+    void stripLanczosIsTheOnePassLanczos_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+
+        QTest::newRow("twice the size") << QSize(300, 200) << QSize(600, 400);
+        QTest::newRow("odd sides, scale 1.43") << QSize(211, 97) << QSize(301, 139);
+        QTest::newRow("wider than a column strip, one row") << QSize(150, 1) << QSize(397, 3);
+        QTest::newRow("one side kept") << QSize(64, 50) << QSize(64, 170);
+    }
+
+    void stripLanczosIsTheOnePassLanczos()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+
+        cv::Mat src(from.height(), from.width(), CV_32FC3);
+        cv::randu(src, 0.0, 1.0);
+        cv::Mat expected, strips, across;
+        cv::resize(src, expected, cv::Size(to.width(), to.height()), 0, 0, cv::INTER_LANCZOS4);
+        kernels::lanczosResize(src, strips, cv::Size(to.width(), to.height()), across, ProcessContext());
+        QCOMPARE(strips.size(), expected.size());
+        QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
+    }
+
     // A motion blur's convolution is made in strips of rows, each pixel the
     // same whichever strip it falls in, and the picture cv::filter2D makes
     // (to float rounding: it takes a kernel of 13 x 13 and more through the
@@ -198,6 +230,129 @@ private slots:
             kernels::correlateInStrips(src.rowRange(top, bottom), band, kernel, nullptr);
             QCOMPARE(cv::norm(band.rowRange(y0 - top, y1 - top), strips.rowRange(y0, y1), cv::NORM_INF), 0.0);
         }
+    }
+
+    // A Gaussian's blur is made as two 1-D passes in strips of rows: the
+    // picture of the dense kernel ky * kx' (to float rounding), each pixel the
+    // same whichever strip it falls in and whether the vector kernels run.
+    void separableStripCorrelationIsTheDenseCorrelation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("sigmaX");
+        QTest::addColumn<double>("sigmaY");
+
+        QTest::newRow("narrow, square tile") << QSize(352, 352) << 1.0 << 1.0;
+        // Different kernels on the two axes: a swap of the axes shows.
+        QTest::newRow("wider down than across, odd sides") << QSize(301, 97) << 0.5 << 2.5;
+        QTest::newRow("wider across than down") << QSize(257, 200) << 3.0 << 1.2;
+        QTest::newRow("taller kernel than the tile") << QSize(120, 9) << 1.0 << 4.0;
+        QTest::newRow("one strip and a row") << QSize(64, 33) << 2.0 << 2.0;
+        QTest::newRow("one column") << QSize(1, 70) << 1.5 << 1.5;
+    }
+
+    void separableStripCorrelationIsTheDenseCorrelation()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, sigmaX);
+        QFETCH(double, sigmaY);
+
+        cv::Mat src(size.height(), size.width(), CV_32F);
+        cv::randu(src, 0.0, 1.0);
+        const auto gaussian1d = [](double sigma) {
+            return cv::getGaussianKernel(2 * int(std::ceil(3.0 * sigma)) + 1, sigma, CV_32F);
+        };
+        const cv::Mat kx = gaussian1d(sigmaX), ky = gaussian1d(sigmaY);
+        const int ay = int(ky.total()) / 2;
+
+        cv::Mat strips, expected;
+        kernels::correlateSeparableInStrips(src, strips, kx, ky, nullptr);
+        const cv::Mat dense = ky * kx.t();
+        cv::filter2D(src, expected, CV_32F, dense, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        QCOMPARE(strips.size(), expected.size());
+        QVERIFY2(cv::norm(strips, expected, cv::NORM_INF) < 1e-6,
+                 qPrintable(QString::number(cv::norm(strips, expected, cv::NORM_INF))));
+
+        // A band made on its own, with as many rows around it as the kernel
+        // reaches (fewer at the tile's edges): the same pixels to the bit, at
+        // the top edge, inside and at the bottom edge.
+        for (const int y0 : {0, size.height() / 3, std::max(0, size.height() - 20)}) {
+            const int y1 = std::min(size.height(), y0 + 20);
+            const int top = std::max(0, y0 - ay), bottom = std::min(size.height(), y1 + ay);
+            cv::Mat band;
+            kernels::correlateSeparableInStrips(src.rowRange(top, bottom), band, kx, ky, nullptr);
+            QCOMPARE(cv::norm(band.rowRange(y0 - top, y1 - top), strips.rowRange(y0, y1), cv::NORM_INF), 0.0);
+        }
+
+        // The portable loops give the vector loops' floats.
+        setVectorKernelsEnabled(false);
+        cv::Mat portable;
+        kernels::correlateSeparableInStrips(src, portable, kx, ky, nullptr);
+        setVectorKernelsEnabled(true);
+        QCOMPARE(cv::norm(portable, strips, cv::NORM_INF), 0.0);
+    }
+
+    // The refocus' deconvolution with a Gaussian, its steps fused into the
+    // rows of its two separable blurs, is the general Richardson-Lucy with
+    // the dense kernel, to float rounding over the iterations.
+    void separableDeconvolutionIsTheDenseOne_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("sigma");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<double>("damping");
+
+        QTest::newRow("focus' luma") << QSize(200, 150) << 1.0 << 27 << 0.05;
+        QTest::newRow("wide blur, odd sides, undamped") << QSize(97, 61) << 2.5 << 9 << 0.0;
+        QTest::newRow("fewer rows than the kernel") << QSize(80, 4) << 1.5 << 12 << 0.2;
+    }
+
+    void separableDeconvolutionIsTheDenseOne()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, sigma);
+        QFETCH(int, iterations);
+        QFETCH(double, damping);
+
+        // A blurred scene's luma, and in one corner black (below the floor of
+        // 1e-4) wider than the kernel beside sharp specks, so the floors and
+        // the clamp of the correction act.
+        cv::Mat grey;
+        cv::cvtColor(fixtures::toFloat(fixtures::scene(std::max(size.width(), 64), std::max(size.height(), 64))), grey,
+                     cv::COLOR_RGB2GRAY);
+        grey = grey(cv::Rect(0, 0, size.width(), size.height())).clone();
+        cv::GaussianBlur(grey, grey, cv::Size(), sigma, 0, cv::BORDER_REFLECT);
+        cv::Mat specks = grey(cv::Rect(0, 0, std::min(32, size.width()), std::min(16, size.height())));
+        cv::RNG rng(3);
+        rng.fill(specks, cv::RNG::UNIFORM, 0.0, 1.0);
+        cv::pow(specks, 8.0, specks);
+        specks.colRange(0, std::min(12, specks.cols)).setTo(0.0);
+        const cv::Mat kernel = cv::getGaussianKernel(2 * int(std::ceil(3.0 * sigma)) + 1, sigma, CV_32F);
+
+        cv::Mat estimate;
+        kernels::richardsonLucySeparable(grey, estimate, kernel, iterations, damping, nullptr);
+        // The general one works on the luma of a colour image: three equal
+        // channels.
+        cv::Mat rgb;
+        cv::merge(std::vector<cv::Mat> {grey, grey, grey}, rgb);
+        richardsonLucyLuma(rgb, kernel * kernel.t(), iterations, damping, nullptr);
+        cv::Mat expected;
+        cv::extractChannel(rgb, expected, 0);
+        QCOMPARE(estimate.size(), expected.size());
+        QVERIFY(cv::norm(estimate, grey, cv::NORM_INF) > 0.01);
+        // Relative to the value (above the floor): the specks' black is far
+        // below the scene.
+        cv::Mat error;
+        cv::absdiff(estimate, expected, error);
+        cv::divide(error, cv::max(expected, 1e-4), error);
+        double worst = 0;
+        cv::minMaxLoc(error, nullptr, &worst);
+        QVERIFY2(worst < 1e-4, qPrintable(QString::number(worst)));
+
+        setVectorKernelsEnabled(false);
+        cv::Mat portable;
+        kernels::richardsonLucySeparable(grey, portable, kernel, iterations, damping, nullptr);
+        setVectorKernelsEnabled(true);
+        QCOMPARE(cv::norm(portable, estimate, cv::NORM_INF), 0.0);
     }
 
     // Face recovery looks at the cancel flag between the strips of a large
@@ -279,6 +434,12 @@ private slots:
                                                   << 20;
         QTest::newRow("upscale, row by row") << QVariantMap {{"Enhance", fixtures::filter("Enhance", "High Fidelity V2", {{"scale", 2.0}})}}
                                              << 3309;
+        // Each strip of 32 rows of both blurs of every Richardson-Lucy
+        // iteration of a refocus, on the luma and on the two colour
+        // differences: 5 x 2 x 45; then each strip of its clamp and its
+        // detail (without the blurs' strips 118 in all).
+        QTest::newRow("refocus") << QVariantMap {{"Vozid Udizi", fixtures::filter("Vozid Udizi", "SuperFocusV2", {{"seed", 5}})}}
+                                 << 470;
         // Every pass of a guided filter: in a sharpen's tile, and in the
         // local contrast of an upscale's detail on each strip (the smoothing
         // of a picture by itself has four box passes; without a look between

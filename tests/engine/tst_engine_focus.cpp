@@ -126,6 +126,56 @@ private slots:
         QVERIFY(cv::norm(faint, soft, cv::NORM_L1) < 0.2 * cv::norm(a, soft, cv::NORM_L1));
     }
 
+    // V2's detail is made in strips of rows on bands around them: every
+    // pixel is the one a single strip over the whole image gives, whatever
+    // the strips, next to the image's edges and the generator's blocks too,
+    // and blended over the picture the output holds.
+    void detailInStripsIsTheOnePassDetail_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<double>("opacity");
+
+        QTest::newRow("scene at the image's corner") << QSize(320, 240) << QPoint(0, 0) << 1.0;
+        QTest::newRow("odd sides inside the image") << QSize(97, 131) << QPoint(37, 1013) << 1.0;
+        QTest::newRow("fewer rows than the blurs reach") << QSize(150, 5) << QPoint(64, 62) << 1.0;
+        QTest::newRow("blended over the input") << QSize(201, 90) << QPoint(5, 70) << 0.4;
+    }
+    void detailInStripsIsTheOnePassDetail()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, origin);
+        QFETCH(double, opacity);
+        const cv::Mat soft = fixtures::toFloat(blurred(sharpScene()))(cv::Rect(0, 0, size.width(), size.height())).clone();
+        // What the detail is blended over: another picture than its source.
+        cv::Mat under;
+        cv::GaussianBlur(soft, under, cv::Size(), 3.0, 0, cv::BORDER_REFLECT);
+        FocusSettings s;
+        s.seed = 77;
+        s.detail = 0.9;
+        s.opacity = opacity;
+        const auto detail = [&](int rows) {
+            cv::Mat out = under.clone();
+            synthesiseDetail(soft, out, cv::Point(origin.x(), origin.y()), s, ProcessContext(), rows);
+            return out;
+        };
+        const cv::Mat whole = detail(size.height());
+        QVERIFY(cv::norm(whole, opacity < 1.0 ? under : soft, cv::NORM_INF) > 0.01);
+        if (opacity < 1.0) {
+            // The blend's share of each.
+            s.opacity = 1.0;
+            cv::Mat full;
+            synthesiseDetail(soft, full, cv::Point(origin.x(), origin.y()), s, ProcessContext(), size.height());
+            s.opacity = opacity;
+            QVERIFY(cv::norm(whole, under * (1.0 - opacity) + full * opacity, cv::NORM_INF) < 1e-6);
+        }
+        for (const int rows : {1, 2, 7, 64}) {
+            const cv::Mat strips = detail(rows);
+            QVERIFY2(cv::norm(strips, whole, cv::NORM_INF) == 0.0,
+                     qPrintable(QStringLiteral("strips of %1 rows: %2").arg(rows).arg(cv::norm(strips, whole, cv::NORM_INF))));
+        }
+    }
+
     void focusBoostRefocusesTwice_data()
     {
         QTest::addColumn<double>("downscaling");
@@ -148,6 +198,32 @@ private slots:
         QCOMPARE(restarts + 1, phases);
         QCOMPARE(out.steps.last(), QStringLiteral("Focusing|Vozid Udizi-Vozid Udizi"));
         QCOMPARE(out.image.size(), soft.size());
+    }
+
+    // The opacity blends the refocused picture over the input, with the
+    // focus boost too (whose first phase writes over the picture before the
+    // second one starts).
+    void opacityBlendsOverTheInput_data()
+    {
+        QTest::addColumn<double>("downscaling");
+        QTest::newRow("no boost") << 1.0;
+        QTest::newRow("boost 0.5") << 0.5;
+    }
+    void opacityBlendsOverTheInput()
+    {
+        QFETCH(double, downscaling);
+        const cv::Mat soft = blurred(sharpScene());
+        const auto render = [&](double opacity) {
+            Pipeline pipeline;
+            const QVariantMap params {{"seed", 4}, {"downscaling", downscaling}, {"strength", opacity}};
+            return fixtures::toFloat(run(pipeline, request(soft, focus("SuperFocusV2", params))).image);
+        };
+        const cv::Mat full = render(1.0), part = render(0.3);
+        const cv::Mat expected = fixtures::toFloat(soft) * 0.7 + full * 0.3;
+        // To the rounding of the 8-bit results.
+        QVERIFY2(cv::norm(part, expected, cv::NORM_INF) <= 1.01 / 255,
+                 qPrintable(QString::number(cv::norm(part, expected, cv::NORM_INF) * 255)));
+        QVERIFY(cv::norm(full, fixtures::toFloat(soft), cv::NORM_INF) > 20.0 / 255);
     }
 
     void onlyTheSelectionIsRefocused()

@@ -280,6 +280,15 @@ void forEachStrip(int height, int rows, const ProcessContext &ctx, const std::fu
     ctx.checkCancel();
 }
 
+void copyInStrips(const cv::Mat &src, cv::Mat &dst, const ProcessContext &ctx)
+{
+    CV_Assert(dst.data != src.data || dst.empty());
+    dst.create(src.size(), src.type());
+    forEachStrip(src.rows, 64, ctx.withProgress({}), [&](int y0, int y1) {
+        src.rowRange(y0, y1).copyTo(dst.rowRange(y0, y1));
+    });
+}
+
 namespace {
 
 // One tap of an area reduction: source offset, destination offset (both in
@@ -373,6 +382,28 @@ void areaRows(const cv::Mat &src, cv::Mat &dst, const std::vector<AreaTap> &xtab
 } // namespace
 
 namespace kernels {
+
+void lanczosResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, cv::Mat &across, const ProcessContext &ctx)
+{
+    CV_Assert(across.data != src.data || across.empty());
+    // Along the rows first, strip by strip of rows (the other axis keeps
+    // its size, which cv::resize takes as whole taps of weight 1), then down
+    // the columns, strip by strip of columns: each pass's own taps, so each
+    // pixel is the one-pass resize's to the bit.
+    const ProcessContext quiet = ctx.withProgress({});
+    across.create(src.rows, size.width, src.type());
+    forEachStrip(src.rows, 64, quiet, [&](int y0, int y1) {
+        cv::Mat out = across.rowRange(y0, y1);
+        cv::resize(src.rowRange(y0, y1), out, out.size(), 0, 0, cv::INTER_LANCZOS4);
+    });
+    dst.create(size, src.type());
+    constexpr int kColumns = 128;
+    forEachStrip((size.width + kColumns - 1) / kColumns, 1, quiet, [&](int i0, int i1) {
+        const cv::Range columns(i0 * kColumns, std::min(size.width, i1 * kColumns));
+        cv::Mat out = dst.colRange(columns);
+        cv::resize(across.colRange(columns), out, out.size(), 0, 0, cv::INTER_LANCZOS4);
+    });
+}
 
 void areaResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, const ProcessContext &ctx)
 {
@@ -628,6 +659,232 @@ void correlateInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kernel, 
                     d[x] += k * p[x];
             }
         }
+    }
+}
+
+namespace {
+
+// One row of a separable correlation: down the columns by ky over the rows
+// `rows` (ny of them, the borders already mirrored), into `line` with ax
+// mirrored columns on either side, then along the row by kx. Each sum starts
+// from the first tap's product and adds the others' in the kernel's order;
+// the portable and the AVX2 copies make the same floats (no fused
+// multiply-add in either). What becomes of the row is the Finish's: a copy,
+// or a step of Richardson-Lucy.
+struct SeparableRow
+{
+    const float *kx;
+    int nx;
+    const float *ky;
+    int ny;
+    int w;
+};
+
+struct Finish
+{
+    enum Kind { Copy, Ratio, Correct } kind;
+    float *out;            // the row written (Copy, Ratio) or corrected (Correct)
+    const float *obs;      // Ratio: the observation's row
+    float keep = 1.0f;     // Correct: the share of the correction kept
+    bool damped = false;
+};
+
+__attribute__((always_inline)) inline void mirrorLine(float *line, int w, int ax)
+{
+    // BORDER_REFLECT: column -1 is column 0, column w is column w - 1.
+    float *l = line + ax;
+    for (int j = 1; j <= ax; ++j) {
+        l[-j] = l[cv::borderInterpolate(-j, w, cv::BORDER_REFLECT)];
+        l[w - 1 + j] = l[cv::borderInterpolate(w - 1 + j, w, cv::BORDER_REFLECT)];
+    }
+}
+
+__attribute__((always_inline)) inline void finishRow(const Finish &f, const float *blurred, int w)
+{
+    float *__restrict out = f.out;
+    switch (f.kind) {
+    case Finish::Copy:
+        for (int x = 0; x < w; ++x)
+            out[x] = blurred[x];
+        break;
+    case Finish::Ratio:
+        // observed / blur(estimate)
+        for (int x = 0; x < w; ++x)
+            out[x] = f.obs[x] / std::max(blurred[x], 1e-4f);
+        break;
+    case Finish::Correct:
+        // estimate *= blur(ratio), damped toward 1 and kept within 0.5 .. 2
+        for (int x = 0; x < w; ++x) {
+            const float c = f.damped ? 1.0f + (blurred[x] - 1.0f) * f.keep : blurred[x];
+            out[x] = out[x] * std::min(std::max(c, 0.5f), 2.0f);
+        }
+        break;
+    }
+}
+
+__attribute__((always_inline)) inline float columnSum(const SeparableRow &k, const float *const *rows, int x)
+{
+    float acc = k.ky[0] * rows[0][x];
+    for (int i = 1; i < k.ny; ++i)
+        acc = acc + k.ky[i] * rows[i][x];
+    return acc;
+}
+
+__attribute__((always_inline)) inline float rowSum(const SeparableRow &k, const float *line, int x)
+{
+    float acc = k.kx[0] * line[x];
+    for (int j = 1; j < k.nx; ++j)
+        acc = acc + k.kx[j] * line[x + j];
+    return acc;
+}
+
+void separableRowPortable(const SeparableRow &k, const float *const *rows, float *line, float *blurred,
+                          const Finish &finish)
+{
+    const int ax = k.nx / 2;
+    for (int x = 0; x < k.w; ++x)
+        line[ax + x] = columnSum(k, rows, x);
+    mirrorLine(line, k.w, ax);
+    for (int x = 0; x < k.w; ++x)
+        blurred[x] = rowSum(k, line, x);
+    finishRow(finish, blurred, k.w);
+}
+
+#if defined(__x86_64__)
+// Four vectors at a time: four sums in flight hide the adds' latency.
+__attribute__((target("avx2"))) void separableRowAvx2(const SeparableRow &k, const float *const *rows, float *line,
+                                                      float *blurred, const Finish &finish)
+{
+    const int ax = k.nx / 2;
+    float *l = line + ax;
+    int x = 0;
+    for (; x + 32 <= k.w; x += 32) {
+        __m256 kv = _mm256_set1_ps(k.ky[0]);
+        __m256 a0 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x));
+        __m256 a1 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x + 8));
+        __m256 a2 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x + 16));
+        __m256 a3 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x + 24));
+        for (int i = 1; i < k.ny; ++i) {
+            kv = _mm256_set1_ps(k.ky[i]);
+            const float *r = rows[i] + x;
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(kv, _mm256_loadu_ps(r)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(kv, _mm256_loadu_ps(r + 8)));
+            a2 = _mm256_add_ps(a2, _mm256_mul_ps(kv, _mm256_loadu_ps(r + 16)));
+            a3 = _mm256_add_ps(a3, _mm256_mul_ps(kv, _mm256_loadu_ps(r + 24)));
+        }
+        _mm256_storeu_ps(l + x, a0);
+        _mm256_storeu_ps(l + x + 8, a1);
+        _mm256_storeu_ps(l + x + 16, a2);
+        _mm256_storeu_ps(l + x + 24, a3);
+    }
+    for (; x + 8 <= k.w; x += 8) {
+        __m256 a = _mm256_mul_ps(_mm256_set1_ps(k.ky[0]), _mm256_loadu_ps(rows[0] + x));
+        for (int i = 1; i < k.ny; ++i)
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(k.ky[i]), _mm256_loadu_ps(rows[i] + x)));
+        _mm256_storeu_ps(l + x, a);
+    }
+    for (; x < k.w; ++x)
+        l[x] = columnSum(k, rows, x);
+    mirrorLine(line, k.w, ax);
+    x = 0;
+    for (; x + 32 <= k.w; x += 32) {
+        __m256 kv = _mm256_set1_ps(k.kx[0]);
+        __m256 a0 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x));
+        __m256 a1 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x + 8));
+        __m256 a2 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x + 16));
+        __m256 a3 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x + 24));
+        for (int j = 1; j < k.nx; ++j) {
+            kv = _mm256_set1_ps(k.kx[j]);
+            const float *p = line + x + j;
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(kv, _mm256_loadu_ps(p)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(kv, _mm256_loadu_ps(p + 8)));
+            a2 = _mm256_add_ps(a2, _mm256_mul_ps(kv, _mm256_loadu_ps(p + 16)));
+            a3 = _mm256_add_ps(a3, _mm256_mul_ps(kv, _mm256_loadu_ps(p + 24)));
+        }
+        _mm256_storeu_ps(blurred + x, a0);
+        _mm256_storeu_ps(blurred + x + 8, a1);
+        _mm256_storeu_ps(blurred + x + 16, a2);
+        _mm256_storeu_ps(blurred + x + 24, a3);
+    }
+    for (; x + 8 <= k.w; x += 8) {
+        __m256 a = _mm256_mul_ps(_mm256_set1_ps(k.kx[0]), _mm256_loadu_ps(line + x));
+        for (int j = 1; j < k.nx; ++j)
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(k.kx[j]), _mm256_loadu_ps(line + x + j)));
+        _mm256_storeu_ps(blurred + x, a);
+    }
+    for (; x < k.w; ++x)
+        blurred[x] = rowSum(k, line, x);
+    finishRow(finish, blurred, k.w);
+}
+#endif
+
+// Runs a separable correlation of `src` over its rows in strips of 32, with
+// a look at the cancel flag before each strip; finishFor(y) says what
+// becomes of row y.
+template <typename FinishFor>
+void separableInStrips(const cv::Mat &src, const cv::Mat &kx, const cv::Mat &ky, const ProcessContext *ctx,
+                       FinishFor &&finishFor)
+{
+    CV_Assert(src.type() == CV_32FC1 && kx.type() == CV_32FC1 && ky.type() == CV_32FC1);
+    CV_Assert(kx.isContinuous() && ky.isContinuous() && kx.total() > 0 && ky.total() > 0);
+    const SeparableRow k {kx.ptr<float>(), int(kx.total()), ky.ptr<float>(), int(ky.total()), src.cols};
+    const int ay = k.ny / 2;
+    thread_local TileBuffer lineBuffer, rowBuffer;
+    float *line = lineBuffer.get(cv::Size(src.cols + k.nx, 1), CV_32F).ptr<float>();
+    float *blurred = rowBuffer.get(cv::Size(src.cols, 1), CV_32F).ptr<float>();
+    std::vector<const float *> rows(size_t(k.ny));
+#if defined(__x86_64__)
+    const bool avx2 = hasAvx2();
+#endif
+    constexpr int kStripRows = 32;
+    for (int y0 = 0; y0 < src.rows; y0 += kStripRows) {
+        if (ctx)
+            ctx->checkCancel();
+        for (int y = y0; y < std::min(src.rows, y0 + kStripRows); ++y) {
+            for (int i = 0; i < k.ny; ++i)
+                rows[size_t(i)] = src.ptr<float>(cv::borderInterpolate(y - ay + i, src.rows, cv::BORDER_REFLECT));
+            const Finish finish = finishFor(y);
+#if defined(__x86_64__)
+            if (avx2)
+                separableRowAvx2(k, rows.data(), line, blurred, finish);
+            else
+#endif
+                separableRowPortable(k, rows.data(), line, blurred, finish);
+        }
+    }
+}
+
+} // namespace
+
+void correlateSeparableInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kx, const cv::Mat &ky,
+                                const ProcessContext *ctx)
+{
+    CV_Assert(dst.data != src.data || dst.empty());
+    dst.create(src.size(), CV_32F);
+    separableInStrips(src, kx, ky, ctx, [&](int y) { return Finish {Finish::Copy, dst.ptr<float>(y), nullptr}; });
+}
+
+void richardsonLucySeparable(const cv::Mat &observed, cv::Mat &estimate, const cv::Mat &kernel, int iterations,
+                             double damping, const ProcessContext *ctx)
+{
+    CV_Assert(observed.type() == CV_32FC1);
+    // The steps of richardsonLucy(), fused into the rows of the two blurs: a
+    // symmetric kernel is its own mirror image, so the blur and its adjoint
+    // are one.
+    thread_local TileBuffer obsBuffer, ratioBuffer;
+    cv::Mat &obs = obsBuffer.get(observed.size(), CV_32F);
+    cv::max(observed, 1e-4, obs);
+    cv::Mat &ratio = ratioBuffer.get(observed.size(), CV_32F);
+    estimate.create(observed.size(), CV_32F);
+    obs.copyTo(estimate);
+    const bool damped = damping > 0.0;
+    const float keep = float(1.0 - damping);
+    for (int it = 0; it < iterations; ++it) {
+        separableInStrips(estimate, kernel, kernel, ctx,
+                          [&](int y) { return Finish {Finish::Ratio, ratio.ptr<float>(y), obs.ptr<float>(y)}; });
+        separableInStrips(ratio, kernel, kernel, ctx, [&](int y) {
+            return Finish {Finish::Correct, estimate.ptr<float>(y), nullptr, keep, damped};
+        });
     }
 }
 

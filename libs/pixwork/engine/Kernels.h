@@ -53,6 +53,13 @@ void sharpenLumaOver(const cv::Mat &base, const cv::Mat &under, double sigma, do
 // destination rows (progress as forEachStrip reports it).
 void areaResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, const ProcessContext &ctx);
 
+// cv::resize(src, dst, size, 0, 0, INTER_LANCZOS4), the same pixels, made as
+// its two passes, each in strips on the worker pool with a look at the
+// cancel flag before each; `across` holds the first pass (the caller may
+// keep it, or lend the memory of a buffer of at least its size). src is read
+// in the first pass only: dst may have src's memory.
+void lanczosResize(const cv::Mat &src, cv::Mat &dst, cv::Size size, cv::Mat &across, const ProcessContext &ctx);
+
 // cv::fastNlMeansDenoisingColored(src8, dst8, h, h, 5, 15), the same pixels,
 // made in strips of rows that carry the rows the filter reads around them,
 // with a look at the cancel flag before each strip (a large face takes long).
@@ -64,6 +71,22 @@ void denoiseFaceInStrips(const cv::Mat &src8, cv::Mat &dst8, float h, const Proc
 // Rows are made in strips, with a look at the cancel flag before each; a
 // pixel's value does not depend on the strips.
 void correlateInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kernel, const ProcessContext *ctx);
+
+// cv::sepFilter2D(src, dst, CV_32F, kx, ky) with the kernels' centres as
+// anchor and mirrored borders (BORDER_REFLECT), single channel float: down
+// the columns by ky, then along the rows by kx (as a dense kernel ky * kx',
+// to float rounding). Rows are made in strips, with a look at the cancel
+// flag before each; a pixel's value does not depend on the strips, nor on
+// the vector kernels being on.
+void correlateSeparableInStrips(const cv::Mat &src, cv::Mat &dst, const cv::Mat &kx, const cv::Mat &ky,
+                                const ProcessContext *ctx);
+
+// Richardson-Lucy on one plane whose blur is `kernel` (1-D, symmetric) down
+// the columns and along the rows, a Gaussian's for one; the estimate starts
+// from the observation. The cancel flag is looked at between strips of
+// every blur.
+void richardsonLucySeparable(const cv::Mat &observed, cv::Mat &estimate, const cv::Mat &kernel, int iterations,
+                             double damping, const ProcessContext *ctx);
 
 // Richardson-Lucy on the luma with a Gaussian blur of `sigma` as the PSF;
 // the result moves the luma by `amount` toward the estimate.

@@ -111,6 +111,11 @@ void forEachTile(cv::Size size, int tile, const ProcessContext &ctx,
 void forEachStrip(int height, int rows, const ProcessContext &ctx,
                   const std::function<void(int y0, int y1)> &fn);
 
+// dst = a copy of src, made in strips of rows on the worker pool with a look
+// at the cancel flag before each (no progress): a large picture's copy
+// writes memory not touched before, which is slow on a loaded machine.
+void copyInStrips(const cv::Mat &src, cv::Mat &dst, const ProcessContext &ctx);
+
 // A per-thread working matrix for tiles of varying size. Its memory only
 // grows, so a thread faults its pages in once, not on every tile whose size
 // differs from the last one's. get() returns a view of the size and type

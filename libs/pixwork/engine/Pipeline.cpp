@@ -1311,19 +1311,30 @@ void Pipeline::Run::refocus(const Filter &f, const CategoryEngine &row)
         kept.image(want).copyTo(cur);
         return;
     }
-    const cv::Mat before = mask.empty() ? cv::Mat() : cur.clone();
-    pixwork::refocus(cur, origin, sigma, settings, ctx);
+    // The copies and the blend of a whole picture are made in strips, with
+    // looks at the cancel flag between them.
+    const ProcessContext quiet = ctx.withProgress({});
+    cv::Mat before;
+    if (!mask.empty())
+        copyInStrips(cur, before, quiet);
+    pixwork::refocus(cur, p.m_tmp, origin, sigma, settings, ctx);
     if (!mask.empty()) {
         // Exactly the input where nothing is selected.
         cv::Mat weights;
         tileWeights(mask, stageScale, origin, cur.size(), weights);
-        blendSelected(before, cur, weights);
+        forEachStrip(cur.rows, 64, quiet, [&](int y0, int y1) {
+            cv::Mat band = cur.rowRange(y0, y1);
+            blendSelected(before.rowRange(y0, y1), band, weights.rowRange(y0, y1));
+        });
     }
     if (!request.exporting && qint64(cur.total()) * 12 <= p.m_budget / 4) {
+        // Into the kept render's own buffer where the size is the same; it
+        // is no one's until the copy is whole.
+        p.m_focused.key.clear();
+        copyInStrips(cur, p.m_focused.image, quiet);
         p.m_focused.key = key;
         p.m_focused.origin = origin;
         p.m_focused.scale = stageScale;
-        p.m_focused.image = cur.clone();
         ++p.m_renderCounts.kept;
     }
 }
