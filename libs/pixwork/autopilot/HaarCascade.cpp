@@ -215,6 +215,30 @@ public:
     }
 
 private:
+    // The sums of one stage's stumps over eight neighbouring windows: lanes
+    // 0-3 in `low`, 4-7 in `high`, in doubles as the classifier adds them.
+    __attribute__((target("avx2"), always_inline)) inline void stageSums8(const HaarCascade::Stage &stage,
+                                                                         const std::vector<Placed> &placed,
+                                                                         const int *p, int ystep, __m256 norm,
+                                                                         __m256d &low, __m256d &high) const
+    {
+        low = _mm256_setzero_pd();
+        high = _mm256_setzero_pd();
+        for (int i = stage.first; i < stage.first + stage.count; ++i) {
+            const HaarCascade::Stump &stump = m_stumps[size_t(i)];
+            const Placed &f = placed[size_t(stump.feature)];
+            __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
+                                         _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
+            if (f.weight[2] != 0.0f)
+                value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
+            value = _mm256_mul_ps(value, norm);
+            const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
+            const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
+            low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
+            high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
+        }
+    }
+
     // Eight neighbouring windows `alive` through the stages after the first
     // until none is left in: `alive` then holds those that passed them all,
     // their last stage's sums in `sums`.
@@ -226,20 +250,8 @@ private:
         const int stages = int(m_stages.size());
         for (int s = 1; s < stages && alive; ++s) {
             const HaarCascade::Stage &stage = m_stages[size_t(s)];
-            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
-            for (int i = stage.first; i < stage.first + stage.count; ++i) {
-                const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-                const Placed &f = placed[size_t(stump.feature)];
-                __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
-                                             _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
-                if (f.weight[2] != 0.0f)
-                    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
-                value = _mm256_mul_ps(value, norm);
-                const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
-                const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
-                low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
-                high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
-            }
+            __m256d low, high;
+            stageSums8(stage, placed, p, ystep, norm, low, high);
             const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
             alive &= ~(_mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
                        | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4);
@@ -331,20 +343,8 @@ private:
             state[j] = (usable >> j & 1) ? kPassed : kFlat;
         if (usable) {
             const HaarCascade::Stage &stage = m_stages[0];
-            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
-            for (int i = stage.first; i < stage.first + stage.count; ++i) {
-                const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-                const Placed &f = placed[size_t(stump.feature)];
-                __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
-                                             _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
-                if (f.weight[2] != 0.0f)
-                    value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
-                value = _mm256_mul_ps(value, norm);
-                const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
-                const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
-                low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
-                high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
-            }
+            __m256d low, high;
+            stageSums8(stage, placed, p, ystep, norm, low, high);
             const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
             const int ended = _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
                               | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
