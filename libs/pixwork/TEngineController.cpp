@@ -860,26 +860,34 @@ void TEngineController::editSubjectMask(const QVariantMap &image, const QVariant
         answer.model = settings.model;
         answer.autoPilot = autoPilot;
         // An analysis waits on this answer; anything else for an image the
-        // batch has left is not worth the textures.
-        if (!autoPilot && input->superseded(uid)) {
-            answer.dropped = true;
-            answer.image = image;
-            answer.subjectSettings = subjectSettings;
-            QMetaObject::invokeMethod(this, [this, answer] { maskFinished(answer); }, Qt::QueuedConnection);
+        // batch has left is not worth the textures. Asked before the work
+        // and again before each texture, as the input may move on meanwhile.
+        const auto leftBehind = [&] {
+            if (autoPilot || !input->superseded(uid))
+                return false;
+            MaskAnswer dropped;
+            dropped.uid = uid;
+            dropped.call = call;
+            dropped.dropped = true;
+            dropped.image = image;
+            dropped.subjectSettings = subjectSettings;
+            QMetaObject::invokeMethod(this, [this, dropped] { maskFinished(dropped); }, Qt::QueuedConnection);
+            return true;
+        };
+        if (leftBehind())
             return;
-        }
         if (!data.isNull()) {
             const cv::Mat &pixels = data.pixels();
             const QString key = aheadKey.isEmpty() ? pixwork::imageIdentity(uid, pixels) : aheadKey;
             const cv::Mat model = cache->modelMask(key, pixels, settings.model, settings.sensitivity, &cancel);
-            if (cancel.load() || model.empty())
+            if (cancel.load() || model.empty() || leftBehind())
                 return;
             answer.textureId = pixwork::textureId(key, settings.model, settings.sensitivity);
             answer.texture = textureOf(model);
             // The whole selection, made now for the renders that follow.
             const pixwork::SelectionCache::Selection selection
                 = cache->selection(key, encoderKeyOf(key, inpaintCount), pixels, settings, &cancel);
-            if (cancel.load() || selection.mask.empty())
+            if (cancel.load() || selection.mask.empty() || leftBehind())
                 return;
             for (const masks::StrokeArea &area : selection.areas)
                 if (!area.id.isEmpty())
