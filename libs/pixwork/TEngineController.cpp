@@ -3,6 +3,7 @@
 #include "AnalysisPrefetch.h"
 #include "ImageData.h"
 #include "TMaskController.h"
+#include "engine/MaskWorker.h"
 #include "engine/ModelInfo.h"
 #include "engine/Pipeline.h"
 #include "engine/Selection.h"
@@ -261,86 +262,6 @@ private:
 };
 
 
-// The mask worker: one thread beside the render thread for selection masks,
-// superpixels, the object brush and stroke boxes. Tasks run in the order
-// given; a task given under the slot of one waiting is dropped, and one
-// running under it is told to stop (it then posts nothing).
-class MaskWorker
-{
-public:
-    using Task = std::function<void(const std::atomic_bool &cancel)>;
-
-    MaskWorker() : m_thread([this] { loop(); }) {}
-
-    ~MaskWorker()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-            if (m_running)
-                m_running->cancel->store(true);
-            m_queue.clear();
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-    // An empty slot never replaces anything.
-    void submit(const QString &slot, Task task)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!slot.isEmpty()) {
-                m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                             [&](const std::shared_ptr<Job> &j) { return j->slot == slot; }),
-                              m_queue.end());
-                if (m_running && m_running->slot == slot)
-                    m_running->cancel->store(true);
-            }
-            m_queue.push_back(std::make_shared<Job>(Job {slot, std::move(task), std::make_shared<std::atomic_bool>(false)}));
-        }
-        m_cv.notify_all();
-    }
-
-private:
-    struct Job
-    {
-        QString slot;
-        Task task;
-        std::shared_ptr<std::atomic_bool> cancel;
-    };
-
-    void loop()
-    {
-        for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_stop)
-                    return;
-                job = m_queue.front();
-                m_queue.pop_front();
-                m_running = job;
-            }
-            try {
-                job->task(*job->cancel);
-            } catch (const std::exception &e) {
-                qCritical() << "[ENGINE] Mask work failed:" << e.what();
-            }
-            std::lock_guard lock(m_mutex);
-            m_running.reset();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::shared_ptr<Job>> m_queue;
-    std::shared_ptr<Job> m_running;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
 } // namespace pixwork
 
 using pixwork::EngineWorker;
@@ -355,6 +276,33 @@ struct TEngineController::MaskAnswer
     QVariant texture;
     QVariantMap strokeTextures;
     bool autoPilot = false;
+    // Not made: the image was no longer the input (see MaskInput). The call
+    // is kept to be asked again should the image be the input by now.
+    bool dropped = false;
+    QVariantMap image;
+    QVariantMap subjectSettings;
+};
+
+// What the mask worker needs to know of the engine's state when a task
+// starts: while exporting, nothing shows a mask for any image but the input,
+// so a request for an earlier image is not made at all.
+struct TEngineController::MaskInput
+{
+    std::mutex mutex;
+    QString uid;
+    bool exporting = false;
+
+    void set(const QString &inputUid, bool isExporting)
+    {
+        std::lock_guard lock(mutex);
+        uid = inputUid;
+        exporting = isExporting;
+    }
+    bool superseded(const QString &imageUid)
+    {
+        std::lock_guard lock(mutex);
+        return exporting && !uid.isEmpty() && uid != imageUid;
+    }
 };
 
 namespace {
@@ -389,6 +337,7 @@ TEngineController::TEngineController(QObject *parent)
     , m_selections(std::make_shared<pixwork::SelectionCache>())
     , m_worker(std::make_unique<EngineWorker>(this, m_selections))
     , m_maskWorker(std::make_unique<MaskWorker>())
+    , m_maskInput(std::make_shared<MaskInput>())
     , m_hashPool(std::make_unique<QThreadPool>())
 {
     m_hashPool->setMaxThreadCount(1);
@@ -420,6 +369,7 @@ TEngineController::~TEngineController()
 void TEngineController::setInputImage(const QVariantMap &image)
 {
     m_inputImage = image;
+    m_maskInput->set(image.value(QStringLiteral("uid")).toString(), m_exporting);
     emit inputImageChanged();
     checkFreeSpace();
 }
@@ -444,6 +394,7 @@ void TEngineController::setExporting(bool exporting)
     if (m_exporting == exporting)
         return;
     m_exporting = exporting;
+    m_maskInput->set(m_inputImage.value(QStringLiteral("uid")).toString(), m_exporting);
     emit exportingChanged();
 }
 
@@ -899,25 +850,44 @@ void TEngineController::editSubjectMask(const QVariantMap &image, const QVariant
     // An image read ahead keeps the masks made for it then.
     const QString aheadKey = aheadMaskKey(image.value(QStringLiteral("image")));
     std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
-    m_maskWorker->submit(QStringLiteral("mask|") + uid, [this, cache, uid, data, settings, call, autoPilot,
-                                                         inpaintCount, aheadKey](const std::atomic_bool &cancel) {
+    std::shared_ptr<MaskInput> input = m_maskInput;
+    m_maskWorker->submit(QStringLiteral("mask|") + uid, [this, cache, input, uid, data, settings, call, autoPilot,
+                                                         inpaintCount, aheadKey, image,
+                                                         subjectSettings](const std::atomic_bool &cancel) {
         MaskAnswer answer;
         answer.uid = uid;
         answer.call = call;
         answer.model = settings.model;
         answer.autoPilot = autoPilot;
+        // An analysis waits on this answer; anything else for an image the
+        // batch has left is not worth the textures. Asked before the work
+        // and again before each texture, as the input may move on meanwhile.
+        const auto leftBehind = [&] {
+            if (autoPilot || !input->superseded(uid))
+                return false;
+            MaskAnswer dropped;
+            dropped.uid = uid;
+            dropped.call = call;
+            dropped.dropped = true;
+            dropped.image = image;
+            dropped.subjectSettings = subjectSettings;
+            QMetaObject::invokeMethod(this, [this, dropped] { maskFinished(dropped); }, Qt::QueuedConnection);
+            return true;
+        };
+        if (leftBehind())
+            return;
         if (!data.isNull()) {
             const cv::Mat &pixels = data.pixels();
             const QString key = aheadKey.isEmpty() ? pixwork::imageIdentity(uid, pixels) : aheadKey;
             const cv::Mat model = cache->modelMask(key, pixels, settings.model, settings.sensitivity, &cancel);
-            if (cancel.load() || model.empty())
+            if (cancel.load() || model.empty() || leftBehind())
                 return;
             answer.textureId = pixwork::textureId(key, settings.model, settings.sensitivity);
             answer.texture = textureOf(model);
             // The whole selection, made now for the renders that follow.
             const pixwork::SelectionCache::Selection selection
                 = cache->selection(key, encoderKeyOf(key, inpaintCount), pixels, settings, &cancel);
-            if (cancel.load() || selection.mask.empty())
+            if (cancel.load() || selection.mask.empty() || leftBehind())
                 return;
             for (const masks::StrokeArea &area : selection.areas)
                 if (!area.id.isEmpty())
@@ -933,6 +903,12 @@ void TEngineController::maskFinished(const MaskAnswer &answer)
     if (it == m_masks.end())
         return;   // an image whose textures were dropped since
     ImageMasks &masks = it.value();
+    if (answer.dropped) {
+        if (answer.call == masks.latestCall
+            && m_inputImage.value(QStringLiteral("uid")).toString() == answer.uid)
+            editSubjectMask(answer.image, answer.subjectSettings);
+        return;
+    }
     if (!answer.textureId.isEmpty()) {
         masks.hashes.insert(answer.model, answer.textureId);
         masks.modelTextures.insert(answer.textureId, answer.texture);
@@ -1163,7 +1139,7 @@ void TEngineController::prefetchSubjectMask(const QVariantMap &image)
         if (cache->modelMask(key, pixels, settings.model, settings.sensitivity, &cancel).empty())
             return;
         cache->selection(key, encoderKeyOf(key, inpaintCount), pixels, settings, &cancel);
-    });
+    }, MaskWorker::Priority::Background);
 }
 
 QString TEngineController::aheadMaskKey(const QVariant &image) const

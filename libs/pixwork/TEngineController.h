@@ -434,6 +434,8 @@ private:
     std::shared_ptr<pixwork::SelectionCache> m_selections;
     std::unique_ptr<pixwork::EngineWorker> m_worker;
     std::unique_ptr<pixwork::MaskWorker> m_maskWorker;
+    struct MaskInput;
+    std::shared_ptr<MaskInput> m_maskInput;
     std::unique_ptr<QThreadPool> m_hashPool;
     AutoPilotAnalyzer *m_autopilot = nullptr;
     // The analyses run ahead; made by the first prefetchAnalysis().

@@ -5,10 +5,14 @@
 #include "AnalysisPrefetch.h"
 #include "EngineFixtures.h"
 #include "TEngineController.h"
+#include "engine/MaskWorker.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <mutex>
+#include <semaphore>
 
 namespace {
 
@@ -236,6 +240,107 @@ private slots:
         QCOMPARE(masks.at(1).at(0).toString(), QStringLiteral("/photos/m.jpg|ahead"));
         const QString aheadMask = masks.at(1).at(1).toMap().value(QStringLiteral("Subject")).toString();
         QCOMPARE(loadedMask == aheadMask, shared);
+    }
+
+    // The worker's order with a task running and others waiting: "B" tasks
+    // are masks made ahead, "N" tasks requests the window waits on, given in
+    // the order of the string.
+    void maskWorkerOrder_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a request given after a mask made ahead") << "B1 N1" << "N1 B1";
+        QTest::newRow("requests keep their order") << "N1 B1 N2 B2" << "N1 N2 B1 B2";
+        QTest::newRow("nothing else waits") << "B1 B2" << "B1 B2";
+        QTest::newRow("passed over often enough, it runs") << "B1 N1 N2 N3 N4 N5 N6" << "N1 N2 N3 N4 B1 N5 N6";
+    }
+
+    void maskWorkerOrder()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        using pixwork::MaskWorker;
+        std::mutex mutex;
+        QStringList ran;
+        std::binary_semaphore started(0), release(0), last(0);
+        const QStringList names = given.split(QLatin1Char(' '));
+        {
+            MaskWorker worker;
+            worker.submit(QString(), [&](const std::atomic_bool &) {
+                started.release();
+                release.acquire();
+            });
+            started.acquire();   // the first task runs; the others wait
+            int left = int(names.size());
+            for (const QString &name : names)
+                worker.submit(QStringLiteral("slot|") + name, [&, name](const std::atomic_bool &) {
+                    std::lock_guard lock(mutex);
+                    ran.append(name);
+                    if (--left == 0)
+                        last.release();
+                }, name.startsWith(QLatin1Char('B')) ? MaskWorker::Priority::Background : MaskWorker::Priority::Normal);
+            release.release();
+            QVERIFY(last.try_acquire_for(std::chrono::seconds(20)));
+        }
+        QCOMPARE(ran.join(QLatin1Char(' ')), expected);
+    }
+
+    // During an export a mask request for an image that is no longer the
+    // engine's input is not made; otherwise, or when an analysis waits on
+    // it, it is answered. Work given after it on the worker ends after any
+    // answer for it has arrived.
+    void maskForAnImageLeftBehind_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::addColumn<bool>("isInput");
+        QTest::addColumn<bool>("analysis");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("exporting, the batch moved on") << true << false << false << false;
+        QTest::newRow("exporting, an analysis waits on it") << true << false << true << true;
+        QTest::newRow("exporting, the image is the input") << true << true << false << true;
+        QTest::newRow("not exporting") << false << false << false << true;
+    }
+
+    void maskForAnImageLeftBehind()
+    {
+        QFETCH(bool, exporting);
+        QFETCH(bool, isInput);
+        QFETCH(bool, analysis);
+        QFETCH(bool, answered);
+        const QVariantMap earlier = fixtures::imageMap(fixtures::to8u(fixtures::scene(160, 120)), "/photos/a.jpg|1");
+        const QVariantMap current = fixtures::imageMap(fixtures::to8u(fixtures::scene(128, 96)), "/photos/b.jpg|2");
+        TEngineController engine;
+        QSignalSpy masks(&engine, &TEngineController::maskGenerated);
+        QSignalSpy finished(&engine, &TEngineController::autoPilotFinished);
+        QSignalSpy workDone(&engine, &TEngineController::samDoneProcessing);
+        engine.setExporting(exporting);
+        engine.setInputImage(isInput ? earlier : current);
+        if (analysis)
+            engine.autoPilot(earlier, kMaskOptions);
+        else
+            engine.editSubjectMask(earlier, {{QStringLiteral("model"), QStringLiteral("Subject")}});
+        engine.cacheSamEncoder(current);
+        QTRY_COMPARE_WITH_TIMEOUT(workDone.count(), 1, 20000);
+        if (analysis)
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(uidsOf(masks), answered ? QVariantList {earlier.value("uid")} : QVariantList());
+    }
+
+    // A request left undone because the batch had moved on is made after all
+    // when its image is the input again, whichever came first on the worker.
+    void maskAskedAgainForTheInput()
+    {
+        const QVariantMap earlier = fixtures::imageMap(fixtures::to8u(fixtures::scene(160, 120)), "/photos/a.jpg|1");
+        const QVariantMap current = fixtures::imageMap(fixtures::to8u(fixtures::scene(128, 96)), "/photos/b.jpg|2");
+        TEngineController engine;
+        QSignalSpy masks(&engine, &TEngineController::maskGenerated);
+        engine.setExporting(true);
+        engine.setInputImage(current);
+        engine.editSubjectMask(earlier, {{QStringLiteral("model"), QStringLiteral("Subject")}});
+        engine.setInputImage(earlier);
+        QTRY_COMPARE_WITH_TIMEOUT(masks.count(), 1, 20000);
+        QCOMPARE(masks.at(0).at(0), earlier.value("uid"));
+        QVERIFY(!masks.at(0).at(1).toMap().value(QStringLiteral("Subject")).toString().isEmpty());
     }
 
     // Only so many runs are held; the oldest goes first.
