@@ -233,7 +233,9 @@ private slots:
     // releaser frees what it still holds when it goes.
     void releaserFreesOnItsOwnThread()
     {
-        cv::Mat held(64, 64, CV_32FC3), alsoHeld(32, 32, CV_8UC3);
+        // Large enough for its pages to be given back early, were it the
+        // last reference: it is not, so its pixels stay.
+        cv::Mat held(2048, 2048, CV_32FC3, cv::Scalar::all(1)), alsoHeld(32, 32, CV_8UC3);
         {
             BufferReleaser releaser;
             cv::Mat handed = held, empty;
@@ -242,8 +244,13 @@ private slots:
             QVERIFY(handed.empty());
             QVERIFY(handed.data == nullptr);
             QTRY_COMPARE(held.u->refcount, 1);
+            QCOMPARE(cv::countNonZero(held.reshape(1)), int(held.total() * 3));
             releaser.release(empty);
             QVERIFY(empty.empty());
+            // The last reference: given back page by page, then freed.
+            cv::Mat alone(2048, 2048, CV_32FC3, cv::Scalar::all(1));
+            releaser.release(alone);
+            QVERIFY(alone.empty());
             // Handed over just before the releaser goes.
             for (int i = 0; i < 20; ++i) {
                 cv::Mat more = alsoHeld;
