@@ -233,8 +233,7 @@ private slots:
     // releaser frees what it still holds when it goes.
     void releaserFreesOnItsOwnThread()
     {
-        // Large enough for its pages to be given back early, were it the
-        // last reference: it is not, so its pixels stay.
+        // A picture-sized buffer another reference holds: its pixels stay.
         cv::Mat held(2048, 2048, CV_32FC3, cv::Scalar::all(1)), alsoHeld(32, 32, CV_8UC3);
         {
             BufferReleaser releaser;
@@ -247,7 +246,7 @@ private slots:
             QCOMPARE(cv::countNonZero(held.reshape(1)), int(held.total() * 3));
             releaser.release(empty);
             QVERIFY(empty.empty());
-            // The last reference: given back page by page, then freed.
+            // The last reference: freed.
             cv::Mat alone(2048, 2048, CV_32FC3, cv::Scalar::all(1));
             releaser.release(alone);
             QVERIFY(alone.empty());

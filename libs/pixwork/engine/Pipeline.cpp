@@ -29,9 +29,6 @@
 #include <limits>
 #include <thread>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #ifndef PIXWORK_ENGINE_CASCADE_DIR
 #define PIXWORK_ENGINE_CASCADE_DIR "/usr/share/opencv4"
 #endif
@@ -200,28 +197,6 @@ cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide, const ProcessContext &ct
 
 // ---------------------------------------------------------------- pipeline
 
-namespace {
-
-// Drops the last reference to `buffer`. When it is the last one, its pages
-// go back a few megabytes at a time first: one unmapping of hundreds of
-// megabytes holds the process' memory map that long, and the page faults of
-// the next request's fresh buffers on the pixel workers wait for it.
-void giveBack(cv::Mat &buffer)
-{
-    if (buffer.u && buffer.u->refcount == 1 && buffer.u->currAllocator == cv::Mat::getStdAllocator()
-        && buffer.u->origdata && buffer.u->size > (size_t(16) << 20)) {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer.u->origdata) + page) / page * page;
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer.u->origdata) + buffer.u->size) / page * page;
-        constexpr uintptr_t chunk = uintptr_t(8) << 20;
-        for (uintptr_t at = begin; at + page <= end; at += chunk)
-            madvise(reinterpret_cast<void *>(at), size_t(std::min(chunk, end - at)), MADV_DONTNEED);
-    }
-    buffer.release();
-}
-
-} // namespace
-
 BufferReleaser::BufferReleaser()
     : m_thread([this] {
           std::unique_lock lock(m_mutex);
@@ -232,7 +207,7 @@ BufferReleaser::BufferReleaser()
               cv::Mat buffer = std::move(m_queue.front());
               m_queue.pop_front();
               lock.unlock();
-              giveBack(buffer);
+              buffer.release();
               lock.lock();
           }
       })
