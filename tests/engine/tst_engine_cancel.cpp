@@ -2,6 +2,7 @@
 
 #include "engine/Kernels.h"
 #include "engine/Pipeline.h"
+#include "engine/Resample.h"
 
 #include <QtTest>
 
@@ -178,6 +179,85 @@ private slots:
         kernels::lanczosResize(src, strips, cv::Size(to.width(), to.height()), across, ProcessContext());
         QCOMPARE(strips.size(), expected.size());
         QCOMPARE(cv::norm(strips, expected, cv::NORM_INF), 0.0);
+    }
+
+    // The back-projection makes its error image in a buffer of the caller's
+    // (so that a cancel frees nothing that large): a buffer big enough is
+    // used as it is, whatever it held, another is made anew; the pixels are
+    // those made with no buffer at all, to the bit.
+    void backProjectionInABorrowedBufferIsTheSame_data()
+    {
+        QTest::addColumn<QSize>("scratchSize");
+        QTest::addColumn<int>("scratchType");
+        QTest::addColumn<bool>("kept");
+
+        QTest::newRow("larger, holding other pixels") << QSize(320, 240) << int(CV_32FC3) << true;
+        QTest::newRow("the region's size") << QSize(203, 151) << int(CV_32FC3) << true;
+        QTest::newRow("too narrow") << QSize(150, 400) << int(CV_32FC3) << false;
+        QTest::newRow("one row short") << QSize(400, 150) << int(CV_32FC3) << false;
+        QTest::newRow("large, 8-bit") << QSize(400, 400) << int(CV_8UC3) << false;
+    }
+
+    void backProjectionInABorrowedBufferIsTheSame()
+    {
+        QFETCH(QSize, scratchSize);
+        QFETCH(int, scratchType);
+        QFETCH(bool, kept);
+
+        cv::Mat source(220, 300, CV_32FC3);
+        cv::randu(source, 0.0, 1.0);
+        const cv::Rect region(11, 7, 203, 151);
+        const EnhanceRecipe recipe = enhanceRecipe("High Fidelity V2", {});
+        QVERIFY(recipe.backProjection > 0);
+        cv::Mat upscaled;
+        resampleEnhance(source, region, cv::Size(508, 378), recipe, CV_32F, upscaled, ProcessContext());
+
+        cv::Mat expected = upscaled.clone(), none;
+        backProject(source, region, expected, recipe, none, ProcessContext());
+
+        cv::Mat scratch(scratchSize.height(), scratchSize.width(), scratchType, cv::Scalar::all(7));
+        // Held here too, so that a buffer made anew cannot land on its memory.
+        const cv::Mat before = scratch;
+        cv::Mat corrected = upscaled.clone();
+        backProject(source, region, corrected, recipe, scratch, ProcessContext());
+        QCOMPARE(cv::norm(corrected, expected, cv::NORM_INF), 0.0);
+        QCOMPARE(scratch.data == before.data, kept);
+        QCOMPARE(scratch.type(), int(CV_32FC3));
+        QVERIFY(scratch.cols >= region.width && scratch.rows >= region.height);
+        // It did correct something.
+        QVERIFY(cv::norm(corrected, upscaled, cv::NORM_INF) > 0.0);
+    }
+
+    // Large buffers are freed on the releaser's thread: the caller's header
+    // is empty at once, the memory goes with its last reference, and the
+    // releaser frees what it still holds when it goes.
+    void releaserFreesOnItsOwnThread()
+    {
+        // A picture-sized buffer another reference holds: its pixels stay.
+        cv::Mat held(2048, 2048, CV_32FC3, cv::Scalar::all(1)), alsoHeld(32, 32, CV_8UC3);
+        {
+            BufferReleaser releaser;
+            cv::Mat handed = held, empty;
+            QCOMPARE(held.u->refcount, 2);
+            releaser.release(handed);
+            QVERIFY(handed.empty());
+            QVERIFY(handed.data == nullptr);
+            QTRY_COMPARE(held.u->refcount, 1);
+            QCOMPARE(cv::countNonZero(held.reshape(1)), int(held.total() * 3));
+            releaser.release(empty);
+            QVERIFY(empty.empty());
+            // The last reference: freed.
+            cv::Mat alone(2048, 2048, CV_32FC3, cv::Scalar::all(1));
+            releaser.release(alone);
+            QVERIFY(alone.empty());
+            // Handed over just before the releaser goes.
+            for (int i = 0; i < 20; ++i) {
+                cv::Mat more = alsoHeld;
+                releaser.release(more);
+            }
+        }
+        QCOMPARE(alsoHeld.u->refcount, 1);
+        QCOMPARE(held.u->refcount, 1);
     }
 
     // A motion blur's convolution is made in strips of rows, each pixel the

@@ -197,6 +197,47 @@ cv::Mat thumbnailOf(const cv::Mat &pixels, int maxSide, const ProcessContext &ct
 
 // ---------------------------------------------------------------- pipeline
 
+BufferReleaser::BufferReleaser()
+    : m_thread([this] {
+          std::unique_lock lock(m_mutex);
+          for (;;) {
+              m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+              if (m_queue.empty())
+                  return;
+              cv::Mat buffer = std::move(m_queue.front());
+              m_queue.pop_front();
+              lock.unlock();
+              buffer.release();
+              lock.lock();
+          }
+      })
+{
+}
+
+BufferReleaser::~BufferReleaser()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_cv.notify_all();
+    m_thread.join();
+}
+
+void BufferReleaser::release(cv::Mat &buffer)
+{
+    if (buffer.empty()) {
+        buffer.release();
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(buffer));
+    }
+    buffer = cv::Mat();
+    m_cv.notify_one();
+}
+
 Pipeline::Pipeline() : m_budget(PixelMemory::requestBudget()), m_selections(std::make_shared<SelectionCache>()) {}
 
 void Pipeline::setSelectionCache(std::shared_ptr<SelectionCache> cache)
@@ -997,7 +1038,7 @@ void Pipeline::Run::upscale(int i, const CategoryEngine &row)
         EnhanceRecipe plain = recipe;
         plain.usmAmount = plain.wideAmount = plain.localContrast = 0;
         resampleEnhance(p.m_work, core, outSize, plain, CV_32F, p.m_scaled, ctx);
-        backProject(p.m_work, core, p.m_scaled, recipe, ctx);
+        backProject(p.m_work, core, p.m_scaled, recipe, p.m_tmp, ctx);
         stage = Stage::Scaled;
         pending.push_back({enhancePostOp(recipe), computing, computingStep});
         if (longRender) {
@@ -1567,11 +1608,11 @@ void Pipeline::Run::finalPixels()
 void Pipeline::Run::releaseBuffers()
 {
     if (request.exporting || p.m_scaled.total() * p.m_scaled.elemSize() > (size_t(256) << 20))
-        p.m_scaled.release();
+        p.m_releaser.release(p.m_scaled);
     if (request.exporting) {
-        p.m_work.release();
-        p.m_tmp.release();
-        p.m_raw.release();
+        p.m_releaser.release(p.m_work);
+        p.m_releaser.release(p.m_tmp);
+        p.m_releaser.release(p.m_raw);
         p.m_rawKey.clear();
     }
 }

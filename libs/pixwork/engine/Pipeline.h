@@ -16,9 +16,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace pixwork {
@@ -59,6 +62,30 @@ struct PipelineResult
 // A step the pipeline is entering: status word and the dash-joined step name
 // (without the request prefix).
 using StepFn = std::function<void(const QString &status, const QString &step)>;
+
+// Gives large buffers back to the system on a thread of its own: unmapping
+// a few hundred megabytes takes 50 ms and more on a loaded machine, time a
+// result or a cancel would otherwise wait for. The buffers handed over are
+// freed in order; the destructor frees those still waiting.
+class BufferReleaser
+{
+public:
+    BufferReleaser();
+    ~BufferReleaser();
+    BufferReleaser(const BufferReleaser &) = delete;
+    BufferReleaser &operator=(const BufferReleaser &) = delete;
+
+    // Takes `buffer`'s reference (it is empty at return); the memory goes
+    // when the last other reference to it does.
+    void release(cv::Mat &buffer);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<cv::Mat> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 class Pipeline
 {
@@ -138,6 +165,7 @@ private:
     qint64 m_budget;
     std::shared_ptr<SelectionCache> m_selections;
     cv::Mat m_work, m_tmp, m_scaled;
+    BufferReleaser m_releaser;
     std::vector<cv::Mat> m_pool;
 
     QString m_statsKey;

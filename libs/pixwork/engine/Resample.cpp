@@ -373,20 +373,25 @@ constexpr int kPassRows = 16;
 } // namespace
 
 void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled, const EnhanceRecipe &recipe,
-                 const ProcessContext &ctx)
+                 cv::Mat &scratch, const ProcessContext &ctx)
 {
     EnhanceRecipe plain;
     plain.lobes = recipe.lobes;
     plain.usmAmount = 0;
     const ProcessContext quiet = ctx.withProgress({});
-    cv::Mat down, err;
+    // The downscale and then, in place, the error are made in the caller's
+    // buffer: freeing one of this size on a cancel took tens of
+    // milliseconds on a loaded machine.
+    if (scratch.type() != CV_32FC3 || scratch.cols < srcRect.width || scratch.rows < srcRect.height)
+        scratch.create(srcRect.size(), CV_32FC3);
+    cv::Mat down = scratch(cv::Rect(cv::Point(0, 0), srcRect.size()));
+    cv::Mat &err = down;
     // Every pass over the whole image goes in strips, so that a cancel
     // stops it between strips; the results are those of one pass.
     const cv::Mat target = source(srcRect);
     for (int i = 0; i < recipe.backProjection; ++i) {
         ctx.checkCancel();
         kernels::areaResize(scaled, down, srcRect.size(), quiet);
-        err.create(down.size(), down.type());
         forEachStrip(err.rows, kPassRows, quiet, [&](int y0, int y1) {
             cv::Mat rows = err.rowRange(y0, y1);
             cv::subtract(target.rowRange(y0, y1), down.rowRange(y0, y1), rows);

@@ -40,9 +40,12 @@ void resampleEnhance(const cv::Mat &src, const cv::Rect &srcRect, cv::Size outSi
                      int outDepth, cv::Mat &dst, const ProcessContext &ctx);
 
 // Iterative back-projection: corrects `scaled` (float, the upscale of
-// source(srcRect)) until its area-downscale matches the source.
+// source(srcRect)) until its area-downscale matches the source. The
+// source-sized error image is made in `scratch`, a buffer of the caller's
+// (its corner when it is float RGB and large enough; otherwise it is made
+// anew there), so that a cancel does not wait for that buffer to be freed.
 void backProject(const cv::Mat &source, const cv::Rect &srcRect, cv::Mat &scaled, const EnhanceRecipe &recipe,
-                 const ProcessContext &ctx);
+                 cv::Mat &scratch, const ProcessContext &ctx);
 
 // The recipe's detail pass (unsharp bands, local contrast) as a tile operation.
 TileOp enhancePostOp(const EnhanceRecipe &recipe);
