@@ -4974,21 +4974,38 @@ private slots:
 
         // Taking a suggestion puts its filter on top. The statistics draw at
         // random, so the image's list is set here.
-        evaluate(QStringLiteral("controlState.setAutoPilotSuggestionOrder([{ \"filterName\": \"White Balance Adjust\","
-                                " \"subject\": \"All\" }], controlState.currentImage)"));
-        QVERIFY(QMetaObject::invokeMethod(panel->findChild<QObject *>(QStringLiteral("suggestionController")), "imageChanged"));
+        // A regeneration still under way from the steps above may replace
+        // the list once more: the list is set again until its row shows.
+        QObject *controller = panel->findChild<QObject *>(QStringLiteral("suggestionController"));
+        QString shownName;
+        const QVariant whiteBalance = QVariantMap{{QStringLiteral("filterName"), QStringLiteral("White Balance Adjust")}};
+        QVERIFY(QMetaObject::invokeMethod(controller, "getFilterType", Q_RETURN_ARG(QString, shownName),
+                                          Q_ARG(QVariant, whiteBalance)));
         QObject *suggestions = panel->findChild<QObject *>(QStringLiteral("suggestionList"));
-        QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("visible").toBool() && suggestions->property("count").toInt() > 0, 20000);
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((QMetaObject::invokeMethod(suggestions, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)),
-                     row && row->isVisible() && row->height() > 0));
-        renders.clear();
         QObject *suggestion = nullptr;
-        for (QQuickItem *child : row->childItems()) {
-            if (QLatin1String(child->metaObject()->className()).startsWith(QLatin1String("SuggestiveFilterDelegate")))
-                suggestion = child;
-        }
-        QVERIFY(suggestion);
+        const auto suggestionShown = [&] {
+            suggestion = nullptr;
+            QQuickItem *row = nullptr;
+            if (suggestions->property("visible").toBool() && suggestions->property("count").toInt() > 0)
+                QMetaObject::invokeMethod(suggestions, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+            if (!row || !row->isVisible() || row->height() <= 0)
+                return false;
+            for (QQuickItem *child : row->childItems()) {
+                if (QLatin1String(child->metaObject()->className()).startsWith(QLatin1String("SuggestiveFilterDelegate")))
+                    suggestion = child;
+            }
+            return suggestion && suggestion->property("filterType").toString() == shownName;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            if (suggestionShown())
+                return true;
+            evaluate(QStringLiteral("controlState.setAutoPilotSuggestionOrder([{ \"filterName\": \"White Balance Adjust\","
+                                    " \"subject\": \"All\" }], controlState.currentImage)"));
+            QMetaObject::invokeMethod(controller, "imageChanged");
+            QTest::qWait(100);
+            return suggestionShown();
+        }, 20000));
+        renders.clear();
         QVERIFY(QMetaObject::invokeMethod(suggestion, "clicked"));
         QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), count + 1);
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder[controlState.filterOrder.length - 1]")).toString(),
