@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -126,28 +127,70 @@ QVariantMap TControls::controlsMap(const TImageSettings &settings)
 // ---------------------------------------------------------------------------
 // Signal sequences
 
+void TControls::notify(HeldSignal signal)
+{
+    if (m_changesDepth > 0) {
+        m_heldSignals |= signal;
+        return;
+    }
+    switch (signal) {
+    case ControlsSignal:
+        emit currentControlsChanged();
+        break;
+    case UploadableSignal:
+        emit hasS3UploadableImagesChanged();
+        break;
+    case FiltersEnabledSignal:
+        emit areFiltersEnabledChanged();
+        break;
+    case FilterOrderSignal:
+        emit filterOrderChanged();
+        break;
+    }
+}
+
+void TControls::beginChanges()
+{
+    ++m_changesDepth;
+}
+
+void TControls::endChanges()
+{
+    if (m_changesDepth == 0) {
+        qWarning() << "endChanges without beginChanges";
+        return;
+    }
+    if (--m_changesDepth > 0)
+        return;
+    const int held = std::exchange(m_heldSignals, 0);
+    for (const HeldSignal signal : {ControlsSignal, UploadableSignal, FiltersEnabledSignal, FilterOrderSignal}) {
+        if (held & signal)
+            notify(signal);
+    }
+}
+
 void TControls::emitControlsChanged()
 {
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
-    emit areFiltersEnabledChanged();
+    notify(ControlsSignal);
+    notify(UploadableSignal);
+    notify(FiltersEnabledSignal);
 }
 
 void TControls::emitParamsChanged(bool enabledChanged)
 {
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
+    notify(ControlsSignal);
+    notify(UploadableSignal);
     if (enabledChanged)
-        emit areFiltersEnabledChanged();
+        notify(FiltersEnabledSignal);
 }
 
 void TControls::emitFilterOrderSignals()
 {
-    emit currentControlsChanged();
-    emit filterOrderChanged();
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
-    emit areFiltersEnabledChanged();
+    notify(ControlsSignal);
+    notify(FilterOrderSignal);
+    notify(ControlsSignal);
+    notify(UploadableSignal);
+    notify(FiltersEnabledSignal);
 }
 
 void TControls::propagateControlChanges()
@@ -157,17 +200,17 @@ void TControls::propagateControlChanges()
 
 void TControls::propagateUpdate()
 {
-    emit currentControlsChanged();
-    emit filterOrderChanged();
+    notify(ControlsSignal);
+    notify(FilterOrderSignal);
     emit subjectSettingsChanged(subjectSettings());
     emit currentImageDataChanged();
     emit currentImageChanged();
     emit currentCategoryChanged();
     emit currentModelChanged();
     emit currentGuiChanged();
-    emit hasS3UploadableImagesChanged();
+    notify(UploadableSignal);
     emit isRawChanged();
-    emit areFiltersEnabledChanged();
+    notify(FiltersEnabledSignal);
 }
 
 // ---------------------------------------------------------------------------
@@ -499,8 +542,8 @@ void TControls::setModel(const QString &category, const QString &model)
         return;
 
     qInfo() << "Controls changed";
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
+    notify(ControlsSignal);
+    notify(UploadableSignal);
 }
 
 void TControls::initializeFilter(const QString &filterName, const QString &category)
@@ -552,7 +595,7 @@ bool TControls::removeKeyFromControlParams(const QString &category, const QStrin
     if (!writableCurrentSettings().removeKeyFromControlParams(category, key))
         return false;
     emitControlsChanged();
-    emit currentControlsChanged();
+    notify(ControlsSignal);
     return true;
 }
 
@@ -563,7 +606,7 @@ bool TControls::removeFilterControl(const QString &category)
     if (!writableCurrentSettings().removeFilterControl(category))
         return false;
     emitControlsChanged();
-    emit currentControlsChanged();
+    notify(ControlsSignal);
     return true;
 }
 
@@ -584,7 +627,7 @@ void TControls::setSubjectSettings(const QString &filterName, const QVariantMap 
         return;
     const QVariantMap merged = record.getSubjectSettings(filterName);
     emit subjectSettingsChanged(merged);
-    emit currentControlsChanged();
+    notify(ControlsSignal);
 }
 
 bool TControls::isSubjectModified(const QString &imageUrl) const
@@ -643,7 +686,7 @@ void TControls::setCrop(const QRectF &cropRoi, double rotation)
     data->insert(QStringLiteral("rotation"), rotation);
     emit currentImageDataChanged();
     emit imageDataChanged(quint64(m_currentIndex));
-    emit areFiltersEnabledChanged();
+    notify(FiltersEnabledSignal);
 }
 
 void TControls::setCropRatio(const QSizeF &cropRatio)
@@ -1015,8 +1058,8 @@ void TControls::setAutoPilotStatus(TImageSettings::AutoPilotStatus status)
 {
     if (!writableCurrentSettings().setAutoPilotStatus(status))
         return;
-    emit currentControlsChanged();
-    emit hasS3UploadableImagesChanged();
+    notify(ControlsSignal);
+    notify(UploadableSignal);
 }
 
 void TControls::setAutopilotSettings(const QVariantMap &settings)
@@ -1117,13 +1160,13 @@ void TControls::setAutopilotApplied(const QString &file, bool applied)
 void TControls::setNoiseLevel(int level)
 {
     if (writableCurrentSettings().setNoiseLevel(level))
-        emit currentControlsChanged();
+        notify(ControlsSignal);
 }
 
 void TControls::setBlurLevel(int level)
 {
     if (writableCurrentSettings().setBlurLevel(level))
-        emit currentControlsChanged();
+        notify(ControlsSignal);
 }
 
 QList<QVariantMap> TControls::autoPilotSuggestionOrder() const
@@ -1164,7 +1207,7 @@ void TControls::setEmbeddingIntelligence(const QVariantMap &intelligence)
     if (!writableCurrentSettings().setEmbeddingIntelligence(intelligence))
         return;
     emit embeddingIntelligenceChanged(intelligence);
-    emit currentControlsChanged();
+    notify(ControlsSignal);
 }
 
 void TControls::saveNetworkRequestId(const QString &filter, const QString &requestId)

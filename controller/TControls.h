@@ -76,6 +76,13 @@ public:
     Q_INVOKABLE qint64 indexOf(const QString &imagePath) const;
     Q_INVOKABLE quint64 size() const { return quint64(m_records.size()); }
     Q_INVOKABLE void propagateControlChanges();
+    // Writes between beginChanges() and the matching endChanges() hold back
+    // the notify signals of the controls map, the filter order and the two
+    // flags derived from them; the outermost endChanges() emits each one
+    // that was held back once, in a fixed order (controls map, uploadable,
+    // filters enabled, filter order). Calls nest.
+    Q_INVOKABLE void beginChanges();
+    Q_INVOKABLE void endChanges();
 
     // Model information and filter editing
     Q_INVOKABLE QVariantMap modelParamInfo() const { return m_modelParamInfo; }
@@ -225,6 +232,15 @@ private:
     void removeLoadedPaths(const QSet<QString> &paths);
     void clearSelection();
 
+    // Signals that beginChanges() holds back
+    enum HeldSignal {
+        ControlsSignal = 0x1,
+        UploadableSignal = 0x2,
+        FiltersEnabledSignal = 0x4,
+        FilterOrderSignal = 0x8,
+    };
+    void notify(HeldSignal signal);
+
     // Signal sequences shared by several operations
     void emitControlsChanged();     // currentControls, hasS3UploadableImages, areFiltersEnabled
     void emitParamsChanged(bool enabledChanged); // currentControls, hasS3UploadableImages[, areFiltersEnabled]
@@ -241,6 +257,8 @@ private:
     QMap<QString, TImageSettings> m_records;
     QMap<QString, QVariantMap> m_imageData;
     qint64 m_currentIndex = -1;
+    int m_changesDepth = 0;
+    int m_heldSignals = 0;
     QString m_currentCategory;
     QVariantList m_currentInpaintStrokes;
     QVariantList m_currentDustStrokes;

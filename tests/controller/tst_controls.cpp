@@ -63,6 +63,7 @@ private slots:
     void setControlsStatus_data();
     void setControlsStatus();
     void editingWithoutCurrentImage();
+    void heldChanges();
 
     // Filter order
     void filterOrder();
@@ -671,6 +672,45 @@ void TstControls::editingSignals()
     SignalRecorder recorder(&controls);
     QCOMPARE(edit(controls), result);
     QCOMPARE(recorder.take(), signalNames);
+}
+
+// Writes between beginChanges() and endChanges() reach the views as one
+// notification of each kind, at the outermost end.
+void TstControls::heldChanges()
+{
+    TControls controls;
+    openImages(controls, 1);
+    controls.setParams("Denoise", {{"category", "Denoise"}, {"params", QVariantMap{{"param1", 0.5}}}});
+    SignalRecorder recorder(&controls);
+
+    controls.beginChanges();
+    controls.setParam("Denoise", "param1", 0.9);
+    controls.beginChanges();
+    controls.setParam("Denoise", "enabled", true);
+    controls.setSubjectSettings("Denoise", {{"model", "Sky"}});
+    controls.setFilterOrder({"Denoise"});
+    controls.endChanges();
+    // Signals outside the held four are not held back.
+    QCOMPARE(recorder.take(), QStringList{"subjectSettingsChanged"});
+    // Reads see every write at once.
+    QCOMPARE(controls.currentControls().value("Denoise").toMap().value("enabled").toBool(), true);
+    QCOMPARE(controls.filterOrder(), QStringList{"Denoise"});
+    controls.endChanges();
+    QCOMPARE(recorder.take(), controlSignals() + QStringList{"filterOrderChanged"});
+
+    // Nothing written, nothing emitted; afterwards writes notify at once again.
+    controls.beginChanges();
+    controls.setParam("Denoise", "param1", 0.9);
+    controls.endChanges();
+    QCOMPARE(recorder.take(), QStringList());
+    controls.setParam("Denoise", "param1", 0.8);
+    QCOMPARE(recorder.take(), QStringList({"currentControlsChanged", "hasS3UploadableImagesChanged"}));
+
+    // An unmatched end is refused and does not swallow the next write's signals.
+    QTest::ignoreMessage(QtWarningMsg, "endChanges without beginChanges");
+    controls.endChanges();
+    controls.setParam("Denoise", "param1", 0.7);
+    QCOMPARE(recorder.take(), QStringList({"currentControlsChanged", "hasS3UploadableImagesChanged"}));
 }
 
 void TstControls::changeCountWrapsThroughTheController()

@@ -177,15 +177,24 @@ QtObject {
         return PanelRules.adjustedFilterName(category, controlState.filterOrder)
     }
 
+    // The new filter's writes reach the views as one change of the
+    // controls map and one of the order: the stack is rebuilt once, from
+    // the finished settings, and its controls are not re-evaluated after
+    // every write.
     function addFilterToHistory(category: string): string {
         const order = controlState.filterOrder.slice()
         const name = PanelRules.adjustedFilterName(category, order)
         panel.closeRefineMode()
         const kind = category === "Brisa" ? "Enhance" : category
-        addNewFilterToList(name, kind)
-        controlState.setFilterOrder(PanelRules.placeFilter(order, name, kind, n => _state.categoryOf(n)))
-        if (PanelRules.lockingCategories.indexOf(kind) >= 0)
-            lockFilters(name)
+        controlState.beginChanges()
+        try {
+            addNewFilterToList(name, kind)
+            controlState.setFilterOrder(PanelRules.placeFilter(order, name, kind, n => _state.categoryOf(n)))
+            if (PanelRules.lockingCategories.indexOf(kind) >= 0)
+                lockFilters(name)
+        } finally {
+            controlState.endChanges()
+        }
         setCurrentFilter(name)
         return name
     }

@@ -858,6 +858,39 @@ TestCase {
         compare(context.model, "")
     }
 
+    // ---- One notification per added filter --------------------------------
+
+    function test_addFilterNotifiesOnce_data() {
+        return [
+            { tag: "Denoise with a proposal", add: "Denoise" },
+            { tag: "Enhance locks the filters before it", add: "Enhance" },
+            { tag: "Sharpen with its selection", add: "Sharpen" },
+            { tag: "Dust Removal, disabled", add: "Dust Removal" },
+            { tag: "Brisa with its model", add: "Brisa" }
+        ]
+    }
+
+    // The new filter's writes reach the stack as one change of the controls
+    // map, before one change of the order, and the rebuild that follows the
+    // order sees the finished settings.
+    function test_addFilterNotifiesOnce(data) {
+        makeStack(["RAW", "Denoise", "Sharpen"])
+        proposals(["Denoise", "Sharpen", "Enhance"])
+        const seen = []
+        let builtFrom = null
+        controls.currentControlsChanged.connect(() => seen.push("controls"))
+        controls.filterOrderChanged.connect(() => {
+            seen.push("order")
+            builtFrom = JSON.stringify(test.controls.currentControls)
+        })
+        const name = st().addFilterToHistory(data.add)
+        compare(seen, ["controls", "order"])
+        compare(builtFrom, JSON.stringify(controls.currentControls))
+        verify(settingsOf(name), "the new filter has settings")
+        verify(controls.filterOrder.indexOf(name) >= 0)
+        compare(st().currentFilter, name)
+    }
+
     // ---- Display list -------------------------------------------------------
 
     function test_displayList() {
