@@ -59,6 +59,39 @@ function entryIndex(entries, value) {
     return 0
 }
 
+// The entry whose value is `value`, else the first: what a list set to
+// `value` shows.
+function entryOf(entries, value) {
+    return (entries || [])[entryIndex(entries, value)]
+}
+
+function clamped(value, low, high) {
+    return Math.min(high, Math.max(low, Number(value)))
+}
+
+// A writer option as its control starts from the stored settings (a slider
+// holds its range, a list falls back to its first entry; the TIFF depths
+// are those of the stored compression). `stored` holds the settings by
+// option name.
+function storedChoice(name, stored) {
+    switch (name) {
+    case "jpegQuality":
+    case "heifCompression":
+        return clamped(stored[name], 1, 100)
+    case "pngCompression":
+        return clamped(stored[name], 0, 9)
+    case "pngBitDepth":
+        return entryOf(PngBitDepths, stored[name]).value
+    case "tiffCompression":
+        return entryOf(TiffCompressions, stored[name]).value
+    case "tiffBitDepth":
+        return entryOf(tiffBitDepths(entryOf(TiffCompressions, stored.tiffCompression).text), stored[name]).value
+    case "dngCompression":
+        return entryOf(DngCompressions, stored[name]).value
+    }
+    return undefined
+}
+
 // Which option rows show under the format list's current text.
 function optionRows(formatText, useAdobeDng) {
     return {

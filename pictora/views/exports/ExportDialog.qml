@@ -31,14 +31,20 @@ Item {
 
     readonly property alias exportModel: _exportModel
     readonly property string currentImageFormat: _top.isPluginMode ? (_top.isApplePhotosPlugin ? "jpeg" : "preserve")
-                                                                   : String(_formatBox.currentValue ?? "preserve")
-    readonly property bool shouldOverwriteFiles: _private.overwriteShown && _overwriteSwitch.checked
+                                                                   : _private.formatValue
+    readonly property bool shouldOverwriteFiles: _private.overwriteShown && _private.overwriteChecked
     readonly property bool quick: _private.quick
-    readonly property int topmostVisibleIndex: Math.max(0, _queue.indexAt(1, _queue.contentY),
-                                                        _queue.indexAt(1, _queue.contentY + _queue.spacing)) - 2
+    readonly property int topmostVisibleIndex: _private.queueView
+                                               ? Math.max(0, _private.queueView.indexAt(1, _private.queueView.contentY),
+                                                          _private.queueView.indexAt(1, _private.queueView.contentY
+                                                                                        + _private.queueView.spacing)) - 2
+                                               : -2
     readonly property int bottommostVisibleIndex: topmostVisibleIndex + 4
-                                                  + Math.ceil(_queue.height / (48 + _queue.spacing))
-    readonly property bool inputFocused: _prefixField.activeFocus || _suffixField.activeFocus
+                                                  + (_private.queueView
+                                                     ? Math.ceil(_private.queueView.height / (48 + _private.queueView.spacing))
+                                                     : 0)
+    readonly property bool inputFocused: !!_private.prefixField && (_private.prefixField.activeFocus
+                                                                    || _private.suffixField.activeFocus)
 
     signal saveOptionsChanged()
     signal showModelSaveWarning()
@@ -47,6 +53,8 @@ Item {
         if (_top.visible)
             return
         _top.visible = true
+        if (!_private.panel)
+            _private.panel = _panelComponent.createObject(_top) as Item
         globalFocus.forceActiveFocus() // qmllint disable unqualified
         _top.imageExporter.reset()
         _private.updateWarnings()
@@ -75,10 +83,12 @@ Item {
 
     function getOiioOptions(extension: string): var {
         return ExportRules.oiioOptions(extension, _top.currentImageFormat, {
-            "jpegQuality": _jpegQuality.value, "pngCompression": _pngCompression.value,
-            "pngBitDepth": _pngBitDepth.currentValue ?? "16", "tiffCompression": _tiffCompression.currentValue ?? "zip",
-            "tiffBitDepth": _tiffBitDepth.currentValue ?? "16", "heifCompression": _heifCompression.value,
-            "dngCompression": _dngCompression.currentValue ?? "1"
+            "jpegQuality": _private.choice("jpegQuality"), "pngCompression": _private.choice("pngCompression"),
+            "pngBitDepth": _private.choice("pngBitDepth") ?? "16",
+            "tiffCompression": _private.choice("tiffCompression") ?? "zip",
+            "tiffBitDepth": _private.choice("tiffBitDepth") ?? "16",
+            "heifCompression": _private.choice("heifCompression"),
+            "dngCompression": _private.choice("dngCompression") ?? "1"
         })
     }
 
@@ -119,9 +129,10 @@ Item {
     }
 
     function scrollToIndex(index: int) {
-        if (index < 0 || index >= _queue.count || _queue.moving)
+        const queue = _private.queueView
+        if (!queue || index < 0 || index >= queue.count || queue.moving)
             return
-        _queue.positionViewAtIndex(index, ListView.Center)
+        queue.positionViewAtIndex(index, ListView.Center)
     }
 
     function handleKey(event: KeyEvent) {
@@ -158,13 +169,37 @@ Item {
         property var folderList: Array.from(mainSettings.outputFolderList) // qmllint disable unqualified
         readonly property bool saveSettingsEnabled: _top.imageExporter.status === ImageExporter.Status.NotStarted
         readonly property bool exporting: _top.imageExporter.isExporting === true
-        readonly property string filenamePrefix: _prefixField.displayText
-        readonly property string filenameSuffix: _suffixField.displayText
+        // The panel's controls hold the choices once it is built, the first
+        // time the dialog shows; until then every choice is the stored one
+        // the control would start from.
+        property Item panel: null
+        property ListView queueView: null
+        property WTextField prefixField: null
+        property WTextField suffixField: null
+        property WSwitch overwriteSwitch: null
+        property WComboBox folderBox: null
+        property WComboBox formatBox: null
+        property var optionControls: ({})
+        readonly property var storedFormat: ExportRules.entryOf(_private.formats,
+                                                                mainSettings.saveImageFormat) // qmllint disable unqualified
+        readonly property string formatValue: _private.formatBox ? String(_private.formatBox.currentValue ?? "preserve")
+                                                                 : String(_private.storedFormat.value)
+        readonly property bool overwriteChecked: _private.overwriteSwitch
+                                                 ? _private.overwriteSwitch.checked
+                                                 : mainSettings.saveAllowOverwrite === true // qmllint disable unqualified
+        readonly property string filenamePrefix: _private.prefixField
+                                                 ? _private.prefixField.displayText
+                                                 : String(mainSettings.savePrefix) // qmllint disable unqualified
+        readonly property string filenameSuffix: _private.suffixField
+                                                 ? _private.suffixField.displayText
+                                                 : String(mainSettings.saveSuffix) // qmllint disable unqualified
         readonly property bool appendFilters: mainSettings.saveAppendFilters === true // qmllint disable unqualified
         readonly property bool overwriteShown: ExportRules.overwriteSwitchShown(_private.filenamePrefix,
                                                                                 _private.filenameSuffix,
                                                                                 _private.appendFilters)
-        readonly property string formatText: _top.isPluginMode ? "" : _formatBox.currentText
+        readonly property string formatText: _top.isPluginMode ? ""
+                                                               : (_private.formatBox ? _private.formatBox.currentText
+                                                                                     : String(_private.storedFormat.text))
         readonly property var formats: ExportRules.formatEntries(mainSettings.useJpg === true, // qmllint disable unqualified
                                                                  mainSettings.useTif === true) // qmllint disable unqualified
         readonly property var optionRows: ExportRules.optionRows(_private.formatText,
@@ -188,6 +223,23 @@ Item {
         function stateUpdated() {
             if (_top.imageExporter.isExporting && _top.imageExporter.status !== ImageExporter.Status.Processing)
                 _top.imageExporter.stateUpdated()
+        }
+
+        // A writer option: the control's value, or the stored one while the
+        // panel is not built.
+        function choice(name: string): var {
+            const control = _private.optionControls[name]
+            if (control)
+                return ("currentValue" in control) ? control.currentValue : control.value
+            return ExportRules.storedChoice(name, {
+                "jpegQuality": mainSettings.saveJpegQuality, // qmllint disable unqualified
+                "pngCompression": mainSettings.savePngCompression, // qmllint disable unqualified
+                "pngBitDepth": mainSettings.savePngBitDepth, // qmllint disable unqualified
+                "tiffCompression": mainSettings.saveTiffCompression, // qmllint disable unqualified
+                "tiffBitDepth": mainSettings.saveTiffBitDepth, // qmllint disable unqualified
+                "heifCompression": mainSettings.saveHeifCompression, // qmllint disable unqualified
+                "dngCompression": mainSettings.saveDngCompression // qmllint disable unqualified
+            })
         }
 
         function rowOfInput(path: string): int {
@@ -392,18 +444,18 @@ Item {
 
         function startSave() {
             console.log("Save started")
-            mainSettings.savePrefix = _prefixField.text // qmllint disable unqualified
-            mainSettings.saveSuffix = _suffixField.text // qmllint disable unqualified
+            mainSettings.savePrefix = _private.prefixField ? _private.prefixField.text : _private.filenamePrefix // qmllint disable unqualified
+            mainSettings.saveSuffix = _private.suffixField ? _private.suffixField.text : _private.filenameSuffix // qmllint disable unqualified
             mainSettings.saveAllowOverwrite = _top.shouldOverwriteFiles // qmllint disable unqualified
             mainSettings.saveImageFormat = _top.currentImageFormat // qmllint disable unqualified
             mainSettings.saveFolderValue = _private.currentOutputPath // qmllint disable unqualified
-            mainSettings.saveJpegQuality = ExportRules.storedJpegQuality(_jpegQuality.value) // qmllint disable unqualified
-            mainSettings.savePngCompression = _pngCompression.value // qmllint disable unqualified
-            mainSettings.savePngBitDepth = String(_pngBitDepth.currentValue) // qmllint disable unqualified
-            mainSettings.saveTiffCompression = String(_tiffCompression.currentValue) // qmllint disable unqualified
-            mainSettings.saveTiffBitDepth = String(_tiffBitDepth.currentValue) // qmllint disable unqualified
-            mainSettings.saveHeifCompression = _heifCompression.value // qmllint disable unqualified
-            mainSettings.saveDngCompression = String(_dngCompression.currentValue) // qmllint disable unqualified
+            mainSettings.saveJpegQuality = ExportRules.storedJpegQuality(_private.choice("jpegQuality")) // qmllint disable unqualified
+            mainSettings.savePngCompression = _private.choice("pngCompression") // qmllint disable unqualified
+            mainSettings.savePngBitDepth = String(_private.choice("pngBitDepth")) // qmllint disable unqualified
+            mainSettings.saveTiffCompression = String(_private.choice("tiffCompression")) // qmllint disable unqualified
+            mainSettings.saveTiffBitDepth = String(_private.choice("tiffBitDepth")) // qmllint disable unqualified
+            mainSettings.saveHeifCompression = _private.choice("heifCompression") // qmllint disable unqualified
+            mainSettings.saveDngCompression = String(_private.choice("dngCompression")) // qmllint disable unqualified
             _top.imageExporter.startExport()
         }
 
@@ -434,11 +486,13 @@ Item {
             _private.currentOutputPath = folder
             mainSettings.saveFolderValue = folder // qmllint disable unqualified
             _private.lastSelectedFolderIndex = 0
-            _folderBox.currentIndex = 0
+            if (_private.folderBox)
+                _private.folderBox.currentIndex = 0
         }
 
         function folderBrowseCancelled() {
-            _folderBox.currentIndex = _private.lastSelectedFolderIndex
+            if (_private.folderBox)
+                _private.folderBox.currentIndex = _private.lastSelectedFolderIndex
         }
 
         onCurrentOutputPathChanged: _private.updateAllPaths()
@@ -499,523 +553,547 @@ Item {
         objectName: "blockingOverlay"
     }
 
-    Rectangle {
-        id: _panel
-        objectName: "panel"
-        anchors.centerIn: parent
-        width: _top.isPluginMode ? 900 : 1200
-        height: Math.min(660, _top.height - 32)
-        color: BrisaStyle.color.darkestGray
-        border.width: 1
-        border.color: BrisaStyle.color.darkerGray
-        radius: 4
+    // The panel is built the first time the dialog shows and kept, so that
+    // its choices last from one opening to the next.
+    Component {
+        id: _panelComponent
+        Rectangle {
+            id: _panel
+            objectName: "panel"
+            anchors.centerIn: parent
 
-        // Clicks inside the panel stay here.
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            onWheel: (wheel) => { wheel.accepted = true }
-        }
+            // Set once the controls hold their first values: a control's
+            // first value is no change of the options.
+            property bool built: false
+            width: _top.isPluginMode ? 900 : 1200
+            height: Math.min(660, _top.height - 32)
+            color: BrisaStyle.color.darkestGray
+            border.width: 1
+            border.color: BrisaStyle.color.darkerGray
+            radius: 4
 
-        WModalHeader {
-            id: _header
-            objectName: "header"
-            anchors.top: parent.top
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: 1
-            height: 40
-            headerText: qsTr("Export")
-            onClicked: {
-                if (_top.imageExporter.status === ImageExporter.Status.Processing)
-                    _top.imageExporter.pause()
-                else
-                    _top.hide()
-                globalFocus.forceActiveFocus() // qmllint disable unqualified
+            // Clicks inside the panel stay here.
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                onWheel: (wheel) => { wheel.accepted = true }
             }
-        }
 
-        RowLayout {
-            anchors.top: _header.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 1
-            spacing: 0
-
-            // The queue.
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.margins: 16
-                spacing: 16
-
-                Row {
-                    spacing: 8
-                    WLabel {
-                        type: WLabel.Type.CTA
-                        color: BrisaStyle.color.white
-                        text: qsTr("Queue")
-                    }
-                    WLabel {
-                        objectName: "queueCount"
-                        type: WLabel.Type.CTA
-                        color: BrisaStyle.color.lightestGray
-                        text: ExportRules.queueCount(_private.exporting, _top.imageExporter.exportedImages ?? 0,
-                                                     _queue.count)
-                    }
+            WModalHeader {
+                id: _header
+                objectName: "header"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 1
+                height: 40
+                headerText: qsTr("Export")
+                onClicked: {
+                    if (_top.imageExporter.status === ImageExporter.Status.Processing)
+                        _top.imageExporter.pause()
+                    else
+                        _top.hide()
+                    globalFocus.forceActiveFocus() // qmllint disable unqualified
                 }
+            }
 
-                Row {
-                    spacing: 12
-                    Repeater {
-                        model: [{ "text": qsTr("Image"), "width": 48 }, { "text": qsTr("Output"), "width": 306 },
-                                { "text": qsTr("Size"), "width": 178 }, { "text": qsTr("Type"), "width": 100 }]
-                        delegate: Text {
-                            required property var modelData
-                            width: modelData.width
-                            text: modelData.text
-                            font.pointSize: 13
-                            font.weight: 500
-                            color: BrisaStyle.color.gray
-                        }
-                    }
-                }
+            RowLayout {
+                anchors.top: _header.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 1
+                spacing: 0
 
-                ListView {
-                    id: _queue
-                    objectName: "queue"
+                // The queue.
+                ColumnLayout {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.minimumHeight: 62
-                    spacing: 8
-                    clip: true
-                    reuseItems: true
-                    model: _queueModel
-                    ScrollBar.vertical: WScrollBar {
-                        width: 6
+                    Layout.margins: 16
+                    spacing: 16
+
+                    Row {
+                        spacing: 8
+                        WLabel {
+                            type: WLabel.Type.CTA
+                            color: BrisaStyle.color.white
+                            text: qsTr("Queue")
+                        }
+                        WLabel {
+                            objectName: "queueCount"
+                            type: WLabel.Type.CTA
+                            color: BrisaStyle.color.lightestGray
+                            text: ExportRules.queueCount(_private.exporting, _top.imageExporter.exportedImages ?? 0,
+                                                         _queue.count)
+                        }
+                    }
+
+                    Row {
+                        spacing: 12
+                        Repeater {
+                            model: [{ "text": qsTr("Image"), "width": 48 }, { "text": qsTr("Output"), "width": 306 },
+                                    { "text": qsTr("Size"), "width": 178 }, { "text": qsTr("Type"), "width": 100 }]
+                            delegate: Text {
+                                required property var modelData
+                                width: modelData.width
+                                text: modelData.text
+                                font.pointSize: 13
+                                font.weight: 500
+                                color: BrisaStyle.color.gray
+                            }
+                        }
+                    }
+
+                    ListView {
+                        id: _queue
+                        objectName: "queue"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: 62
+                        spacing: 8
+                        clip: true
+                        reuseItems: true
+                        model: _queueModel
+                        ScrollBar.vertical: WScrollBar {
+                            width: 6
+                        }
+                    }
+
+                    // The buttons of plug-in sessions.
+                    Row {
+                        objectName: "pluginButtons"
+                        visible: _top.isPluginMode
+                        Layout.preferredHeight: 36
+                        spacing: 8
+
+                        WButton {
+                            type: WButton.Type.Secondary
+                            size: WButton.Size.Compact
+                            visible: _top.imageExporter.status !== ImageExporter.Status.Processing
+                            text: _top.imageExporter.status === ImageExporter.Status.Finished ? qsTr("Close window")
+                                                                                             : qsTr("Cancel")
+                            onClicked: {
+                                _top.hide()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
+                            }
+                        }
+                        WButton {
+                            type: WButton.Type.Secondary
+                            size: WButton.Size.Compact
+                            visible: _top.imageExporter.status === ImageExporter.Status.Processing
+                            text: qsTr("Pause processing")
+                            onClicked: {
+                                _top.imageExporter.pause()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
+                            }
+                        }
+                        WButton {
+                            type: WButton.Type.Primary
+                            size: WButton.Size.Compact
+                            visible: _top.imageExporter.status === ImageExporter.Status.Paused
+                            text: qsTr("Resume processing")
+                            onClicked: {
+                                _top.imageExporter.resume()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
+                            }
+                        }
                     }
                 }
 
-                // The buttons of plug-in sessions.
-                Row {
-                    objectName: "pluginButtons"
-                    visible: _top.isPluginMode
-                    Layout.preferredHeight: 36
-                    spacing: 8
-
-                    WButton {
-                        type: WButton.Type.Secondary
-                        size: WButton.Size.Compact
-                        visible: _top.imageExporter.status !== ImageExporter.Status.Processing
-                        text: _top.imageExporter.status === ImageExporter.Status.Finished ? qsTr("Close window")
-                                                                                         : qsTr("Cancel")
-                        onClicked: {
-                            _top.hide()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                    WButton {
-                        type: WButton.Type.Secondary
-                        size: WButton.Size.Compact
-                        visible: _top.imageExporter.status === ImageExporter.Status.Processing
-                        text: qsTr("Pause processing")
-                        onClicked: {
-                            _top.imageExporter.pause()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                    WButton {
-                        type: WButton.Type.Primary
-                        size: WButton.Size.Compact
-                        visible: _top.imageExporter.status === ImageExporter.Status.Paused
-                        text: qsTr("Resume processing")
-                        onClicked: {
-                            _top.imageExporter.resume()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                }
-            }
-
-            Rectangle {
-                Layout.preferredWidth: 1
-                Layout.fillHeight: true
-                color: BrisaStyle.color.almostBlack
-            }
-
-            // The settings.
-            ColumnLayout {
-                objectName: "settingsColumn"
-                visible: !_top.isPluginMode
-                Layout.preferredWidth: 300
-                Layout.fillHeight: true
-                Layout.topMargin: 16
-                Layout.bottomMargin: 16
-                spacing: 16
-
-                WLabel {
-                    Layout.leftMargin: 16
-                    enabled: _private.saveSettingsEnabled
-                    type: WLabel.Type.CTA
-                    text: qsTr("Export Settings")
-                }
-
-                Flickable {
-                    objectName: "settings"
-                    enabled: _private.saveSettingsEnabled
-                    Layout.fillWidth: true
+                Rectangle {
+                    Layout.preferredWidth: 1
                     Layout.fillHeight: true
-                    clip: true
-                    contentHeight: _sections.implicitHeight
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: WScrollBar {
-                        width: 6
+                    color: BrisaStyle.color.almostBlack
+                }
+
+                // The settings.
+                ColumnLayout {
+                    objectName: "settingsColumn"
+                    visible: !_top.isPluginMode
+                    Layout.preferredWidth: 300
+                    Layout.fillHeight: true
+                    Layout.topMargin: 16
+                    Layout.bottomMargin: 16
+                    spacing: 16
+
+                    WLabel {
+                        Layout.leftMargin: 16
+                        enabled: _private.saveSettingsEnabled
+                        type: WLabel.Type.CTA
+                        text: qsTr("Export Settings")
                     }
 
-                    ColumnLayout {
-                        id: _sections
-                        width: parent.width
-                        spacing: 16
-
-                        // Filename.
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            spacing: 8
-
-                            WLabel {
-                                type: WLabel.Type.Title
-                                text: qsTr("Filename")
-                            }
-                            WLabel {
-                                color: BrisaStyle.color.lighterGray
-                                text: qsTr("Prefix:")
-                            }
-                            WTextField {
-                                id: _prefixField
-                                objectName: "prefixField"
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: 32
-                                placeholderText: "Prefix-"
-                                text: String(mainSettings.savePrefix) // qmllint disable unqualified
-                                validator: FileNameValidator {
-                                    isMac: appContext.isMac === true // qmllint disable unqualified
-                                }
-                            }
-                            WLabel {
-                                color: BrisaStyle.color.lighterGray
-                                text: qsTr("Suffix:")
-                            }
-                            WTextField {
-                                id: _suffixField
-                                objectName: "suffixField"
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: 32
-                                placeholderText: "-suffix"
-                                text: String(mainSettings.saveSuffix) // qmllint disable unqualified
-                                validator: FileNameValidator {
-                                    isMac: appContext.isMac === true // qmllint disable unqualified
-                                }
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                WLabel {
-                                    Layout.fillWidth: true
-                                    color: BrisaStyle.color.lighterGray
-                                    text: qsTr("Add applied filters to filename")
-                                }
-                                WSwitch {
-                                    objectName: "appendFiltersSwitch"
-                                    checked: _private.appendFilters
-                                    onToggled: mainSettings.saveAppendFilters = checked // qmllint disable unqualified
-                                }
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                visible: _private.overwriteShown
-                                WLabel {
-                                    Layout.fillWidth: true
-                                    color: BrisaStyle.color.lighterGray
-                                    text: qsTr("Allow overwriting?")
-                                }
-                                WSwitch {
-                                    id: _overwriteSwitch
-                                    objectName: "overwriteSwitch"
-                                    checked: mainSettings.saveAllowOverwrite === true // qmllint disable unqualified
-                                    onToggled: mainSettings.saveAllowOverwrite = checked // qmllint disable unqualified
-                                }
-                            }
-                            NoteBox {
-                                objectName: "overwriteNote"
-                                Layout.fillWidth: true
-                                visible: _private.overwriteShown
-                                footnote: true
-                                text: ExportRules.overwriteNote(_overwriteSwitch.checked)
-                            }
+                    Flickable {
+                        objectName: "settings"
+                        enabled: _private.saveSettingsEnabled
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        contentHeight: _sections.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: WScrollBar {
+                            width: 6
                         }
 
-                        Rectangle {
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 1
-                            color: BrisaStyle.color.darkerGray
-                        }
-
-                        // Save to.
                         ColumnLayout {
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            spacing: 8
+                            id: _sections
+                            width: parent.width
+                            spacing: 16
 
-                            WLabel {
-                                type: WLabel.Type.Title
-                                text: qsTr("Save to")
-                            }
-                            Item {
+                            // Filename.
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                implicitHeight: _folderBox.implicitHeight
-                                z: 1
+                                Layout.leftMargin: 16
+                                Layout.rightMargin: 16
+                                spacing: 8
 
-                                WComboBox {
-                                    id: _folderBox
-                                    objectName: "folderBox"
-                                    anchors.fill: parent
-                                    iconSource: BrisaStyle.icon.folder
-                                    textElide: Text.ElideMiddle
-                                    model: _private.folderList
-                                    currentIndex: ExportRules.entryIndex(_private.folderList, _private.currentOutputPath)
-                                    onActivated: (index) => {
-                                        const value = String(_private.folderList[index].value)
-                                        if (value === "browse") {
-                                            _folderBrowser.dialog.open()
-                                            return
-                                        }
-                                        _private.lastSelectedFolderIndex = index
-                                        _private.currentOutputPath = value
+                                WLabel {
+                                    type: WLabel.Type.Title
+                                    text: qsTr("Filename")
+                                }
+                                WLabel {
+                                    color: BrisaStyle.color.lighterGray
+                                    text: qsTr("Prefix:")
+                                }
+                                WTextField {
+                                    id: _prefixField
+                                    objectName: "prefixField"
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 32
+                                    placeholderText: "Prefix-"
+                                    text: String(mainSettings.savePrefix) // qmllint disable unqualified
+                                    validator: FileNameValidator {
+                                        isMac: appContext.isMac === true // qmllint disable unqualified
                                     }
                                 }
+                                WLabel {
+                                    color: BrisaStyle.color.lighterGray
+                                    text: qsTr("Suffix:")
+                                }
+                                WTextField {
+                                    id: _suffixField
+                                    objectName: "suffixField"
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 32
+                                    placeholderText: "-suffix"
+                                    text: String(mainSettings.saveSuffix) // qmllint disable unqualified
+                                    validator: FileNameValidator {
+                                        isMac: appContext.isMac === true // qmllint disable unqualified
+                                    }
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    WLabel {
+                                        Layout.fillWidth: true
+                                        color: BrisaStyle.color.lighterGray
+                                        text: qsTr("Add applied filters to filename")
+                                    }
+                                    WSwitch {
+                                        objectName: "appendFiltersSwitch"
+                                        checked: _private.appendFilters
+                                        onToggled: mainSettings.saveAppendFilters = checked // qmllint disable unqualified
+                                    }
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    visible: _private.overwriteShown
+                                    WLabel {
+                                        Layout.fillWidth: true
+                                        color: BrisaStyle.color.lighterGray
+                                        text: qsTr("Allow overwriting?")
+                                    }
+                                    WSwitch {
+                                        id: _overwriteSwitch
+                                        objectName: "overwriteSwitch"
+                                        checked: mainSettings.saveAllowOverwrite === true // qmllint disable unqualified
+                                        onToggled: mainSettings.saveAllowOverwrite = checked // qmllint disable unqualified
+                                    }
+                                }
+                                NoteBox {
+                                    objectName: "overwriteNote"
+                                    Layout.fillWidth: true
+                                    visible: _private.overwriteShown
+                                    footnote: true
+                                    text: ExportRules.overwriteNote(_overwriteSwitch.checked)
+                                }
+                            }
 
-                                // The chosen folder's whole path, when the box
-                                // cannot show it.
-                                TTooltip {
-                                    id: _folderTooltip
-                                    objectName: "folderTooltip"
-                                    anchors.bottom: parent.top
-                                    anchors.right: parent.right
-                                    anchors.margins: 0
-                                    anchors.bottomMargin: 4
-                                    width: parent.width - 32
-                                    text: _private.currentOutputPath
-                                    visible: _folderBox.hovered && _private.currentOutputPath !== "preserve"
-                                             && _folderTooltip.height > 46
+                            Rectangle {
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 1
+                                color: BrisaStyle.color.darkerGray
+                            }
+
+                            // Save to.
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 16
+                                Layout.rightMargin: 16
+                                spacing: 8
+
+                                WLabel {
+                                    type: WLabel.Type.Title
+                                    text: qsTr("Save to")
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                    implicitHeight: _folderBox.implicitHeight
+                                    z: 1
+
+                                    WComboBox {
+                                        id: _folderBox
+                                        objectName: "folderBox"
+                                        anchors.fill: parent
+                                        iconSource: BrisaStyle.icon.folder
+                                        textElide: Text.ElideMiddle
+                                        model: _private.folderList
+                                        currentIndex: ExportRules.entryIndex(_private.folderList, _private.currentOutputPath)
+                                        onActivated: (index) => {
+                                            const value = String(_private.folderList[index].value)
+                                            if (value === "browse") {
+                                                _folderBrowser.dialog.open()
+                                                return
+                                            }
+                                            _private.lastSelectedFolderIndex = index
+                                            _private.currentOutputPath = value
+                                        }
+                                    }
+
+                                    // The chosen folder's whole path, when the box
+                                    // cannot show it.
+                                    TTooltip {
+                                        id: _folderTooltip
+                                        objectName: "folderTooltip"
+                                        anchors.bottom: parent.top
+                                        anchors.right: parent.right
+                                        anchors.margins: 0
+                                        anchors.bottomMargin: 4
+                                        width: parent.width - 32
+                                        text: _private.currentOutputPath
+                                        visible: _folderBox.hovered && _private.currentOutputPath !== "preserve"
+                                                 && _folderTooltip.height > 46
+                                    }
+                                }
+                            }
+
+                            Rectangle {
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 1
+                                color: BrisaStyle.color.darkerGray
+                            }
+
+                            // Format.
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 16
+                                Layout.rightMargin: 16
+                                spacing: 8
+
+                                WLabel {
+                                    type: WLabel.Type.Title
+                                    text: qsTr("Format")
+                                }
+                                WComboBox {
+                                    id: _formatBox
+                                    objectName: "formatBox"
+                                    Layout.fillWidth: true
+                                    model: _private.formats
+                                    currentIndex: ExportRules.entryIndex(_private.formats, mainSettings.saveImageFormat) // qmllint disable unqualified
+                                }
+                                WLabel {
+                                    objectName: "rawNote"
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.WordWrap
+                                    color: BrisaStyle.color.lighterGray
+                                    text: ExportRules.rawNote(_top.currentImageFormat, _private.imageListContainsRawFile,
+                                                              _private.showUnsupportedDngModelWarning)
+                                    visible: text !== ""
+                                }
+                                WLabeledSlider {
+                                    id: _jpegQuality
+                                    objectName: "jpegQuality"
+                                    Layout.fillWidth: true
+                                    visible: _private.optionRows.jpeg
+                                    text: qsTr("Quality")
+                                    from: 1
+                                    to: 100
+                                    stepSize: 1
+                                    value: Number(mainSettings.saveJpegQuality) // qmllint disable unqualified
+                                    onValueChanged: if (_panel.built) _private.saveOptionsRefresh()
+                                }
+                                WLabeledSlider {
+                                    id: _pngCompression
+                                    objectName: "pngCompression"
+                                    Layout.fillWidth: true
+                                    visible: _private.optionRows.png
+                                    text: qsTr("Compress")
+                                    from: 0
+                                    to: 9
+                                    stepSize: 1
+                                    value: Number(mainSettings.savePngCompression) // qmllint disable unqualified
+                                    onEditingFinished: if (_panel.built) _private.saveOptionsRefresh()
+                                }
+                                OptionRow {
+                                    objectName: "pngBitDepthRow"
+                                    visible: _private.optionRows.png
+                                    label: qsTr("Bit depth:")
+                                    WComboBox {
+                                        id: _pngBitDepth
+                                        objectName: "pngBitDepth"
+                                        model: ExportRules.PngBitDepths
+                                        currentIndex: ExportRules.entryIndex(ExportRules.PngBitDepths,
+                                                                             mainSettings.savePngBitDepth) // qmllint disable unqualified
+                                        onCurrentValueChanged: if (_panel.built) _private.saveOptionsRefresh()
+                                    }
+                                }
+                                OptionRow {
+                                    visible: _private.optionRows.tiff
+                                    label: qsTr("Compress:")
+                                    WComboBox {
+                                        id: _tiffCompression
+                                        objectName: "tiffCompression"
+                                        model: ExportRules.TiffCompressions
+                                        currentIndex: ExportRules.entryIndex(ExportRules.TiffCompressions,
+                                                                             mainSettings.saveTiffCompression) // qmllint disable unqualified
+                                        onCurrentValueChanged: if (_panel.built) _private.saveOptionsRefresh()
+                                    }
+                                }
+                                OptionRow {
+                                    visible: _private.optionRows.tiff
+                                    label: qsTr("Bit depth:")
+                                    WComboBox {
+                                        id: _tiffBitDepth
+                                        objectName: "tiffBitDepth"
+                                        readonly property var entries: ExportRules.tiffBitDepths(_tiffCompression.currentText)
+                                        model: entries
+                                        currentIndex: ExportRules.entryIndex(entries, mainSettings.saveTiffBitDepth) // qmllint disable unqualified
+                                        onCurrentValueChanged: if (_panel.built) _private.saveOptionsRefresh()
+                                    }
+                                }
+                                WLabeledSlider {
+                                    id: _heifCompression
+                                    objectName: "heifCompression"
+                                    Layout.fillWidth: true
+                                    visible: _private.optionRows.heic
+                                    text: qsTr("Compress")
+                                    from: 1
+                                    to: 100
+                                    stepSize: 1
+                                    value: Number(mainSettings.saveHeifCompression) // qmllint disable unqualified
+                                    onEditingFinished: if (_panel.built) _private.saveOptionsRefresh()
+                                }
+                                OptionRow {
+                                    visible: _private.optionRows.dng
+                                    label: qsTr("Compression:")
+                                    WComboBox {
+                                        id: _dngCompression
+                                        objectName: "dngCompression"
+                                        model: ExportRules.DngCompressions
+                                        currentIndex: ExportRules.entryIndex(ExportRules.DngCompressions,
+                                                                             mainSettings.saveDngCompression) // qmllint disable unqualified
+                                        onCurrentValueChanged: if (_panel.built) _private.saveOptionsRefresh()
+                                    }
+                                }
+                                NoteBox {
+                                    objectName: "forcedTiffWarning"
+                                    Layout.fillWidth: true
+                                    visible: _private.showForcedTiffWarning
+                                    text: ExportRules.ForcedTiffWarning
+                                }
+                                NoteBox {
+                                    objectName: "dngModelWarning"
+                                    Layout.fillWidth: true
+                                    visible: _private.showUnsupportedDngModelWarning
+                                    text: ExportRules.DngModelWarning
                                 }
                             }
                         }
+                    }
 
-                        Rectangle {
+                    RowLayout {
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
+                        spacing: 8
+
+                        WButton {
+                            objectName: "cancelButton"
+                            type: WButton.Type.Secondary
+                            size: WButton.Size.Compact
                             Layout.fillWidth: true
-                            Layout.preferredHeight: 1
-                            color: BrisaStyle.color.darkerGray
+                            visible: _top.imageExporter.status !== ImageExporter.Status.Processing
+                            text: _top.imageExporter.status === ImageExporter.Status.Finished
+                                  || _top.imageExporter.status === ImageExporter.Status.Paused ? qsTr("Close window")
+                                                                                              : qsTr("Cancel")
+                            onClicked: {
+                                _top.hide()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
+                            }
                         }
-
-                        // Format.
-                        ColumnLayout {
+                        WButton {
+                            objectName: "saveButton"
+                            type: WButton.Type.Primary
+                            size: WButton.Size.Compact
                             Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            spacing: 8
-
-                            WLabel {
-                                type: WLabel.Type.Title
-                                text: qsTr("Format")
+                            visible: _top.imageExporter.status === ImageExporter.Status.NotStarted
+                            text: qsTr("Save")
+                            onClicked: {
+                                _private.startSave()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
                             }
-                            WComboBox {
-                                id: _formatBox
-                                objectName: "formatBox"
-                                Layout.fillWidth: true
-                                model: _private.formats
-                                currentIndex: ExportRules.entryIndex(_private.formats, mainSettings.saveImageFormat) // qmllint disable unqualified
+                        }
+                        WButton {
+                            objectName: "pauseButton"
+                            type: WButton.Type.Secondary
+                            Layout.fillWidth: true
+                            visible: _top.imageExporter.status === ImageExporter.Status.Processing
+                            text: qsTr("Pause processing")
+                            onClicked: {
+                                _top.imageExporter.pause()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
                             }
-                            WLabel {
-                                objectName: "rawNote"
-                                Layout.fillWidth: true
-                                wrapMode: Text.WordWrap
-                                color: BrisaStyle.color.lighterGray
-                                text: ExportRules.rawNote(_top.currentImageFormat, _private.imageListContainsRawFile,
-                                                          _private.showUnsupportedDngModelWarning)
-                                visible: text !== ""
+                        }
+                        WButton {
+                            objectName: "resumeButton"
+                            type: WButton.Type.Primary
+                            Layout.fillWidth: true
+                            visible: _top.imageExporter.status === ImageExporter.Status.Paused
+                            text: qsTr("Resume processing")
+                            onClicked: {
+                                _top.imageExporter.resume()
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
                             }
-                            WLabeledSlider {
-                                id: _jpegQuality
-                                objectName: "jpegQuality"
-                                Layout.fillWidth: true
-                                visible: _private.optionRows.jpeg
-                                text: qsTr("Quality")
-                                from: 1
-                                to: 100
-                                stepSize: 1
-                                value: Number(mainSettings.saveJpegQuality) // qmllint disable unqualified
-                                onValueChanged: _private.saveOptionsRefresh()
-                            }
-                            WLabeledSlider {
-                                id: _pngCompression
-                                objectName: "pngCompression"
-                                Layout.fillWidth: true
-                                visible: _private.optionRows.png
-                                text: qsTr("Compress")
-                                from: 0
-                                to: 9
-                                stepSize: 1
-                                value: Number(mainSettings.savePngCompression) // qmllint disable unqualified
-                                onEditingFinished: _private.saveOptionsRefresh()
-                            }
-                            OptionRow {
-                                objectName: "pngBitDepthRow"
-                                visible: _private.optionRows.png
-                                label: qsTr("Bit depth:")
-                                WComboBox {
-                                    id: _pngBitDepth
-                                    objectName: "pngBitDepth"
-                                    model: ExportRules.PngBitDepths
-                                    currentIndex: ExportRules.entryIndex(ExportRules.PngBitDepths,
-                                                                         mainSettings.savePngBitDepth) // qmllint disable unqualified
-                                    onCurrentValueChanged: _private.saveOptionsRefresh()
-                                }
-                            }
-                            OptionRow {
-                                visible: _private.optionRows.tiff
-                                label: qsTr("Compress:")
-                                WComboBox {
-                                    id: _tiffCompression
-                                    objectName: "tiffCompression"
-                                    model: ExportRules.TiffCompressions
-                                    currentIndex: ExportRules.entryIndex(ExportRules.TiffCompressions,
-                                                                         mainSettings.saveTiffCompression) // qmllint disable unqualified
-                                    onCurrentValueChanged: _private.saveOptionsRefresh()
-                                }
-                            }
-                            OptionRow {
-                                visible: _private.optionRows.tiff
-                                label: qsTr("Bit depth:")
-                                WComboBox {
-                                    id: _tiffBitDepth
-                                    objectName: "tiffBitDepth"
-                                    readonly property var entries: ExportRules.tiffBitDepths(_tiffCompression.currentText)
-                                    model: entries
-                                    currentIndex: ExportRules.entryIndex(entries, mainSettings.saveTiffBitDepth) // qmllint disable unqualified
-                                    onCurrentValueChanged: _private.saveOptionsRefresh()
-                                }
-                            }
-                            WLabeledSlider {
-                                id: _heifCompression
-                                objectName: "heifCompression"
-                                Layout.fillWidth: true
-                                visible: _private.optionRows.heic
-                                text: qsTr("Compress")
-                                from: 1
-                                to: 100
-                                stepSize: 1
-                                value: Number(mainSettings.saveHeifCompression) // qmllint disable unqualified
-                                onEditingFinished: _private.saveOptionsRefresh()
-                            }
-                            OptionRow {
-                                visible: _private.optionRows.dng
-                                label: qsTr("Compression:")
-                                WComboBox {
-                                    id: _dngCompression
-                                    objectName: "dngCompression"
-                                    model: ExportRules.DngCompressions
-                                    currentIndex: ExportRules.entryIndex(ExportRules.DngCompressions,
-                                                                         mainSettings.saveDngCompression) // qmllint disable unqualified
-                                    onCurrentValueChanged: _private.saveOptionsRefresh()
-                                }
-                            }
-                            NoteBox {
-                                objectName: "forcedTiffWarning"
-                                Layout.fillWidth: true
-                                visible: _private.showForcedTiffWarning
-                                text: ExportRules.ForcedTiffWarning
-                            }
-                            NoteBox {
-                                objectName: "dngModelWarning"
-                                Layout.fillWidth: true
-                                visible: _private.showUnsupportedDngModelWarning
-                                text: ExportRules.DngModelWarning
+                        }
+                        WButton {
+                            objectName: "exportAgainButton"
+                            type: WButton.Type.Secondary
+                            Layout.fillWidth: true
+                            visible: _top.imageExporter.status === ImageExporter.Status.Finished
+                            text: qsTr("Export again")
+                            onClicked: {
+                                _top.hide(false)
+                                _top.show(false)
+                                globalFocus.forceActiveFocus() // qmllint disable unqualified
                             }
                         }
                     }
                 }
+            }
 
-                RowLayout {
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 36
-                    spacing: 8
-
-                    WButton {
-                        objectName: "cancelButton"
-                        type: WButton.Type.Secondary
-                        size: WButton.Size.Compact
-                        Layout.fillWidth: true
-                        visible: _top.imageExporter.status !== ImageExporter.Status.Processing
-                        text: _top.imageExporter.status === ImageExporter.Status.Finished
-                              || _top.imageExporter.status === ImageExporter.Status.Paused ? qsTr("Close window")
-                                                                                          : qsTr("Cancel")
-                        onClicked: {
-                            _top.hide()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                    WButton {
-                        objectName: "saveButton"
-                        type: WButton.Type.Primary
-                        size: WButton.Size.Compact
-                        Layout.fillWidth: true
-                        visible: _top.imageExporter.status === ImageExporter.Status.NotStarted
-                        text: qsTr("Save")
-                        onClicked: {
-                            _private.startSave()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                    WButton {
-                        objectName: "pauseButton"
-                        type: WButton.Type.Secondary
-                        Layout.fillWidth: true
-                        visible: _top.imageExporter.status === ImageExporter.Status.Processing
-                        text: qsTr("Pause processing")
-                        onClicked: {
-                            _top.imageExporter.pause()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                    WButton {
-                        objectName: "resumeButton"
-                        type: WButton.Type.Primary
-                        Layout.fillWidth: true
-                        visible: _top.imageExporter.status === ImageExporter.Status.Paused
-                        text: qsTr("Resume processing")
-                        onClicked: {
-                            _top.imageExporter.resume()
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
-                    WButton {
-                        objectName: "exportAgainButton"
-                        type: WButton.Type.Secondary
-                        Layout.fillWidth: true
-                        visible: _top.imageExporter.status === ImageExporter.Status.Finished
-                        text: qsTr("Export again")
-                        onClicked: {
-                            _top.hide(false)
-                            _top.show(false)
-                            globalFocus.forceActiveFocus() // qmllint disable unqualified
-                        }
-                    }
+            Component.onCompleted: {
+                _private.queueView = _queue
+                _private.prefixField = _prefixField
+                _private.suffixField = _suffixField
+                _private.overwriteSwitch = _overwriteSwitch
+                _private.folderBox = _folderBox
+                _private.optionControls = {
+                    "jpegQuality": _jpegQuality, "pngCompression": _pngCompression, "pngBitDepth": _pngBitDepth,
+                    "tiffCompression": _tiffCompression, "tiffBitDepth": _tiffBitDepth,
+                    "heifCompression": _heifCompression, "dngCompression": _dngCompression
                 }
+                _private.formatBox = _formatBox
+                _panel.built = true
             }
         }
     }

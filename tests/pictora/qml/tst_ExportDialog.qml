@@ -174,13 +174,70 @@ Item {
             compare(JSON.stringify(dialog.getOiioOptions(data.ext)), JSON.stringify(data.expected))
         }
 
+        // The panel is built the first time the dialog shows. Until then the
+        // rows and the writer options come from the stored choices, and
+        // building it changes none of them: no estimate is dropped and no
+        // new one asked for.
+        function test_firstShowKeepsTheStoredChoices_data() {
+            return [
+                { tag: "defaults", settings: {} },
+                { tag: "tiff lzw keeps eight bits", settings: { "saveImageFormat": "tiff", "saveTiffCompression": "lzw",
+                                                              "saveTiffBitDepth": "16" } },
+                { tag: "png outside its range", settings: { "saveImageFormat": "png", "savePngCompression": 12,
+                                                           "savePngBitDepth": "8" } },
+                { tag: "unknown format, prefix, overwrite", settings: { "saveImageFormat": "bmp", "savePrefix": "p-",
+                                                                       "saveSuffix": "", "saveAppendFilters": false,
+                                                                       "saveAllowOverwrite": true } },
+                { tag: "same names overwrite", settings: { "saveSuffix": "", "saveAppendFilters": false,
+                                                          "saveAllowOverwrite": true } },
+            ]
+        }
+
+        function test_firstShowKeepsTheStoredChoices(data) {
+            const paths = makeDialog(["s.jpg", "s.png"], data.settings)
+            verify(!findChild(dialog, "panel"))
+            const choices = () => JSON.stringify({
+                "format": dialog.currentImageFormat, "overwrite": dialog.shouldOverwriteFiles,
+                "options": ["jpg", "png", "tiff", "heic", "dng"].map(ext => dialog.getOiioOptions(ext)),
+                "rows": [row(0), row(1)].map(r => [r.exportExtension, r.exportName, r.filename,
+                                                  JSON.stringify(r.oiioOptions)])
+            })
+            const before = choices()
+            dialog.updateFileSizeEstimate(paths[0], row(0).exportExtension, row(0).oiioOptions, 1000)
+            compare(row(0).fileSize, 1000)
+            const changed = createTemporaryObject(signalSpy, testCase, { "target": dialog,
+                                                                        "signalName": "saveOptionsChanged" })
+            dialog.show(false)
+            verify(findChild(dialog, "panel"))
+            compare(choices(), before)
+            compare(changed.count, 0)
+            compare(row(0).fileSize, 1000)
+        }
+
+        // Choices made in the panel last until the next opening.
+        function test_choicesKeptAcrossOpenings() {
+            makeDialog(["k.jpg"], { "saveAppendFilters": false })
+            dialog.show(false)
+            const panel = findChild(dialog, "panel")
+            chooseFormat("png")
+            findChild(dialog, "prefixField").text = "p-"
+            findChild(dialog, "pngCompression").value = 7
+            dialog.hide(false)
+            dialog.show(false)
+            compare(findChild(dialog, "panel"), panel)
+            compare(dialog.currentImageFormat, "png")
+            compare(findChild(dialog, "prefixField").text, "p-")
+            compare(dialog.getOiioOptions("png")["png:compressionLevel"], 7)
+            compare(row(0).exportName, "p-k-vorne.png")
+        }
+
         // A low quality is used for this export but stored as 95.
         function test_lowJpegQualityUsedNotStored() {
             makeDialog(["q.jpg"], { "saveImageFormat": "jpeg" })
+            dialog.show(false)
             findChild(dialog, "jpegQuality").value = 30
             compare(dialog.getOiioOptions("jpeg")["Compression"], "jpeg:30")
             compare(row(0).oiioOptions["Compression"], "jpeg:30")
-            dialog.show(false)
             key(Qt.Key_Return)
             compare(exporter.calls, ["reset", "start"])
             compare(stage.settings.saveJpegQuality, 95)
@@ -189,6 +246,7 @@ Item {
 
         function test_lzwOffersOnlyEightBit() {
             makeDialog([], { "saveImageFormat": "tiff" })
+            dialog.show(false)
             const compression = findChild(dialog, "tiffCompression")
             const depth = findChild(dialog, "tiffBitDepth")
             compare(depth.count, 3)
@@ -276,6 +334,7 @@ Item {
 
         function test_folderChangesPaths() {
             makeDialog(["f.jpg"], { "saveAppendFilters": false })
+            dialog.show(false)
             const browser = findChild(dialog, "folderBrowser")
             browser.accept("/out/one")
             compare(row(0).filename, "/out/one/f-vorne.jpg")
@@ -285,6 +344,7 @@ Item {
 
         function test_browsedFolders() {
             makeDialog([])
+            dialog.show(false)
             const browser = findChild(dialog, "folderBrowser")
             for (const folder of ["/a", "/b", "/c", "/d"])
                 browser.accept(folder)

@@ -84,6 +84,38 @@ TestCase {
         compare(Rules.entryIndex(Rules.PngBitDepths, data.value), data.index)
     }
 
+    // The export panel is built on first use: until then its options are
+    // what its controls would start from.
+    function test_storedChoice_data() {
+        const stored = { "jpegQuality": 95, "heifCompression": 80, "pngCompression": 2, "pngBitDepth": "16",
+                         "tiffCompression": "zip", "tiffBitDepth": "0", "dngCompression": "0" }
+        return [
+            { tag: "jpeg quality", name: "jpegQuality", stored: stored, expected: 95 },
+            { tag: "jpeg quality above the slider", name: "jpegQuality", stored: { "jpegQuality": 140 }, expected: 100 },
+            { tag: "jpeg quality below the slider", name: "jpegQuality", stored: { "jpegQuality": 0 }, expected: 1 },
+            { tag: "heic", name: "heifCompression", stored: stored, expected: 80 },
+            { tag: "png compression above", name: "pngCompression", stored: { "pngCompression": 12 }, expected: 9 },
+            { tag: "png depth", name: "pngBitDepth", stored: stored, expected: "16" },
+            { tag: "png depth unknown", name: "pngBitDepth", stored: { "pngBitDepth": "32" }, expected: "0" },
+            { tag: "tiff compression", name: "tiffCompression", stored: { "tiffCompression": "lzw" }, expected: "lzw" },
+            { tag: "tiff depth under zip", name: "tiffBitDepth", stored: stored, expected: "0" },
+            { tag: "lzw keeps eight bits", name: "tiffBitDepth",
+              stored: { "tiffCompression": "lzw", "tiffBitDepth": "16" }, expected: "8" },
+            { tag: "dng", name: "dngCompression", stored: stored, expected: "0" },
+            { tag: "dng unknown", name: "dngCompression", stored: { "dngCompression": "7" }, expected: "0" },
+            { tag: "not an option", name: "folder", stored: stored, expected: undefined },
+        ]
+    }
+
+    function test_storedChoice(data) {
+        compare(Rules.storedChoice(data.name, data.stored), data.expected)
+    }
+
+    function test_entryOf() {
+        compare(Rules.entryOf(Rules.TiffCompressions, "none").text, "None")
+        compare(Rules.entryOf(Rules.TiffCompressions, "missing").text, "ZIP")
+    }
+
     function test_formatEntries_data() {
         return [
             { tag: "long names", jpg: false, tif: false,
