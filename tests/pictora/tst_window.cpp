@@ -6428,6 +6428,38 @@ private slots:
         QVERIFY2(largestDifference(input, result, farMask) <= 1.0 / 255 + 1e-6,
                  qPrintable(QString::number(largestDifference(input, result, farMask) * 255)));
     }
+
+    // The export panel is built the first time the dialog shows, with the
+    // stored choices; closed and opened again, the dialog keeps the choices
+    // made in it.
+    void exportPanelBuiltOnFirstShow()
+    {
+        reloadWindow();
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("saveDialog"));
+        QVERIFY(dialog);
+        QVERIFY(!dialog->findChild<QObject *>(QStringLiteral("panel")));
+        const QString stored = evaluate(QStringLiteral("saveDialog.currentImageFormat")).toString();
+        QCOMPARE(stored, evaluate(QStringLiteral("String(mainSettings.saveImageFormat)")).toString());
+        evaluate(QStringLiteral("saveDialog.show(false)"));
+        QObject *panel = dialog->findChild<QObject *>(QStringLiteral("panel"));
+        QVERIFY(panel);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.currentImageFormat")).toString(), stored);
+        QObject *format = panel->findChild<QObject *>(QStringLiteral("formatBox"));
+        int png = -1;
+        QVERIFY(QMetaObject::invokeMethod(format, "indexOfValue", Q_RETURN_ARG(int, png),
+                                          Q_ARG(QVariant, QStringLiteral("png"))));
+        QVERIFY(png > 0);
+        format->setProperty("currentIndex", png);
+        panel->findChild<QObject *>(QStringLiteral("prefixField"))->setProperty("text", QStringLiteral("mine-"));
+        evaluate(QStringLiteral("saveDialog.hide()"));
+        QVERIFY(!evaluate(QStringLiteral("saveDialog.visible")).toBool());
+        evaluate(QStringLiteral("saveDialog.show(false)"));
+        QCOMPARE(dialog->findChild<QObject *>(QStringLiteral("panel")), panel);
+        QCOMPARE(evaluate(QStringLiteral("saveDialog.currentImageFormat")).toString(), QStringLiteral("png"));
+        QCOMPARE(panel->findChild<QObject *>(QStringLiteral("prefixField"))->property("text").toString(),
+                 QStringLiteral("mine-"));
+        evaluate(QStringLiteral("saveDialog.hide()"));
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th
