@@ -175,10 +175,21 @@ Item {
                 "superFocus": [superFocusHost, superFocusCardComponent, "superFocusControls"],
                 "remove": [removeToolHost, removeCard, "inpaintControls"],
                 "dust": [dustRemovalHost, dustRemovalCard, "dustRemovalControls"],
-                "healing": [healingToolHost, healingCard, "healingToolControls"]
+                "healing": [healingToolHost, healingCard, "healingToolControls"],
+                "subject": [subjectHost, subjectCard, "subjectControls"],
+                "text": [textHost, textCard, "textControls"],
+                "faces": [faceSelectionHost, faceCard, ""]
             })[name]
-            if (entry && !entry[0].card && !_private[entry[2]])
+            if (entry && !entry[0].card && (entry[2] === "" || !_private[entry[2]]))
                 entry[0].card = entry[1].createObject(entry[0])
+        }
+
+        // The selection, text and face cards, which the stack's entries
+        // reach while closed: built the first time the panel shows, or their
+        // mode opens, not with the window.
+        function buildEntryCards() {
+            for (const name of ["subject", "text", "faces"])
+                _private.buildCard(name)
         }
 
         // The cloud's estimate of a render in seconds, 0 while none is known.
@@ -245,7 +256,11 @@ Item {
         id: enhancementsModel
     }
 
+    onVisibleChanged: if (_top.visible) _private.buildEntryCards()
+
     Component.onCompleted: {
+        if (_top.visible)
+            _private.buildEntryCards()
         _private.enhancementsPanel = enhancementsPanel
         _private.superFocusSelectionTutorial = superFocusSelectionTutorial
         _private.superFocusReeditTutorial = superFocusReeditTutorial
@@ -646,17 +661,26 @@ Item {
         anchors.topMargin: 16
         anchors.bottomMargin: 16
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "subject"
+        // The card, built when the panel first shows.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "subject"
 
-        SubjectControls {
-            objectName: "subjectControls"
-            anchors.fill: parent
-            filterContext: _top.filterContext
-            maskController: _top.maskController
-            imageProcessor: _top.imageProcessor
-            currentImage: _top.currentImage
-            Component.onCompleted: _private.subjectControls = this
-            onProcSuperpixels: _top.procSuperpixels()
+        visible: wanted
+        onWantedChanged: if (wanted) _private.buildCard("subject")
+
+        Component {
+            id: subjectCard
+
+            SubjectControls {
+                objectName: "subjectControls"
+                anchors.fill: parent
+                filterContext: _top.filterContext
+                maskController: _top.maskController
+                imageProcessor: _top.imageProcessor
+                currentImage: _top.currentImage
+                Component.onCompleted: _private.subjectControls = this
+                onProcSuperpixels: _top.procSuperpixels()
+            }
         }
     }
 
@@ -698,13 +722,22 @@ Item {
         anchors.bottom: saveButtonGrid.top
         anchors.topMargin: 16
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "faces"
+        // The card, built when the panel first shows.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "faces"
 
-        FaceSelectionControls {
-            objectName: "faceSelectionControls"
-            anchors.fill: parent
-            filterContext: _top.filterContext
-            imageProcessor: _top.imageProcessor
+        visible: wanted
+        onWantedChanged: if (wanted) _private.buildCard("faces")
+
+        Component {
+            id: faceCard
+
+            FaceSelectionControls {
+                objectName: "faceSelectionControls"
+                anchors.fill: parent
+                filterContext: _top.filterContext
+                imageProcessor: _top.imageProcessor
+            }
         }
     }
 
@@ -714,19 +747,28 @@ Item {
         anchors.top: rightPanelHeader.bottom
         anchors.bottom: saveButtonGrid.top
         width: parent.width
-        visible: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "text"
+        // The card, built when the panel first shows.
+        property Item card: null
+        readonly property bool wanted: PanelCards.cardFor(_private.editMode, _top.isPanelCollapsed) === "text"
 
-        TextControls {
-            objectName: "textControls"
-            anchors.fill: parent
-            anchors.topMargin: 16
-            anchors.bottomMargin: 16
-            filterContext: _top.filterContext
-            maskController: _top.maskController
-            imageProcessor: _top.imageProcessor
-            currentImage: _top.currentImage
-            Component.onCompleted: _private.textControls = this
-            onProcSuperpixels: _top.procSuperpixels()
+        visible: wanted
+        onWantedChanged: if (wanted) _private.buildCard("text")
+
+        Component {
+            id: textCard
+
+            TextControls {
+                objectName: "textControls"
+                anchors.fill: parent
+                anchors.topMargin: 16
+                anchors.bottomMargin: 16
+                filterContext: _top.filterContext
+                maskController: _top.maskController
+                imageProcessor: _top.imageProcessor
+                currentImage: _top.currentImage
+                Component.onCompleted: _private.textControls = this
+                onProcSuperpixels: _top.procSuperpixels()
+            }
         }
     }
 

@@ -586,6 +586,56 @@ Item {
             verify(card.visible)
         }
 
+        // The selection, text and face cards are not built with a hidden
+        // panel (the window's while no image is open); the panel's first
+        // showing builds them, or their mode's first opening, and a card
+        // placed before is kept.
+        function test_entryCardsBuiltWhenThePanelShows_data() {
+            return [
+                { tag: "shown", open: -1 },
+                { tag: "subject mode while hidden", open: RightPanel.EditMode.Subject },
+                { tag: "text mode while hidden", open: RightPanel.EditMode.Text },
+            ]
+        }
+
+        function test_entryCardsBuiltWhenThePanelShows(data) {
+            const hidden = createTemporaryObject(hiddenParent, root)
+            const fresh = createTemporaryObject(panelComponent, hidden, { "controlState": controls,
+                                                                          "imageProcessor": engine })
+            const cards = { "subjectHost": "subjectControls", "textHost": "textControls",
+                            "faceSelectionHost": "faceSelectionControls" }
+            for (const host in cards) {
+                compare(findChild(fresh, host).card, null, host)
+                compare(findChild(fresh, cards[host]), null, host)
+            }
+            compare(fresh.subjectControls, null)
+            compare(fresh.textControls, null)
+            const placed = Qt.createQmlObject("import QtQuick; QtObject { property var strokesHistory: [] }", hidden)
+            findChild(fresh, "_private").textControls = placed
+            if (data.open >= 0) {
+                fresh.switchEditMode(data.open)
+                const host = data.open === RightPanel.EditMode.Subject ? "subjectHost" : "textHost"
+                if (host === "subjectHost")
+                    verify(findChild(fresh, host).card !== null)
+                compare(findChild(fresh, "faceSelectionHost").card, null, "only the mode's card")
+                fresh.switchEditMode(RightPanel.EditMode.None)
+            }
+            hidden.visible = true
+            for (const host in cards)
+                verify(findChild(fresh, host).card !== null || host === "textHost", host)
+            compare(findChild(fresh, "subjectHost").card, fresh.subjectControls)
+            compare(findChild(fresh, "textHost").card, null, "the placed card is kept")
+            compare(fresh.textControls, placed)
+            compare(findChild(fresh, "faceSelectionControls").parent, findChild(fresh, "faceSelectionHost"))
+        }
+
+        Component {
+            id: hiddenParent
+            Item {
+                visible: false
+            }
+        }
+
         function test_presetButton_data() {
             return [
                 { tag: "lone Brisa", add: ["Brisa"], shown: false },
