@@ -840,6 +840,8 @@ void CLIApplication::engineFinished()
         return;
     stage = Stage::Idle;
     qInfo() << "[CLI] Engine finished processing";
+    // No later request asks for this image's masks.
+    engine.forgetSelections(currentImageData);
     const QVariant result = engine.procResult().value(QStringLiteral("image"));
     if (ImageData::fromVariant(result).isNull()) {
         qCritical() << "Engine returned null image pointer for" << currentPath;

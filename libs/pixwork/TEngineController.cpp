@@ -1191,9 +1191,18 @@ void TEngineController::prepareSelection(const QVariantMap &image, const QVarian
     std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
     std::shared_ptr<std::atomic_bool> stop = m_selectionStop;
     m_selectionPool->start([cache, stop, data, key, encoderKey, settings] {
-        if (!stop->load())
-            cache->selection(key, encoderKey, data.pixels(), settings, stop.get());
+        if (stop->load())
+            return;
+        cache->selection(key, encoderKey, data.pixels(), settings, stop.get());
+        cache->forget(key, true);
     });
+}
+
+void TEngineController::forgetSelections(const QVariantMap &image)
+{
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    if (!data.isNull())
+        m_selections->forget(pixwork::imageIdentity(image.value(QStringLiteral("uid")).toString(), data.pixels()));
 }
 
 int TEngineController::selectionsMadeCount() const

@@ -205,7 +205,12 @@ public:
     // cache the renders read: a render of the same image object takes it,
     // waiting for it while it is being made. A whole-image selection needs
     // nothing.
+    // The model mask the selection was made from is not kept: only the
+    // selection serves the render.
     void prepareSelection(const QVariantMap &image, const QVariantMap &subjectSettings);
+    // Drops the masks kept of `image` (a reader image-data map) once nothing
+    // will ask for them again (the command line's image has been rendered).
+    void forgetSelections(const QVariantMap &image);
     // Selection masks made from pixels so far by renders, mask requests and
     // prepareSelection (tests).
     int selectionsMadeCount() const;

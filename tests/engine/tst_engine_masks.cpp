@@ -619,18 +619,27 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(engine.selectionsMadeCount(), 2, 30000);
         QSignalSpy done(&engine, &TEngineController::procResultChanged);
         QVariantMap controls = filters;
-        controls.insert("changesCount", 1);
-        engine.startProc(image, QRect(), controls, {"Sharpen"}, true);
-        QVERIFY(done.wait(30000));
-        const cv::Mat out = ImageData::fromVariant(engine.procResult().value("image")).pixels();
+        auto renderAgain = [&](int changes) {
+            controls.insert("changesCount", changes);
+            engine.startProc(image, QRect(), controls, {"Sharpen"}, true);
+            return done.wait(30000) ? ImageData::fromVariant(engine.procResult().value("image")).pixels().clone()
+                                    : cv::Mat();
+        };
+        auto same = [&](const cv::Mat &out) {
+            cv::Mat diff;
+            cv::absdiff(out, expected, diff);
+            return out.size() == expected.size() && cv::countNonZero(diff.reshape(1)) == 0;
+        };
+        QVERIFY(same(renderAgain(1)));
         QCOMPARE(engine.selectionsMadeCount(), 2);
-        QCOMPARE(out.size(), expected.size());
-        cv::Mat diff;
-        cv::absdiff(out, expected, diff);
-        QCOMPARE(cv::countNonZero(diff.reshape(1)), 0);
         // The whole image needs no mask.
         engine.prepareSelection(image, subject("All", {}, 1.0));
         QCOMPARE(engine.selectionsMadeCount(), 2);
+        // Forgotten once rendered: a later render makes its mask again, and
+        // the model's mask was not kept beside the selection made ahead.
+        engine.forgetSelections(image);
+        QVERIFY(same(renderAgain(2)));
+        QCOMPARE(engine.selectionsMadeCount(), 4);
     }
 
     // Callers asking at once for the same selection share one making of it;

@@ -86,7 +86,8 @@ template<typename T> bool SelectionCache::find(std::list<Entry<T>> &list, const 
 }
 
 template<typename T>
-void SelectionCache::keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit)
+void SelectionCache::keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit,
+                          const QString &image)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->key == key) {
@@ -94,7 +95,7 @@ void SelectionCache::keep(std::list<Entry<T>> &list, const QString &key, const T
             break;
         }
     }
-    list.push_front({key, value});
+    list.push_front({key, value, image});
     while (list.size() > limit)
         list.pop_back();
 }
@@ -172,7 +173,7 @@ cv::Mat SelectionCache::modelMask(const QString &imageKey, const cv::Mat &pixels
         mask = cv::Mat::zeros(pixels.size(), CV_8U);
     std::lock_guard lock(m_mutex);
     ++m_made;
-    keep(m_models, key, mask, kModelMasks);
+    keep(m_models, key, mask, kModelMasks, imageKey);
     return mask;
 }
 
@@ -187,7 +188,7 @@ masks::Superpixels SelectionCache::superpixels(const QString &imageKey, const cv
     }
     const masks::Superpixels made = masks::superpixels(pixels, grain);
     std::lock_guard lock(m_mutex);
-    keep(m_superpixels, key, made, kSuperpixels);
+    keep(m_superpixels, key, made, kSuperpixels, imageKey);
     return made;
 }
 
@@ -256,8 +257,19 @@ SelectionCache::Selection SelectionCache::selection(const QString &imageKey, con
         return {};
     std::lock_guard lock(m_mutex);
     ++m_made;
-    keep(m_selections, key, made, kSelections);
+    keep(m_selections, key, made, kSelections, imageKey);
     return made;
+}
+
+void SelectionCache::forget(const QString &imageKey, bool modelMasksOnly)
+{
+    const auto ofImage = [&imageKey](const auto &entry) { return entry.image == imageKey; };
+    std::lock_guard lock(m_mutex);
+    m_models.remove_if(ofImage);
+    if (modelMasksOnly)
+        return;
+    m_superpixels.remove_if(ofImage);
+    m_selections.remove_if(ofImage);
 }
 
 void SelectionCache::clear()

@@ -67,6 +67,9 @@ public:
     Selection selection(const QString &imageKey, const QString &encoderKey, const cv::Mat &pixels,
                         const SelectionSettings &settings, const std::atomic_bool *cancel = nullptr);
 
+    // Drops what is kept of the image `imageKey`: its model masks, and
+    // unless `modelMasksOnly` its selections and superpixels too.
+    void forget(const QString &imageKey, bool modelMasksOnly = false);
     void clear();
 
     // Masks made from pixels so far (model masks and selections), whoever
@@ -79,9 +82,12 @@ private:
     {
         QString key;
         T value;
+        QString image;   // the image key it was made for (none for encoders)
     };
     template<typename T> static bool find(std::list<Entry<T>> &list, const QString &key, T *out);
-    template<typename T> static void keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit);
+    template<typename T>
+    static void keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit,
+                     const QString &image = QString());
 
     // One caller makes a value; others asking for the same key meanwhile
     // wait for it instead of making it again (a selection made ahead on
