@@ -221,9 +221,12 @@ CLIApplication::CLIApplication(int &argc, char **argv)
 
 int CLIApplication::analysisCount()
 {
-    // Analyses of the images read ahead run beside the engine; three on
-    // eight cores keep it fed.
-    return std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4);
+    // Analyses of the images read ahead run beside the engine, and as many
+    // selections are made ahead. On photographs an analysis takes about as
+    // long as the engine's work on an image, so two on eight cores keep the
+    // engine fed (it never waits for an image between two); a third only
+    // takes processor time from the engine and holds one more image.
+    return std::clamp(QThread::idealThreadCount() / 4, 2, 3);
 }
 
 CLIApplication::~CLIApplication()
