@@ -32,6 +32,7 @@
 #include "PixelMemory.h"
 #include "Startup.h"
 #include "SystemInfo.h"
+#include "TCategorySettings.h"
 #include "TLogger.h"
 
 namespace {
@@ -220,9 +221,12 @@ CLIApplication::CLIApplication(int &argc, char **argv)
 
 int CLIApplication::analysisCount()
 {
-    // Analyses of the images read ahead run beside the engine; three on
-    // eight cores keep it fed.
-    return std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4);
+    // Analyses of the images read ahead run beside the engine, and as many
+    // selections are made ahead. On photographs an analysis takes about as
+    // long as the engine's work on an image, so two on eight cores keep the
+    // engine fed (it never waits for an image between two); a third only
+    // takes processor time from the engine and holds one more image.
+    return std::clamp(QThread::idealThreadCount() / 4, 2, 3);
 }
 
 CLIApplication::~CLIApplication()
@@ -646,6 +650,7 @@ void CLIApplication::releaseSlot(Slot &slot)
     slot.imageData.clear();
     slot.settings.clear();
     slot.error.clear();
+    slot.selectionAsked = false;
     // The reader lets go of its image; the engine and the writer hold their own.
     slot.reader->clear();
 }
@@ -693,6 +698,7 @@ void CLIApplication::imageReadFinished()
     }
     slot->imageData = imageData;
     slot->state = Slot::State::Read;
+    prepareSharpenSelection(*slot);
     largestImageBytes = std::max(largestImageBytes,
                                  ImageData::fromVariant(imageData.value(QStringLiteral("image"))).byteCount());
     notePeakInFlight();
@@ -718,6 +724,25 @@ void CLIApplication::startAnalyses()
     }
 }
 
+void CLIApplication::prepareSharpenSelection(Slot &slot)
+{
+    if (slot.selectionAsked || options.skipProcessing)
+        return;
+    const QString sharpen = pixfacts::categoryName(pixfacts::Category::Sharpen);
+    const QStringList given = options.categoryParams.values(sharpen);
+    const bool named = !given.isEmpty() && !given.contains(QStringLiteral("enabled=false"));
+    const bool proposed = slot.settings.value(sharpen).toMap().value(QStringLiteral("enabled")).toBool();
+    if (!named && !proposed)
+        return;
+    slot.selectionAsked = true;
+    // The subject settings the filter will get (startImage), with no image
+    // understanding of the image yet; should they differ, the engine makes
+    // the selection itself.
+    TCategorySettings filter;
+    filter.initializeSubject(sharpenSubjectModel(subjectType, {}));
+    engine.prepareSelection(slot.imageData, filter.subjectSettings());
+}
+
 void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &settings)
 {
     for (Slot &slot : readAhead) {
@@ -725,6 +750,7 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
             qInfo() << "[CLI] Vureruviz finished:" << uid << settings;
             slot.settings = settings;
             slot.state = Slot::State::Ready;
+            prepareSharpenSelection(slot);
             processFiles();
             return;
         }
@@ -817,6 +843,8 @@ void CLIApplication::engineFinished()
         return;
     stage = Stage::Idle;
     qInfo() << "[CLI] Engine finished processing";
+    // No later request asks for this image's masks.
+    engine.forgetSelections(currentImageData);
     const QVariant result = engine.procResult().value(QStringLiteral("image"));
     if (ImageData::fromVariant(result).isNull()) {
         qCritical() << "Engine returned null image pointer for" << currentPath;

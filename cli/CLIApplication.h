@@ -108,6 +108,7 @@ private:
         QVariantMap settings;      // the analysis' proposal
         QString error;             // the reader's error, when it failed
         qint64 decodeBytes = 0;    // what its header says the decode needs, while reading
+        bool selectionAsked = false;   // its Sharpen selection is being made ahead
     };
 
     // Analyses run at once beside the engine; the read-ahead slots are one more.
@@ -120,6 +121,11 @@ private:
     // Starts the analyses of read images in the order of the images, so the
     // image the engine needs next is analysed first.
     void startAnalyses();
+    // Has the engine make the selection of the slot's Sharpen filter ahead,
+    // beside the analyses, once the command line or the analysis turns the
+    // filter on: the engine then finds it made instead of making it while
+    // the other images wait.
+    void prepareSharpenSelection(Slot &slot);
     // Gives the current image its settings and hands it to the engine.
     void startImage(const QVariantMap &imageData, const QVariantMap &settings);
     void notePeakInFlight();

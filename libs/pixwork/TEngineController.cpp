@@ -357,6 +357,9 @@ TEngineController::TEngineController(QObject *parent)
 
 TEngineController::~TEngineController()
 {
+    m_selectionStop->store(true);
+    if (m_selectionPool)
+        m_selectionPool->waitForDone();
     delete m_autopilot;   // waits for running analyses
     m_autopilot = nullptr;
     m_maskWorker.reset();
@@ -792,6 +795,9 @@ void TEngineController::onAutoPilotFinished(const QString &uid, const QVariantMa
 void TEngineController::prepareAutoPilot(int analyses)
 {
     m_autopilot->prepare(analyses);
+    m_aheadJobs = std::max(1, analyses);
+    if (m_selectionPool)
+        m_selectionPool->setMaxThreadCount(m_aheadJobs);
 }
 
 void TEngineController::imageUnderstanding(const QVariantMap &image, const QVariantMap &options)
@@ -1165,4 +1171,41 @@ QString TEngineController::aheadMaskKey(const QVariant &image) const
 int TEngineController::prefetchedAnalysisCount() const
 {
     return m_prefetch ? m_prefetch->heldCount() : 0;
+}
+
+// ---------------------------------------------------------------- selections ahead
+
+void TEngineController::prepareSelection(const QVariantMap &image, const QVariantMap &subjectSettings)
+{
+    const pixwork::SelectionSettings settings = pixwork::SelectionSettings::from(subjectSettings);
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    if (settings.wholeImage() || data.isNull())
+        return;
+    if (!m_selectionPool) {
+        m_selectionPool = std::make_unique<QThreadPool>();
+        m_selectionPool->setMaxThreadCount(m_aheadJobs);
+    }
+    // The keys a render of this image object asks the cache with.
+    const QString key = pixwork::imageIdentity(image.value(QStringLiteral("uid")).toString(), data.pixels());
+    const QString encoderKey = encoderKeyOf(key, m_totalInpaintCount);
+    std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
+    std::shared_ptr<std::atomic_bool> stop = m_selectionStop;
+    m_selectionPool->start([cache, stop, data, key, encoderKey, settings] {
+        if (stop->load())
+            return;
+        cache->selection(key, encoderKey, data.pixels(), settings, stop.get());
+        cache->forget(key, true);
+    });
+}
+
+void TEngineController::forgetSelections(const QVariantMap &image)
+{
+    const ImageData data = ImageData::fromVariant(image.value(QStringLiteral("image")));
+    if (!data.isNull())
+        m_selections->forget(pixwork::imageIdentity(image.value(QStringLiteral("uid")).toString(), data.pixels()));
+}
+
+int TEngineController::selectionsMadeCount() const
+{
+    return m_selections->madeCount();
 }

@@ -199,6 +199,21 @@ public:
     Q_INVOKABLE void prefetchAnalysis(const QVariantMap &image, const QVariantMap &options);
     // Forgets the analyses run ahead (a batch ended or was reset).
     Q_INVOKABLE void clearPrefetchedAnalysis();
+    // Makes the selection `subjectSettings` asks for over `image` (a reader
+    // image-data map) ahead of the render that applies it, on threads of its
+    // own (as many as analyses run at once, see prepareAutoPilot), into the
+    // cache the renders read: a render of the same image object takes it,
+    // waiting for it while it is being made. A whole-image selection needs
+    // nothing.
+    // The model mask the selection was made from is not kept: only the
+    // selection serves the render.
+    void prepareSelection(const QVariantMap &image, const QVariantMap &subjectSettings);
+    // Drops the masks kept of `image` (a reader image-data map) once nothing
+    // will ask for them again (the command line's image has been rendered).
+    void forgetSelections(const QVariantMap &image);
+    // Selection masks made from pixels so far by renders, mask requests and
+    // prepareSelection (tests).
+    int selectionsMadeCount() const;
     // Analyses run ahead and held (tests).
     int prefetchedAnalysisCount() const;
     // Mask work runs on a worker of its own, never behind a render; every
@@ -451,4 +466,9 @@ private:
     void prefetchSubjectMask(const QVariantMap &image);
     // The key of the masks made ahead for these very pixels, else empty.
     QString aheadMaskKey(const QVariant &image) const;
+    // prepareSelection's threads (made by its first call) and the flag that
+    // stops their work when the engine goes.
+    int m_aheadJobs = 1;
+    std::unique_ptr<QThreadPool> m_selectionPool;
+    std::shared_ptr<std::atomic_bool> m_selectionStop = std::make_shared<std::atomic_bool>(false);
 };

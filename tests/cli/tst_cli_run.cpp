@@ -433,7 +433,7 @@ void tst_CliRun::readsAheadOneMoreThanTheAnalyses()
     const CliTest::Result run = result("ahead");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(CliTest::filesBelow(path("ahead/out")).size(), 9);
-    const int analyses = std::clamp(QThread::idealThreadCount() * 3 / 8, 2, 4);
+    const int analyses = std::clamp(QThread::idealThreadCount() / 4, 2, 3);
     int loading = 0, taken = 0, mostAhead = 0;
     for (const QString &line : run.log) {
         if (line.startsWith(QLatin1String("[CLI] Loading file: \"ahead/")))

@@ -16,6 +16,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using Points = QList<QPointF>;
@@ -584,6 +587,91 @@ private slots:
             QCOMPARE(maskOf(category, model).toMap().value("default").toBool(), true);
         QVERIFY(!maskOf("Face Recovery", "Face Recovery").isValid());
         QVERIFY(!maskOf("Enhance", "Standard V2").isValid());
+    }
+
+    // A selection made ahead serves the render of the same image object: the
+    // render makes no mask of its own and gives the pixels of a render that
+    // made the selection itself; asked for at once, it waits for it.
+    void selectionMadeAheadServesTheRender_data()
+    {
+        QTest::addColumn<bool>("madeFirst");
+        QTest::newRow("made before the render") << true;
+        QTest::newRow("render asked at once") << false;
+    }
+    void selectionMadeAheadServesTheRender()
+    {
+        QFETCH(bool, madeFirst);
+        const cv::Mat input = fixtures::noisy(fixtures::to8u(fixtures::scene(320, 240)), 6.0);
+        const QVariantMap selection = subject("Subject", {}, 0.1);
+        const QVariantMap filters {
+            {"Sharpen", filterWith("Sharpen", "Sharpen Standard v2", {{"std_blur", 0.6}}, selection)}};
+        TEngineController fresh;
+        fresh.setExporting(true);
+        const cv::Mat expected = render(fresh, input, filters, {"Sharpen"});
+        QVERIFY(!expected.empty());
+        QCOMPARE(fresh.selectionsMadeCount(), 2);   // the model's mask and the feathered selection
+
+        TEngineController engine;
+        engine.setExporting(true);
+        const QVariantMap image = fixtures::imageMap(input);
+        engine.prepareSelection(image, selection);
+        if (madeFirst)
+            QTRY_COMPARE_WITH_TIMEOUT(engine.selectionsMadeCount(), 2, 30000);
+        QSignalSpy done(&engine, &TEngineController::procResultChanged);
+        QVariantMap controls = filters;
+        auto renderAgain = [&](int changes) {
+            controls.insert("changesCount", changes);
+            engine.startProc(image, QRect(), controls, {"Sharpen"}, true);
+            return done.wait(30000) ? ImageData::fromVariant(engine.procResult().value("image")).pixels().clone()
+                                    : cv::Mat();
+        };
+        auto same = [&](const cv::Mat &out) {
+            cv::Mat diff;
+            cv::absdiff(out, expected, diff);
+            return out.size() == expected.size() && cv::countNonZero(diff.reshape(1)) == 0;
+        };
+        QVERIFY(same(renderAgain(1)));
+        QCOMPARE(engine.selectionsMadeCount(), 2);
+        // The whole image needs no mask.
+        engine.prepareSelection(image, subject("All", {}, 1.0));
+        QCOMPARE(engine.selectionsMadeCount(), 2);
+        // Forgotten once rendered: a later render makes its mask again, and
+        // the model's mask was not kept beside the selection made ahead.
+        engine.forgetSelections(image);
+        QVERIFY(same(renderAgain(2)));
+        QCOMPARE(engine.selectionsMadeCount(), 4);
+    }
+
+    // Callers asking at once for the same selection share one making of it;
+    // a caller cancelled before it starts makes nothing and leaves the turn
+    // to the next.
+    void selectionIsMadeOnceForCallersAtOnce()
+    {
+        const cv::Mat input = fixtures::to8u(fixtures::scene(320, 240));
+        const pixwork::SelectionSettings settings = pixwork::SelectionSettings::from(subject("Subject", {}, 0.1));
+        pixwork::SelectionCache cache;
+        const QString key = pixwork::imageIdentity("/photos/shared.png", input);
+        const std::atomic_bool cancelled {true};
+        QVERIFY(cache.selection(key, key + "#0", input, settings, &cancelled).mask.empty());
+        QCOMPARE(cache.madeCount(), 0);
+
+        std::vector<cv::Mat> masks(4);
+        std::vector<std::thread> callers;
+        for (size_t i = 0; i < masks.size(); ++i)
+            callers.emplace_back([&, i] { masks[i] = cache.selection(key, key + "#0", input, settings).mask; });
+        for (std::thread &caller : callers)
+            caller.join();
+        QCOMPARE(cache.madeCount(), 2);
+        for (const cv::Mat &mask : masks) {
+            QCOMPARE(mask.size(), input.size());
+            QCOMPARE(mask.data, masks.front().data);
+        }
+        // The feathered selection without strokes is the model's mask feathered.
+        const cv::Mat model = cache.modelMask(key, input, "Subject", 0.5);
+        QCOMPARE(cache.madeCount(), 2);
+        cv::Mat diff;
+        cv::absdiff(masks.front(), masks::featherMask(model, 10.0), diff);
+        QCOMPARE(cv::countNonZero(diff), 0);
     }
 
     // Each stroke record carries an id of its own.

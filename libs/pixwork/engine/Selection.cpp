@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include <chrono>
 #include <cmath>
 
 namespace pixwork {
@@ -85,7 +86,8 @@ template<typename T> bool SelectionCache::find(std::list<Entry<T>> &list, const 
 }
 
 template<typename T>
-void SelectionCache::keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit)
+void SelectionCache::keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit,
+                          const QString &image)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->key == key) {
@@ -93,28 +95,85 @@ void SelectionCache::keep(std::list<Entry<T>> &list, const QString &key, const T
             break;
         }
     }
-    list.push_front({key, value});
+    list.push_front({key, value, image});
     while (list.size() > limit)
         list.pop_back();
 }
+
+template<typename T>
+SelectionCache::Lookup SelectionCache::findOrTake(std::unique_lock<std::mutex> &lock, std::list<Entry<T>> &list,
+                                                  const QString &key, const QString &makingKey, T *out,
+                                                  const std::atomic_bool *cancel)
+{
+    for (;;) {
+        if (find(list, key, out))
+            return Lookup::Found;
+        const auto it = m_making.find(makingKey);
+        if (it == m_making.end()) {
+            m_making.emplace(makingKey, std::make_shared<Making>());
+            return Lookup::Make;
+        }
+        if (cancel && cancel->load())
+            return Lookup::Cancelled;
+        // The maker's end wakes the waiters; the timeout only lets a
+        // cancel be seen.
+        const std::shared_ptr<Making> making = it->second;
+        m_madeCv.wait_for(lock, std::chrono::milliseconds(20), [&] { return making->ended; });
+    }
+}
+
+void SelectionCache::endMaking(const QString &makingKey)
+{
+    const auto it = m_making.find(makingKey);
+    if (it == m_making.end())
+        return;
+    it->second->ended = true;
+    m_making.erase(it);
+    m_madeCv.notify_all();
+}
+
+// Ends the caller's turn at making a value however it leaves (made,
+// cancelled or thrown): a waiter then finds the value or makes it.
+class SelectionCache::MakingTurn
+{
+public:
+    MakingTurn(SelectionCache &cache, QString key) : m_cache(cache), m_key(std::move(key)) {}
+    ~MakingTurn()
+    {
+        std::lock_guard lock(m_cache.m_mutex);
+        m_cache.endMaking(m_key);
+    }
+    MakingTurn(const MakingTurn &) = delete;
+    MakingTurn &operator=(const MakingTurn &) = delete;
+
+private:
+    SelectionCache &m_cache;
+    QString m_key;
+};
 
 cv::Mat SelectionCache::modelMask(const QString &imageKey, const cv::Mat &pixels, const QString &model,
                                   double sensitivity, const std::atomic_bool *cancel)
 {
     const QString key = textureId(imageKey, model, sensitivity);
+    const QString makingKey = QStringLiteral("model|") + key;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         cv::Mat cached;
-        if (find(m_models, key, &cached))
+        const Lookup found = findOrTake(lock, m_models, key, makingKey, &cached, cancel);
+        if (found == Lookup::Found)
             return cached;
+        if (found == Lookup::Cancelled)
+            return {};
     }
+    const MakingTurn turn(*this, makingKey);
     cv::Mat mask = masks::modelMask(pixels, model.toStdString(), sensitivity, {}, cancel);
     if (cancel && cancel->load())
         return {};
     if (mask.size() != pixels.size() || mask.type() != CV_8U)
         mask = cv::Mat::zeros(pixels.size(), CV_8U);
     std::lock_guard lock(m_mutex);
-    keep(m_models, key, mask, kModelMasks);
+    ++m_made;
+    keep(m_models, key, mask, kModelMasks, imageKey);
     return mask;
 }
 
@@ -129,7 +188,7 @@ masks::Superpixels SelectionCache::superpixels(const QString &imageKey, const cv
     }
     const masks::Superpixels made = masks::superpixels(pixels, grain);
     std::lock_guard lock(m_mutex);
-    keep(m_superpixels, key, made, kSuperpixels);
+    keep(m_superpixels, key, made, kSuperpixels, imageKey);
     return made;
 }
 
@@ -161,12 +220,17 @@ SelectionCache::Selection SelectionCache::selection(const QString &imageKey, con
                                                     const std::atomic_bool *cancel)
 {
     const QString key = imageKey + QLatin1Char('|') + encoderKey + QLatin1Char('|') + settings.key();
+    const QString makingKey = QStringLiteral("selection|") + key;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         Selection cached;
-        if (find(m_selections, key, &cached))
+        const Lookup found = findOrTake(lock, m_selections, key, makingKey, &cached, cancel);
+        if (found == Lookup::Found)
             return cached;
+        if (found == Lookup::Cancelled)
+            return {};
     }
+    const MakingTurn turn(*this, makingKey);
     Selection made;
     if (masks::isNoSelection(settings.strokes)) {
         made.mask = cv::Mat::zeros(pixels.size(), CV_8U);
@@ -174,20 +238,38 @@ SelectionCache::Selection SelectionCache::selection(const QString &imageKey, con
         const cv::Mat model = modelMask(imageKey, pixels, settings.model, settings.sensitivity, cancel);
         if (model.empty())
             return {};
-        made.mask = model.clone();
-        const masks::StrokeSources sources {
-            [&](double grain) { return superpixels(imageKey, pixels, grain); },
-            [&]() { return encoder(encoderKey, pixels); },
-        };
-        masks::paintStrokes(made.mask, masks::parseStrokes(settings.strokes), sources, &made.areas);
-        if (settings.feathering > 0)
-            made.mask = masks::featherMask(made.mask, settings.feathering * 100.0);
+        const std::vector<masks::Stroke> strokes = masks::parseStrokes(settings.strokes);
+        if (strokes.empty() && settings.feathering > 0) {
+            // Nothing painted over the model: the feathering makes the copy.
+            made.mask = masks::featherMask(model, settings.feathering * 100.0);
+        } else {
+            made.mask = model.clone();
+            const masks::StrokeSources sources {
+                [&](double grain) { return superpixels(imageKey, pixels, grain); },
+                [&]() { return encoder(encoderKey, pixels); },
+            };
+            masks::paintStrokes(made.mask, strokes, sources, &made.areas);
+            if (settings.feathering > 0)
+                made.mask = masks::featherMask(made.mask, settings.feathering * 100.0);
+        }
     }
     if (cancel && cancel->load())
         return {};
     std::lock_guard lock(m_mutex);
-    keep(m_selections, key, made, kSelections);
+    ++m_made;
+    keep(m_selections, key, made, kSelections, imageKey);
     return made;
+}
+
+void SelectionCache::forget(const QString &imageKey, bool modelMasksOnly)
+{
+    const auto ofImage = [&imageKey](const auto &entry) { return entry.image == imageKey; };
+    std::lock_guard lock(m_mutex);
+    m_models.remove_if(ofImage);
+    if (modelMasksOnly)
+        return;
+    m_superpixels.remove_if(ofImage);
+    m_selections.remove_if(ofImage);
 }
 
 void SelectionCache::clear()

@@ -16,7 +16,10 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace pixwork {
@@ -64,18 +67,51 @@ public:
     Selection selection(const QString &imageKey, const QString &encoderKey, const cv::Mat &pixels,
                         const SelectionSettings &settings, const std::atomic_bool *cancel = nullptr);
 
+    // Drops what is kept of the image `imageKey`: its model masks, and
+    // unless `modelMasksOnly` its selections and superpixels too.
+    void forget(const QString &imageKey, bool modelMasksOnly = false);
     void clear();
+
+    // Masks made from pixels so far (model masks and selections), whoever
+    // asked; a value found in the cache or made by another caller meanwhile
+    // is not counted (tests).
+    int madeCount() const { return m_made.load(); }
 
 private:
     template<typename T> struct Entry
     {
         QString key;
         T value;
+        QString image;   // the image key it was made for (none for encoders)
     };
     template<typename T> static bool find(std::list<Entry<T>> &list, const QString &key, T *out);
-    template<typename T> static void keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit);
+    template<typename T>
+    static void keep(std::list<Entry<T>> &list, const QString &key, const T &value, size_t limit,
+                     const QString &image = QString());
+
+    // One caller makes a value; others asking for the same key meanwhile
+    // wait for it instead of making it again (a selection made ahead on
+    // another thread and the render that needs it). The maker's slot goes
+    // when it ends, made or cancelled; a waiter whose value is still missing
+    // then makes it itself.
+    struct Making
+    {
+        bool ended = false;
+    };
+    // The cached value of `key` (Found), else the turn to make it (Make,
+    // under `makingKey`), waiting while another caller makes it; Cancelled
+    // when `cancel` is set meanwhile. The lock is held on return.
+    enum class Lookup { Found, Make, Cancelled };
+    template<typename T>
+    Lookup findOrTake(std::unique_lock<std::mutex> &lock, std::list<Entry<T>> &list, const QString &key,
+                      const QString &makingKey, T *out, const std::atomic_bool *cancel);
+    void endMaking(const QString &makingKey);
+    class MakingTurn;
 
     std::mutex m_mutex;
+    std::condition_variable m_madeCv;
+    std::map<QString, std::shared_ptr<Making>> m_making;
+    std::atomic<int> m_made {0};
     std::list<Entry<cv::Mat>> m_models;
     std::list<Entry<masks::Superpixels>> m_superpixels;
     std::list<Entry<masks::ObjectEncoder>> m_encoders;
