@@ -204,7 +204,7 @@ ApplicationWindow {
                 }
                 if (_state.isExporting && !changed) {
                     console.debug("Exporting proc full")
-                    Qt.callLater(imageProcessor.procFull) // qmllint disable type
+                    Qt.callLater(imageExporter.processCurrentImage) // qmllint disable type
                 }
                 const steps = ["loading", "params", "final"]
                 if (mainSettings.autopilotFaceDetectOption !== "none")

@@ -74,6 +74,7 @@ void TImageReader::prefetch(const QStringList &paths)
                                        [&](const CacheEntry &entry) { return entry.key == key; });
         if (known)
             continue;
+        qInfo() << "[READAHEAD] Reading ahead" << key.path;
         m_cache.push_back({key, nullptr});
         trimCache();
         ImageCodec::ReadOptions options;
@@ -98,6 +99,8 @@ bool TImageReader::isPrefetched(const QString &path) const
 
 void TImageReader::clearPrefetched()
 {
+    if (!m_cache.empty())
+        qInfo() << "[READAHEAD] Dropped" << m_cache.size() << "images read ahead";
     m_cache.clear();
     m_waitingSerial = 0;
 }
@@ -139,9 +142,14 @@ void TImageReader::trimCache()
         return bytes;
     };
     while (!m_cache.empty() && (m_cache.size() > PrefetchImages || held() > PrefetchBytes)) {
-        if (m_waitingSerial != 0 && m_cache.front().key == m_waitingKey && m_cache.size() == 1)
+        auto oldest = m_cache.begin();
+        if (m_waitingSerial != 0 && oldest->key == m_waitingKey)
+            ++oldest;
+        if (oldest == m_cache.end())
             break;
-        m_cache.erase(m_cache.begin());
+        if (!oldest->outcome)
+            qInfo() << "[READAHEAD] Gave up reading ahead" << oldest->key.path;
+        m_cache.erase(oldest);
     }
 }
 
@@ -261,6 +269,8 @@ void TImageReader::startLoad(bool useCache)
     const CacheKey key = keyFor(path);
     const auto cached = std::find_if(m_cache.cbegin(), m_cache.cend(), [&](const CacheEntry &e) { return e.key == key; });
     if (useCache && cached != m_cache.cend()) {
+        qInfo() << "[READAHEAD] The load takes the image read ahead" << (cached->outcome ? "" : "once read")
+                << key.path;
         if (cached->outcome) {
             const auto outcome = cached->outcome;
             QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); },
@@ -272,6 +282,12 @@ void TImageReader::startLoad(bool useCache)
         return;
     }
 
+    if (!m_cache.empty()) {
+        QStringList held;
+        for (const CacheEntry &entry : m_cache)
+            held << entry.key.path;
+        qInfo() << "[READAHEAD] Not read ahead:" << key.path << "held:" << held;
+    }
     m_pool.start([this, serial, localPath, options, writeThumbnail, correctLens] {
         auto outcome = read(localPath, options, writeThumbnail, correctLens);
         QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); }, Qt::QueuedConnection);

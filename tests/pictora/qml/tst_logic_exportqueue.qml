@@ -86,6 +86,43 @@ TestCase {
             compare(facts[key], data.facts[key], key)
     }
 
+    function test_waitsForSubjectDecision_data() {
+        const filter = (category, model, strokes, enabled) => ({
+            "category": category, "enabled": enabled ?? true,
+            "subjectSettings": { "model": model, "strokes": strokes ?? [] } })
+        const stroke = [{ "mode": "add" }]
+        return [
+            { tag: "sharpen on the fallback", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: true },
+            { tag: "white balance on the fallback", type: "Auto", intelligence: null,
+              controls: { "White Balance Adjust": filter("White Balance Adjust", "All") },
+              order: ["White Balance Adjust"], waits: true },
+            { tag: "a failed analysis gives an empty decision", type: "Auto", intelligence: { "subjectDecision": "" },
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: true },
+            { tag: "the decision has arrived", type: "Auto", intelligence: { "subjectDecision": "All" },
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: false },
+            { tag: "a fixed selection", type: "All", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: false },
+            { tag: "a selection of the user's own", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All", stroke) }, order: ["Sharpen"], waits: false },
+            { tag: "a model chosen", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "Subject") }, order: ["Sharpen"], waits: false },
+            { tag: "a disabled filter", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All", [], false) }, order: ["Sharpen"], waits: false },
+            { tag: "a filter outside the order", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: [], waits: false },
+            { tag: "other categories only", type: "Auto", intelligence: {},
+              controls: { "Denoise": filter("Denoise", "All") }, order: ["Denoise"], waits: false },
+            { tag: "a second sharpen on the fallback", type: "Auto", intelligence: {},
+              controls: { "Denoise": filter("Denoise", "All"), "Sharpen-1": filter("Sharpen", "All") },
+              order: ["Denoise", "Sharpen-1"], waits: true },
+        ]
+    }
+
+    function test_waitsForSubjectDecision(data) {
+        compare(Rules.waitsForSubjectDecision(data.type, data.intelligence, data.order, data.controls), data.waits)
+    }
+
     function test_resultFailure_data() {
         const image = { "w": 1 }
         return [
