@@ -123,6 +123,8 @@ void TImageReader::prefetchFinished(const CacheKey &key, const std::shared_ptr<O
     if (m_waitingSerial != 0 && m_waitingKey == key) {
         const quint64 serial = m_waitingSerial;
         m_waitingSerial = 0;
+        // Handed to its load: the cache keeps room for the images after it.
+        dropEntry(key);
         if (usable)
             finishLoad(serial, outcome);
         else if (serial == m_serial->load())
@@ -132,19 +134,30 @@ void TImageReader::prefetchFinished(const CacheKey &key, const std::shared_ptr<O
     trimCache();
 }
 
+void TImageReader::dropEntry(const CacheKey &key)
+{
+    m_cache.erase(std::remove_if(m_cache.begin(), m_cache.end(), [&](const CacheEntry &e) { return e.key == key; }),
+                  m_cache.end());
+}
+
 void TImageReader::trimCache()
 {
-    // The oldest entries go first, never one a load waits for.
-    auto held = [this] {
+    // The image a load waits for is its load's already: it neither counts
+    // nor goes. Of the others, the oldest go first.
+    auto waitedFor = [this](const CacheEntry &entry) { return m_waitingSerial != 0 && entry.key == m_waitingKey; };
+    auto over = [&] {
+        size_t images = 0;
         qint64 bytes = 0;
-        for (const CacheEntry &entry : m_cache)
+        for (const CacheEntry &entry : m_cache) {
+            if (waitedFor(entry))
+                continue;
+            ++images;
             bytes += entry.outcome ? bytesOf(entry.outcome->read.image) : 0;
-        return bytes;
+        }
+        return images > PrefetchImages || bytes > PrefetchBytes;
     };
-    while (!m_cache.empty() && (m_cache.size() > PrefetchImages || held() > PrefetchBytes)) {
-        auto oldest = m_cache.begin();
-        if (m_waitingSerial != 0 && oldest->key == m_waitingKey)
-            ++oldest;
+    while (over()) {
+        const auto oldest = std::find_if_not(m_cache.begin(), m_cache.end(), waitedFor);
         if (oldest == m_cache.end())
             break;
         if (!oldest->outcome)
@@ -272,7 +285,9 @@ void TImageReader::startLoad(bool useCache)
         qInfo() << "[READAHEAD] The load takes the image read ahead" << (cached->outcome ? "" : "once read")
                 << key.path;
         if (cached->outcome) {
+            // Handed to the load: the cache keeps room for the images after it.
             const auto outcome = cached->outcome;
+            dropEntry(key);
             QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); },
                                       Qt::QueuedConnection);
         } else {
