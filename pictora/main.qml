@@ -463,14 +463,21 @@ ApplicationWindow {
         onAutoPilotFinished: (uid, settings) => {
             if (!isCurrentInput(uid) || controlState.currentImage === "" || uid.indexOf(controlState.currentImage) < 0)
                 return
-            controlState.setAutoPilotStatus(TImageSettings.On)
-            controlState.setAutopilotSettings(settings)
-            _private.updateFaceIndices()
-            if (_state.isPluginMode && tIntegrations.isSilent && !_private.hasExported) { // qmllint disable unqualified
-                _private.hasExported = true
-                _private.showSaveDialog(false)
+            // The answer's writes and the filters it adds reach the views
+            // as one change of the controls map and one of the order.
+            controlState.beginChanges()
+            try {
+                controlState.setAutoPilotStatus(TImageSettings.On)
+                controlState.setAutopilotSettings(settings)
+                _private.updateFaceIndices()
+                if (_state.isPluginMode && tIntegrations.isSilent && !_private.hasExported) { // qmllint disable unqualified
+                    _private.hasExported = true
+                    _private.showSaveDialog(false)
+                }
+                rightPanel.readyToAddFilters()
+            } finally {
+                controlState.endChanges()
             }
-            rightPanel.readyToAddFilters()
         }
 
         onAutoProblemsUpdated: (uid, report) => {

@@ -6428,6 +6428,28 @@ private slots:
         QVERIFY2(largestDifference(input, result, farMask) <= 1.0 / 255 + 1e-6,
                  qPrintable(QString::number(largestDifference(input, result, farMask) * 255)));
     }
+
+    // An analysis answer's writes (status, proposal, faces) and the filters
+    // it sets reach the views as one change of the controls map and one of
+    // the order: during a batch every image's answer lands on the GUI thread.
+    void analysisAnswerNotifiesOnce()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("mainSettings.autopilotRecommendFilters = true"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("once.jpg"), 200, 100)));
+        QVERIFY(waitForAutopilot());
+        const QString order = json(QStringLiteral("controlState.filterOrder"));
+        evaluate(QStringLiteral("controlState.setAutoPilotStatus(1)"));
+        QObject *controls = object(QStringLiteral("controlState"));
+        QSignalSpy changed(controls, SIGNAL(currentControlsChanged()));
+        QSignalSpy ordered(controls, SIGNAL(filterOrderChanged()));
+        evaluate(QStringLiteral("imageProcessor.autoPilotFinished(imageProcessor.inputImage.uid,"
+                                " controlState.currentControls.autoPilotSettings)"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ordered.count(), 1);
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.autoPilot")).toInt(), 3);
+        QCOMPARE(json(QStringLiteral("controlState.filterOrder")), order);
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th
