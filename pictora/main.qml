@@ -138,7 +138,19 @@ ApplicationWindow {
         // Session records written since the window started.
         property int sessionWrites: 0
 
+        // What a restore would take from the record last written while the
+        // batch renders (ExportQueue.restoreKey); "" outside that.
+        property string batchWriteKey: ""
+
         function writeBatchState() {
+            if (imageExporter.status === ImageExporter.Status.Processing) {
+                const key = ExportQueue.restoreKey(imageExporter.getState())
+                if (key === batchWriteKey)
+                    return
+                batchWriteKey = key
+            } else {
+                batchWriteKey = ""
+            }
             batchWrite = true
             saveStateToFile()
             batchWrite = false

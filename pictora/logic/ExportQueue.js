@@ -122,6 +122,16 @@ function currentFacts(row, controls, order) {
     return facts
 }
 
+// What a restore takes from a batch's snapshot: each row's restored status
+// and whether the batch was paused or done. While a batch renders, a
+// snapshot that restores as the last one written is not written again (a
+// row handed to the writer restores as it did while it was processed).
+function restoreKey(snapshot) {
+    const state = snapshot ?? {}
+    const rows = Array.from(state.model ?? []).map(row => restoredStatus(String(row?.status ?? "")))
+    return JSON.stringify({ "rows": rows, "paused": state.paused === true, "done": state.done === true })
+}
+
 // Whether the row's full processing waits for the image's subject
 // decision: under "Auto", before the decision arrived, while an enabled
 // Sharpen or White Balance Adjust filter still holds the untouched "All" it

@@ -86,6 +86,28 @@ TestCase {
             compare(facts[key], data.facts[key], key)
     }
 
+    function test_restoreKey_data() {
+        const state = (statuses, paused, done) => ({ "model": statuses.map(status => ({ "status": status })),
+                                                     "paused": paused ?? false, "done": done ?? false,
+                                                     "currentIndex": 1, "exportedImages": 0 })
+        const base = state(["Complete", "Processing", "Queued"])
+        return [
+            { tag: "handed to the writer, the next one started", other: state(["Complete", "Exporting", "Processing"]),
+              same: true },
+            { tag: "a row skipped", other: state(["Complete", "Skipped: no edits applied", "Queued"]), same: true },
+            { tag: "waiting for a writer", other: state(["Complete", "Waiting", "Queued"]), same: true },
+            { tag: "a row written", other: state(["Complete", "Complete", "Queued"]), same: false },
+            { tag: "a row failed", other: state(["Complete", "Error: disk full", "Queued"]), same: false },
+            { tag: "paused", other: state(["Complete", "Queued", "Queued"], true), same: false },
+            { tag: "done", other: state(["Complete", "Processing", "Queued"], false, true), same: false },
+            { tag: "a row more", other: state(["Complete", "Processing", "Queued", "Queued"]), same: false },
+        ].map(row => Object.assign(row, { "base": base }))
+    }
+
+    function test_restoreKey(data) {
+        compare(Rules.restoreKey(data.other) === Rules.restoreKey(data.base), data.same)
+    }
+
     function test_waitsForSubjectDecision_data() {
         const filter = (category, model, strokes, enabled) => ({
             "category": category, "enabled": enabled ?? true,
