@@ -138,7 +138,19 @@ ApplicationWindow {
         // Session records written since the window started.
         property int sessionWrites: 0
 
+        // What a restore would take from the record last written while the
+        // batch renders (ExportQueue.restoreKey); "" outside that.
+        property string batchWriteKey: ""
+
         function writeBatchState() {
+            if (imageExporter.status === ImageExporter.Status.Processing) {
+                const key = ExportQueue.restoreKey(imageExporter.getState())
+                if (key === batchWriteKey)
+                    return
+                batchWriteKey = key
+            } else {
+                batchWriteKey = ""
+            }
             batchWrite = true
             saveStateToFile()
             batchWrite = false
@@ -204,7 +216,7 @@ ApplicationWindow {
                 }
                 if (_state.isExporting && !changed) {
                     console.debug("Exporting proc full")
-                    Qt.callLater(imageProcessor.procFull) // qmllint disable type
+                    Qt.callLater(imageExporter.processCurrentImage) // qmllint disable type
                 }
                 const steps = ["loading", "params", "final"]
                 if (mainSettings.autopilotFaceDetectOption !== "none")
@@ -463,14 +475,21 @@ ApplicationWindow {
         onAutoPilotFinished: (uid, settings) => {
             if (!isCurrentInput(uid) || controlState.currentImage === "" || uid.indexOf(controlState.currentImage) < 0)
                 return
-            controlState.setAutoPilotStatus(TImageSettings.On)
-            controlState.setAutopilotSettings(settings)
-            _private.updateFaceIndices()
-            if (_state.isPluginMode && tIntegrations.isSilent && !_private.hasExported) { // qmllint disable unqualified
-                _private.hasExported = true
-                _private.showSaveDialog(false)
+            // The answer's writes and the filters it adds reach the views
+            // as one change of the controls map and one of the order.
+            controlState.beginChanges()
+            try {
+                controlState.setAutoPilotStatus(TImageSettings.On)
+                controlState.setAutopilotSettings(settings)
+                _private.updateFaceIndices()
+                if (_state.isPluginMode && tIntegrations.isSilent && !_private.hasExported) { // qmllint disable unqualified
+                    _private.hasExported = true
+                    _private.showSaveDialog(false)
+                }
+                rightPanel.readyToAddFilters()
+            } finally {
+                controlState.endChanges()
             }
-            rightPanel.readyToAddFilters()
         }
 
         onAutoProblemsUpdated: (uid, report) => {

@@ -74,6 +74,7 @@ void TImageReader::prefetch(const QStringList &paths)
                                        [&](const CacheEntry &entry) { return entry.key == key; });
         if (known)
             continue;
+        qInfo() << "[READAHEAD] Reading ahead" << key.path;
         m_cache.push_back({key, nullptr});
         trimCache();
         ImageCodec::ReadOptions options;
@@ -98,6 +99,8 @@ bool TImageReader::isPrefetched(const QString &path) const
 
 void TImageReader::clearPrefetched()
 {
+    if (!m_cache.empty())
+        qInfo() << "[READAHEAD] Dropped" << m_cache.size() << "images read ahead";
     m_cache.clear();
     m_waitingSerial = 0;
 }
@@ -120,6 +123,8 @@ void TImageReader::prefetchFinished(const CacheKey &key, const std::shared_ptr<O
     if (m_waitingSerial != 0 && m_waitingKey == key) {
         const quint64 serial = m_waitingSerial;
         m_waitingSerial = 0;
+        // Handed to its load: the cache keeps room for the images after it.
+        dropEntry(key);
         if (usable)
             finishLoad(serial, outcome);
         else if (serial == m_serial->load())
@@ -129,19 +134,35 @@ void TImageReader::prefetchFinished(const CacheKey &key, const std::shared_ptr<O
     trimCache();
 }
 
+void TImageReader::dropEntry(const CacheKey &key)
+{
+    m_cache.erase(std::remove_if(m_cache.begin(), m_cache.end(), [&](const CacheEntry &e) { return e.key == key; }),
+                  m_cache.end());
+}
+
 void TImageReader::trimCache()
 {
-    // The oldest entries go first, never one a load waits for.
-    auto held = [this] {
+    // The image a load waits for is its load's already: it neither counts
+    // nor goes. Of the others, the oldest go first.
+    auto waitedFor = [this](const CacheEntry &entry) { return m_waitingSerial != 0 && entry.key == m_waitingKey; };
+    auto over = [&] {
+        size_t images = 0;
         qint64 bytes = 0;
-        for (const CacheEntry &entry : m_cache)
+        for (const CacheEntry &entry : m_cache) {
+            if (waitedFor(entry))
+                continue;
+            ++images;
             bytes += entry.outcome ? bytesOf(entry.outcome->read.image) : 0;
-        return bytes;
+        }
+        return images > PrefetchImages || bytes > PrefetchBytes;
     };
-    while (!m_cache.empty() && (m_cache.size() > PrefetchImages || held() > PrefetchBytes)) {
-        if (m_waitingSerial != 0 && m_cache.front().key == m_waitingKey && m_cache.size() == 1)
+    while (over()) {
+        const auto oldest = std::find_if_not(m_cache.begin(), m_cache.end(), waitedFor);
+        if (oldest == m_cache.end())
             break;
-        m_cache.erase(m_cache.begin());
+        if (!oldest->outcome)
+            qInfo() << "[READAHEAD] Gave up reading ahead" << oldest->key.path;
+        m_cache.erase(oldest);
     }
 }
 
@@ -261,8 +282,12 @@ void TImageReader::startLoad(bool useCache)
     const CacheKey key = keyFor(path);
     const auto cached = std::find_if(m_cache.cbegin(), m_cache.cend(), [&](const CacheEntry &e) { return e.key == key; });
     if (useCache && cached != m_cache.cend()) {
+        qInfo() << "[READAHEAD] The load takes the image read ahead" << (cached->outcome ? "" : "once read")
+                << key.path;
         if (cached->outcome) {
+            // Handed to the load: the cache keeps room for the images after it.
             const auto outcome = cached->outcome;
+            dropEntry(key);
             QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); },
                                       Qt::QueuedConnection);
         } else {
@@ -272,6 +297,12 @@ void TImageReader::startLoad(bool useCache)
         return;
     }
 
+    if (!m_cache.empty()) {
+        QStringList held;
+        for (const CacheEntry &entry : m_cache)
+            held << entry.key.path;
+        qInfo() << "[READAHEAD] Not read ahead:" << key.path << "held:" << held;
+    }
     m_pool.start([this, serial, localPath, options, writeThumbnail, correctLens] {
         auto outcome = read(localPath, options, writeThumbnail, correctLens);
         QMetaObject::invokeMethod(this, [this, serial, outcome] { finishLoad(serial, outcome); }, Qt::QueuedConnection);

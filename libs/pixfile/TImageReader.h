@@ -101,6 +101,7 @@ private:
     void prefetchFinished(const CacheKey &key, const std::shared_ptr<Outcome> &outcome);
     static QVariantMap imageMapOf(const QString &path, const QString &uid, const Outcome &outcome);
     void trimCache();
+    void dropEntry(const CacheKey &key);
     void startLoad(bool useCache = true);
     void finishLoad(quint64 serial, const std::shared_ptr<Outcome> &outcome);
     void dropImage();

@@ -122,6 +122,38 @@ function currentFacts(row, controls, order) {
     return facts
 }
 
+// What a restore takes from a batch's snapshot: each row's restored status
+// and whether the batch was paused or done. While a batch renders, a
+// snapshot that restores as the last one written is not written again (a
+// row handed to the writer restores as it did while it was processed).
+function restoreKey(snapshot) {
+    const state = snapshot ?? {}
+    const rows = Array.from(state.model ?? []).map(row => restoredStatus(String(row?.status ?? "")))
+    return JSON.stringify({ "rows": rows, "paused": state.paused === true, "done": state.done === true })
+}
+
+// Whether the row's full processing waits for the image's subject
+// decision: under "Auto", before the decision arrived, while an enabled
+// Sharpen or White Balance Adjust filter still holds the untouched "All" it
+// got for want of it (such a filter takes the decision when it arrives).
+function waitsForSubjectDecision(subjectType, intelligence, order, controls) {
+    if (subjectType !== "Auto")
+        return false
+    const decision = intelligence ? intelligence.subjectDecision : undefined
+    if (typeof decision === "string" && decision.length > 0)
+        return false
+    const live = controls !== null && typeof controls === "object" ? controls : {}
+    return Array.from(order ?? []).some(name => {
+        const filter = live[String(name)]
+        if (filter === null || typeof filter !== "object" || filter.enabled === false)
+            return false
+        if (filter.category !== "Sharpen" && filter.category !== "White Balance Adjust")
+            return false
+        const subject = filter.subjectSettings ?? {}
+        return subject.model === "All" && !(subject.strokes && subject.strokes.length > 0)
+    })
+}
+
 // The output path: the composed name with the filter placeholder replaced
 // by the image's filter suffix.
 function outputPath(originalFilename, placeholder, filterNames) {

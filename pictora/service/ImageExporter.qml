@@ -43,6 +43,9 @@ QtObject {
     // How long a result for another file waits before the full processing is
     // asked for once more.
     property int procTimerInterval: 2000
+    // How long the full processing waits at most for the image's subject
+    // decision (see waitsForSubjectDecision).
+    property int decisionWaitInterval: 10000
 
     // The open image of the position under way, or 0.
     readonly property int loadedImageIndex: Math.max(0, ExportQueue.rowAt(_state.selection, _state.currentIndex))
@@ -60,6 +63,7 @@ QtObject {
 
     function startExport() {
         _state.indexCache = ({})
+        _private.stopWaitingForDecision()
         _state.currentIndex = 0
         console.info("[EXPORT] Starting export with index", _state.currentIndex)
         _state.exportProgress = 0
@@ -126,6 +130,7 @@ QtObject {
 
     function pause() {
         _state.paused = true
+        _private.stopWaitingForDecision()
         const index = ExportQueue.rowAt(_state.selection, _state.currentIndex)
         const filename = index >= 0 && index < exportModel.count ? String(exportModel.get(index).filename) : ""
         _top.cancelImage(filename)
@@ -157,6 +162,7 @@ QtObject {
     }
 
     function reset() {
+        _private.stopWaitingForDecision()
         _state.currentIndex = -1
         _state.done = false
         _state.paused = false
@@ -209,6 +215,18 @@ QtObject {
         const position = _private.positionOf(path)
         if (position >= 0)
             _top.savingProgressChanged(position, progress)
+    }
+
+    // The image of the row under way is processed whole, once its subject
+    // decision is there when its filters wait for it.
+    function processCurrentImage() {
+        if (_private.waitsForDecision()) {
+            _state.awaitingDecision = true
+            decisionTimer.restart()
+            console.info("[EXPORT] Waiting for the subject decision of", controlStateRef.currentImage)
+            return
+        }
+        _top.processorProcFull()
     }
 
     function checkIfDone() {
@@ -304,6 +322,10 @@ QtObject {
         function onAutoPilotFinished(uid: string, settings: var) {
             Qt.callLater(_private.analysisFinished, uid) // qmllint disable type
         }
+        // After the window and the panel have taken the decision.
+        function onEmbeddingIntelligenceFinished(uid: string, intelligence: var) {
+            Qt.callLater(_private.decisionArrived, uid) // qmllint disable type
+        }
     }
 
     readonly property Timer procTimer: Timer {
@@ -316,6 +338,16 @@ QtObject {
                 _top.processorProcFull()
             }
             _state.fallbackTimerFinished += 1
+        }
+    }
+
+    readonly property Timer decisionTimer: Timer {
+        id: decisionTimer
+        interval: _top.decisionWaitInterval
+        repeat: false
+        onTriggered: {
+            console.warn("[EXPORT] No subject decision came; processing with the selection the image has")
+            _private.decisionArrived("")
         }
     }
 
@@ -332,6 +364,8 @@ QtObject {
         // Output path → position, for the paths handed out in this batch.
         property var indexCache: ({})
         property bool procFallback: false
+        // The row under way waits for its image's subject decision.
+        property bool awaitingDecision: false
         property int fallbackTimerStarted: 0
         property int fallbackTimerFinished: 0
         readonly property var selection: Array.from(_top.controlStateRef ? _top.controlStateRef.selectedImages : [])
@@ -373,8 +407,9 @@ QtObject {
         // name would push out the current one before its load took it.
         function makeCurrent(starting: bool) {
             const index = _top.loadedImageIndex
+            stopWaitingForDecision()
             if (starting && _top.controlStateRef.currentIndex === index) {
-                _top.processorProcFull()
+                _top.processCurrentImage()
             } else {
                 _top.controlStateRef.currentIndex = -1
                 _top.controlStateRef.currentIndex = index
@@ -407,6 +442,37 @@ QtObject {
             if (_top.skipIfNoEnhancements())
                 return
             if (!_top.processing)
+                _top.processCurrentImage()
+        }
+
+        // Whether the current image's filters wait for its subject decision.
+        function waitsForDecision(): bool {
+            const controls = _top.controlStateRef
+            if (_top.status !== ImageExporter.Status.Processing || controls.currentIndex !== _top.loadedImageIndex)
+                return false
+            return ExportQueue.waitsForSubjectDecision(String(mainSettings.autopilotSubjectType), // qmllint disable unqualified
+                                                       controls.getEmbeddingIntelligence(),
+                                                       controls.filterOrder, controls.currentControls)
+        }
+
+        function stopWaitingForDecision() {
+            _state.awaitingDecision = false
+            decisionTimer.stop()
+        }
+
+        // The decision for the row under way arrived (uid "" when the wait
+        // ran out): its image is processed with what it has now.
+        function decisionArrived(uid: string) {
+            if (!_state.awaitingDecision || _top.status !== ImageExporter.Status.Processing)
+                return
+            const index = _top.loadedImageIndex
+            if (index >= _top.exportModel.count)
+                return
+            const row = _top.exportModel.get(index)
+            if (uid !== "" && String(uid).indexOf(String(row.inputFile)) < 0)
+                return
+            stopWaitingForDecision()
+            if (String(row.status) === ExportQueue.Processing && !_top.processing)
                 _top.processorProcFull()
         }
 

@@ -99,6 +99,7 @@ private slots:
     void prefetchServesLoads();
     void prefetchHoldsTwoImages();
     void prefetchTellsTheHeldImage();
+    void prefetchKeepsRoomAfterTheLoadedImage();
     void decodesRawLinearWhenAsked();
     void thumbnailsCurrentImageFirst();
     void leavesThumbnailAloneWhenAsked();
@@ -586,6 +587,38 @@ void TestImageReader::prefetchTellsTheHeldImage()
         QVERIFY2(ahead.value(key) == loaded.value(key), key);
     QCOMPARE(told.count(), 1);
     QFile::remove(broken);
+}
+
+// A batch names the next two images on every move, while the load of the
+// image it moved to may still wait for that image's read ahead. The image
+// handed to its load leaves the cache: the two named after it are both read
+// and held, and each of the three is read once and told.
+void TestImageReader::prefetchKeepsRoomAfterTheLoadedImage()
+{
+    const QString a = fixture("rgb8.jpg");
+    const QString b = fixture("rgb8.tif");
+    const QString c = fixture("grey.png");
+    TImageReader reader;
+    QSignalSpy told(&reader, &TImageReader::prefetched);
+    reader.prefetch({a, b});
+    // Nothing has been read yet (the reads report through this thread's
+    // event loop): the load waits for the read ahead.
+    reader.setFilepath(a);
+    reader.prefetch({b, c});
+    QTRY_VERIFY_WITH_TIMEOUT(reader.isPrefetched(b) && reader.isPrefetched(c), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.imagedata().isEmpty(), 15000);
+    QCOMPARE(reader.imagedata().value("filepath").toString(), a);
+    QStringList paths;
+    for (const QList<QVariant> &args : std::as_const(told))
+        paths << args.at(0).toMap().value("filepath").toString();
+    QCOMPARE(paths, (QStringList{a, b, c}));
+
+    // The next load takes its image at once; the one after it stays held.
+    reader.setFilepath(b);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.imagedata().value("filepath").toString(), b, 15000);
+    QVERIFY(!reader.isPrefetched(b));
+    QVERIFY(reader.isPrefetched(c));
+    QCOMPARE(told.count(), 3);
 }
 
 void TestImageReader::decodesRawLinearWhenAsked()

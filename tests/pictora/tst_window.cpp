@@ -5100,9 +5100,10 @@ private slots:
     }
 
     // While a batch renders, the session record is written for its rows
-    // (a row handed on with the next one started, a row written), not for
-    // each change of the image under way: at most two writes per image.
-    // The record of the last row written holds every row complete.
+    // (a row written, failed or paused), not for each change of the image
+    // under way nor for a row handed to the writer, which restores as it
+    // did while processed: one write per image. The record of the last row
+    // written holds every row complete.
     void exportWritesTheSessionPerRow()
     {
         const QStringList names = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
@@ -5127,8 +5128,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(exporter->property("status").toInt(), 3, 90000);
         QVERIFY(atStart >= 0);
         QVERIFY(atEnd > atStart);
-        // One more for a row that waited for a free writer.
-        QVERIFY2(atEnd - atStart <= 2 * 6 + 1, qPrintable(QString::number(atEnd - atStart)));
+        // One for the start and one for each row written.
+        QVERIFY2(atEnd - atStart <= 6 + 1, qPrintable(QString::number(atEnd - atStart)));
         // The batch's end is written in a turn after it.
         const auto statuses = [this] {
             QStringList found;
@@ -6459,6 +6460,28 @@ private slots:
         QCOMPARE(panel->findChild<QObject *>(QStringLiteral("prefixField"))->property("text").toString(),
                  QStringLiteral("mine-"));
         evaluate(QStringLiteral("saveDialog.hide()"));
+    }
+
+    // An analysis answer's writes (status, proposal, faces) and the filters
+    // it sets reach the views as one change of the controls map and one of
+    // the order: during a batch every image's answer lands on the GUI thread.
+    void analysisAnswerNotifiesOnce()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("mainSettings.autopilotRecommendFilters = true"));
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("once.jpg"), 200, 100)));
+        QVERIFY(waitForAutopilot());
+        const QString order = json(QStringLiteral("controlState.filterOrder"));
+        evaluate(QStringLiteral("controlState.setAutoPilotStatus(1)"));
+        QObject *controls = object(QStringLiteral("controlState"));
+        QSignalSpy changed(controls, SIGNAL(currentControlsChanged()));
+        QSignalSpy ordered(controls, SIGNAL(filterOrderChanged()));
+        evaluate(QStringLiteral("imageProcessor.autoPilotFinished(imageProcessor.inputImage.uid,"
+                                " controlState.currentControls.autoPilotSettings)"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ordered.count(), 1);
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.autoPilot")).toInt(), 3);
+        QCOMPARE(json(QStringLiteral("controlState.filterOrder")), order);
     }
 };
 

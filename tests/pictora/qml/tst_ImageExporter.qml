@@ -18,6 +18,7 @@ Item {
         property var procResult: null
         property var inputImage: ({})
         signal autoPilotFinished(string uid, var settings)
+        signal embeddingIntelligenceFinished(string uid, var intelligence)
     }
 
     ListModel {
@@ -148,6 +149,14 @@ Item {
             exporter.destroy()
             controller.destroy()
             mainSettings.autopilotRecommendFilters = false
+            mainSettings.autopilotSubjectType = "Auto"
+        }
+
+        // Returns once the calls queued with Qt.callLater so far have run.
+        function settle() {
+            let ran = false
+            Qt.callLater(() => { ran = true })
+            tryVerify(() => ran)
         }
 
         function test_unedited_images_are_skipped() {
@@ -230,6 +239,56 @@ Item {
             answerCurrent()
             // The next image is made current even when the change is a repeat.
             compare(currentChanges, [-1, 1])
+        }
+
+        function test_waits_for_the_subject_decision_data() {
+            return [
+                { tag: "Auto before the decision", type: "Auto", known: false, model: "All", waits: true },
+                { tag: "Auto, decision known", type: "Auto", known: true, model: "All", waits: false },
+                { tag: "a fixed selection", type: "All", known: false, model: "All", waits: false },
+                { tag: "a model of its own", type: "Auto", known: false, model: "Subject", waits: false },
+                { tag: "no decision ever comes", type: "Auto", known: false, model: "All", waits: true, never: true },
+            ]
+        }
+
+        // An export that starts on the image on show, whose Sharpen filter
+        // got "All" only for want of the subject decision, processes it once
+        // the decision has arrived (the panel applies it meanwhile), not
+        // before; an answer for another image does not release it, and a
+        // decision that never comes holds the batch only for a bounded time.
+        function test_waits_for_the_subject_decision(data) {
+            mainSettings.autopilotSubjectType = data.type
+            const path = photo("d1.jpg")
+            const other = photo("d2.jpg")
+            open([path, other], [0, 1])
+            controller.currentIndex = 0
+            const controls = controller.getControls(0)
+            controls["Sharpen"] = { "category": "Sharpen", "enabled": true, "index": 0,
+                                    "subjectSettings": { "model": data.model, "strokes": [] } }
+            controller.setControls(0, controls)
+            controller.setFilterOrder(["Sharpen"])
+            compare(controller.getSubjectSettings("Sharpen").model, data.model)
+            if (data.known)
+                controller.setEmbeddingIntelligence({ "subjectDecision": "Portrait" })
+            exporter.decisionWaitInterval = data.never ? 50 : 60000
+            exporter.startExport()
+            compare(fullSpy.count, data.waits ? 0 : 1)
+            if (!data.waits)
+                return
+            if (!data.never) {
+                engine.embeddingIntelligenceFinished(other + "|7", { "subjectDecision": "Landscape" })
+                settle()
+                compare(fullSpy.count, 0)
+                compare(rows.get(0).status, "Processing")
+                engine.embeddingIntelligenceFinished(path + "|1", { "subjectDecision": "Portrait" })
+            }
+            tryCompare(fullSpy, "count", 1)
+            answerCurrent()
+            compare(savedPaths().length, 1)
+            // The decision's second arrival asks nothing more.
+            engine.embeddingIntelligenceFinished(path + "|1", { "subjectDecision": "Portrait" })
+            settle()
+            compare(fullSpy.count, 1)
         }
 
         function test_writes_and_completes() {

@@ -86,6 +86,65 @@ TestCase {
             compare(facts[key], data.facts[key], key)
     }
 
+    function test_restoreKey_data() {
+        const state = (statuses, paused, done) => ({ "model": statuses.map(status => ({ "status": status })),
+                                                     "paused": paused ?? false, "done": done ?? false,
+                                                     "currentIndex": 1, "exportedImages": 0 })
+        const base = state(["Complete", "Processing", "Queued"])
+        return [
+            { tag: "handed to the writer, the next one started", other: state(["Complete", "Exporting", "Processing"]),
+              same: true },
+            { tag: "a row skipped", other: state(["Complete", "Skipped: no edits applied", "Queued"]), same: true },
+            { tag: "waiting for a writer", other: state(["Complete", "Waiting", "Queued"]), same: true },
+            { tag: "a row written", other: state(["Complete", "Complete", "Queued"]), same: false },
+            { tag: "a row failed", other: state(["Complete", "Error: disk full", "Queued"]), same: false },
+            { tag: "paused", other: state(["Complete", "Queued", "Queued"], true), same: false },
+            { tag: "done", other: state(["Complete", "Processing", "Queued"], false, true), same: false },
+            { tag: "a row more", other: state(["Complete", "Processing", "Queued", "Queued"]), same: false },
+        ].map(row => Object.assign(row, { "base": base }))
+    }
+
+    function test_restoreKey(data) {
+        compare(Rules.restoreKey(data.other) === Rules.restoreKey(data.base), data.same)
+    }
+
+    function test_waitsForSubjectDecision_data() {
+        const filter = (category, model, strokes, enabled) => ({
+            "category": category, "enabled": enabled ?? true,
+            "subjectSettings": { "model": model, "strokes": strokes ?? [] } })
+        const stroke = [{ "mode": "add" }]
+        return [
+            { tag: "sharpen on the fallback", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: true },
+            { tag: "white balance on the fallback", type: "Auto", intelligence: null,
+              controls: { "White Balance Adjust": filter("White Balance Adjust", "All") },
+              order: ["White Balance Adjust"], waits: true },
+            { tag: "a failed analysis gives an empty decision", type: "Auto", intelligence: { "subjectDecision": "" },
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: true },
+            { tag: "the decision has arrived", type: "Auto", intelligence: { "subjectDecision": "All" },
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: false },
+            { tag: "a fixed selection", type: "All", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: ["Sharpen"], waits: false },
+            { tag: "a selection of the user's own", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All", stroke) }, order: ["Sharpen"], waits: false },
+            { tag: "a model chosen", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "Subject") }, order: ["Sharpen"], waits: false },
+            { tag: "a disabled filter", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All", [], false) }, order: ["Sharpen"], waits: false },
+            { tag: "a filter outside the order", type: "Auto", intelligence: {},
+              controls: { "Sharpen": filter("Sharpen", "All") }, order: [], waits: false },
+            { tag: "other categories only", type: "Auto", intelligence: {},
+              controls: { "Denoise": filter("Denoise", "All") }, order: ["Denoise"], waits: false },
+            { tag: "a second sharpen on the fallback", type: "Auto", intelligence: {},
+              controls: { "Denoise": filter("Denoise", "All"), "Sharpen-1": filter("Sharpen", "All") },
+              order: ["Denoise", "Sharpen-1"], waits: true },
+        ]
+    }
+
+    function test_waitsForSubjectDecision(data) {
+        compare(Rules.waitsForSubjectDecision(data.type, data.intelligence, data.order, data.controls), data.waits)
+    }
+
     function test_resultFailure_data() {
         const image = { "w": 1 }
         return [
