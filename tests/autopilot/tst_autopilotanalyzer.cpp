@@ -10,8 +10,10 @@
 #include "ImageData.h"
 #include "TestImages.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <opencv2/imgcodecs.hpp>
@@ -143,6 +145,8 @@ private slots:
     void faceCascadeFindsWhatOpenCVFinds();
     void noiseResponseIsTheLaplacianDifference_data();
     void noiseResponseIsTheLaplacianDifference();
+    void faceCascadeTakesOnlyExactStageSums_data();
+    void faceCascadeTakesOnlyExactStageSums();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -1091,6 +1095,37 @@ void TestAutoPilotAnalyzer::noiseResponseIsTheLaplacianDifference()
              qPrintable(QStringLiteral("%1 against %2").arg(measured, 0, 'g', 10).arg(expected, 0, 'g', 10)));
     if (noise > 0)
         QVERIFY(measured > 1.0);
+}
+
+void TestAutoPilotAnalyzer::faceCascadeTakesOnlyExactStageSums_data()
+{
+    QTest::addColumn<QString>("leaf");   // the first stump's left leaf
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as shipped") << "2.0875380039215088e+00" << true;
+    QTest::newRow("a small leaf a double still adds exactly") << "1.0e-04" << true;
+    QTest::newRow("a leaf too small beside the others") << "2.0875380039215088e-20" << false;
+}
+
+// The cascade adds a stage's stumps in its own order, which gives the
+// classifier's sums only while a double holds them exactly; a cascade whose
+// leaves span too many powers of two is left to OpenCV's classifier.
+void TestAutoPilotAnalyzer::faceCascadeTakesOnlyExactStageSums()
+{
+    QFETCH(QString, leaf);
+    QFETCH(bool, taken);
+    QFile shipped(QString::fromStdString(autopilot::cascadeDirectory() + "/haarcascade_frontalface_default.xml"));
+    QVERIFY2(shipped.open(QIODevice::ReadOnly), "face cascades missing (opencv-data)");
+    QByteArray text = shipped.readAll();
+    const QByteArray first = "2.0875380039215088e+00 -2.2172100543975830e+00";
+    QVERIFY(text.contains(first));
+    text.replace(text.indexOf(first), first.size(), leaf.toLatin1() + " -2.2172100543975830e+00");
+    QTemporaryDir dir;
+    QFile changed(dir.filePath("cascade.xml"));
+    QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write(text) == text.size());
+    changed.close();
+    autopilot::HaarCascade cascade;
+    QCOMPARE(cascade.load(changed.fileName().toStdString()), taken);
+    QCOMPARE(cascade.isLoaded(), taken);
 }
 
 #include "tst_autopilotanalyzer.moc"
