@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,8 @@ private slots:
     void noiseResponseIsTheLaplacianDifference();
     void faceCascadeTakesOnlyExactStageSums_data();
     void faceCascadeTakesOnlyExactStageSums();
+    void fullResolutionLumaIsPerPixel_data();
+    void fullResolutionLumaIsPerPixel();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -1126,6 +1129,42 @@ void TestAutoPilotAnalyzer::faceCascadeTakesOnlyExactStageSums()
     autopilot::HaarCascade cascade;
     QCOMPARE(cascade.load(changed.fileName().toStdString()), taken);
     QCOMPARE(cascade.isLoaded(), taken);
+}
+
+void TestAutoPilotAnalyzer::fullResolutionLumaIsPerPixel_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QRect>("tile");
+    QTest::newRow("RGB, whole runs of sixteen") << 3 << QRect(16, 8, 64, 20);
+    QTest::newRow("RGB, a run and a tail") << 3 << QRect(5, 3, 37, 11);
+    QTest::newRow("RGBA, a run and a tail") << 4 << QRect(0, 0, 29, 7);
+    QTest::newRow("RGB, narrower than a run") << 3 << QRect(60, 40, 9, 5);
+}
+
+// The luminance of full-resolution tiles (faces' sharpness, noise, blur) is
+// Rec. 709 of each pixel's 0..1 values, to the last bit, wherever the tile
+// starts and however wide it is.
+void TestAutoPilotAnalyzer::fullResolutionLumaIsPerPixel()
+{
+    QFETCH(int, channels);
+    QFETCH(QRect, tile);
+    cv::Mat pixels(64, 96, CV_8UC(channels));
+    cv::randu(pixels, 0, 256);
+    const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
+    QVERIFY(image.isValid());
+    const cv::Rect r(tile.x(), tile.y(), tile.width(), tile.height());
+    const cv::Mat luma = image.lumaTile(r);
+    QCOMPARE(luma.size(), r.size());
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const uchar *p = pixels.ptr<uchar>(r.y + y) + size_t(r.x + x) * channels;
+            const float red = float(p[0]) * float(1.0 / 255.0), green = float(p[1]) * float(1.0 / 255.0),
+                        blue = float(p[2]) * float(1.0 / 255.0);
+            const float expected = 0.2126f * 255.f * red + 0.7152f * 255.f * green + 0.0722f * 255.f * blue;
+            if (luma.at<float>(y, x) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y)
+                                     .arg(luma.at<float>(y, x), 0, 'g', 9).arg(expected, 0, 'g', 9)));
+        }
 }
 
 #include "tst_autopilotanalyzer.moc"
