@@ -1728,17 +1728,17 @@ TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::v
                               & cv::Rect(0, 0, gray.cols, gray.rows);
         const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
         const double contrast = std::abs(intensity - ringMean);
+        if (contrast < 60.0)
+            continue;
+        double stroke = 0;   // the costly tests last
+        if (!strokeRegular(regions[i], b, &stroke))
+            continue;
         cv::Scalar ringMeanAll, ringStd;
         {
             cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
             ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
             cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
         }
-        if (contrast < 60.0)
-            continue;
-        double stroke = 0;   // the costly test last
-        if (!strokeRegular(regions[i], b, &stroke))
-            continue;
         glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
     }
 
