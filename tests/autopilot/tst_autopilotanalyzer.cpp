@@ -10,8 +10,11 @@
 #include "ImageData.h"
 #include "TestImages.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <opencv2/imgcodecs.hpp>
@@ -143,6 +146,10 @@ private slots:
     void faceCascadeFindsWhatOpenCVFinds();
     void noiseResponseIsTheLaplacianDifference_data();
     void noiseResponseIsTheLaplacianDifference();
+    void faceCascadeTakesOnlyExactStageSums_data();
+    void faceCascadeTakesOnlyExactStageSums();
+    void fullResolutionLumaIsPerPixel_data();
+    void fullResolutionLumaIsPerPixel();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -1091,6 +1098,73 @@ void TestAutoPilotAnalyzer::noiseResponseIsTheLaplacianDifference()
              qPrintable(QStringLiteral("%1 against %2").arg(measured, 0, 'g', 10).arg(expected, 0, 'g', 10)));
     if (noise > 0)
         QVERIFY(measured > 1.0);
+}
+
+void TestAutoPilotAnalyzer::faceCascadeTakesOnlyExactStageSums_data()
+{
+    QTest::addColumn<QString>("leaf");   // the first stump's left leaf
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as shipped") << "2.0875380039215088e+00" << true;
+    QTest::newRow("a small leaf a double still adds exactly") << "1.0e-04" << true;
+    QTest::newRow("a leaf too small beside the others") << "2.0875380039215088e-20" << false;
+}
+
+// The cascade adds a stage's stumps in its own order, which gives the
+// classifier's sums only while a double holds them exactly; a cascade whose
+// leaves span too many powers of two is left to OpenCV's classifier.
+void TestAutoPilotAnalyzer::faceCascadeTakesOnlyExactStageSums()
+{
+    QFETCH(QString, leaf);
+    QFETCH(bool, taken);
+    QFile shipped(QString::fromStdString(autopilot::cascadeDirectory() + "/haarcascade_frontalface_default.xml"));
+    QVERIFY2(shipped.open(QIODevice::ReadOnly), "face cascades missing (opencv-data)");
+    QByteArray text = shipped.readAll();
+    const QByteArray first = "2.0875380039215088e+00 -2.2172100543975830e+00";
+    QVERIFY(text.contains(first));
+    text.replace(text.indexOf(first), first.size(), leaf.toLatin1() + " -2.2172100543975830e+00");
+    QTemporaryDir dir;
+    QFile changed(dir.filePath("cascade.xml"));
+    QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write(text) == text.size());
+    changed.close();
+    autopilot::HaarCascade cascade;
+    QCOMPARE(cascade.load(changed.fileName().toStdString()), taken);
+    QCOMPARE(cascade.isLoaded(), taken);
+}
+
+void TestAutoPilotAnalyzer::fullResolutionLumaIsPerPixel_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QRect>("tile");
+    QTest::newRow("RGB, whole runs of sixteen") << 3 << QRect(16, 8, 64, 20);
+    QTest::newRow("RGB, a run and a tail") << 3 << QRect(5, 3, 37, 11);
+    QTest::newRow("RGBA, a run and a tail") << 4 << QRect(0, 0, 29, 7);
+    QTest::newRow("RGB, narrower than a run") << 3 << QRect(60, 40, 9, 5);
+}
+
+// The luminance of full-resolution tiles (faces' sharpness, noise, blur) is
+// Rec. 709 of each pixel's 0..1 values, to the last bit, wherever the tile
+// starts and however wide it is.
+void TestAutoPilotAnalyzer::fullResolutionLumaIsPerPixel()
+{
+    QFETCH(int, channels);
+    QFETCH(QRect, tile);
+    cv::Mat pixels(64, 96, CV_8UC(channels));
+    cv::randu(pixels, 0, 256);
+    const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
+    QVERIFY(image.isValid());
+    const cv::Rect r(tile.x(), tile.y(), tile.width(), tile.height());
+    const cv::Mat luma = image.lumaTile(r);
+    QCOMPARE(luma.size(), r.size());
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const uchar *p = pixels.ptr<uchar>(r.y + y) + size_t(r.x + x) * channels;
+            const float red = float(p[0]) * float(1.0 / 255.0), green = float(p[1]) * float(1.0 / 255.0),
+                        blue = float(p[2]) * float(1.0 / 255.0);
+            const float expected = 0.2126f * 255.f * red + 0.7152f * 255.f * green + 0.0722f * 255.f * blue;
+            if (luma.at<float>(y, x) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y)
+                                     .arg(luma.at<float>(y, x), 0, 'g', 9).arg(expected, 0, 'g', 9)));
+        }
 }
 
 #include "tst_autopilotanalyzer.moc"

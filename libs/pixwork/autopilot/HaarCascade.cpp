@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <limits>
 
 namespace autopilot {
 
@@ -55,23 +57,31 @@ struct Placed
     float weight[3];
 };
 
-// Eight values `ystep` apart from `at`.
-__attribute__((target("avx2"), always_inline)) inline __m256i load8(const int *at, int ystep)
+// A stump with its feature placed, as the eight-window stages read it.
+struct PlacedStump
 {
-    if (ystep == 1)
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-    const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)));
-    const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 8)));
-    const __m256 even = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
-}
+    Corners corners[3];
+    float weight[3];
+    float threshold, left, right;
+};
 
-// A rectangle's sum in eight windows `ystep` apart.
-__attribute__((target("avx2"), always_inline)) inline __m256i rectSum8(const int *base, const Corners &c, int ystep)
+// A stage's stumps in the eight-window order: those of two rectangles first,
+// then those of three.
+struct PlacedStage
 {
-    const __m256i s = _mm256_sub_epi32(_mm256_sub_epi32(load8(base + c.o[0], ystep), load8(base + c.o[1], ystep)),
-                                       load8(base + c.o[2], ystep));
-    return _mm256_add_epi32(s, load8(base + c.o[3], ystep));
+    int first = 0, twoRects = 0, count = 0;
+    double threshold = 0;
+};
+
+// A rectangle's sum in eight neighbouring windows.
+__attribute__((target("avx2"), always_inline)) inline __m256i rectSum8(const int *base, const Corners &c)
+{
+    const __m256i *at[4];
+    for (int k = 0; k < 4; ++k)
+        at[k] = reinterpret_cast<const __m256i *>(base + c.o[k]);
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_loadu_si256(at[0]), _mm256_loadu_si256(at[1])),
+                                             _mm256_loadu_si256(at[2])),
+                            _mm256_loadu_si256(at[3]));
 }
 
 // One level of the pyramid: the picture reduced by `scale`, its integral
@@ -110,6 +120,31 @@ public:
             }
             m_placed[0].push_back(p);
             m_placed[1].push_back(h);
+        }
+        // A stage's sum is the same whatever order its stumps are added in
+        // (HaarCascade::load keeps only cascades whose sums a double holds
+        // exactly): the eight-window stages take the stumps of two
+        // rectangles first and need no test for a third.
+        for (const HaarCascade::Stage &stage : stages) {
+            PlacedStage placed;
+            placed.first = int(m_wideStumps[0].size());
+            placed.count = stage.count;
+            placed.threshold = double(stage.threshold);
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = stage.first; i < stage.first + stage.count; ++i) {
+                    const HaarCascade::Stump &stump = stumps[size_t(i)];
+                    if ((m_placed[0][size_t(stump.feature)].weight[2] != 0.0f) != (pass == 1))
+                        continue;
+                    for (int layout = 0; layout < 2; ++layout) {
+                        const Placed &f = m_placed[layout][size_t(stump.feature)];
+                        m_wideStumps[layout].push_back({{f.corners[0], f.corners[1], f.corners[2]},
+                                                        {f.weight[0], f.weight[1], f.weight[2]},
+                                                        stump.threshold, stump.left, stump.right});
+                    }
+                    if (pass == 0)
+                        ++placed.twoRects;
+                }
+            m_wideStages.push_back(placed);
         }
         const cv::Rect norm(1, 1, window.width - 2, window.height - 2);
         m_norm[0] = cornersOf(norm.x, norm.y, norm.width, norm.height, step);
@@ -182,13 +217,12 @@ public:
         const bool halves = !level.sumHalves.empty();
         const cv::Mat &sums = halves ? level.sumHalves : level.sum;
         const cv::Mat &squares = halves ? level.squaresHalves : level.squares;
-        const int stride = halves ? 1 : level.ystep;   // from one window to the next in memory
+        CV_DbgAssert(halves || level.ystep == 1);   // neighbouring windows' sums lie side by side
         for (int y = (y0 + level.ystep - 1) / level.ystep * level.ystep; y < y1; y += level.ystep) {
             const int *p = sums.ptr<int>(y);
             const int *q = squares.ptr<int>(y);
             for (int n = 0; n < positions; n += kLanes)
-                firstStage(p + n * stride, q + n * stride, stride, &l.state[size_t(n)], &l.norms[size_t(n)],
-                           &l.sums[size_t(n)], halves);
+                firstStage(p + n, q + n, &l.state[size_t(n)], &l.norms[size_t(n)], &l.sums[size_t(n)], halves);
             std::fill(l.visited.begin(), l.visited.end(), 0);
             for (int n = 0; n < positions; ++n) {
                 const signed char st = l.state[size_t(n)];
@@ -202,7 +236,7 @@ public:
                 for (int j = 0; j < kLanes; ++j)
                     alive |= l.visited[size_t(n + j)] << j;
                 if (alive && stages > 1)
-                    laterStages(p + n * stride, stride, &l.norms[size_t(n)], alive, &l.sums[size_t(n)], halves);
+                    laterStages(p + n, &l.norms[size_t(n)], alive, &l.sums[size_t(n)], halves);
                 for (int j = 0; j < kLanes; ++j)
                     if (alive >> j & 1) {
                         found.rects.emplace_back(cvRound(float((n + j) * level.ystep) * level.scale),
@@ -215,44 +249,69 @@ public:
     }
 
 private:
+    // What one stump adds to the sums of eight neighbouring windows: its
+    // feature's value in each, normalised, against its threshold.
+    template<int Rects>
+    __attribute__((target("avx2"), always_inline)) static inline __m256 stumpAdds8(const PlacedStump &f, const int *p,
+                                                                                   __m256 norm)
+    {
+        __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0]))),
+                                     _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1]))));
+        if constexpr (Rects == 3)
+            value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2]))));
+        value = _mm256_mul_ps(value, norm);
+        const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(f.threshold), _CMP_LT_OQ);
+        return _mm256_blendv_ps(_mm256_set1_ps(f.right), _mm256_set1_ps(f.left), below);
+    }
+
+    // Stumps first .. end - 1 added into the running sums, two at a time
+    // into two pairs of them so that no addition waits for the one before.
+    template<int Rects>
+    __attribute__((target("avx2"), always_inline)) static inline void addStumps8(const PlacedStump *first,
+                                                                                 const PlacedStump *end, const int *p,
+                                                                                 __m256 norm, __m256d sums[4])
+    {
+        for (; first + 2 <= end; first += 2) {
+            const __m256 a = stumpAdds8<Rects>(first[0], p, norm);
+            const __m256 b = stumpAdds8<Rects>(first[1], p, norm);
+            sums[0] = _mm256_add_pd(sums[0], _mm256_cvtps_pd(_mm256_castps256_ps128(a)));
+            sums[1] = _mm256_add_pd(sums[1], _mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)));
+            sums[2] = _mm256_add_pd(sums[2], _mm256_cvtps_pd(_mm256_castps256_ps128(b)));
+            sums[3] = _mm256_add_pd(sums[3], _mm256_cvtps_pd(_mm256_extractf128_ps(b, 1)));
+        }
+        if (first < end) {
+            const __m256 a = stumpAdds8<Rects>(first[0], p, norm);
+            sums[0] = _mm256_add_pd(sums[0], _mm256_cvtps_pd(_mm256_castps256_ps128(a)));
+            sums[1] = _mm256_add_pd(sums[1], _mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)));
+        }
+    }
+
     // The sums of one stage's stumps over eight neighbouring windows: lanes
     // 0-3 in `low`, 4-7 in `high`, in doubles as the classifier adds them.
-    __attribute__((target("avx2"), always_inline)) inline void stageSums8(const HaarCascade::Stage &stage,
-                                                                         const std::vector<Placed> &placed,
-                                                                         const int *p, int ystep, __m256 norm,
+    __attribute__((target("avx2"), always_inline)) inline void stageSums8(int s, bool halves, const int *p, __m256 norm,
                                                                          __m256d &low, __m256d &high) const
     {
-        low = _mm256_setzero_pd();
-        high = _mm256_setzero_pd();
-        for (int i = stage.first; i < stage.first + stage.count; ++i) {
-            const HaarCascade::Stump &stump = m_stumps[size_t(i)];
-            const Placed &f = placed[size_t(stump.feature)];
-            __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(f.weight[0]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[0], ystep))),
-                                         _mm256_mul_ps(_mm256_set1_ps(f.weight[1]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[1], ystep))));
-            if (f.weight[2] != 0.0f)
-                value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(f.weight[2]), _mm256_cvtepi32_ps(rectSum8(p, f.corners[2], ystep))));
-            value = _mm256_mul_ps(value, norm);
-            const __m256 below = _mm256_cmp_ps(value, _mm256_set1_ps(stump.threshold), _CMP_LT_OQ);
-            const __m256 add = _mm256_blendv_ps(_mm256_set1_ps(stump.right), _mm256_set1_ps(stump.left), below);
-            low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(add)));
-            high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(add, 1)));
-        }
+        const PlacedStage &stage = m_wideStages[size_t(s)];
+        const PlacedStump *first = m_wideStumps[halves].data() + stage.first;
+        __m256d sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        addStumps8<2>(first, first + stage.twoRects, p, norm, sums);
+        addStumps8<3>(first + stage.twoRects, first + stage.count, p, norm, sums);
+        low = _mm256_add_pd(sums[0], sums[2]);
+        high = _mm256_add_pd(sums[1], sums[3]);
     }
 
     // Eight neighbouring windows `alive` through the stages after the first
     // until none is left in: `alive` then holds those that passed them all,
     // their last stage's sums in `sums`.
-    __attribute__((target("avx2"))) void laterStages(const int *p, int ystep, const float *norms, int &alive,
+    __attribute__((target("avx2"))) void laterStages(const int *p, const float *norms, int &alive,
                                                      double *sums, bool halves) const
     {
-        const std::vector<Placed> &placed = m_placed[halves];
         const __m256 norm = _mm256_loadu_ps(norms);
-        const int stages = int(m_stages.size());
+        const int stages = int(m_wideStages.size());
         for (int s = 1; s < stages && alive; ++s) {
-            const HaarCascade::Stage &stage = m_stages[size_t(s)];
             __m256d low, high;
-            stageSums8(stage, placed, p, ystep, norm, low, high);
-            const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
+            stageSums8(s, halves, p, norm, low, high);
+            const __m256d threshold = _mm256_set1_pd(m_wideStages[size_t(s)].threshold);
             alive &= ~(_mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
                        | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4);
             if (s == stages - 1 && alive) {
@@ -310,14 +369,13 @@ private:
     // (kFlat, 0 when the stage ends it, else kPassed, with the stage's sum in
     // `sums` when it is the only one), and `norms` their variance
     // normalisation.
-    __attribute__((target("avx2"))) void firstStage(const int *p, const int *q, int ystep, signed char *state,
+    __attribute__((target("avx2"))) void firstStage(const int *p, const int *q, signed char *state,
                                                     float *norms, double *sums, bool halves) const
     {
         const Corners &normCorners = m_norm[halves];
-        const std::vector<Placed> &placed = m_placed[halves];
         // Variance normalisation, in doubles as the classifier takes it.
-        const __m256i valsum = rectSum8(p, normCorners, ystep);
-        const __m256i valsq = _mm256_xor_si256(rectSum8(q, normCorners, ystep), _mm256_set1_epi32(int(0x80000000u)));
+        const __m256i valsum = rectSum8(p, normCorners);
+        const __m256i valsq = _mm256_xor_si256(rectSum8(q, normCorners), _mm256_set1_epi32(int(0x80000000u)));
         const __m256d area = _mm256_set1_pd(m_normArea);
         __m128 norm4[2];
         int usable = 0;
@@ -342,10 +400,9 @@ private:
         for (int j = 0; j < kLanes; ++j)
             state[j] = (usable >> j & 1) ? kPassed : kFlat;
         if (usable) {
-            const HaarCascade::Stage &stage = m_stages[0];
             __m256d low, high;
-            stageSums8(stage, placed, p, ystep, norm, low, high);
-            const __m256d threshold = _mm256_set1_pd(double(stage.threshold));
+            stageSums8(0, halves, p, norm, low, high);
+            const __m256d threshold = _mm256_set1_pd(m_wideStages[0].threshold);
             const int ended = _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ))
                               | _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
             for (int j = 0; j < kLanes; ++j)
@@ -361,10 +418,44 @@ private:
     const std::vector<HaarCascade::Stump> &m_stumps;
     const std::vector<HaarCascade::Stage> &m_stages;
     std::vector<Placed> m_placed[2];   // [1]: in rows of even columns, then odd ones
+    std::vector<PlacedStump> m_wideStumps[2];
+    std::vector<PlacedStage> m_wideStages;
     Corners m_norm[2] {};
     double m_normArea = 0;
     bool m_wide = false;
 };
+
+} // namespace
+
+namespace {
+
+// Whether a double holds every partial sum of every stage exactly, whatever
+// the order the stumps are added in: each leaf is a multiple of the smallest
+// leaf's last bit, and no sum grows beyond the largest leaf times the
+// stage's stump count.
+bool stageSumsExact(const std::vector<HaarCascade::Stump> &stumps, const std::vector<HaarCascade::Stage> &stages)
+{
+    int lowest = INT_MAX, highest = INT_MIN, longest = 0;
+    for (const HaarCascade::Stump &s : stumps)
+        for (const float leaf : {s.left, s.right}) {
+            if (!std::isfinite(leaf))
+                return false;
+            if (leaf == 0.0f)
+                continue;
+            int exponent = 0;
+            std::frexp(leaf, &exponent);   // 2^(exponent - 1) <= |leaf| < 2^exponent
+            lowest = std::min(lowest, exponent - std::numeric_limits<float>::digits);
+            highest = std::max(highest, exponent);
+        }
+    for (const HaarCascade::Stage &stage : stages)
+        longest = std::max(longest, stage.count);
+    if (lowest == INT_MAX)
+        return true;   // every leaf is 0
+    int countBits = 0;
+    while ((1 << countBits) < longest)
+        ++countBits;
+    return highest + countBits - lowest <= std::numeric_limits<double>::digits;
+}
 
 } // namespace
 
@@ -422,7 +513,7 @@ bool HaarCascade::load(const std::string &path)
         for (const Stump &s : stumps)
             if (s.feature < 0 || s.feature >= int(features.size()))
                 return false;
-        if (stages.empty())
+        if (stages.empty() || !stageSumsExact(stumps, stages))
             return false;
         m_features = std::move(features);
         m_stumps = std::move(stumps);
@@ -476,84 +567,74 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
         scales.push_back(all[best]);
     }
 
-    // The pyramid, one integral image pair per level, in rows of one step,
-    // all in one buffer. What lies beyond a level's sums is read only by
-    // lanes left unused: the buffer needs no clearing.
-    std::vector<Level> levels(scales.size());
+    // The pyramid one level at a time, each level's integral images in one
+    // buffer of the largest level's size, in rows of one common step, so
+    // that a search touches the memory of one level only. What lies beyond a
+    // level's sums is read only by lanes left unused: the buffer needs no
+    // clearing.
     const int step = int(cv::alignSize(cvRound(float(image.width) / scales[0]) + 1 + 64, 16));
-    std::vector<int> firstRow(scales.size() + 1, 0);
     const bool wide = Evaluator::wideAvailable();
-    for (size_t i = 0; i < scales.size(); ++i)
-        firstRow[i + 1] = firstRow[i] + 2 * (cvRound(float(image.height) / scales[i]) + 2);
-    const cv::Mat buffer(firstRow.back(), step, CV_32S);
-    cv::parallel_for_(cv::Range(0, int(levels.size())), [&](const cv::Range &range) {
-        for (int i = range.start; i < range.end; ++i) {
-            Level &level = levels[size_t(i)];
-            const float sc = scales[size_t(i)];
-            level.scale = sc;
-            const cv::Size size(cvRound(float(image.width) / sc), cvRound(float(image.height) / sc));
-            level.ystep = sc >= 2 ? 1 : 2;
-            level.working = cv::Size(std::max(size.width + 1 - m_window.width, 0), std::max(size.height + 1 - m_window.height, 0));
-            level.window = cv::Size(cvRound(float(m_window.width) * sc), cvRound(float(m_window.height) * sc));
-            cv::Mat reduced(size, CV_8UC1);
-            cv::resize(gray, reduced, reduced.size(), 1. / sc, 1. / sc, cv::INTER_LINEAR_EXACT);
-            const int rows = size.height + 2;
-            level.sum = buffer(cv::Rect(0, firstRow[size_t(i)], size.width + 1, size.height + 1));
-            level.squares = buffer(cv::Rect(0, firstRow[size_t(i)] + rows, size.width + 1, size.height + 1));
-            cv::Mat sum = level.sum, squares = level.squares;
-            cv::integral(reduced, sum, squares, CV_32S, CV_32S);
-            CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
-            if (wide && level.ystep == 2) {
-                // Even and odd columns apart, in place (the rows in the
-                // ordinary order are not read then).
-                level.sumHalves = buffer(cv::Rect(0, firstRow[size_t(i)], step, size.height + 1));
-                level.squaresHalves = buffer(cv::Rect(0, firstRow[size_t(i)] + rows, step, size.height + 1));
-                std::vector<int> row(size_t(size.width) + 1);
-                for (cv::Mat *plane : {&level.sumHalves, &level.squaresHalves})
-                    for (int y = 0; y <= size.height; ++y) {
-                        int *even = plane->ptr<int>(y), *odd = even + step / 2;
-                        std::copy_n(even, row.size(), row.begin());
-                        for (int x = 0; x <= size.width; x += 2)
-                            even[x / 2] = row[size_t(x)];
-                        for (int x = 1; x <= size.width; x += 2)
-                            odd[x / 2] = row[size_t(x)];
-                    }
-                level.sum = level.squares = cv::Mat();
-            }
-        }
-    });
-
-    // Rows of window positions in bands, each band's windows kept apart and
-    // joined in order.
-    struct Band
-    {
-        int level, y0, y1;
-    };
-    std::vector<Band> bands;
-    constexpr int kBandRows = 16;
-    for (size_t i = 0; i < levels.size(); ++i)
-        for (int y = 0; y < levels[i].working.height; y += kBandRows)
-            bands.push_back({int(i), y, std::min(y + kBandRows, levels[i].working.height)});
+    const int largestRows = cvRound(float(image.height) / scales[0]) + 2;
+    const cv::Mat buffer(2 * largestRows, step, CV_32S);
+    const cv::Mat reducedBuffer(largestRows, step, CV_8UC1);
     const Evaluator evaluator(m_features, m_stumps, m_stages, m_window, step);
     CV_Assert(evaluator.wide() == wide);
-    std::vector<Found> results(bands.size());
-    cv::parallel_for_(cv::Range(0, int(bands.size())), [&](const cv::Range &range) {
-        Evaluator::Lists lists;
-        for (int b = range.start; b < range.end; ++b) {
-            const Band &band = bands[size_t(b)];
-            const Level &level = levels[size_t(band.level)];
-            if (evaluator.wide()) {
-                evaluator.band(level, band.y0, band.y1, results[size_t(b)], lists);
-                continue;
-            }
-            // The rows the classifier visits: multiples of the level's step.
-            for (int y = (band.y0 + level.ystep - 1) / level.ystep * level.ystep; y < band.y1; y += level.ystep)
-                evaluator.row(level, y, results[size_t(b)]);
+    std::vector<int> row;
+    for (const float sc : scales) {
+        Level level;
+        level.scale = sc;
+        const cv::Size size(cvRound(float(image.width) / sc), cvRound(float(image.height) / sc));
+        level.ystep = sc >= 2 ? 1 : 2;
+        level.working = cv::Size(std::max(size.width + 1 - m_window.width, 0), std::max(size.height + 1 - m_window.height, 0));
+        level.window = cv::Size(cvRound(float(m_window.width) * sc), cvRound(float(m_window.height) * sc));
+        cv::Mat reduced = reducedBuffer(cv::Rect(0, 0, size.width, size.height));
+        cv::resize(gray, reduced, reduced.size(), 1. / sc, 1. / sc, cv::INTER_LINEAR_EXACT);
+        const int rows = size.height + 2;
+        level.sum = buffer(cv::Rect(0, 0, size.width + 1, size.height + 1));
+        level.squares = buffer(cv::Rect(0, rows, size.width + 1, size.height + 1));
+        cv::Mat sum = level.sum, squares = level.squares;
+        cv::integral(reduced, sum, squares, CV_32S, CV_32S);
+        CV_Assert(sum.data == level.sum.data && squares.data == level.squares.data);
+        if (wide && level.ystep == 2) {
+            // Even and odd columns apart, in place (the rows in the ordinary
+            // order are not read then).
+            level.sumHalves = buffer(cv::Rect(0, 0, step, size.height + 1));
+            level.squaresHalves = buffer(cv::Rect(0, rows, step, size.height + 1));
+            row.resize(size_t(size.width) + 1);
+            for (cv::Mat *plane : {&level.sumHalves, &level.squaresHalves})
+                for (int y = 0; y <= size.height; ++y) {
+                    int *even = plane->ptr<int>(y), *odd = even + step / 2;
+                    std::copy_n(even, row.size(), row.begin());
+                    for (int x = 0; x <= size.width; x += 2)
+                        even[x / 2] = row[size_t(x)];
+                    for (int x = 1; x <= size.width; x += 2)
+                        odd[x / 2] = row[size_t(x)];
+                }
+            level.sum = level.squares = cv::Mat();
         }
-    });
-    for (const Found &f : results) {
-        found.insert(found.end(), f.rects.begin(), f.rects.end());
-        weights.insert(weights.end(), f.weights.begin(), f.weights.end());
+
+        // The level's rows of window positions in bands, each band's windows
+        // kept apart and joined in order.
+        constexpr int kBandRows = 16;
+        const int bands = (level.working.height + kBandRows - 1) / kBandRows;
+        std::vector<Found> results(static_cast<size_t>(bands));
+        cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range &range) {
+            Evaluator::Lists lists;
+            for (int b = range.start; b < range.end; ++b) {
+                const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, level.working.height);
+                if (evaluator.wide()) {
+                    evaluator.band(level, y0, y1, results[size_t(b)], lists);
+                    continue;
+                }
+                // The rows the classifier visits: multiples of the level's step.
+                for (int y = (y0 + level.ystep - 1) / level.ystep * level.ystep; y < y1; y += level.ystep)
+                    evaluator.row(level, y, results[size_t(b)]);
+            }
+        });
+        for (const Found &f : results) {
+            found.insert(found.end(), f.rects.begin(), f.rects.end());
+            weights.insert(weights.end(), f.weights.begin(), f.weights.end());
+        }
     }
     rejectLevels.assign(found.size(), int(m_stages.size()));
 }

@@ -18,7 +18,8 @@ class HaarCascade
 {
 public:
     // False for a file that is not a stump-based Haar cascade without tilted
-    // features (the caller then keeps OpenCV's classifier).
+    // features, or whose stage sums a double would not hold exactly in any
+    // order (the caller then keeps OpenCV's classifier).
     bool load(const std::string &path);
     bool isLoaded() const { return !m_stages.empty(); }
 

@@ -2,6 +2,10 @@
 
 #include "HaarCascade.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -90,6 +94,43 @@ AreaTaps areaTaps(int inputLength, int outputLength)
     return taps;
 }
 
+bool wideAvailable()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// a[i] += w * in[i] over whole runs of 32 values with AVX2 (a product, then a
+// sum, as the narrower loops take them); returns how many were done.
+__attribute__((target("avx2"))) int addWeightedRow8(const uchar *in, float w, float *a, int width)
+{
+    const __m256 vw = _mm256_set1_ps(w);
+    int i = 0;
+    for (; i + 32 <= width; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m128i parts[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
+        for (int h = 0; h < 2; ++h) {
+            const __m256i low = _mm256_cvtepu8_epi32(parts[h]);
+            const __m256i high = _mm256_cvtepu8_epi32(_mm_srli_si128(parts[h], 8));
+            float *at = a + i + 16 * h;
+            _mm256_storeu_ps(at, _mm256_add_ps(_mm256_loadu_ps(at), _mm256_mul_ps(_mm256_cvtepi32_ps(low), vw)));
+            _mm256_storeu_ps(at + 8, _mm256_add_ps(_mm256_loadu_ps(at + 8), _mm256_mul_ps(_mm256_cvtepi32_ps(high), vw)));
+        }
+    }
+    return i;
+}
+#else
+int addWeightedRow8(const uchar *, float, float *, int)
+{
+    return 0;
+}
+#endif
+
 // Area-average reduction of 8-bit pixels of any channel count into output's
 // size: the footprints and arithmetic of resize() with INTER_AREA for factors
 // that are not whole numbers, but the input rows are summed first, over
@@ -100,6 +141,7 @@ void areaReduce8u(const cv::Mat &input, cv::Mat &output)
     const AreaTaps xs = areaTaps(input.cols, output.cols);
     const AreaTaps ys = areaTaps(input.rows, output.rows);
     const int width = input.cols * cn;
+    const bool wide = wideAvailable();
     cv::parallel_for_(cv::Range(0, output.rows), [&](const cv::Range &rows) {
         std::vector<float> acc(static_cast<size_t>(width) + 4);   // a whole vector may be read at the end
         for (int dy = rows.start; dy < rows.end; ++dy) {
@@ -108,7 +150,7 @@ void areaReduce8u(const cv::Mat &input, cv::Mat &output)
             for (int k = 0; k < ys.count[dy]; ++k) {
                 const uchar *in = input.ptr<uchar>(ys.first[dy] + k);
                 const float w = ys.weight[size_t(ys.offset[dy] + k)];
-                int i = 0;
+                int i = wide ? addWeightedRow8(in, w, a, width) : 0;
 #if CV_SIMD128
                 const cv::v_float32x4 vw = cv::v_setall_f32(w);
                 for (; i + 16 <= width; i += 16) {
@@ -256,6 +298,59 @@ void planesOfRows(const cv::Mat &block, bool linear, cv::Mat &luma, cv::Mat *red
     }
 }
 
+// The same for display-referred 8-bit pixels of three or four channels,
+// sixteen pixels at a time with the same arithmetic.
+void planesOfRows8u(const cv::Mat &block, cv::Mat &luma, cv::Mat *redGreen, cv::Mat *blueGreen)
+{
+    const int cn = block.channels();
+    for (int y = 0; y < block.rows; ++y) {
+        const uchar *in = block.ptr<uchar>(y);
+        float *l = luma.ptr<float>(y);
+        float *rg = redGreen ? redGreen->ptr<float>(y) : nullptr;
+        float *bg = blueGreen ? blueGreen->ptr<float>(y) : nullptr;
+        int x = 0;
+#if CV_SIMD128
+        const cv::v_float32x4 unit = cv::v_setall_f32(float(1.0 / 255.0)), full = cv::v_setall_f32(255.0f);
+        const cv::v_float32x4 kr = cv::v_setall_f32(kLumaR), kg = cv::v_setall_f32(kLumaG), kb = cv::v_setall_f32(kLumaB);
+        const auto quarters = [&unit](const cv::v_uint8x16 &v, cv::v_float32x4 out[4]) {
+            cv::v_uint16x8 low, high;
+            cv::v_expand(v, low, high);
+            cv::v_uint32x4 q[4];
+            cv::v_expand(low, q[0], q[1]);
+            cv::v_expand(high, q[2], q[3]);
+            for (int k = 0; k < 4; ++k)
+                out[k] = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q[k])) * unit;
+        };
+        for (; x + 16 <= block.cols; x += 16) {
+            cv::v_uint8x16 r8, g8, b8, a8;
+            if (cn == 3)
+                cv::v_load_deinterleave(in + x * 3, r8, g8, b8);
+            else
+                cv::v_load_deinterleave(in + x * 4, r8, g8, b8, a8);
+            cv::v_float32x4 r[4], g[4], b[4];
+            quarters(r8, r);
+            quarters(g8, g);
+            quarters(b8, b);
+            for (int k = 0; k < 4; ++k) {
+                cv::v_store(l + x + 4 * k, kr * r[k] + kg * g[k] + kb * b[k]);
+                if (rg) {
+                    cv::v_store(rg + x + 4 * k, (r[k] - g[k]) * full);
+                    cv::v_store(bg + x + 4 * k, (b[k] - g[k]) * full);
+                }
+            }
+        }
+#endif
+        for (in += x * cn; x < block.cols; ++x, in += cn) {
+            const float r = unitOf(in[0]), g = unitOf(in[1]), b = unitOf(in[2]);
+            l[x] = kLumaR * r + kLumaG * g + kLumaB * b;
+            if (rg) {
+                rg[x] = (r - g) * 255.0f;
+                bg[x] = (b - g) * 255.0f;
+            }
+        }
+    }
+}
+
 // Full-resolution planes of a block of the input, straight from its pixels:
 // luminance 0..255 and, when asked for, R-G and B-G in the same units.
 bool inputPlanes(const cv::Mat &block, bool linear, cv::Mat &luma, cv::Mat *redGreen = nullptr, cv::Mat *blueGreen = nullptr)
@@ -268,7 +363,12 @@ bool inputPlanes(const cv::Mat &block, bool linear, cv::Mat &luma, cv::Mat *redG
         blueGreen->create(block.size(), CV_32F);
     }
     switch (block.depth()) {
-    case CV_8U: planesOfRows<uchar>(block, linear, luma, redGreen, blueGreen); return true;
+    case CV_8U:
+        if (!linear && block.channels() >= 3)
+            planesOfRows8u(block, luma, redGreen, blueGreen);
+        else
+            planesOfRows<uchar>(block, linear, luma, redGreen, blueGreen);
+        return true;
     case CV_16U: planesOfRows<ushort>(block, linear, luma, redGreen, blueGreen); return true;
     case CV_32F: planesOfRows<float>(block, linear, luma, redGreen, blueGreen); return true;
     case CV_64F: planesOfRows<double>(block, linear, luma, redGreen, blueGreen); return true;
@@ -1628,17 +1728,17 @@ TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::v
                               & cv::Rect(0, 0, gray.cols, gray.rows);
         const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
         const double contrast = std::abs(intensity - ringMean);
+        if (contrast < 60.0)
+            continue;
+        double stroke = 0;   // the costly tests last
+        if (!strokeRegular(regions[i], b, &stroke))
+            continue;
         cv::Scalar ringMeanAll, ringStd;
         {
             cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
             ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
             cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
         }
-        if (contrast < 60.0)
-            continue;
-        double stroke = 0;   // the costly test last
-        if (!strokeRegular(regions[i], b, &stroke))
-            continue;
         glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
     }
 
