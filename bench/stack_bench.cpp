@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -128,6 +129,9 @@ const char *const kControls[] = {"DenoiseFilterControl", "ExpoFilterControl",  "
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+    // STACK_BENCH_QMLDEBUG=1 lets the QML profiler attach (qmlprofiler -o trace.qtd stack_bench).
+    if (qEnvironmentVariableIntValue("STACK_BENCH_QMLDEBUG") == 1)
+        QQmlDebuggingEnabler::enableDebugging(true);
     QTemporaryDir dir;
     isolateBenchProcess(dir);
     QApplication app(argc, argv);

@@ -5862,6 +5862,38 @@ private:
         return widget->setProperty("value", std::abs(value - 80) < 1 ? 30.0 : 80.0);
     }
 
+    // Exports the current image alone through the quick export and returns
+    // its decoded pixels (empty when nothing was written); the file is
+    // removed again. The image must hold an edit: one without is skipped.
+    cv::Mat exportShownImage()
+    {
+        const QDir images(folder(QStringLiteral("images")));
+        const QString base = QFileInfo(evaluate(QStringLiteral("controlState.currentImage")).toString()).completeBaseName();
+        const QStringList pattern{base + QStringLiteral("-vorne*")};
+        for (const QString &old : images.entryList(pattern))
+            QFile::remove(images.filePath(old));
+        evaluate(QStringLiteral("controlState.selectedImages = [controlState.currentIndex]"));
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        const bool done = QTest::qWaitFor([&] {
+            return evaluate(QStringLiteral("saveDialog.exportModel.count > 0"
+                                           " && saveDialog.exportModel.get(0).status === 'Complete'"
+                                           " && !imageExporter.isExporting")).toBool();
+        }, 60000);
+        const QStringList written = images.entryList(pattern);
+        if (!done || written.size() != 1) {
+            qWarning() << "export:" << done << written;
+            return {};
+        }
+        const cv::Mat pixels = unitRgbOfFile(images.filePath(written.constFirst()));
+        QFile::remove(images.filePath(written.constFirst()));
+        return pixels;
+    }
+
+    static bool imagesDiffer(const cv::Mat &a, const cv::Mat &b)
+    {
+        return a.size() != b.size() || a.type() != b.type() || cv::norm(a, b, cv::NORM_L1) > 0;
+    }
+
 private slots:
     void pickerEntriesReachThePreview_data()
     {
@@ -5901,7 +5933,8 @@ private slots:
     // Each enhancement of the picker (but the painting ones) through the real
     // engine: its row adds the filter and opens its control, card or dialog;
     // a model and a strength changed there each bring a new preview result,
-    // which for a filter that is on differs from the one before.
+    // which for a filter that is on differs from the one before, and so does
+    // the exported file.
     void pickerEntriesReachThePreview()
     {
         QFETCH(QString, row);
@@ -5936,6 +5969,15 @@ private slots:
         };
         findRow(panelInternals()->property("enhancementsPanel").value<QQuickItem *>());
         QVERIFY(pickerRow);
+        // A filter that changes pixels is exported before and after its
+        // changes. One kept off until its render leaves the image without an
+        // edit, which is not exported: the photograph itself is its "before".
+        const bool exported = pixelsChange || render;
+        cv::Mat exportBefore;
+        if (exported && render) {
+            exportBefore = unitRgbOfFile(evaluate(QStringLiteral("controlState.currentImage")).toString());
+            QVERIFY(!exportBefore.empty());
+        }
         QVERIFY(QMetaObject::invokeMethod(pickerRow, "toolClicked", Q_ARG(bool, false)));
         // Processing on the CPU warns once before Vozid udizi.
         evaluate(QStringLiteral("superFocusWarningsLoader.active = false"));
@@ -5944,6 +5986,11 @@ private slots:
         const QString filter = evaluate(QStringLiteral("controlState.filterOrder[0]")).toString();
         QVERIFY(previewFollows());
 
+        if (exported && !render) {
+            exportBefore = exportShownImage();
+            QVERIFY(!exportBefore.empty());
+            QVERIFY(previewFollows());
+        }
         int count = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
         cv::Mat pixels = previewPixels();
         const auto changeAndFollow = [&](const QString &widget, int index) {
@@ -5979,6 +6026,11 @@ private slots:
             QVERIFY(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt() > count);
             const cv::Mat shown = previewPixels();
             QVERIFY(shown.size() != pixels.size() || cv::norm(shown, pixels, cv::NORM_L1) > 0);
+        }
+        if (exported) {
+            const cv::Mat exportAfter = exportShownImage();
+            QVERIFY(!exportAfter.empty());
+            QVERIFY2(imagesDiffer(exportAfter, exportBefore), "the export after the changes is the one before them");
         }
         evaluate(QStringLiteral("rightPanel.cancelEdits(true)"));
     }
