@@ -4208,6 +4208,42 @@ private slots:
         QVERIFY(!evaluate(QStringLiteral("openFilesView.imageModel.get(0).enhancementEnabled")).toBool());
     }
 
+    void presetOnTheShownImageNotifiesOnce_data()
+    {
+        QTest::addColumn<QString>("apply");
+        QTest::newRow("to the image") << QStringLiteral("applyPresetToIndex(0, 'Clean', preset, order)");
+        QTest::newRow("to the selection") << QStringLiteral("applyPresetToSelected('Clean', preset, order)");
+    }
+
+    // A preset applied to the shown image from its menu, or to a selection
+    // that holds it, reaches the stack as one change of the controls map,
+    // then one of the order, which already sees the finished stack with its
+    // locks.
+    void presetOnTheShownImageNotifiesOnce()
+    {
+        QFETCH(QString, apply);
+        freshWindow();
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 0);
+        evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        const QString seen = evaluate(QStringLiteral(
+            "(function() { const seen = [];"
+            "  const controls = () => seen.push('controls');"
+            "  const rebuilt = () => { const denoise = controlState.currentControls['Denoise'];"
+            "                        seen.push('order ' + (denoise ? denoise.locked : 'none')) };"
+            "  controlState.currentControlsChanged.connect(controls);"
+            "  controlState.filterOrderChanged.connect(rebuilt);"
+            "  const preset = { 'Denoise': { 'enabled': true, 'category': 'Denoise', 'params': {} },"
+            "                   'Enhance': { 'enabled': true, 'category': 'Enhance', 'params': { 'scale': 2 } } };"
+            "  const order = ['Denoise', 'Enhance'];"
+            "  rightClickMenu.%1;"
+            "  controlState.currentControlsChanged.disconnect(controls);"
+            "  controlState.filterOrderChanged.disconnect(rebuilt);"
+            "  return seen.join(', ') })()").arg(apply)).toString();
+        QCOMPARE(seen, QStringLiteral("controls, order true"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder.join()")).toString(), QStringLiteral("Denoise,Enhance"));
+    }
+
     // "Hide sample images" closes every image and keeps the samples from
     // opening at the next start.
     void stripHidesSamples()
