@@ -9,19 +9,12 @@ QtObject {
 
     required property TControls controlState
     required property string filterName
-    // The controller's maps as a holder of many contexts took them once for
-    // all (the stack hands each of its entries the same copies); unset, the
-    // context takes its own.
-    property var sharedControlsMap: undefined
-    property var sharedModelParamInfo: undefined
 
     // The controller's whole controls map, taken once for the filter's entry
     // and all of its controls: every read of the controller's property makes
     // a new copy of the map, and a stack rebuild would otherwise make several
     // per control.
     readonly property var controlsMap: {
-        if (_top.sharedControlsMap !== undefined)
-            return _top.sharedControlsMap
         const controls = _top.controlState ? _top.controlState.currentControls : undefined
         return controls ? controls : ({})
     }
@@ -40,8 +33,7 @@ QtObject {
     // The engine's parameter table, taken once per filter and read by all
     // of its controls: every read of the controller's property makes a new
     // copy of the whole table.
-    readonly property var modelParamInfo: _top.sharedModelParamInfo !== undefined ? _top.sharedModelParamInfo
-                                          : _top.controlState ? _top.controlState.modelParamInfo : ({})
+    readonly property var modelParamInfo: _top.controlState ? _top.controlState.modelParamInfo : ({})
 
     onAutoControlsChanged: console.log("Auto enabled for ", _top.filterName, _top.autoControls.enabled)
 }

@@ -396,10 +396,6 @@ Item {
             model: enhancementsModel
             // Only the height change that follows "View history" is animated.
             property bool showHistoryAnimation: false
-            // The controller's maps, read once for all entries (each read
-            // makes a whole copy).
-            readonly property var controlsMap: _top.controlState ? _top.controlState.currentControls : ({})
-            readonly property var modelParamInfo: _top.controlState ? _top.controlState.modelParamInfo : ({})
 
             Behavior on height {
                 enabled: filtersAccordian.showHistoryAnimation
@@ -440,8 +436,6 @@ Item {
                     textControls: _private.textControls
                     lastFlattenLayer: _row.filterName === _private.lastFlattenFilter
                     lastFlattenIndex: _private.lastFlattenIndex
-                    sharedControlsMap: filtersAccordian.controlsMap
-                    sharedModelParamInfo: filtersAccordian.modelParamInfo
                     visible: !_state.runningAutopilot && (_private.showHistory || !enhancementDelegate.locked)
 
                     // An entry that opened because its filter became current

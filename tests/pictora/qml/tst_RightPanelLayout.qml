@@ -274,27 +274,6 @@ Item {
             verify(!animation.running)
         }
 
-        // The entries read the controller's maps through the list's one
-        // copy of each, and follow a change as before.
-        function test_entriesShareTheControllersMaps() {
-            makeStack(["Denoise", "Sharpen"])
-            const list = findChild(panel, "filtersAccordian")
-            const contexts = [entryAt(0).filterContext, entryAt(1).filterContext]
-            for (const context of contexts) {
-                verify(context.controlsMap === list.controlsMap, context.filterName)
-                verify(context.modelParamInfo === list.modelParamInfo, context.filterName)
-            }
-            verify(Object.keys(list.modelParamInfo).indexOf("Denoise") >= 0)
-            controls.setParam("Sharpen", "strength", 0.42)
-            compare(contexts[0].currentControls.params.strength, 0.42)
-            verify(contexts[1].controlsMap === list.controlsMap)
-            compare(contexts[1].category, "Denoise")
-            // A context without shared maps reads its own.
-            const own = createTemporaryObject(contextComponent, test, { "controlState": controls, "filterName": "Sharpen" })
-            compare(own.currentControls.params.strength, 0.42)
-            verify(own.controlsMap !== list.controlsMap)
-        }
-
         function test_listFollowsDragsOnlyWithoutPress() {
             const list = findChild(panel, "filtersAccordian")
             verify(list.interactive)

@@ -30,18 +30,12 @@ Item {
 
     property bool isExpanded: false
     property bool lockedHidden: true
-    // The controller's maps as the stack took them once for all its entries;
-    // unset, the entry takes its own.
-    property var sharedControlsMap: undefined
-    property var sharedModelParamInfo: undefined
 
     readonly property int editMode: _private.row.editMode
     readonly property bool locked: _private.locked
     readonly property FilterContext filterContext: FilterContext {
         controlState: _top.controlState
         filterName: _top.filterName
-        sharedControlsMap: _top.sharedControlsMap
-        sharedModelParamInfo: _top.sharedModelParamInfo
     }
 
     signal filterFocused()
