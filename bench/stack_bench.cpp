@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -128,6 +129,9 @@ const char *const kControls[] = {"DenoiseFilterControl", "ExpoFilterControl",  "
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+    // STACK_BENCH_QMLDEBUG=1 lets the QML profiler attach (qmlprofiler -o trace.qtd stack_bench).
+    if (qEnvironmentVariableIntValue("STACK_BENCH_QMLDEBUG") == 1)
+        QQmlDebuggingEnabler::enableDebugging(true);
     QTemporaryDir dir;
     isolateBenchProcess(dir);
     QApplication app(argc, argv);
@@ -202,8 +206,14 @@ int main(int argc, char **argv)
         }
         add.push_back(seconds);
         cpu.push_back(threadCpuSeconds() - cpuBefore);
-        if (qEnvironmentVariableIntValue("STACK_BENCH_EACH") == 1)
-            std::printf("  run %d: %.3f s, GUI thread %.3f s\n", i + 1, seconds, cpu.back());
+        if (qEnvironmentVariableIntValue("STACK_BENCH_EACH") == 1) {
+            // What one notification of the controls map costs the shown stack.
+            const double before = threadCpuSeconds();
+            evaluate(QStringLiteral("controlState.propagateControlChanges()"));
+            std::printf("  run %d: %.3f s, GUI thread %.3f s, window objects %d, list objects %d, one notification %.3f s\n",
+                        i + 1, seconds, cpu.back(), treeObjectCount(window), treeObjectCount(list),
+                        threadCpuSeconds() - before);
+        }
         shownEntries = entries();
         shownControls = 0;
         for (int row = 0; row < shownEntries; ++row) {

@@ -2389,21 +2389,34 @@ ApplicationWindow {
                                                     controlState.loadedImages[index], presetName, controls,
                                                     filterOrder, resizingAllowed, dngAllowed, false))
                 _private.updateFaceIndices()
-                controlState.propagateControlChanges()
-                _private.refreshAppliedRows()
-                rightPanel.readyToAddFilters()
+                // The shown image's stack reaches the views once.
+                controlState.beginChanges()
+                try {
+                    controlState.propagateControlChanges()
+                    _private.refreshAppliedRows()
+                    rightPanel.readyToAddFilters()
+                } finally {
+                    controlState.endChanges()
+                }
             }
 
             function applyPresetToIndex(index: int, presetName: string, controls: var, filterOrder: var): void {
-                _private.toastPresetWarning(controlState.applyPresetToImage(
-                                                controlState.loadedImages[index], presetName, controls, filterOrder,
-                                                resizingAllowed, dngAllowed))
-                if (index === controlState.currentIndex) {
-                    _private.updateFaceIndices()
-                    rightPanel.readyToAddFilters()
-                } else {
-                    openFilesView.appliedToIndex(index)
+                // The shown image's stack reaches the views once, locked and complete.
+                controlState.beginChanges()
+                let warning
+                try {
+                    warning = controlState.applyPresetToImage(controlState.loadedImages[index], presetName, controls,
+                                                              filterOrder, resizingAllowed, dngAllowed)
+                    if (index === controlState.currentIndex) {
+                        _private.updateFaceIndices()
+                        rightPanel.readyToAddFilters()
+                    }
+                } finally {
+                    controlState.endChanges()
                 }
+                _private.toastPresetWarning(warning)
+                if (index !== controlState.currentIndex)
+                    openFilesView.appliedToIndex(index)
             }
 
             function applyPreset(name: string): void {

@@ -4208,6 +4208,42 @@ private slots:
         QVERIFY(!evaluate(QStringLiteral("openFilesView.imageModel.get(0).enhancementEnabled")).toBool());
     }
 
+    void presetOnTheShownImageNotifiesOnce_data()
+    {
+        QTest::addColumn<QString>("apply");
+        QTest::newRow("to the image") << QStringLiteral("applyPresetToIndex(0, 'Clean', preset, order)");
+        QTest::newRow("to the selection") << QStringLiteral("applyPresetToSelected('Clean', preset, order)");
+    }
+
+    // A preset applied to the shown image from its menu, or to a selection
+    // that holds it, reaches the stack as one change of the controls map,
+    // then one of the order, which already sees the finished stack with its
+    // locks.
+    void presetOnTheShownImageNotifiesOnce()
+    {
+        QFETCH(QString, apply);
+        freshWindow();
+        evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentIndex")).toInt(), 0);
+        evaluate(QStringLiteral("controlState.selectedImages = [0]"));
+        const QString seen = evaluate(QStringLiteral(
+            "(function() { const seen = [];"
+            "  const controls = () => seen.push('controls');"
+            "  const rebuilt = () => { const denoise = controlState.currentControls['Denoise'];"
+            "                        seen.push('order ' + (denoise ? denoise.locked : 'none')) };"
+            "  controlState.currentControlsChanged.connect(controls);"
+            "  controlState.filterOrderChanged.connect(rebuilt);"
+            "  const preset = { 'Denoise': { 'enabled': true, 'category': 'Denoise', 'params': {} },"
+            "                   'Enhance': { 'enabled': true, 'category': 'Enhance', 'params': { 'scale': 2 } } };"
+            "  const order = ['Denoise', 'Enhance'];"
+            "  rightClickMenu.%1;"
+            "  controlState.currentControlsChanged.disconnect(controls);"
+            "  controlState.filterOrderChanged.disconnect(rebuilt);"
+            "  return seen.join(', ') })()").arg(apply)).toString();
+        QCOMPARE(seen, QStringLiteral("controls, order true"));
+        QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder.join()")).toString(), QStringLiteral("Denoise,Enhance"));
+    }
+
     // "Hide sample images" closes every image and keeps the samples from
     // opening at the next start.
     void stripHidesSamples()
@@ -5863,6 +5899,38 @@ private:
         return widget->setProperty("value", std::abs(value - 80) < 1 ? 30.0 : 80.0);
     }
 
+    // Exports the current image alone through the quick export and returns
+    // its decoded pixels (empty when nothing was written); the file is
+    // removed again. The image must hold an edit: one without is skipped.
+    cv::Mat exportShownImage()
+    {
+        const QDir images(folder(QStringLiteral("images")));
+        const QString base = QFileInfo(evaluate(QStringLiteral("controlState.currentImage")).toString()).completeBaseName();
+        const QStringList pattern{base + QStringLiteral("-vorne*")};
+        for (const QString &old : images.entryList(pattern))
+            QFile::remove(images.filePath(old));
+        evaluate(QStringLiteral("controlState.selectedImages = [controlState.currentIndex]"));
+        evaluate(QStringLiteral("appMenuHandler.save(true)"));
+        const bool done = QTest::qWaitFor([&] {
+            return evaluate(QStringLiteral("saveDialog.exportModel.count > 0"
+                                           " && saveDialog.exportModel.get(0).status === 'Complete'"
+                                           " && !imageExporter.isExporting")).toBool();
+        }, 60000);
+        const QStringList written = images.entryList(pattern);
+        if (!done || written.size() != 1) {
+            qWarning() << "export:" << done << written;
+            return {};
+        }
+        const cv::Mat pixels = unitRgbOfFile(images.filePath(written.constFirst()));
+        QFile::remove(images.filePath(written.constFirst()));
+        return pixels;
+    }
+
+    static bool imagesDiffer(const cv::Mat &a, const cv::Mat &b)
+    {
+        return a.size() != b.size() || a.type() != b.type() || cv::norm(a, b, cv::NORM_L1) > 0;
+    }
+
 private slots:
     void pickerEntriesReachThePreview_data()
     {
@@ -5902,7 +5970,8 @@ private slots:
     // Each enhancement of the picker (but the painting ones) through the real
     // engine: its row adds the filter and opens its control, card or dialog;
     // a model and a strength changed there each bring a new preview result,
-    // which for a filter that is on differs from the one before.
+    // which for a filter that is on differs from the one before, and so does
+    // the exported file.
     void pickerEntriesReachThePreview()
     {
         QFETCH(QString, row);
@@ -5937,6 +6006,15 @@ private slots:
         };
         findRow(panelInternals()->property("enhancementsPanel").value<QQuickItem *>());
         QVERIFY(pickerRow);
+        // A filter that changes pixels is exported before and after its
+        // changes. One kept off until its render leaves the image without an
+        // edit, which is not exported: the photograph itself is its "before".
+        const bool exported = pixelsChange || render;
+        cv::Mat exportBefore;
+        if (exported && render) {
+            exportBefore = unitRgbOfFile(evaluate(QStringLiteral("controlState.currentImage")).toString());
+            QVERIFY(!exportBefore.empty());
+        }
         QVERIFY(QMetaObject::invokeMethod(pickerRow, "toolClicked", Q_ARG(bool, false)));
         // Processing on the CPU warns once before Vozid udizi.
         evaluate(QStringLiteral("superFocusWarningsLoader.active = false"));
@@ -5945,6 +6023,11 @@ private slots:
         const QString filter = evaluate(QStringLiteral("controlState.filterOrder[0]")).toString();
         QVERIFY(previewFollows());
 
+        if (exported && !render) {
+            exportBefore = exportShownImage();
+            QVERIFY(!exportBefore.empty());
+            QVERIFY(previewFollows());
+        }
         int count = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
         cv::Mat pixels = previewPixels();
         const auto changeAndFollow = [&](const QString &widget, int index) {
@@ -5980,6 +6063,11 @@ private slots:
             QVERIFY(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt() > count);
             const cv::Mat shown = previewPixels();
             QVERIFY(shown.size() != pixels.size() || cv::norm(shown, pixels, cv::NORM_L1) > 0);
+        }
+        if (exported) {
+            const cv::Mat exportAfter = exportShownImage();
+            QVERIFY(!exportAfter.empty());
+            QVERIFY2(imagesDiffer(exportAfter, exportBefore), "the export after the changes is the one before them");
         }
         evaluate(QStringLiteral("rightPanel.cancelEdits(true)"));
     }

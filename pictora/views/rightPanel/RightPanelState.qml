@@ -274,8 +274,14 @@ QtObject {
         const source = controlsOf(controlState.filterOrder[index])
         if (!source)
             return
-        const name = addFilterToHistory(source.category)
-        controlState.setParams(name, source)
+        // The copy reaches the stack with the new filter's own writes.
+        controlState.beginChanges()
+        try {
+            const name = addFilterToHistory(source.category)
+            controlState.setParams(name, source)
+        } finally {
+            controlState.endChanges()
+        }
     }
 
     function removeFilter(filterName: string) {
@@ -322,7 +328,18 @@ QtObject {
 
     // ---- Loading a stack --------------------------------------------------
 
+    // The stack's writes (a RAW filter, Vureruviz's filters, the order and
+    // the applied flag) reach the views as one change.
     function loadNewFiltersIntoEdits(manuallyRunAP = false): bool {
+        controlState.beginChanges()
+        try {
+            return loadFiltersHeld(manuallyRunAP)
+        } finally {
+            controlState.endChanges()
+        }
+    }
+
+    function loadFiltersHeld(manuallyRunAP: bool): bool {
         const controls = controlState.currentControls
         const order = controlState.filterOrder
         if (controls.initialFiltersApplied === true && !manuallyRunAP) {
@@ -352,6 +369,19 @@ QtObject {
     }
 
     function addFiltersFromAP() {
+        controlState.beginChanges()
+        try {
+            addProposedFilters()
+        } finally {
+            controlState.endChanges()
+        }
+        if (panel.shiftHeld !== panel.enhancementsPanelOpen)
+            panel.toggleEnhancementsPanel()
+    }
+
+    // Vureruviz's proposal replaces the order; its writes are held back by
+    // addFiltersFromAP.
+    function addProposedFilters() {
         const categories = PanelRules.autopilotCategories(panel.previewPanel ? panel.previewPanel.faceSizes : [])
         const before = controlState.filterOrder
         const proposals = controlState.currentControls.autoPilotSettings || {}
@@ -370,8 +400,6 @@ QtObject {
         }
         markLockFilter(newOrder)
         controlState.setFilterOrder(newOrder)
-        if (panel.shiftHeld !== panel.enhancementsPanelOpen)
-            panel.toggleEnhancementsPanel()
         controlState.setAutopilotEnabled(controlState.currentImage, true)
     }
 
@@ -386,12 +414,19 @@ QtObject {
         const plugin = tIntegrations.isPluginMode // qmllint disable unqualified
         const resizing = !plugin || tIntegrations.resizingSupported // qmllint disable unqualified
         const dng = !plugin || tIntegrations.isDngSupported // qmllint disable unqualified
-        const answer = controlState.applyPresetToImage(controlState.currentImage, preset, stored.controls,
-                                                       stored.filterOrder, resizing, dng)
+        // The preset's stack reaches the views as one change.
+        controlState.beginChanges()
+        let answer
+        try {
+            answer = controlState.applyPresetToImage(controlState.currentImage, preset, stored.controls,
+                                                     stored.filterOrder, resizing, dng)
+            loadNewFiltersIntoEdits(false)
+            markLockFilter(stored.filterOrder)
+        } finally {
+            controlState.endChanges()
+        }
         if (answer && answer.title && answer.message)
             toaster.queue({ "title": answer.title, "message": answer.message, "type": Toaster.Type.Warn }) // qmllint disable unqualified
-        loadNewFiltersIntoEdits(false)
-        markLockFilter(stored.filterOrder)
         if (panel.shiftHeld)
             panel.focusPreset(preset)
         panel.presetTriggered()

@@ -891,6 +891,51 @@ TestCase {
         compare(st().currentFilter, name)
     }
 
+    // Every other operation that writes a group of filters: the stack sees
+    // one change of the controls map, then one of the order, built from the
+    // finished settings.
+    function test_stackWritesNotifyOnce_data() {
+        return [
+            { tag: "duplicating", stack: ["RAW", "Denoise", "Sharpen"],
+              run: () => test.st().duplicateFilter(1), order: ["RAW", "Denoise", "Sharpen", "Denoise2"] },
+            { tag: "Vureruviz's proposal", stack: ["Denoise"],
+              run: () => test.panel.clearAndAddAutopilotFilters(), order: ["Denoise2", "Sharpen", "Enhance"] },
+            { tag: "a stored stack, RAW put first", stack: ["Sharpen", "Enhance"], raw: true, applied: true,
+              run: () => test.st().loadNewFiltersIntoEdits(false), order: ["RAW", "Sharpen", "Enhance"] },
+            { tag: "an image without a stack takes the proposal", stack: [], recommend: true,
+              run: () => test.st().loadNewFiltersIntoEdits(false), order: ["Denoise", "Sharpen", "Enhance"] },
+            { tag: "a preset", stack: [], preset: ["Denoise", "Enhance", "Sharpen"],
+              run: () => test.st().loadPreset("Batched"), order: ["Denoise", "Enhance", "Sharpen"] }
+        ]
+    }
+
+    function test_stackWritesNotifyOnce(data) {
+        if (data.preset) {
+            makeStack(data.preset)
+            const stored = { "version": 1, "name": "Batched", "filterOrder": controls.filterOrder,
+                             "controls": controls.currentControls }
+            verify(presetsManager.savePreset(stored)) // qmllint disable unqualified
+            controls.setCurrentIndex(1)
+        }
+        panel.imageData = { "canOpenInRAWPipeline": data.raw === true }
+        engine.recommendFilters = data.recommend === true
+        proposals(["Denoise", "Sharpen", "Enhance"])
+        makeStack(data.stack)
+        if (data.applied)
+            controls.markInitialFiltersApplied()
+        const seen = []
+        let builtFrom = null
+        controls.currentControlsChanged.connect(() => seen.push("controls"))
+        controls.filterOrderChanged.connect(() => {
+            seen.push("order")
+            builtFrom = JSON.stringify(test.controls.currentControls)
+        })
+        data.run()
+        compare(controls.filterOrder, data.order)
+        compare(seen, ["controls", "order"])
+        compare(builtFrom, JSON.stringify(controls.currentControls))
+    }
+
     // ---- Display list -------------------------------------------------------
 
     function test_displayList() {

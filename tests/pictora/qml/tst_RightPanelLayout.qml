@@ -453,6 +453,25 @@ Item {
             compare(suggestions().existingSuggestions[0], { "filterName": "Denoise", "subject": "Background" })
         }
 
+        // The filter a suggestion adds reaches the stack with its selection
+        // in one change of the controls map, before the order's.
+        function test_suggestionClickNotifiesOnce() {
+            makeStack(["Denoise"], { "Denoise": "All" })
+            controls.setAutopilotEnabled(controls.currentImage, true)
+            storeList([{ "filterName": "Sharpen", "subject": "Background" }])
+            const seen = []
+            let builtFrom = null
+            controls.currentControlsChanged.connect(() => seen.push("controls"))
+            controls.filterOrderChanged.connect(() => {
+                seen.push("order")
+                builtFrom = test.controls.currentControls
+            })
+            suggestions().handleFilterSuggestionClick(suggestions().suggestionModel.get(0), 0)
+            compare(seen.slice(0, seen.indexOf("order") + 1), ["controls", "order"])
+            compare(builtFrom["Sharpen"].subjectSettings.model, "Background")
+            compare(controls.getSubjectSettings("Sharpen").model, "Background")
+        }
+
         function test_noReplacementAfterSixCategories() {
             const six = ["Denoise", "Sharpen", "Exposure Adjust", "White Balance Adjust", "Inpaint", "Face Recovery"]
             storeList(six.map(c => ({ "filterName": c, "subject": "" })))

@@ -178,11 +178,17 @@ QtObject {
         const subject = row.subject || ""
         if (category === "")
             return
-        const name = _state.addFilterToHistory(category) // qmllint disable unqualified
-        if (name === "Text Recovery")
-            controlState.setSubjectSettings(name, { "model": "Text Recovery", "strokes": [] })
-        else if (name !== "Enhance")
-            controlState.setSubjectSettings(name, { "model": subject, "strokes": [] })
+        // The filter and its selection reach the stack as one change.
+        controlState.beginChanges()
+        try {
+            const name = _state.addFilterToHistory(category) // qmllint disable unqualified
+            if (name === "Text Recovery")
+                controlState.setSubjectSettings(name, { "model": "Text Recovery", "strokes": [] })
+            else if (name !== "Enhance")
+                controlState.setSubjectSettings(name, { "model": subject, "strokes": [] })
+        } finally {
+            controlState.endChanges()
+        }
         removeFilterSuggestion(index)
         if (controlState.getNumOfSuggestionsMade(controlState.currentImage) <= 5) {
             const entry = getNewFilterSuggestion()

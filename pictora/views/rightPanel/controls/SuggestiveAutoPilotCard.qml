@@ -68,11 +68,16 @@ Item {
         if (preset) {
             _state.loadPreset(removedName) // qmllint disable unqualified
         } else {
-            const name = _state.addFilterToHistory(removedName) // qmllint disable unqualified
-            if (name === "Text Recovery")
-                state.setSubjectSettings(name, { "model": "Text Recovery", "strokes": [] })
-            else if (name !== "Enhance")
-                state.setSubjectSettings(name, { "model": subject, "strokes": [] })
+            state.beginChanges()
+            try {
+                const name = _state.addFilterToHistory(removedName) // qmllint disable unqualified
+                if (name === "Text Recovery")
+                    state.setSubjectSettings(name, { "model": "Text Recovery", "strokes": [] })
+                else if (name !== "Enhance")
+                    state.setSubjectSettings(name, { "model": subject, "strokes": [] })
+            } finally {
+                state.endChanges()
+            }
         }
         if (index >= 0 && index < _model.count)
             _model.remove(index)
