@@ -6571,6 +6571,31 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.autoPilot")).toInt(), 3);
         QCOMPARE(json(QStringLiteral("controlState.filterOrder")), order);
     }
+
+    // The start screen's help entries grow with a subtitle the column's
+    // width wraps, so a second line never runs under the next entry.
+    void welcomeLinksHoldTheirSubtitles()
+    {
+        freshWindow();
+        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("welcomeScreen")));
+        QObject *screen = m_window->findChild<QObject *>(QStringLiteral("welcomeScreen"));
+        QTRY_VERIFY(!screen->findChildren<QQuickItem *>(QStringLiteral("linkSubtitle")).isEmpty());
+        const QList<QQuickItem *> subtitles = screen->findChildren<QQuickItem *>(QStringLiteral("linkSubtitle"));
+        // The last one gets a subtitle long enough to wrap at any font size.
+        subtitles.constLast()->setProperty("text", QStringLiteral("Import and enhance your first image, then export it"
+                                                                  " to the folder of your choice"));
+        for (QQuickItem *subtitle : subtitles) {
+            QQuickItem *entry = subtitle->parentItem()->parentItem()->parentItem();
+            const auto bottom = [&] { return subtitle->mapToItem(entry, QPointF(0, subtitle->height())).y(); };
+            QTRY_VERIFY2(bottom() <= entry->height(),
+                         qPrintable(QStringLiteral("\"%1\": %2 lines end at %3 in an entry %4 high")
+                                        .arg(subtitle->property("text").toString())
+                                        .arg(subtitle->property("lineCount").toInt())
+                                        .arg(bottom())
+                                        .arg(entry->height())));
+        }
+        QVERIFY(subtitles.constLast()->property("lineCount").toInt() > 1);
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th

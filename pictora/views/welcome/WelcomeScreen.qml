@@ -40,7 +40,9 @@ Item {
         signal activated()
 
         width: parent ? parent.width : 272
-        height: 58
+        // 58 px for a one-line subtitle; a subtitle the column's width wraps
+        // adds its extra lines instead of running under the next entry.
+        height: 58 + Math.max(0, _subtitle.lineCount - 1) * _subtitle.implicitHeight / Math.max(1, _subtitle.lineCount)
         color: _linkArea.containsMouse ? BrisaStyle.color.darkGray : BrisaStyle.color.almostBlack
 
         RowLayout {
@@ -68,6 +70,8 @@ Item {
                 }
 
                 WLabel {
+                    id: _subtitle
+                    objectName: "linkSubtitle"
                     type: WLabel.Type.Body
                     color: BrisaStyle.color.lightGray
                     text: _link.subtitle
