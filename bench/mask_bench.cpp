@@ -10,9 +10,13 @@
 // max_ms over many points instead. The model cases run as the mask worker
 // runs them: the analysis gives no hints. BENCH_THREADS=n runs the pixel work
 // on n threads (default: all). OUTDIR receives each model's mask (PNG, a
-// quarter of the size) to look at.
+// quarter of the size) to look at. MASK_REF=DIR holds the masks to those of
+// another build: a model's full-size mask is written to DIR the first time
+// and compared with it afterwards ("<case> vs ref mean=<levels>
+// over8=<% of pixels more than 8 levels apart>"); only the models run then.
 
 #include "masks/SelectionModels.h"
+#include "ImageLibrary.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -21,6 +25,7 @@
 #include <opencv2/ximgproc.hpp>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include "ProcessUsage.h"
 
@@ -32,6 +37,27 @@
 #include <vector>
 
 namespace {
+
+// Writes `mask` as DIR/NAME.png the first time, and prints how far it is from
+// what is there the next times.
+void holdToReference(const char *dir, const std::string &name, const cv::Mat &mask)
+{
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    const cv::Mat ref = QFileInfo::exists(QString::fromStdString(path)) ? cv::imread(path, cv::IMREAD_GRAYSCALE) : cv::Mat();
+    if (ref.empty()) {
+        cv::imwrite(path, mask);
+        std::printf("  %s written as the reference\n", name.c_str());
+        return;
+    }
+    if (ref.size() != mask.size()) {
+        std::printf("  %s vs ref: sizes differ\n", name.c_str());
+        return;
+    }
+    cv::Mat diff;
+    cv::absdiff(ref, mask, diff);
+    std::printf("  %s vs ref mean=%.3f over8=%.3f%%\n", name.c_str(), cv::mean(diff)[0],
+                100.0 * cv::countNonZero(diff > 8) / double(diff.total()));
+}
 
 } // namespace
 
@@ -53,6 +79,11 @@ int main(int argc, char **argv)
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
     bgr.release();
     std::printf("selection models on %d x %d, %d threads\n", rgb.cols, rgb.rows, cv::getNumThreads());
+    // The edges are refined by the image library, found beside the running
+    // program only: a copy of this program elsewhere measures masks that
+    // are not refined.
+    if (!ImageLibrary::get())
+        std::printf("the image library is missing: the masks are not refined\n");
 
     for (const char *model : {"Subject", "Sky", "Portrait", "Text Recovery"}) {
         cv::Mat mask;
@@ -61,12 +92,19 @@ int main(int argc, char **argv)
             std::printf("%s gave no mask\n", model);
             return 1;
         }
+        if (const char *refDir = std::getenv("MASK_REF"); refDir && *refDir) {
+            std::string base = argv[1];
+            base = base.substr(base.find_last_of('/') + 1);
+            holdToReference(refDir, base + "-" + model, mask);
+        }
         if (argc > 3) {
             cv::Mat small;
             cv::resize(mask, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
             cv::imwrite(std::string(argv[3]) + "/mask-" + model + ".png", small);
         }
     }
+    if (const char *refDir = std::getenv("MASK_REF"); refDir && *refDir)
+        return 0; // the masks only
     for (const double grain : {0.5, 0.25, 0.125}) {
         masks::Superpixels sp;
         char name[64];
