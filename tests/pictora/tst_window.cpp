@@ -4865,18 +4865,53 @@ private:
 
     QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
-    // The engine's result and the preview's follow the current edits.
-    bool previewFollows()
+    // What the preview and the engine hold, for a failure message: a cut
+    // log keeps the message but not the warnings before it.
+    QString previewState()
+    {
+        return evaluate(QStringLiteral(
+            "(function() { const r = imageProcessor.procResult, p = previewPanel.procResult;"
+            "  return 'edits ' + controlState.currentControls.changesCount"
+            "    + ', engine result ' + r.changesCount + ' of ' + r.requestRoi + ' uid ' + r.requestUid"
+            "    + ', preview result ' + p.changesCount + (p.image ? '' : ' without an image')"
+            "    + ', processing ' + imageProcessor.processing"
+            "    + ', input ' + imageDataUtils.imageSize(imageProcessor.inputImage.image)"
+            "    + ', view ' + previewPanel.procRoi + ', bar sliding ' + subtitleBar.cardSlideInAnim.running })()"))
+            .toString();
+    }
+
+    // The engine's result and the preview's follow the current edits, now.
+    bool followsNow()
     {
         const QString state = QStringLiteral(
             "[controlState.currentControls.changesCount, imageProcessor.procResult.changesCount,"
             " previewPanel.procResult.changesCount, !!previewPanel.procResult.image, imageProcessor.processing]");
-        const bool follows = QTest::qWaitFor([&] {
-            return json(state) == QStringLiteral("[%1,%1,%1,true,false]")
-                                      .arg(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
-        }, 60000);
-        if (!follows)
-            qWarning().noquote() << "edits, engine result, preview result, image, processing:" << json(state);
+        return json(state) == QStringLiteral("[%1,%1,%1,true,false]")
+                                  .arg(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
+    }
+
+    // The engine's result and the preview's follow the current edits;
+    // m_previewState says how they did not.
+    bool previewFollows()
+    {
+        const bool follows = QTest::qWaitFor([&] { return followsNow(); }, 60000);
+        m_previewState = follows ? QString() : previewState();
+        return follows;
+    }
+    QString m_previewState;
+
+    // As previewFollows, and the engine's result is the whole input image.
+    // A request made while the view is still being laid out (the subtitle
+    // bar sliding in) covers only what the view showed then; the view asks
+    // for its region again once it has settled.
+    bool wholeResultFollows()
+    {
+        const QString whole = QStringLiteral(
+            "(function() { const size = imageDataUtils.imageSize(imageProcessor.inputImage.image);"
+            "  const roi = imageProcessor.procResult.requestRoi;"
+            "  return !!roi && roi.x === 0 && roi.y === 0 && roi.width === size.width && roi.height === size.height })()");
+        const bool follows = QTest::qWaitFor([&] { return followsNow() && evaluate(whole).toBool(); }, 60000);
+        m_previewState = follows ? QString() : previewState();
         return follows;
     }
 
@@ -4911,7 +4946,7 @@ private slots:
         QVERIFY2(steps.size() >= 2, "the checklist went through its steps");
         for (const char *row : {"loadingStep", "subjectStep", "facesStep", "paramsStep", "finalStep"})
             QCOMPARE(checklist->findChild<QObject *>(QLatin1String(row))->property("status").toInt(), 2);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         const QStringList proposal = evaluate(QStringLiteral(
             "rightPanel.autopilotFilterOrdering.filter(c => { const s = controlState.currentControls.autoPilotSettings;"
@@ -4933,7 +4968,7 @@ private slots:
         QTRY_COMPARE(shownStack(), newestFirst);
         if (!recommend)
             QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         // Duplicating the bottom row copies the oldest filter onto the top.
         renders.clear();
@@ -4943,7 +4978,7 @@ private slots:
         QTRY_COMPARE(shownStack().constFirst(), copy);
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), QStringList(proposal) << copy);
         QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         // The eye of the top row (its click, sent to its area) hides the
         // copy and shows it again.
@@ -4961,7 +4996,7 @@ private slots:
         for (const bool shown : {false, true}) {
             QVERIFY(clicked.invoke(eyeArea, Qt::DirectConnection, QGenericArgument("QQuickMouseEvent*", &noEvent)));
             QCOMPARE(evaluate(enabled).toBool(), shown);
-            QVERIFY(previewFollows());
+            QVERIFY2(previewFollows(), qPrintable(m_previewState));
         }
 
         // Removing the copy leaves the proposal.
@@ -4970,7 +5005,7 @@ private slots:
         QTRY_COMPARE(shownStack(), newestFirst);
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), proposal);
         QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         // Taking a suggestion puts its filter on top. The statistics draw at
         // random, so the image's list is set here.
@@ -5012,7 +5047,7 @@ private slots:
                  QStringLiteral("White Balance Adjust"));
         QTRY_COMPARE(shownStack().constFirst(), QStringLiteral("White Balance Adjust"));
         QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
     }
 
     // ---- Export driving after the merge of the title bar and the batch
@@ -5371,7 +5406,7 @@ private slots:
             "  controlState.setActiveCategory('%1') })()").arg(filter, model));
         switchEditMode(mode);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize")).toDouble(), 15.0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         // A brush a little wider than the blemish, one dab on it.
         evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize"
@@ -5381,7 +5416,7 @@ private slots:
         const QString stored = QStringLiteral("controlState.currentControls['%1'].subjectSettings").arg(filter);
         QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
         QCOMPARE(evaluate(stored + QStringLiteral(".feather")).toInt(), 100);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
         QTRY_COMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
 
         const QRectF roi = evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF();
@@ -5678,7 +5713,7 @@ private slots:
         QVERIFY(photo.save(path, "JPG", 95));
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
         QVERIFY(waitForAutopilot());
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
         cv::Mat without = previewPixels();
         QVERIFY(!without.empty());
 
@@ -5693,7 +5728,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(version, "activated", Q_ARG(int, 0)));
         QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].model")).toString(),
                  QStringLiteral("SuperFocusDec"));
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         // The prompt that offers Vureruviz for the new image would take the clicks.
         evaluate(QStringLiteral("enableAutopilotPrompt.close()"));
@@ -5723,11 +5758,11 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.generativePreviews.length")).toInt(), 0);
         QVERIFY(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].enabled")).toBool());
         QVERIFY(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].params.hasRendered")).toBool());
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
         const cv::Mat rendered = previewPixels();
         // The same view with the filter switched off.
         evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', false)"));
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
         without = previewPixels();
         // The two may come at different view scales: compared at the rendered one.
         QCOMPARE(rendered.type(), without.type());
@@ -5744,7 +5779,7 @@ private slots:
         const cv::Mat on = regionResult(region);
         evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', false)"));
         const cv::Mat off = regionResult(region);
-        QVERIFY(!on.empty() && !off.empty());
+        QVERIFY2(!on.empty() && !off.empty(), qPrintable(m_previewState));
         // Vozid udizi keeps the size: a region of 600 x 500 input pixels
         // comes back as 600 x 500 at the scale of the other filters.
         const double scale = evaluate(QStringLiteral("imageProcessor.outputScale(controlState.currentControls,"
@@ -5777,8 +5812,10 @@ private:
             return evaluate(QStringLiteral("imageProcessor.procResult.requestUid")).toLongLong() > before
                    && !evaluate(QStringLiteral("imageProcessor.processing")).toBool();
         }, 60000);
-        if (!answered || evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF() != region)
+        if (!answered || evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF() != region) {
+            m_previewState = previewState();
             return {};
+        }
         return previewPixels();
     }
 
@@ -5923,7 +5960,7 @@ private slots:
         evaluate(QStringLiteral("rightPanel.cancelEdits(true); superFocusWarningsLoader.active = false"));
         inPanel(QStringLiteral("_state.removeAllFilters()"));
         QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         // The picker's rows exist while it is hidden; a row's choice is its signal.
         QObject *pickerRow = nullptr;
@@ -5942,7 +5979,7 @@ private slots:
         QTRY_VERIFY(openedPart(opens, QString()));
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 1);
         const QString filter = evaluate(QStringLiteral("controlState.filterOrder[0]")).toString();
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_previewState));
 
         int count = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
         cv::Mat pixels = previewPixels();
@@ -5951,7 +5988,7 @@ private slots:
             QVERIFY2(operate(openedPart(opens, widget), index), qPrintable(widget));
             QTRY_VERIFY2(evaluate(QStringLiteral("controlState.currentControls[\"%1\"]").arg(filter)).toMap() != before,
                          qPrintable(widget));
-            QVERIFY(previewFollows());
+            QVERIFY2(previewFollows(), qPrintable(m_previewState));
             const int now = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
             QVERIFY2(now > count, qPrintable(widget));
             const cv::Mat shown = previewPixels();
@@ -5975,7 +6012,7 @@ private slots:
             QVERIFY(local && local->property("enabled").toBool());
             QVERIFY(QMetaObject::invokeMethod(local, "clicked"));
             QTRY_VERIFY_WITH_TIMEOUT(!evaluate(opens.mid(7) + QStringLiteral(".active")).toBool(), 60000);
-            QVERIFY(previewFollows());
+            QVERIFY2(previewFollows(), qPrintable(m_previewState));
             QVERIFY(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt() > count);
             const cv::Mat shown = previewPixels();
             QVERIFY(shown.size() != pixels.size() || cv::norm(shown, pixels, cv::NORM_L1) > 0);
@@ -6058,14 +6095,18 @@ private:
 
     cv::Mat currentInput() { return unitRgb(object(QStringLiteral("imageProcessor"))->property("inputImage").toMap().value("image")); }
 
-    // The engine's latest result as a whole image of the input's size.
+    // The engine's latest result as a whole image of the input's size, or
+    // an empty one (m_previewState says what it covered).
     cv::Mat currentResult()
     {
         const QVariantMap result = object(QStringLiteral("imageProcessor"))->property("procResult").toMap();
         const cv::Mat pixels = unitRgb(result.value("image"));
-        const QRect roi = result.value("requestRoi").toRectF().toRect();
-        if (pixels.empty() || roi != QRect(0, 0, pixels.cols, pixels.rows))
-            qWarning() << "the result covers" << roi << "at" << pixels.cols << "x" << pixels.rows;
+        const QSize input = evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image)")).toSize();
+        if (pixels.empty() || result.value("requestRoi").toRectF() != QRectF(QPointF(0, 0), QSizeF(input))
+            || QSize(pixels.cols, pixels.rows) != input) {
+            m_previewState = previewState() + QStringLiteral(", result pixels %1 x %2").arg(pixels.cols).arg(pixels.rows);
+            return {};
+        }
         return pixels;
     }
 
@@ -6153,8 +6194,9 @@ private slots:
         QCOMPARE(done->property("text").toString(), QStringLiteral("Done"));
         QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
         QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(wholeResultFollows(), qPrintable(m_previewState));
         const cv::Mat input = currentInput(), result = currentResult();
+        QVERIFY2(!result.empty(), qPrintable(m_previewState));
         QCOMPARE(result.size(), input.size());
         const cv::Rect inside(80, 40, 80, 240), far(330, 0, 150, 320);
         const double before = grainWithin(input, inside), after = grainWithin(result, inside);
@@ -6201,8 +6243,9 @@ private slots:
         QVERIFY(card->property("processing").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!card->property("processing").toBool(), 60000);
         QCOMPARE(card->property("currentApplyNumber").toInt(), 2);
-        QVERIFY(previewFollows());
+        QVERIFY2(wholeResultFollows(), qPrintable(m_previewState));
         const cv::Mat removed = currentResult();
+        QVERIFY2(!removed.empty(), qPrintable(m_previewState));
         QCOMPARE(removed.size(), clean.size());
         const double after = psnrWithin(removed, clean, blot);
         QVERIFY2(after >= before + 6.0, qPrintable(QStringLiteral("PSNR %1 -> %2 dB").arg(before).arg(after)));
@@ -6411,8 +6454,9 @@ private slots:
         QVERIFY(done && done->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
         QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(wholeResultFollows(), qPrintable(m_previewState));
         const cv::Mat input = currentInput(), result = currentResult();
+        QVERIFY2(!result.empty(), qPrintable(m_previewState));
         QCOMPARE(result.size(), input.size());
         // Within the stroke nearly every pixel moves; far from it none does.
         const cv::Rect inside(80, 40, 80, 240), far(330, 0, 150, 320);
