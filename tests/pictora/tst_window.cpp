@@ -4900,7 +4900,8 @@ private:
             "  return 'edits ' + controlState.currentControls.changesCount"
             "    + ', engine result ' + r.changesCount + ' of ' + r.requestRoi + ' uid ' + r.requestUid"
             "    + ', preview result ' + p.changesCount + (p.image ? '' : ' without an image')"
-            "    + ', processing ' + imageProcessor.processing"
+            "    + ', asked ' + imageProcessor.currentProc.changesCount + ' of ' + imageProcessor.currentProc.roi"
+            "    + ', processing ' + imageProcessor.processing + ', error \"' + imageProcessor.error + '\"'"
             "    + ', input ' + imageDataUtils.imageSize(imageProcessor.inputImage.image)"
             "    + ', view ' + previewPanel.procRoi + ', bar sliding ' + subtitleBar.cardSlideInAnim.running })()"))
             .toString();
@@ -6496,6 +6497,43 @@ private slots:
         farMask(far).setTo(255);
         QVERIFY2(largestDifference(input, result, farMask) <= 1.0 / 255 + 1e-6,
                  qPrintable(QString::number(largestDifference(input, result, farMask) * 255)));
+    }
+
+    // A Remove pass asked for while the subtitle bar slides in reaches the
+    // engine once the bar is in, for the region of the settled view. A
+    // request made meanwhile covered the region of a view still being laid
+    // out, and the end of the slide, finding the removal under way, asked
+    // for nothing more: the preview could keep showing the original.
+    void removePassWhileTheBarSlides()
+    {
+        const QString path = writeBlotted(QStringLiteral("slide.png"));
+        QVERIFY(!path.isEmpty());
+        openForPainting(path);
+        evaluate(QStringLiteral("rightPanel.addInpaintFilter()"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 5); // Inpaint
+        QVERIFY(evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool());
+        QObject *card = panelInternals()->property("inpaintControls").value<QObject *>();
+        QTRY_VERIFY(card->property("visible").toBool());
+        QTest::qWait(0); // the card takes its entry snapshot on the next turn
+        evaluate(QStringLiteral("previewPanel.maskController.mode = 'basic-add';"
+                                " previewPanel.maskController.basicBrushSize = %1").arg(unitsForRadius(kBlotRadius + 4, 480)));
+        paintStroke({QPointF(kBlotX - 6, kBlotY), QPointF(kBlotX, kBlotY), QPointF(kBlotX + 6, kBlotY)});
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentInpaintStrokes.length")).toInt(), 1);
+        QObject *remove = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("removeButton"));
+        QVERIFY(remove);
+        QVERIFY(QMetaObject::invokeMethod(remove, "clicked"));
+        const int edits = evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt();
+        QVERIFY2(evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool(), "the bar is in already");
+        // Both read in one evaluation, however long the slide takes.
+        const QString asked = QStringLiteral(
+            "subtitleBar.cardSlideInAnim.running ? (imageProcessor.currentProc.changesCount ?? -1) : -2");
+        for (int count = evaluate(asked).toInt(); count != -2; count = evaluate(asked).toInt()) {
+            QVERIFY2(count != edits, qPrintable(QStringLiteral("asked for the pass while the bar slides: ") + previewState()));
+            QTest::qWait(10);
+        }
+        QVERIFY2(wholeResultFollows(), qPrintable(m_waitState));
+        QCOMPARE(card->property("currentApplyNumber").toInt(), 2);
+        QVERIFY(!card->property("processing").toBool());
     }
 };
 
