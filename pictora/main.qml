@@ -367,6 +367,7 @@ ApplicationWindow {
                 "autoPilotRunning": _state.autopilotRunning,
                 "isExporting": _state.isExporting,
                 "longRenderActive": standardMaxProgressDialogLoader.active,
+                "sliding": subtitleBar.cardSlideInAnim.running,
                 "roi": previewPanel.procRoi,
                 "imageSize": imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null)),
                 "currentProc": currentProc,

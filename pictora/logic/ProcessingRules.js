@@ -8,7 +8,9 @@
 // `state` holds: isLoading, autoPilotRunning, isExporting, longRenderActive,
 // currentImage, changesCount, roi (the preview's region), currentProc
 // ({uid, changesCount, roi} of the last request), procResult (the engine's
-// result map), fromSuperFocusPreview, generatingPreview, removingObject.
+// result map), fromSuperFocusPreview, generatingPreview, removingObject,
+// sliding (the subtitle bar slides in, so the view is still being laid out:
+// the end of the slide asks for the region).
 // `covers(a, b)` is true when rectangle a contains rectangle b.
 // Whether a region has an area inside an image of `size` (any image when
 // the size is not known yet): a region left from another image or from a
@@ -30,6 +32,8 @@ function procRoiDecision(state, covers) {
         return { "action": "ignore", "reason": "[PROC] Ignoring proc call while exporting" }
     if (state.longRenderActive)
         return { "action": "full", "reason": "[PROC] StandardMax currently processing, using full image instead of ROI" }
+    if (state.sliding)
+        return { "action": "ignore", "reason": "[PROC] Ignoring proc call while the subtitle bar slides" }
 
     const roi = state.roi
     if (!meetsImage(roi, state.imageSize))

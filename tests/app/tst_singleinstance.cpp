@@ -135,7 +135,16 @@ private:
         QElapsedTimer timer;
         timer.start();
         start(later, args);
-        QVERIFY2(later.waitForFinished(30000), "a later launch did not end");
+        if (!later.waitForFinished(30000)) {
+            // What it decided is in its log: the message carries the lines
+            // about the running instance and its last line.
+            QString argumentsText;
+            QDebug(&argumentsText) << args;
+            const QStringList lines = logOfLaunch(argumentsText.trimmed()).split(u'\n', Qt::SkipEmptyParts);
+            QStringList told = lines.filter(QStringLiteral("instance"));
+            told.append(lines.isEmpty() ? QStringLiteral("(no log yet)") : lines.constLast());
+            QFAIL(qPrintable(QStringLiteral("a later launch did not end after 30 s; its log says:\n") + told.join(u'\n')));
+        }
         qInfo() << "Later launch" << args << "ended after" << timer.elapsed() << "ms";
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 0);

@@ -670,8 +670,10 @@ void TestImageWriter::cancelLeavesTargetAlone()
     QVERIFY(progress.count() >= 1);
     QCOMPARE(Fixtures::fileBytes(target), original);
     QVERIFY(!QFileInfo::exists(out("queued.png")));
-    // The cancelled write may end after the third, which runs beside it.
-    QTRY_VERIFY(!folderEntries(m_dir.path()).join(' ').contains(".cancel.png"));
+    // The cancelled write may end after the third, which runs beside it:
+    // its encoder notices the cancel only between rows, seconds later on a
+    // busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(!folderEntries(m_dir.path()).join(' ').contains(".cancel.png"), 30000);
 }
 
 void TestImageWriter::queueAppliesBackPressure()

@@ -92,6 +92,9 @@ class TestWindow : public QObject
     Q_OBJECT
 
     QStringList m_warnings;
+    // What the last wait that ran out saw, for the failure message: a log
+    // cut to its tail keeps the message but not the lines before it.
+    QString m_waitState;
     MemorySecretStore *m_secrets = nullptr;
     std::unique_ptr<TIntegrations> m_integrations;
     std::unique_ptr<ContextObjects> m_objects;
@@ -2361,22 +2364,26 @@ private slots:
         QFETCH(QString, roi);
         QFETCH(int, calls);
         evaluate(withPhotos(QStringLiteral("controlState.loadImages([\"/photos/a.jpg\"])")));
-        QTest::qWait(450);
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
+        const auto requests = [this] { return evaluate(QStringLiteral("_private.previewProcCount")).toInt(); };
+        QVERIFY(settles(requests));
         if (!setup.isEmpty())
             evaluate(setup);
         // A change of the pane's height moves the hidden bar, whose slide
         // ends in a request of its own.
-        if (!setup.startsWith(QLatin1String("subtitleBar")))
-            QTest::qWait(450);
-        const int before = evaluate(QStringLiteral("_private.previewProcCount")).toInt();
+        if (!setup.startsWith(QLatin1String("subtitleBar"))) {
+            QTRY_VERIFY(!evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool());
+            QVERIFY(settles(requests));
+        }
+        const int before = requests();
         // Two requests of one turn are one call.
         evaluate(QStringLiteral("previewPanel.requestProc(%1); previewPanel.requestProc(%1)").arg(roi));
         QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt(), before);
         QCoreApplication::processEvents();
         QTest::qWait(20);
-        QCOMPARE(evaluate(QStringLiteral("_private.previewProcCount")).toInt() - before, calls);
+        QCOMPARE(requests() - before, calls);
         evaluate(QStringLiteral("superFocusProgressDialogLoader.active = false"));
-        QTest::qWait(450);
+        QTRY_VERIFY(!evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool());
     }
 
     // Twenty pointer moves of the object brush give one hover request, for
@@ -2462,7 +2469,7 @@ private slots:
         placePanelDoubles();
         // Vureruviz's answer asks for the region too: start counting once it
         // has arrived and the requests have stopped for a moment.
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         const auto requests = [this] { return evaluate(QStringLiteral("_private.previewProcCount")).toInt(); };
         const auto quietFor300ms = [&requests] {
             const int seen = requests();
@@ -2890,9 +2897,25 @@ private:
     // finished for it.
     bool waitForAutopilot()
     {
-        return QTest::qWaitFor([this] {
+        const bool done = QTest::qWaitFor([this] {
             return evaluate(QStringLiteral("controlState.currentControls.autoPilot === 3")).toBool();
         }, 20000);
+        m_waitState = done ? QString() : evaluate(QStringLiteral(
+            "'Vureruviz ' + controlState.currentControls.autoPilot + ' for ' + controlState.currentImage"
+            " + ', loading ' + _state.isLoading + ', input ' + imageProcessor.inputImage.filepath")).toString();
+        return done;
+    }
+
+    // Waits until `count` has stayed the same for `quiet` ms: the requests
+    // an earlier step leads to have all been made, however late a busy
+    // machine makes them.
+    static bool settles(const std::function<int()> &count, int quiet = 300, int timeout = 15000)
+    {
+        return QTest::qWaitFor([&] {
+            const int seen = count();
+            QTest::qWait(quiet);
+            return count() == seen;
+        }, timeout);
     }
 
 private slots:
@@ -2978,7 +3001,7 @@ private slots:
     {
         const QString a = writeJpeg(QStringLiteral("session-a.jpg"));
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(a));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         evaluate(QStringLiteral("controlState.initializeFilter(\"Denoise\", \"Denoise\")"));
         evaluate(QStringLiteral("controlState.setCrop(Qt.rect(0.25, 0, 0.5, 1), 0)"));
         // Vureruviz's late answers write the session too: count from the
@@ -3160,12 +3183,15 @@ private slots:
     {
         freshWindow();
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("slider.jpg"), 640, 480)));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         QTRY_VERIFY(evaluate(QStringLiteral("!!previewPanel.beforeImage && !imageUtils.isEmpty(previewPanel.procRoi)")).toBool());
         evaluate(QStringLiteral("controlState.initializeFilter(\"Denoise\", \"Denoise\")"));
-        QTest::qWait(200);
         QObject *engine = object(QStringLiteral("imageProcessor"));
         QSignalSpy requests(engine, SIGNAL(currentProcChanged()));
+        // The new filter's own request, and any other still on its way,
+        // before the button goes down.
+        QVERIFY(settles([&requests] { return int(requests.size()); }));
+        requests.clear();
 
         QQuickWindow *window = quickWindow();
         const QPoint point(10, window->height() - 10);
@@ -3177,6 +3203,7 @@ private slots:
         QCOMPARE(requests.size(), 0);
         QVERIFY(evaluate(QStringLiteral("_private.queuedProc")).toBool());
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        QTRY_COMPARE(requests.size(), 1);
         QTest::qWait(100);
         QCOMPARE(requests.size(), 1);
         QVERIFY(!evaluate(QStringLiteral("_private.queuedProc")).toBool());
@@ -3188,7 +3215,7 @@ private slots:
         freshWindow();
         const QString path = writeJpeg(QStringLiteral("roi.jpg"), 640, 480);
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         QTRY_VERIFY(evaluate(QStringLiteral("!imageUtils.isEmpty(previewPanel.procRoi)")).toBool());
         const QRectF roi = evaluate(QStringLiteral("previewPanel.procRoi")).toRectF();
         QObject *engine = object(QStringLiteral("imageProcessor"));
@@ -3255,7 +3282,7 @@ private slots:
     {
         freshWindow();
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("stale.jpg"))));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         evaluate(QStringLiteral("controlState.setAutoPilotStatus(1)"));
         const QString before = json(QStringLiteral("imageProcessor.problems"));
         const QString masks = json(QStringLiteral("imageProcessor.maskTextures"));
@@ -3280,7 +3307,7 @@ private slots:
         freshWindow();
         evaluate(QStringLiteral("mainSettings.autopilotSubjectType = \"Auto\""));
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("decision.jpg"), 200, 100)));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         // The image's own analysis has answered: every later answer is the test's.
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("typeof controlState.getEmbeddingIntelligence().subjectDecision"))
                                      .toString() == QLatin1String("string"), 20000);
@@ -3966,7 +3993,7 @@ private slots:
         freshWindow();
         openPhotos(1);
         // Vureruviz's own report and filters come first; the fixture replaces them.
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         evaluate(QStringLiteral("mainSettings.personalizationsEnabled = %1").arg(enabled ? "true" : "false"));
         const QString key = QStringLiteral("Denoise-2-%1-param1").arg(model);
         evaluate(QStringLiteral("mainSettings.rollingParamStrengths = Object.assign({}, mainSettings.rollingParamStrengths,"
@@ -4901,18 +4928,52 @@ private:
 
     QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
-    // The engine's result and the preview's follow the current edits.
-    bool previewFollows()
+    // What the preview and the engine hold, for a failure message.
+    QString previewState()
+    {
+        return evaluate(QStringLiteral(
+            "(function() { const r = imageProcessor.procResult, p = previewPanel.procResult;"
+            "  return 'edits ' + controlState.currentControls.changesCount"
+            "    + ', engine result ' + r.changesCount + ' of ' + r.requestRoi + ' uid ' + r.requestUid"
+            "    + ', preview result ' + p.changesCount + (p.image ? '' : ' without an image')"
+            "    + ', asked ' + imageProcessor.currentProc.changesCount + ' of ' + imageProcessor.currentProc.roi"
+            "    + ', processing ' + imageProcessor.processing + ', error \"' + imageProcessor.error + '\"'"
+            "    + ', input ' + imageDataUtils.imageSize(imageProcessor.inputImage.image)"
+            "    + ', view ' + previewPanel.procRoi + ', bar sliding ' + subtitleBar.cardSlideInAnim.running })()"))
+            .toString();
+    }
+
+    // The engine's result and the preview's follow the current edits, now.
+    bool followsNow()
     {
         const QString state = QStringLiteral(
             "[controlState.currentControls.changesCount, imageProcessor.procResult.changesCount,"
             " previewPanel.procResult.changesCount, !!previewPanel.procResult.image, imageProcessor.processing]");
-        const bool follows = QTest::qWaitFor([&] {
-            return json(state) == QStringLiteral("[%1,%1,%1,true,false]")
-                                      .arg(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
-        }, 60000);
-        if (!follows)
-            qWarning().noquote() << "edits, engine result, preview result, image, processing:" << json(state);
+        return json(state) == QStringLiteral("[%1,%1,%1,true,false]")
+                                  .arg(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt());
+    }
+
+    // The engine's result and the preview's follow the current edits;
+    // m_waitState says how they did not.
+    bool previewFollows()
+    {
+        const bool follows = QTest::qWaitFor([&] { return followsNow(); }, 60000);
+        m_waitState = follows ? QString() : previewState();
+        return follows;
+    }
+
+    // As previewFollows, and the engine's result is the whole input image.
+    // A request made while the view is still being laid out (the subtitle
+    // bar sliding in) covers only what the view showed then; the view asks
+    // for its region again once it has settled.
+    bool wholeResultFollows()
+    {
+        const QString whole = QStringLiteral(
+            "(function() { const size = imageDataUtils.imageSize(imageProcessor.inputImage.image);"
+            "  const roi = imageProcessor.procResult.requestRoi;"
+            "  return !!roi && roi.x === 0 && roi.y === 0 && roi.width === size.width && roi.height === size.height })()");
+        const bool follows = QTest::qWaitFor([&] { return followsNow() && evaluate(whole).toBool(); }, 60000);
+        m_waitState = follows ? QString() : previewState();
         return follows;
     }
 
@@ -4943,11 +5004,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return evaluate(QStringLiteral("rightPanel.autopilotStatus.currentStep"
                                                                      " === AutoPilotStatus.AutoPilotSteps.Done")).toBool(); },
                                 120000));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         QVERIFY2(steps.size() >= 2, "the checklist went through its steps");
         for (const char *row : {"loadingStep", "subjectStep", "facesStep", "paramsStep", "finalStep"})
             QCOMPARE(checklist->findChild<QObject *>(QLatin1String(row))->property("status").toInt(), 2);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         const QStringList proposal = evaluate(QStringLiteral(
             "rightPanel.autopilotFilterOrdering.filter(c => { const s = controlState.currentControls.autoPilotSettings;"
@@ -4969,7 +5030,7 @@ private slots:
         QTRY_COMPARE(shownStack(), newestFirst);
         if (!recommend)
             QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         // Duplicating the bottom row copies the oldest filter onto the top.
         renders.clear();
@@ -4979,7 +5040,7 @@ private slots:
         QTRY_COMPARE(shownStack().constFirst(), copy);
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), QStringList(proposal) << copy);
         QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         // The eye of the top row (its click, sent to its area) hides the
         // copy and shows it again.
@@ -4997,7 +5058,7 @@ private slots:
         for (const bool shown : {false, true}) {
             QVERIFY(clicked.invoke(eyeArea, Qt::DirectConnection, QGenericArgument("QQuickMouseEvent*", &noEvent)));
             QCOMPARE(evaluate(enabled).toBool(), shown);
-            QVERIFY(previewFollows());
+            QVERIFY2(previewFollows(), qPrintable(m_waitState));
         }
 
         // Removing the copy leaves the proposal.
@@ -5006,7 +5067,7 @@ private slots:
         QTRY_COMPARE(shownStack(), newestFirst);
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder")).toStringList(), proposal);
         QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         // Taking a suggestion puts its filter on top. The statistics draw at
         // random, so the image's list is set here.
@@ -5048,7 +5109,7 @@ private slots:
                  QStringLiteral("White Balance Adjust"));
         QTRY_COMPARE(shownStack().constFirst(), QStringLiteral("White Balance Adjust"));
         QTRY_VERIFY(renders.size() > 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
     }
 
     // ---- Export driving after the merge of the title bar and the batch
@@ -5408,7 +5469,7 @@ private slots:
             "  controlState.setActiveCategory('%1') })()").arg(filter, model));
         switchEditMode(mode);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize")).toDouble(), 15.0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         // A brush a little wider than the blemish, one dab on it.
         evaluate(QStringLiteral("previewPanel.maskController.basicBrushSize"
@@ -5418,7 +5479,7 @@ private slots:
         const QString stored = QStringLiteral("controlState.currentControls['%1'].subjectSettings").arg(filter);
         QCOMPARE(evaluate(stored + QStringLiteral(".strokes.length")).toInt(), 1);
         QCOMPARE(evaluate(stored + QStringLiteral(".feather")).toInt(), 100);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
         QTRY_COMPARE(evaluate(QStringLiteral("controlState.%1.length").arg(shown)).toInt(), 0);
 
         const QRectF roi = evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF();
@@ -5510,7 +5571,7 @@ private slots:
             evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 320"))
                 .toBool(), 30000);
         // The analysis writes its proposal into the edits when it ends.
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         const QString name = inPanel(QStringLiteral("_state.addFilterToHistory(\"Dust Removal\")")).toString();
         QCOMPARE(name, QStringLiteral("Dust Removal"));
         QVERIFY2(QTest::qWaitFor([&] { return evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool(); },
@@ -5598,7 +5659,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image ?? null).width === 1600"))
                 .toBool(), 30000);
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         const QString name = inPanel(QStringLiteral("_state.addFilterToHistory(\"Dust Removal\")")).toString();
         QTRY_VERIFY(evaluate(QStringLiteral("dustRemovalProgressDialogLoader.active")).toBool());
         QPointer<QObject> dialog = evaluate(QStringLiteral("dustRemovalProgressDialogLoader.item")).value<QObject *>();
@@ -5714,8 +5775,8 @@ private slots:
         const QString path = folder(QStringLiteral("images")) + QStringLiteral("/soft-focus.jpg");
         QVERIFY(photo.save(path, "JPG", 95));
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
-        QVERIFY(waitForAutopilot());
-        QVERIFY(previewFollows());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
         cv::Mat without = previewPixels();
         QVERIFY(!without.empty());
 
@@ -5730,7 +5791,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(version, "activated", Q_ARG(int, 0)));
         QCOMPARE(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].model")).toString(),
                  QStringLiteral("SuperFocusDec"));
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         // The prompt that offers Vureruviz for the new image would take the clicks.
         evaluate(QStringLiteral("enableAutopilotPrompt.close()"));
@@ -5760,11 +5821,11 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("previewPanel.maskController.generativePreviews.length")).toInt(), 0);
         QVERIFY(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].enabled")).toBool());
         QVERIFY(evaluate(QStringLiteral("controlState.currentControls['Vozid Udizi'].params.hasRendered")).toBool());
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
         const cv::Mat rendered = previewPixels();
         // The same view with the filter switched off.
         evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', false)"));
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
         without = previewPixels();
         // The two may come at different view scales: compared at the rendered one.
         QCOMPARE(rendered.type(), without.type());
@@ -5781,7 +5842,7 @@ private slots:
         const cv::Mat on = regionResult(region);
         evaluate(QStringLiteral("controlState.setParam('Vozid Udizi', 'enabled', false)"));
         const cv::Mat off = regionResult(region);
-        QVERIFY(!on.empty() && !off.empty());
+        QVERIFY2(!on.empty() && !off.empty(), qPrintable(m_waitState));
         // Vozid udizi keeps the size: a region of 600 x 500 input pixels
         // comes back as 600 x 500 at the scale of the other filters.
         const double scale = evaluate(QStringLiteral("imageProcessor.outputScale(controlState.currentControls,"
@@ -5814,8 +5875,10 @@ private:
             return evaluate(QStringLiteral("imageProcessor.procResult.requestUid")).toLongLong() > before
                    && !evaluate(QStringLiteral("imageProcessor.processing")).toBool();
         }, 60000);
-        if (!answered || evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF() != region)
+        if (!answered || evaluate(QStringLiteral("imageProcessor.procResult.requestRoi")).toRectF() != region) {
+            m_waitState = previewState();
             return {};
+        }
         return previewPixels();
     }
 
@@ -5988,12 +6051,12 @@ private slots:
             const QString path = folder(QStringLiteral("images")) + QStringLiteral("/picker-walk.png");
             QVERIFY(photo.save(path, "PNG"));
             evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
-            QVERIFY(waitForAutopilot());
+            QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         }
         evaluate(QStringLiteral("rightPanel.cancelEdits(true); superFocusWarningsLoader.active = false"));
         inPanel(QStringLiteral("_state.removeAllFilters()"));
         QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         // The picker's rows exist while it is hidden; a row's choice is its signal.
         QObject *pickerRow = nullptr;
@@ -6021,7 +6084,7 @@ private slots:
         QTRY_VERIFY(openedPart(opens, QString()));
         QCOMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 1);
         const QString filter = evaluate(QStringLiteral("controlState.filterOrder[0]")).toString();
-        QVERIFY(previewFollows());
+        QVERIFY2(previewFollows(), qPrintable(m_waitState));
 
         if (exported && !render) {
             exportBefore = exportShownImage();
@@ -6035,7 +6098,7 @@ private slots:
             QVERIFY2(operate(openedPart(opens, widget), index), qPrintable(widget));
             QTRY_VERIFY2(evaluate(QStringLiteral("controlState.currentControls[\"%1\"]").arg(filter)).toMap() != before,
                          qPrintable(widget));
-            QVERIFY(previewFollows());
+            QVERIFY2(previewFollows(), qPrintable(m_waitState));
             const int now = evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt();
             QVERIFY2(now > count, qPrintable(widget));
             const cv::Mat shown = previewPixels();
@@ -6059,7 +6122,7 @@ private slots:
             QVERIFY(local && local->property("enabled").toBool());
             QVERIFY(QMetaObject::invokeMethod(local, "clicked"));
             QTRY_VERIFY_WITH_TIMEOUT(!evaluate(opens.mid(7) + QStringLiteral(".active")).toBool(), 60000);
-            QVERIFY(previewFollows());
+            QVERIFY2(previewFollows(), qPrintable(m_waitState));
             QVERIFY(evaluate(QStringLiteral("imageProcessor.procResult.changesCount")).toInt() > count);
             const cv::Mat shown = previewPixels();
             QVERIFY(shown.size() != pixels.size() || cv::norm(shown, pixels, cv::NORM_L1) > 0);
@@ -6147,14 +6210,18 @@ private:
 
     cv::Mat currentInput() { return unitRgb(object(QStringLiteral("imageProcessor"))->property("inputImage").toMap().value("image")); }
 
-    // The engine's latest result as a whole image of the input's size.
+    // The engine's latest result as a whole image of the input's size, or
+    // an empty one (m_waitState says what it covered).
     cv::Mat currentResult()
     {
         const QVariantMap result = object(QStringLiteral("imageProcessor"))->property("procResult").toMap();
         const cv::Mat pixels = unitRgb(result.value("image"));
-        const QRect roi = result.value("requestRoi").toRectF().toRect();
-        if (pixels.empty() || roi != QRect(0, 0, pixels.cols, pixels.rows))
-            qWarning() << "the result covers" << roi << "at" << pixels.cols << "x" << pixels.rows;
+        const QSize input = evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image)")).toSize();
+        if (pixels.empty() || result.value("requestRoi").toRectF() != QRectF(QPointF(0, 0), QSizeF(input))
+            || QSize(pixels.cols, pixels.rows) != input) {
+            m_waitState = previewState() + QStringLiteral(", result pixels %1 x %2").arg(pixels.cols).arg(pixels.rows);
+            return {};
+        }
         return pixels;
     }
 
@@ -6186,7 +6253,7 @@ private:
         freshWindow();
         evaluate(QStringLiteral("mainSettings.lastViewMode = 0"));
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
-        QVERIFY(waitForAutopilot());
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("imageDataUtils.imageSize(imageProcessor.inputImage.image).width"
                                                          " === 480")).toBool(), 30000);
     }
@@ -6242,8 +6309,9 @@ private slots:
         QCOMPARE(done->property("text").toString(), QStringLiteral("Done"));
         QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
         QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(wholeResultFollows(), qPrintable(m_waitState));
         const cv::Mat input = currentInput(), result = currentResult();
+        QVERIFY2(!result.empty(), qPrintable(m_waitState));
         QCOMPARE(result.size(), input.size());
         const cv::Rect inside(80, 40, 80, 240), far(330, 0, 150, 320);
         const double before = grainWithin(input, inside), after = grainWithin(result, inside);
@@ -6290,8 +6358,9 @@ private slots:
         QVERIFY(card->property("processing").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!card->property("processing").toBool(), 60000);
         QCOMPARE(card->property("currentApplyNumber").toInt(), 2);
-        QVERIFY(previewFollows());
+        QVERIFY2(wholeResultFollows(), qPrintable(m_waitState));
         const cv::Mat removed = currentResult();
+        QVERIFY2(!removed.empty(), qPrintable(m_waitState));
         QCOMPARE(removed.size(), clean.size());
         const double after = psnrWithin(removed, clean, blot);
         QVERIFY2(after >= before + 6.0, qPrintable(QStringLiteral("PSNR %1 -> %2 dB").arg(before).arg(after)));
@@ -6500,8 +6569,9 @@ private slots:
         QVERIFY(done && done->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
         QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 0);
-        QVERIFY(previewFollows());
+        QVERIFY2(wholeResultFollows(), qPrintable(m_waitState));
         const cv::Mat input = currentInput(), result = currentResult();
+        QVERIFY2(!result.empty(), qPrintable(m_waitState));
         QCOMPARE(result.size(), input.size());
         // Within the stroke nearly every pixel moves; far from it none does.
         const cv::Rect inside(80, 40, 80, 240), far(330, 0, 150, 320);
@@ -6595,6 +6665,46 @@ private slots:
                                         .arg(entry->height())));
         }
         QVERIFY(subtitles.constLast()->property("lineCount").toInt() > 1);
+    }
+
+    // A Remove pass asked for while the subtitle bar slides in reaches the
+    // engine once the bar is in, for the region of the settled view. A
+    // request made meanwhile covered the region of a view still being laid
+    // out, and the end of the slide, finding the removal under way, asked
+    // for nothing more: the preview could keep showing the original.
+    void removePassWhileTheBarSlides()
+    {
+        const QString path = writeBlotted(QStringLiteral("slide.png"));
+        QVERIFY(!path.isEmpty());
+        openForPainting(path);
+        evaluate(QStringLiteral("rightPanel.addInpaintFilter()"));
+        QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 5); // Inpaint
+        QVERIFY(evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool());
+        QObject *card = panelInternals()->property("inpaintControls").value<QObject *>();
+        QTRY_VERIFY(card->property("visible").toBool());
+        QTest::qWait(0); // the card takes its entry snapshot on the next turn
+        evaluate(QStringLiteral("previewPanel.maskController.mode = 'basic-add';"
+                                " previewPanel.maskController.basicBrushSize = %1").arg(unitsForRadius(kBlotRadius + 4, 480)));
+        paintStroke({QPointF(kBlotX - 6, kBlotY), QPointF(kBlotX, kBlotY), QPointF(kBlotX + 6, kBlotY)});
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentInpaintStrokes.length")).toInt(), 1);
+        QObject *remove = itemNamed(QStringLiteral("rightPanel"), QStringLiteral("removeButton"));
+        QVERIFY(remove);
+        QVERIFY(QMetaObject::invokeMethod(remove, "clicked"));
+        const int edits = evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt();
+        // A machine too busy to paint and click within the slide's 400 ms
+        // has nothing to show here.
+        if (!evaluate(QStringLiteral("subtitleBar.cardSlideInAnim.running")).toBool())
+            QSKIP("the bar was in before the pass was asked for");
+        // Both read in one evaluation, however long the slide takes.
+        const QString asked = QStringLiteral(
+            "subtitleBar.cardSlideInAnim.running ? (imageProcessor.currentProc.changesCount ?? -1) : -2");
+        for (int count = evaluate(asked).toInt(); count != -2; count = evaluate(asked).toInt()) {
+            QVERIFY2(count != edits, qPrintable(QStringLiteral("asked for the pass while the bar slides: ") + previewState()));
+            QTest::qWait(10);
+        }
+        QVERIFY2(wholeResultFollows(), qPrintable(m_waitState));
+        QCOMPARE(card->property("currentApplyNumber").toInt(), 2);
+        QVERIFY(!card->property("processing").toBool());
     }
 };
 

@@ -69,7 +69,13 @@ TestCase {
               imageSize: Qt.size(1000, 800) }, action: "process" },
             { tag: "image size not known yet", change: { currentProc: {}, imageSize: Qt.size(-1, -1) }, action: "process" },
             { tag: "a long render needs no region", change: { longRenderActive: true, roi: Qt.rect(0, 0, 0, 0) },
-              action: "full" }
+              action: "full" },
+            { tag: "subtitle bar sliding", change: { currentProc: {}, sliding: true }, action: "ignore",
+              reason: "[PROC] Ignoring proc call while the subtitle bar slides" },
+            { tag: "a long render while the bar slides", change: { longRenderActive: true, sliding: true },
+              action: "full" },
+            { tag: "loading while the bar slides", change: { isLoading: true, sliding: true }, action: "ignore",
+              reason: "[PROC] Ignoring proc call while running loading image" }
         ]
     }
 
