@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtDebug>
@@ -127,11 +128,33 @@ TIntercom::TIntercom(QCoreApplication *application, QObject *parent) : QObject(p
 
 TIntercom::~TIntercom()
 {
-    // Closing the server removes its socket, so the next launch listens.
-    if (m_server)
-        m_server->close();
+    stopServerThread();
     if (m_socket)
         m_socket->abort();
+}
+
+// Closing the server removes its socket, so the next launch listens; the
+// server and its connections go with it, on their own thread.
+void TIntercom::stopServerThread()
+{
+    if (!m_serverThread)
+        return;
+    QThread *own = thread();
+    QMetaObject::invokeMethod(
+        m_serverContext,
+        [this, own] {
+            delete m_server;
+            m_server = nullptr;
+            qDeleteAll(m_serverContext->children());
+            m_serverContext->moveToThread(own);
+        },
+        Qt::BlockingQueuedConnection);
+    m_serverThread->quit();
+    m_serverThread->wait();
+    delete m_serverContext;
+    m_serverContext = nullptr;
+    delete m_serverThread;
+    m_serverThread = nullptr;
 }
 
 QString TIntercom::serverPath()
@@ -182,15 +205,31 @@ void TIntercom::claimChannel()
     }
 
     QLocalServer::removeServer(m_path);
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_path)) {
-        qWarning().noquote() << "Could not open the single-instance channel" << m_path << ":" << server->errorString();
-        delete server;
+    m_serverThread = new QThread;
+    m_serverThread->setObjectName(QStringLiteral("Intercom"));
+    m_serverContext = new QObject;
+    m_serverContext->moveToThread(m_serverThread);
+    m_serverThread->start();
+    QString listenError;
+    QMetaObject::invokeMethod(
+        m_serverContext,
+        [this, &listenError] {
+            auto *server = new QLocalServer(m_serverContext);
+            server->setSocketOptions(QLocalServer::UserAccessOption);
+            if (!server->listen(m_path)) {
+                listenError = server->errorString();
+                delete server;
+                return;
+            }
+            connect(server, &QLocalServer::newConnection, server, [this] { acceptConnections(); });
+            m_server = server;
+        },
+        Qt::BlockingQueuedConnection);
+    if (!listenError.isEmpty()) {
+        qWarning().noquote() << "Could not open the single-instance channel" << m_path << ":" << listenError;
+        stopServerThread();
         return;
     }
-    connect(server, &QLocalServer::newConnection, this, &TIntercom::acceptConnections);
-    m_server = server;
     m_isServer = true;
 }
 
@@ -207,6 +246,8 @@ void TIntercom::acceptConnections()
             socket->deleteLater();
         });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Requests and the raise go to the channel's own thread, queued in
+        // the order they came; the answer is written from here at once.
         const auto read = [this, socket, peer, idle] {
             idle->start();
             peer->reader.append(socket->readAll());
@@ -215,14 +256,15 @@ void TIntercom::acceptConnections()
                     continue;
                 if (!frame->isEmpty()) {
                     ++peer->requests;
-                    emit mergeInstance(*frame);
+                    QMetaObject::invokeMethod(
+                        this, [this, message = *frame] { emit mergeInstance(message); }, Qt::QueuedConnection);
                     continue;
                 }
                 // An empty frame ends the later instance's requests: it ends,
                 // and this window takes its place in front.
                 peer->answered = true;
                 if (peer->requests == 0)
-                    raiseToFront();
+                    QMetaObject::invokeMethod(this, &TIntercom::raiseToFront, Qt::QueuedConnection);
                 socket->write(IntercomFrames::encode(QString::fromLatin1(exitAnswer)));
                 socket->flush();
                 socket->disconnectFromServer();
@@ -233,7 +275,7 @@ void TIntercom::acceptConnections()
                 socket->deleteLater();
             }
         };
-        connect(socket, &QLocalSocket::readyRead, this, read);
+        connect(socket, &QLocalSocket::readyRead, socket, read);
         idle->start();
         if (socket->bytesAvailable() > 0)
             read();

@@ -9,6 +9,7 @@
 class QCoreApplication;
 class QLocalServer;
 class QLocalSocket;
+class QThread;
 
 // Frames of the single-instance channel: a 4-byte big-endian length, then
 // that many bytes of UTF-8 text. A frame never holds more than maxBytes, so
@@ -41,7 +42,10 @@ private:
 
 // The single-instance channel. The first instance of a user listens on a
 // local socket (it is the server instance); a later one connects to it,
-// hands over its request and asks whether to go on.
+// hands over its request and asks whether to go on. The server instance
+// reads and answers on a thread of its own, so a later launch is answered
+// while this instance's own thread is busy; requests reach mergeInstance on
+// the thread the channel lives in, in the order they came.
 class TIntercom : public QObject
 {
     Q_OBJECT
@@ -85,11 +89,15 @@ signals:
 
 private:
     void claimChannel();
+    // On the server thread.
     void acceptConnections();
+    void stopServerThread();
 
     QCoreApplication *m_application = nullptr;
     QString m_path;
-    QLocalServer *m_server = nullptr;
+    QThread *m_serverThread = nullptr;
+    QObject *m_serverContext = nullptr; // lives on m_serverThread
+    QLocalServer *m_server = nullptr; // used on m_serverThread only
     QLocalSocket *m_socket = nullptr; // to the server instance, in a later one
     bool m_isServer = false;
     QString m_externalEditorKey;

@@ -16,7 +16,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -322,10 +324,13 @@ private slots:
                 QVERIFY(later.send(message, 5000));
             QVERIFY(!later.waitForContinue());
         }
-        {
+        // The requests reach the running instance's own thread after the
+        // answer, in the order they were sent.
+        const auto receivedNow = [&] {
             QMutexLocker locker(&mutex);
-            QCOMPARE(received, messages);
-        }
+            return received;
+        };
+        QTRY_COMPARE(receivedNow(), messages);
 
         // Ending the running instance gives the channel up: the next launch
         // owns it.
@@ -410,7 +415,30 @@ private slots:
         QByteArray answer;
         QTRY_VERIFY_WITH_TIMEOUT((answer += good.readAll()).size() >= 8, 5000);
         QCOMPARE(answer, IntercomFrames::encode(QString::fromLatin1(TIntercom::exitAnswer)));
-        QCOMPARE(merged.count(), 1);
+        QTRY_COMPARE(merged.count(), 1);
+        QCOMPARE(merged.at(0).at(0).toString(), QStringLiteral("plugin:files::[]"));
+    }
+
+    // The running instance answers a later launch while its own thread is
+    // busy for longer than the later launch waits; the request reaches it
+    // once that thread is free again.
+    void answersWhileItsThreadIsBusy()
+    {
+        TIntercom primary(nullptr);
+        QVERIFY(primary.isServer());
+        QSignalSpy merged(&primary, &TIntercom::mergeInstance);
+        std::atomic_int goOn{-1};
+        std::unique_ptr<QThread> later(QThread::create([&goOn] {
+            TIntercom intercom(nullptr);
+            const bool sent = !intercom.isServer() && intercom.send(QStringLiteral("plugin:files::[]"), 5000);
+            goOn = sent ? int(intercom.waitForContinue()) : 2;
+        }));
+        later->start();
+        // This thread handles no events until the later launch has ended.
+        QVERIFY2(later->wait(TIntercom::continueTimeoutMs * 3), "the later launch did not end");
+        QCOMPARE(goOn.load(), 0); // 1: it went on without an answer; 2: nothing sent
+        QCOMPARE(merged.count(), 0);
+        QTRY_COMPARE(merged.count(), 1);
         QCOMPARE(merged.at(0).at(0).toString(), QStringLiteral("plugin:files::[]"));
     }
 
