@@ -55,6 +55,23 @@ private:
 
     // A point of the header that belongs to no interactive item, in screen
     // coordinates: between the centre slot and the window buttons.
+    // Holds the button down at `end` until `arrived` holds (5 s at most),
+    // then releases it. The window manager takes the pointer only once it
+    // has handled the window's request to resize; on a busy machine that
+    // comes after the pointer's motions, so it is given fresh ones. (A move
+    // reports the window's new place only once the button is up.)
+    template <typename Arrived> static bool releaseWhen(QPoint end, Arrived arrived)
+    {
+        QDeadlineTimer deadline(5000);
+        for (int nudge = 1; !arrived() && !deadline.hasExpired(); nudge = -nudge) {
+            if (!xdotool({"mousemove", QString::number(end.x() + nudge), QString::number(end.y())})
+                || !xdotool({"mousemove", QString::number(end.x()), QString::number(end.y())}))
+                return false;
+            QTest::qWait(100);
+        }
+        return xdotool({"mouseup", "1"});
+    }
+
     QPoint captionPoint() const
     {
         return m_window->mapToGlobal(QPoint(m_window->width() / 2 + 40, 24));
@@ -118,10 +135,17 @@ private slots:
             QTest::qWait(20);
         }
         QVERIFY(xdotool({"mouseup", "1"}));
+        const auto followed = [&] { return (m_window->position() - before - travel).manhattanLength() <= 20; };
 
         // The window follows the pointer; the window manager may hold back
         // the first pixels of the motion.
-        QTRY_VERIFY_WITH_TIMEOUT((m_window->position() - before - travel).manhattanLength() <= 20, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(),
+                                  qPrintable(QStringLiteral("moved by (%1, %2), not (%3, %4)")
+                                                 .arg(m_window->position().x() - before.x())
+                                                 .arg(m_window->position().y() - before.y())
+                                                 .arg(travel.x())
+                                                 .arg(travel.y())),
+                                  5000);
         QCOMPARE(m_window->size(), QSize(640, 400));
         QCOMPARE(m_window->visibility(), QWindow::Windowed);
         screenshot(QStringLiteral("frameless-2-after-drag.png"));
@@ -143,10 +167,18 @@ private slots:
             QVERIFY(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
             QTest::qWait(20);
         }
-        QVERIFY(xdotool({"mouseup", "1"}));
         const QSize grown = before.size() + QSize(travel.x(), travel.y());
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_window->width() - grown.width()) + qAbs(m_window->height() - grown.height()) <= 20,
-                                 5000);
+        const auto resized = [&] {
+            return qAbs(m_window->width() - grown.width()) + qAbs(m_window->height() - grown.height()) <= 20;
+        };
+        QVERIFY(releaseWhen(start + travel, resized));
+        QTRY_VERIFY2_WITH_TIMEOUT(resized(),
+                                  qPrintable(QStringLiteral("%1 x %2, not %3 x %4")
+                                                 .arg(m_window->width())
+                                                 .arg(m_window->height())
+                                                 .arg(grown.width())
+                                                 .arg(grown.height())),
+                                  5000);
         QCOMPARE(m_window->position(), before.topLeft());
         QCOMPARE(m_window->visibility(), QWindow::Windowed);
     }

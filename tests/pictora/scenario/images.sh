@@ -75,6 +75,22 @@ EOF
         done
     }
 
+    # Waits up to N tenths of a second for the session file's current
+    # image to be the K-th (from 0).
+    wait_current() {
+        tries=0
+        until [ -n "$(session)" ] && python3 - "$(session)" "$1" <<'EOF' 2>/dev/null
+import json, sys
+record = json.load(open(sys.argv[1]))
+sys.exit(0 if record.get("currentIndex") == int(sys.argv[2]) else 1)
+EOF
+        do
+            tries=$((tries + 1))
+            [ $tries -gt "$2" ] && return 1
+            sleep 0.1
+        done
+    }
+
     case $case_name in
     cmdline)
         start "$HOME/a.jpg" "$HOME/b.jpg" "$HOME/notes.txt" || exit 1
@@ -125,7 +141,9 @@ EOF
         end=$(date +%s%N)
         echo "second $status $(( (end - begin) / 1000000 ))" >>"$log"
         wait_images 3 100
-        sleep 1
+        # On a loaded machine the merged image becomes current a while
+        # after the list has grown.
+        wait_current 2 200
         stop ;;
     drag)
         start || exit 1
