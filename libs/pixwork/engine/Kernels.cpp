@@ -722,19 +722,15 @@ __attribute__((always_inline)) inline void finishRow(const Finish &f, const floa
     }
 }
 
-__attribute__((always_inline)) inline float columnSum(const SeparableRow &k, const float *const *rows, int x)
+// Σ taps[i] · base(i)[x], where base(i) is the start of the i-th source:
+// a row above and below for the vertical pass, the line shifted by i for
+// the horizontal one.
+template <typename Base>
+__attribute__((always_inline)) inline float tapSum(const float *taps, int n, Base base, int x)
 {
-    float acc = k.ky[0] * rows[0][x];
-    for (int i = 1; i < k.ny; ++i)
-        acc = acc + k.ky[i] * rows[i][x];
-    return acc;
-}
-
-__attribute__((always_inline)) inline float rowSum(const SeparableRow &k, const float *line, int x)
-{
-    float acc = k.kx[0] * line[x];
-    for (int j = 1; j < k.nx; ++j)
-        acc = acc + k.kx[j] * line[x + j];
+    float acc = taps[0] * base(0)[x];
+    for (int i = 1; i < n; ++i)
+        acc = acc + taps[i] * base(i)[x];
     return acc;
 }
 
@@ -742,78 +738,62 @@ void separableRowPortable(const SeparableRow &k, const float *const *rows, float
                           const Finish &finish)
 {
     const int ax = k.nx / 2;
+    const auto row = [rows](int i) { return rows[i]; };
+    const auto shifted = [line](int j) { return line + j; };
     for (int x = 0; x < k.w; ++x)
-        line[ax + x] = columnSum(k, rows, x);
+        line[ax + x] = tapSum(k.ky, k.ny, row, x);
     mirrorLine(line, k.w, ax);
     for (int x = 0; x < k.w; ++x)
-        blurred[x] = rowSum(k, line, x);
+        blurred[x] = tapSum(k.kx, k.nx, shifted, x);
     finishRow(finish, blurred, k.w);
 }
 
 #if defined(__x86_64__)
-// Four vectors at a time: four sums in flight hide the adds' latency.
+// out[x] = tapSum(taps, n, base, x) for x in [0, w), in the same order of
+// additions: four vectors at a time, so four sums in flight hide the adds'
+// latency.
+template <typename Base>
+__attribute__((target("avx2"), always_inline)) inline void tapSumsAvx2(const float *taps, int n, Base base, float *out,
+                                                                     int w)
+{
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        __m256 kv = _mm256_set1_ps(taps[0]);
+        const float *b = base(0) + x;
+        __m256 a0 = _mm256_mul_ps(kv, _mm256_loadu_ps(b));
+        __m256 a1 = _mm256_mul_ps(kv, _mm256_loadu_ps(b + 8));
+        __m256 a2 = _mm256_mul_ps(kv, _mm256_loadu_ps(b + 16));
+        __m256 a3 = _mm256_mul_ps(kv, _mm256_loadu_ps(b + 24));
+        for (int i = 1; i < n; ++i) {
+            kv = _mm256_set1_ps(taps[i]);
+            b = base(i) + x;
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(kv, _mm256_loadu_ps(b)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(kv, _mm256_loadu_ps(b + 8)));
+            a2 = _mm256_add_ps(a2, _mm256_mul_ps(kv, _mm256_loadu_ps(b + 16)));
+            a3 = _mm256_add_ps(a3, _mm256_mul_ps(kv, _mm256_loadu_ps(b + 24)));
+        }
+        _mm256_storeu_ps(out + x, a0);
+        _mm256_storeu_ps(out + x + 8, a1);
+        _mm256_storeu_ps(out + x + 16, a2);
+        _mm256_storeu_ps(out + x + 24, a3);
+    }
+    for (; x + 8 <= w; x += 8) {
+        __m256 a = _mm256_mul_ps(_mm256_set1_ps(taps[0]), _mm256_loadu_ps(base(0) + x));
+        for (int i = 1; i < n; ++i)
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(taps[i]), _mm256_loadu_ps(base(i) + x)));
+        _mm256_storeu_ps(out + x, a);
+    }
+    for (; x < w; ++x)
+        out[x] = tapSum(taps, n, base, x);
+}
+
 __attribute__((target("avx2"))) void separableRowAvx2(const SeparableRow &k, const float *const *rows, float *line,
                                                       float *blurred, const Finish &finish)
 {
     const int ax = k.nx / 2;
-    float *l = line + ax;
-    int x = 0;
-    for (; x + 32 <= k.w; x += 32) {
-        __m256 kv = _mm256_set1_ps(k.ky[0]);
-        __m256 a0 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x));
-        __m256 a1 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x + 8));
-        __m256 a2 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x + 16));
-        __m256 a3 = _mm256_mul_ps(kv, _mm256_loadu_ps(rows[0] + x + 24));
-        for (int i = 1; i < k.ny; ++i) {
-            kv = _mm256_set1_ps(k.ky[i]);
-            const float *r = rows[i] + x;
-            a0 = _mm256_add_ps(a0, _mm256_mul_ps(kv, _mm256_loadu_ps(r)));
-            a1 = _mm256_add_ps(a1, _mm256_mul_ps(kv, _mm256_loadu_ps(r + 8)));
-            a2 = _mm256_add_ps(a2, _mm256_mul_ps(kv, _mm256_loadu_ps(r + 16)));
-            a3 = _mm256_add_ps(a3, _mm256_mul_ps(kv, _mm256_loadu_ps(r + 24)));
-        }
-        _mm256_storeu_ps(l + x, a0);
-        _mm256_storeu_ps(l + x + 8, a1);
-        _mm256_storeu_ps(l + x + 16, a2);
-        _mm256_storeu_ps(l + x + 24, a3);
-    }
-    for (; x + 8 <= k.w; x += 8) {
-        __m256 a = _mm256_mul_ps(_mm256_set1_ps(k.ky[0]), _mm256_loadu_ps(rows[0] + x));
-        for (int i = 1; i < k.ny; ++i)
-            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(k.ky[i]), _mm256_loadu_ps(rows[i] + x)));
-        _mm256_storeu_ps(l + x, a);
-    }
-    for (; x < k.w; ++x)
-        l[x] = columnSum(k, rows, x);
+    tapSumsAvx2(k.ky, k.ny, [rows](int i) { return rows[i]; }, line + ax, k.w);
     mirrorLine(line, k.w, ax);
-    x = 0;
-    for (; x + 32 <= k.w; x += 32) {
-        __m256 kv = _mm256_set1_ps(k.kx[0]);
-        __m256 a0 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x));
-        __m256 a1 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x + 8));
-        __m256 a2 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x + 16));
-        __m256 a3 = _mm256_mul_ps(kv, _mm256_loadu_ps(line + x + 24));
-        for (int j = 1; j < k.nx; ++j) {
-            kv = _mm256_set1_ps(k.kx[j]);
-            const float *p = line + x + j;
-            a0 = _mm256_add_ps(a0, _mm256_mul_ps(kv, _mm256_loadu_ps(p)));
-            a1 = _mm256_add_ps(a1, _mm256_mul_ps(kv, _mm256_loadu_ps(p + 8)));
-            a2 = _mm256_add_ps(a2, _mm256_mul_ps(kv, _mm256_loadu_ps(p + 16)));
-            a3 = _mm256_add_ps(a3, _mm256_mul_ps(kv, _mm256_loadu_ps(p + 24)));
-        }
-        _mm256_storeu_ps(blurred + x, a0);
-        _mm256_storeu_ps(blurred + x + 8, a1);
-        _mm256_storeu_ps(blurred + x + 16, a2);
-        _mm256_storeu_ps(blurred + x + 24, a3);
-    }
-    for (; x + 8 <= k.w; x += 8) {
-        __m256 a = _mm256_mul_ps(_mm256_set1_ps(k.kx[0]), _mm256_loadu_ps(line + x));
-        for (int j = 1; j < k.nx; ++j)
-            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(k.kx[j]), _mm256_loadu_ps(line + x + j)));
-        _mm256_storeu_ps(blurred + x, a);
-    }
-    for (; x < k.w; ++x)
-        blurred[x] = rowSum(k, line, x);
+    tapSumsAvx2(k.kx, k.nx, [line](int j) { return line + j; }, blurred, k.w);
     finishRow(finish, blurred, k.w);
 }
 #endif
