@@ -15,7 +15,8 @@
 // first frame, then the objects the first frame holds: how many in all, and
 // per child of the window (its items and its non-visual objects alike),
 // largest first; a Loader counts what it has loaded. "later" starts on a
-// store where the first-start prompts were answered.
+// store where the first-start prompts were answered. WINDOW_BENCH_QMLDEBUG=1
+// lets the QML profiler attach.
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -139,6 +141,46 @@ void printParts(const QList<QObject *> &objects, const QObject *skip, int depth,
     }
 }
 
+// Whether `item` is drawn: it and every item above it visible and not
+// transparent.
+bool drawn(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return false;
+    }
+    return true;
+}
+
+// The path of object names (or types) from the window's content to `item`.
+QString itemPath(const QQuickItem *item)
+{
+    QStringList names;
+    for (; item && item->parentItem(); item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            names.prepend(item->objectName());
+    }
+    return names.join(u'/');
+}
+
+// The items that bring a shader or an offscreen pass of their own: shader
+// effects, effect sources and items with a layer, with whether the first
+// frame draws them. Each pipeline a frame draws is compiled on its first
+// swap by a software renderer, and each pass holds a texture of its size.
+void printOwnShaders(QQuickItem *item)
+{
+    const QString type = QString::fromUtf8(item->metaObject()->className());
+    const bool layered = item->property("layer").value<QObject *>()
+                         && item->property("layer").value<QObject *>()->property("enabled").toBool();
+    if (type.contains(u"ShaderEffect") || layered) {
+        std::printf("  %s%s%s %.0fx%.0f %s\n", drawn(item) ? "" : "(hidden) ",
+                    qPrintable(type.section(QStringLiteral("_QML"), 0, 0)), layered ? " (layer)" : "", item->width(),
+                    item->height(), qPrintable(itemPath(item)));
+    }
+    for (QQuickItem *child : item->childItems())
+        printOwnShaders(child);
+}
+
 // Counts the objects below `object` (itself included) by type.
 void countTypes(const QObject *object, QHash<QString, int> &counts)
 {
@@ -203,6 +245,8 @@ int reportParts(const QTemporaryDir &dir, bool laterStart)
     std::printf("most frequent types:\n");
     for (size_t i = 0; i < byType.size() && i < 20; ++i)
         std::printf("%6d %s\n", byType[i].first, qPrintable(byType[i].second));
+    std::printf("shader effects and layers (hidden: not drawn on the first frame):\n");
+    printOwnShaders(window->contentItem());
     root.reset();
     objects.reset();
     return 0;
@@ -212,6 +256,10 @@ int reportParts(const QTemporaryDir &dir, bool laterStart)
 
 int main(int argc, char **argv)
 {
+    // WINDOW_BENCH_QMLDEBUG=1 lets the QML profiler attach
+    // (qmlprofiler -o trace.qtd window_bench parts later).
+    if (qEnvironmentVariableIntValue("WINDOW_BENCH_QMLDEBUG") == 1)
+        QQmlDebuggingEnabler::enableDebugging(true);
     QTemporaryDir dir;
     isolateBenchProcess(dir);
     QApplication app(argc, argv);
