@@ -149,6 +149,7 @@ int main(int argc, char **argv)
 
     integrations.setup(&app, intercom.get());
 
+    limitTextureAtlas();
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(1);
     QSurfaceFormat::setDefaultFormat(format);

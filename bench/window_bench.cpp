@@ -37,6 +37,7 @@
 #include "ContextObjects.h"
 #include "ProcessUsage.h"
 #include "SecretStore.h"
+#include "Startup.h"
 #include "TIntegrations.h"
 #include "WindowProcess.h"
 
@@ -264,6 +265,7 @@ int main(int argc, char **argv)
     isolateBenchProcess(dir);
     QApplication app(argc, argv);
     prepareWindowApplication();
+    limitTextureAtlas(); // as the program does
     if (argc > 1 && std::strcmp(argv[1], "parts") == 0)
         return reportParts(dir, argc > 2 && std::strcmp(argv[2], "later") == 0);
     const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;

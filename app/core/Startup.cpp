@@ -97,6 +97,14 @@ void setAppFont()
     QGuiApplication::setFont(font);
 }
 
+void limitTextureAtlas()
+{
+    for (const char *name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "512");
+    }
+}
+
 void setAppStyle()
 {
     QPalette palette;

@@ -21,6 +21,13 @@ QString getFilterDataDir(bool unused = false);
 QString getSampleImagesDir(bool unused = false);
 // Registers the Inter fonts and makes Inter 12 pt the application font.
 void setAppFont();
+// Bounds the scene graph's texture atlas to 512 x 512 unless the environment
+// sizes it. Qt sizes it after the window (2048 x 1024 for the default
+// window, four times that for one filling a 4K screen) and the software
+// renderer keeps all of it resident from the first image drawn; the window's icons fill a
+// fraction of 512 x 512, and larger images get textures of their own.
+// Call before the first window is shown.
+void limitTextureAtlas();
 // A dark application palette; the start-up does not use it.
 void setAppStyle();
 // Runs a command through the shell and logs it with its exit status.
