@@ -182,6 +182,27 @@ void printOwnShaders(QQuickItem *item)
         printOwnShaders(child);
 }
 
+// The images the window has read by its first frame, with their pixel sizes
+// and whether the frame draws them: a hidden image is read and kept all the
+// same. Returns the pixels read for hidden images.
+qint64 printImages(QQuickItem *item)
+{
+    qint64 hiddenPixels = 0;
+    const QString type = QString::fromUtf8(item->metaObject()->className());
+    const QSize size = item->property("sourceSize").toSize();
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 1 && size.width() * size.height() >= 4096) {
+        const bool shown = drawn(item);
+        if (!shown)
+            hiddenPixels += qint64(size.width()) * size.height();
+        std::printf("  %s%dx%d %s %s\n", shown ? "" : "(hidden) ", size.width(), size.height(),
+                    qPrintable(item->property("source").toUrl().toString().section(u'/', -2)),
+                    qPrintable(itemPath(item)));
+    }
+    for (QQuickItem *child : item->childItems())
+        hiddenPixels += printImages(child);
+    return hiddenPixels;
+}
+
 // Counts the objects below `object` (itself included) by type.
 void countTypes(const QObject *object, QHash<QString, int> &counts)
 {
@@ -248,6 +269,9 @@ int reportParts(const QTemporaryDir &dir, bool laterStart)
         std::printf("%6d %s\n", byType[i].first, qPrintable(byType[i].second));
     std::printf("shader effects and layers (hidden: not drawn on the first frame):\n");
     printOwnShaders(window->contentItem());
+    std::printf("images of 64 x 64 pixels or more read by the first frame:\n");
+    const qint64 hiddenPixels = printImages(window->contentItem());
+    std::printf("hidden_image_mb=%.1f\n", double(hiddenPixels) * 4 / (1024 * 1024));
     root.reset();
     objects.reset();
     return 0;
