@@ -173,7 +173,7 @@ void printOwnShaders(QQuickItem *item)
     const QString type = QString::fromUtf8(item->metaObject()->className());
     const bool layered = item->property("layer").value<QObject *>()
                          && item->property("layer").value<QObject *>()->property("enabled").toBool();
-    if (type.contains(u"ShaderEffect") || layered) {
+    if (item->inherits("QQuickShaderEffect") || item->inherits("QQuickShaderEffectSource") || layered) {
         std::printf("  %s%s%s %.0fx%.0f %s\n", drawn(item) ? "" : "(hidden) ",
                     qPrintable(type.section(QStringLiteral("_QML"), 0, 0)), layered ? " (layer)" : "", item->width(),
                     item->height(), qPrintable(itemPath(item)));
@@ -268,9 +268,9 @@ int reportParts(const QTemporaryDir &dir, bool laterStart)
     for (size_t i = 0; i < byType.size() && i < 20; ++i)
         std::printf("%6d %s\n", byType[i].first, qPrintable(byType[i].second));
     std::printf("shader effects and layers (hidden: not drawn on the first frame):\n");
-    printOwnShaders(window->contentItem());
+    printOwnShaders(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
     std::printf("images of 64 x 64 pixels or more read by the first frame:\n");
-    const qint64 hiddenPixels = printImages(window->contentItem());
+    const qint64 hiddenPixels = printImages(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
     std::printf("hidden_image_mb=%.1f\n", double(hiddenPixels) * 4 / (1024 * 1024));
     root.reset();
     objects.reset();
