@@ -111,6 +111,9 @@ private slots:
         qunsetenv("QSG_ATLAS_HEIGHT");
         limitTextureAtlas();
 
+        // Declared before the window's engine, so that they outlive it.
+        QAtomicInt atlasWidth = 0;
+        QAtomicInt inAtlas = -1;
         QQmlApplicationEngine engine;
         engine.addImageProvider(QStringLiteral("square"), new SquareProvider);
         engine.loadData(squareWindow);
@@ -121,11 +124,9 @@ private slots:
         QVERIFY(image);
 
         // The texture is read on the render thread, after a frame drew it.
-        QAtomicInt atlasWidth = 0;
-        QAtomicInt inAtlas = -1;
         QObject::connect(
             window, &QQuickWindow::afterRendering, image,
-            [&] {
+            [&atlasWidth, &inAtlas, image] {
                 if (inAtlas.loadAcquire() != -1)
                     return;
                 QSGTextureProvider *provider = image->textureProvider();
@@ -137,8 +138,8 @@ private slots:
                 inAtlas.storeRelease(texture->isAtlasTexture() ? 1 : 0);
             },
             Qt::DirectConnection);
-        window->update();
-        QTRY_VERIFY2_WITH_TIMEOUT(inAtlas.loadAcquire() != -1, "no frame drew the image", 20000);
+        // Frames are asked for until one has drawn the image.
+        QTRY_VERIFY2_WITH_TIMEOUT((window->update(), inAtlas.loadAcquire() != -1), "no frame drew the image", 20000);
         QVERIFY2(inAtlas.loadAcquire() == 1, "the 32 x 32 image was not put into the atlas");
         QCOMPARE(atlasWidth.loadAcquire(), 512);
     }
