@@ -14,9 +14,11 @@
 // One start, split into the document's compilation, its creation and the
 // first frame, then the objects the first frame holds: how many in all, and
 // per child of the window (its items and its non-visual objects alike),
-// largest first; a Loader counts what it has loaded. "later" starts on a
-// store where the first-start prompts were answered. WINDOW_BENCH_QMLDEBUG=1
-// lets the QML profiler attach.
+// largest first; a Loader counts what it has loaded; the most frequent
+// types; the shader effects, effect sources and layers, and the images read,
+// each with whether the first frame draws it. "later" starts on a store where
+// the first-start prompts were answered. WINDOW_BENCH_QMLDEBUG=1 lets the QML
+// profiler attach.
 
 #include <QApplication>
 #include <QDir>
