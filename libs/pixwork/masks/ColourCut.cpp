@@ -1,0 +1,616 @@
+#include "masks/ColourCut.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace masks {
+
+namespace {
+
+constexpr int kComponents = 5;
+constexpr double kGamma = 50;
+constexpr double kLambda = 9 * kGamma;
+constexpr int kTerminal = -1, kOrphan = -2;
+
+// What one side's pixels add up to per component: sums and products of the
+// 8-bit channels are whole numbers, so integers hold them exactly and in any
+// order.
+struct Moments
+{
+    long long sums[kComponents][3] {};
+    long long prods[kComponents][3][3] {};
+    int counts[kComponents] {};
+    int total = 0;
+    void add(int ci, const uchar *c)
+    {
+        const long long c0 = c[0], c1 = c[1], c2 = c[2];
+        sums[ci][0] += c0;
+        sums[ci][1] += c1;
+        sums[ci][2] += c2;
+        prods[ci][0][0] += c0 * c0;
+        prods[ci][0][1] += c0 * c1;
+        prods[ci][0][2] += c0 * c2;
+        prods[ci][1][1] += c1 * c1;
+        prods[ci][1][2] += c1 * c2;
+        prods[ci][2][2] += c2 * c2;
+        ++counts[ci];
+        ++total;
+    }
+};
+
+// A mixture of five Gaussians in RGB. The arithmetic below is written term
+// for term in the order the cut's reference computes it: the likelihoods
+// decide ties and feed the flow, so they must agree to the last bit.
+struct Model
+{
+    double coefs[kComponents] {};
+    double mean[kComponents][3] {};
+    double cov[kComponents][9] {};
+    double inverse[kComponents][3][3] {};
+    double scale[kComponents] {};   // 1 / sqrt(determinant)
+
+    bool invert(int ci)
+    {
+        const double *c = cov[ci];
+        const double det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
+            + c[2] * (c[3] * c[7] - c[4] * c[6]);
+        if (!(det > std::numeric_limits<double>::epsilon()))
+            return false;
+        double(&i)[3][3] = inverse[ci];
+        i[0][0] = (c[4] * c[8] - c[5] * c[7]) / det;
+        i[1][0] = -(c[3] * c[8] - c[5] * c[6]) / det;
+        i[2][0] = (c[3] * c[7] - c[4] * c[6]) / det;
+        i[0][1] = -(c[1] * c[8] - c[2] * c[7]) / det;
+        i[1][1] = (c[0] * c[8] - c[2] * c[6]) / det;
+        i[2][1] = -(c[0] * c[7] - c[1] * c[6]) / det;
+        i[0][2] = (c[1] * c[5] - c[2] * c[4]) / det;
+        i[1][2] = -(c[0] * c[5] - c[2] * c[3]) / det;
+        i[2][2] = (c[0] * c[4] - c[1] * c[3]) / det;
+        scale[ci] = 1.0 / std::sqrt(det);
+        return true;
+    }
+
+    bool learn(const Moments &m)
+    {
+        constexpr double kVariance = 0.01;
+        for (int ci = 0; ci < kComponents; ++ci) {
+            const int n = m.counts[ci];
+            if (n == 0) {
+                coefs[ci] = 0;
+                continue;
+            }
+            coefs[ci] = double(n) / m.total;
+            double *mu = mean[ci];
+            mu[0] = double(m.sums[ci][0]) / n;
+            mu[1] = double(m.sums[ci][1]) / n;
+            mu[2] = double(m.sums[ci][2]) / n;
+            const double p00 = double(m.prods[ci][0][0]), p01 = double(m.prods[ci][0][1]), p02 = double(m.prods[ci][0][2]);
+            const double p11 = double(m.prods[ci][1][1]), p12 = double(m.prods[ci][1][2]), p22 = double(m.prods[ci][2][2]);
+            double *c = cov[ci];
+            c[0] = p00 / n - mu[0] * mu[0];
+            c[1] = p01 / n - mu[0] * mu[1];
+            c[2] = p02 / n - mu[0] * mu[2];
+            c[3] = p01 / n - mu[1] * mu[0];
+            c[4] = p11 / n - mu[1] * mu[1];
+            c[5] = p12 / n - mu[1] * mu[2];
+            c[6] = p02 / n - mu[2] * mu[0];
+            c[7] = p12 / n - mu[2] * mu[1];
+            c[8] = p22 / n - mu[2] * mu[2];
+            const double det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
+                + c[2] * (c[3] * c[7] - c[4] * c[6]);
+            if (det <= std::numeric_limits<double>::epsilon()) {
+                // A flat cluster: a little white noise keeps it invertible.
+                c[0] += kVariance;
+                c[4] += kVariance;
+                c[8] += kVariance;
+            }
+            if (!invert(ci))
+                return false;
+        }
+        return true;
+    }
+
+    // Each component's likelihood of `colour` (0 for an empty component).
+    void likelihoods(const uchar *colour, double out[kComponents]) const
+    {
+        for (int ci = 0; ci < kComponents; ++ci) {
+            if (!(coefs[ci] > 0)) {
+                out[ci] = 0;
+                continue;
+            }
+            const double d0 = double(colour[0]) - mean[ci][0], d1 = double(colour[1]) - mean[ci][1],
+                         d2 = double(colour[2]) - mean[ci][2];
+            const double(&i)[3][3] = inverse[ci];
+            const double mult = d0 * (d0 * i[0][0] + d1 * i[1][0] + d2 * i[2][0])
+                + d1 * (d0 * i[0][1] + d1 * i[1][1] + d2 * i[2][1])
+                + d2 * (d0 * i[0][2] + d1 * i[1][2] + d2 * i[2][2]);
+            out[ci] = scale[ci] * std::exp(-0.5 * mult);
+        }
+    }
+};
+
+// The first component of the largest likelihood (0 when all are 0).
+inline int likeliest(const double p[kComponents])
+{
+    int k = 0;
+    double best = 0;
+    for (int ci = 0; ci < kComponents; ++ci)
+        if (p[ci] > best) {
+            k = ci;
+            best = p[ci];
+        }
+    return k;
+}
+
+inline double mixture(const Model &m, const double p[kComponents])
+{
+    double res = 0;
+    for (int ci = 0; ci < kComponents; ++ci)
+        res += m.coefs[ci] * p[ci];
+    return res;
+}
+
+inline bool backgroundSide(uchar g) { return g == cv::GC_BGD || g == cv::GC_PR_BGD; }
+inline bool unknown(uchar g) { return g == cv::GC_PR_BGD || g == cv::GC_PR_FGD; }
+
+} // namespace
+
+struct ColourCut::Data
+{
+    const cv::Mat &image;
+    cv::Mat &trimap;
+    int w = 0, h = 0, n = 0;
+    Model models[2];   // 0 background, 1 foreground
+    std::vector<uchar> comp;   // each pixel's component
+    // Each pixel's likeliest component under the current models, per side
+    // (filled by buildGraph for the sides a pixel may take after the cut).
+    std::vector<uchar> nextComp[2];
+    bool nextReady = false;
+
+    // The graph's fixed shape: edges in pairs (e, e ^ 1) in the order the
+    // pixels add them (left, up-left, up, up-right of each pixel in raster
+    // order), each vertex's edges in the order the search visits them (the
+    // last added first).
+    bool shaped = false;
+    std::vector<int> dst;
+    std::vector<double> neighbourWeights;
+    std::vector<int> adjStart, adj;
+    // The flow's state.
+    std::vector<double> weights;   // residual capacity per edge
+    std::vector<double> terminal;  // per vertex: to the source (> 0) or the sink (< 0)
+    std::vector<int> parent, ts, dist, next;
+    std::vector<uchar> tree;       // 0 source, 1 sink
+    std::vector<int> orphans;
+    FlowCounts counts;
+
+    Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows) {}
+
+    const uchar *pixel(int y) const { return image.ptr<uchar>(y); }
+    void shape();
+    void maxFlow();
+};
+
+ColourCut::ColourCut(const cv::Mat &image, cv::Mat &trimap) : d(std::make_unique<Data>(image, trimap))
+{
+    CV_Assert(image.type() == CV_8UC3 && trimap.type() == CV_8UC1 && trimap.size() == image.size());
+    d->comp.assign(size_t(d->n), 0);
+}
+
+ColourCut::~ColourCut() = default;
+
+ColourCut::FlowCounts ColourCut::counts() const { return d->counts; }
+
+bool ColourCut::initModels()
+{
+    Data &D = *d;
+    std::vector<cv::Vec3f> samples[2];
+    for (int y = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, c += 3)
+            samples[backgroundSide(g[x]) ? 0 : 1].push_back(cv::Vec3f(c[0], c[1], c[2]));
+    }
+    if (samples[0].empty() || samples[1].empty())
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        cv::Mat labels;
+        const cv::Mat rows(int(samples[side].size()), 3, CV_32FC1, &samples[side][0][0]);
+        cv::kmeans(rows, std::min(kComponents, rows.rows), labels,
+                   cv::TermCriteria(cv::TermCriteria::MAX_ITER, 10, 0.0), 0, cv::KMEANS_PP_CENTERS);
+        Moments m;
+        for (int i = 0; i < rows.rows; ++i) {
+            const uchar c[3] = {uchar(samples[side][size_t(i)][0]), uchar(samples[side][size_t(i)][1]),
+                                uchar(samples[side][size_t(i)][2])};
+            m.add(labels.at<int>(i), c);
+        }
+        if (!D.models[side].learn(m))
+            return false;
+    }
+    D.nextReady = false;
+    return true;
+}
+
+void ColourCut::assignComponents()
+{
+    Data &D = *d;
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i, c += 3) {
+            const int side = backgroundSide(g[x]) ? 0 : 1;
+            if (D.nextReady) {
+                D.comp[size_t(i)] = D.nextComp[side][size_t(i)];
+            } else {
+                double p[kComponents];
+                D.models[side].likelihoods(c, p);
+                D.comp[size_t(i)] = uchar(likeliest(p));
+            }
+        }
+    }
+}
+
+bool ColourCut::learnModels()
+{
+    Data &D = *d;
+    Moments m[2];
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i, c += 3)
+            m[backgroundSide(g[x]) ? 0 : 1].add(D.comp[size_t(i)], c);
+    }
+    D.nextReady = false;
+    return D.models[0].learn(m[0]) && D.models[1].learn(m[1]);
+}
+
+void ColourCut::Data::shape()
+{
+    // The neighbour weights: gamma * exp(-beta * |step|^2), beta from the
+    // mean squared step over all neighbour pairs (whole numbers again).
+    long long total = 0;
+    auto step = [&](const uchar *a, const uchar *b) {
+        const long long d0 = int(a[0]) - int(b[0]), d1 = int(a[1]) - int(b[1]), d2 = int(a[2]) - int(b[2]);
+        return d0 * d0 + d1 * d1 + d2 * d2;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = pixel(y), *up = y > 0 ? pixel(y - 1) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const uchar *c = row + 3 * x;
+            if (x > 0)
+                total += step(c, c - 3);
+            if (y > 0 && x > 0)
+                total += step(c, up + 3 * (x - 1));
+            if (y > 0)
+                total += step(c, up + 3 * x);
+            if (y > 0 && x < w - 1)
+                total += step(c, up + 3 * (x + 1));
+        }
+    }
+    double beta = double(total);
+    if (beta <= std::numeric_limits<double>::epsilon())
+        beta = 0;
+    else
+        beta = 1.f / (2 * beta / (4 * w * h - 3 * w - 3 * h + 2));
+    const double gammaDivSqrt2 = kGamma / std::sqrt(2.0f);
+
+    // Pairs in the order the pixels add them.
+    const long long pairs = (long long)(std::max(0, w - 1)) * h + (long long)(std::max(0, h - 1)) * w
+        + 2LL * std::max(0, w - 1) * std::max(0, h - 1);
+    dst.resize(size_t(2 * pairs));
+    neighbourWeights.resize(size_t(2 * pairs));
+    std::vector<int> degree(size_t(n) + 1, 0);
+    int e = 0;
+    auto addPair = [&](int p, int q, double weight) {
+        dst[size_t(e)] = q;
+        dst[size_t(e + 1)] = p;
+        neighbourWeights[size_t(e)] = neighbourWeights[size_t(e + 1)] = weight;
+        if (e != 0)   // the first edge is never visited from its vertex
+            ++degree[size_t(p)];
+        ++degree[size_t(q)];
+        e += 2;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = pixel(y), *up = y > 0 ? pixel(y - 1) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const uchar *c = row + 3 * x;
+            const int p = y * w + x;
+            if (x > 0)
+                addPair(p, p - 1, kGamma * std::exp(-beta * double(step(c, c - 3))));
+            if (x > 0 && y > 0)
+                addPair(p, p - w - 1, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x - 1)))));
+            if (y > 0)
+                addPair(p, p - w, kGamma * std::exp(-beta * double(step(c, up + 3 * x))));
+            if (x < w - 1 && y > 0)
+                addPair(p, p - w + 1, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x + 1)))));
+        }
+    }
+    adjStart.assign(size_t(n) + 1, 0);
+    for (int v = 0; v < n; ++v)
+        adjStart[size_t(v) + 1] = adjStart[size_t(v)] + degree[size_t(v)];
+    adj.resize(size_t(adjStart[size_t(n)]));
+    std::vector<int> fill(adjStart.begin() + 1, adjStart.end());
+    for (int k = 0; k < e; ++k) {
+        if (k == 0)
+            continue;
+        const int from = dst[size_t(k ^ 1)];
+        adj[size_t(--fill[size_t(from)])] = k;
+    }
+    weights.resize(dst.size());
+    terminal.resize(size_t(n));
+    parent.resize(size_t(n) + 1);
+    ts.resize(size_t(n) + 1);
+    dist.resize(size_t(n) + 1);
+    next.resize(size_t(n) + 1);
+    tree.resize(size_t(n) + 1);
+    for (int s = 0; s < 2; ++s)
+        nextComp[s].assign(size_t(n), 0);
+    shaped = true;
+}
+
+void ColourCut::buildGraph()
+{
+    Data &D = *d;
+    if (!D.shaped)
+        D.shape();
+    std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
+    int unknownCount = 0;
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i, c += 3) {
+            double fromSource, toSink;
+            if (unknown(g[x])) {
+                ++unknownCount;
+                double pb[kComponents], pf[kComponents];
+                D.models[0].likelihoods(c, pb);
+                D.models[1].likelihoods(c, pf);
+                fromSource = -std::log(mixture(D.models[0], pb));
+                toSink = -std::log(mixture(D.models[1], pf));
+                D.nextComp[0][size_t(i)] = uchar(likeliest(pb));
+                D.nextComp[1][size_t(i)] = uchar(likeliest(pf));
+            } else {
+                const int side = backgroundSide(g[x]) ? 0 : 1;
+                double p[kComponents];
+                D.models[side].likelihoods(c, p);
+                D.nextComp[side][size_t(i)] = uchar(likeliest(p));
+                fromSource = side == 0 ? 0 : kLambda;
+                toSink = side == 0 ? kLambda : 0;
+            }
+            D.terminal[size_t(i)] = fromSource - toSink;
+        }
+    }
+    D.counts.unknown = unknownCount;
+    D.nextReady = true;
+}
+
+// The max-flow search of the reference cut (two search trees grown from the
+// terminals, augmentation along the path where they meet, adoption of the
+// orphans), with its visiting order and its tests kept exactly: which pixels
+// end in the source's tree, and which stay free with the tree they last had,
+// depends on them.
+void ColourCut::Data::maxFlow()
+{
+    const int nil = n;   // the queue's end marker
+    int first = nil, last = nil;
+    next[size_t(nil)] = nil;
+    for (int i = 0; i < n; ++i) {
+        ts[size_t(i)] = 0;
+        dist[size_t(i)] = 0;
+        next[size_t(i)] = -1;
+        tree[size_t(i)] = 0;
+        if (terminal[size_t(i)] != 0) {
+            next[size_t(last)] = i;
+            last = i;
+            dist[size_t(i)] = 1;
+            parent[size_t(i)] = kTerminal;
+            tree[size_t(i)] = terminal[size_t(i)] < 0;
+        } else {
+            parent[size_t(i)] = 0;
+        }
+    }
+    first = next[size_t(nil)];
+    next[size_t(last)] = nil;
+    next[size_t(nil)] = -1;
+
+    double *wt = weights.data();
+    const int *to = dst.data();
+    const int *adjacency = adj.data();
+    const int *start = adjStart.data();
+    int *par = parent.data(), *stamp = ts.data(), *distance = dist.data(), *nx = next.data();
+    uchar *t = tree.data();
+    double *term = terminal.data();
+    int currTs = 0;
+    counts.augmentations = counts.pathSteps = counts.orphans = 0;
+    orphans.clear();
+
+    for (;;) {
+        int v, u;
+        int e0 = -1, ei = 0, ej = 0;
+        double minWeight, weight;
+        uchar vt;
+
+        // Grow both trees until they meet.
+        while (first != nil) {
+            v = first;
+            if (par[v]) {
+                vt = t[v];
+                for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
+                    ei = adjacency[k];
+                    if (wt[ei ^ vt] == 0)
+                        continue;
+                    u = to[ei];
+                    if (!par[u]) {
+                        t[u] = vt;
+                        par[u] = ei ^ 1;
+                        stamp[u] = stamp[v];
+                        distance[u] = distance[v] + 1;
+                        if (nx[u] == -1) {
+                            nx[u] = nil;
+                            nx[last] = u;
+                            last = u;
+                        }
+                        continue;
+                    }
+                    if (t[u] != vt) {
+                        e0 = ei ^ vt;
+                        break;
+                    }
+                    if (distance[u] > distance[v] + 1 && stamp[u] <= stamp[v]) {
+                        par[u] = ei ^ 1;
+                        stamp[u] = stamp[v];
+                        distance[u] = distance[v] + 1;
+                    }
+                }
+                if (e0 > 0)
+                    break;
+            }
+            first = nx[first];
+            nx[v] = -1;
+        }
+        if (e0 <= 0)
+            break;
+
+        // The bottleneck of the path.
+        minWeight = wt[e0];
+        for (int k = 1; k >= 0; k--) {
+            for (v = to[e0 ^ k];; v = to[ei]) {
+                if ((ei = par[v]) < 0)
+                    break;
+                weight = wt[ei ^ k];
+                minWeight = minWeight > weight ? weight : minWeight;
+                ++counts.pathSteps;
+            }
+            weight = std::fabs(term[v]);
+            minWeight = minWeight > weight ? weight : minWeight;
+        }
+
+        // Push it through; saturated links leave orphans.
+        wt[e0] -= minWeight;
+        wt[e0 ^ 1] += minWeight;
+        ++counts.augmentations;
+        for (int k = 1; k >= 0; k--) {
+            for (v = to[e0 ^ k];; v = to[ei]) {
+                if ((ei = par[v]) < 0)
+                    break;
+                wt[ei ^ (k ^ 1)] += minWeight;
+                if ((wt[ei ^ k] -= minWeight) == 0) {
+                    orphans.push_back(v);
+                    par[v] = kOrphan;
+                }
+            }
+            term[v] = term[v] + minWeight * (1 - k * 2);
+            if (term[v] == 0) {
+                orphans.push_back(v);
+                par[v] = kOrphan;
+            }
+        }
+
+        // Find the orphans new parents, or free them.
+        currTs++;
+        while (!orphans.empty()) {
+            v = orphans.back();
+            orphans.pop_back();
+            ++counts.orphans;
+            int d, minDist = INT_MAX;
+            e0 = 0;
+            vt = t[v];
+            for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
+                ei = adjacency[k];
+                if (wt[ei ^ (vt ^ 1)] == 0)
+                    continue;
+                u = to[ei];
+                if (t[u] != vt || par[u] == 0)
+                    continue;
+                // The distance to the tree's root.
+                for (d = 0;;) {
+                    if (stamp[u] == currTs) {
+                        d += distance[u];
+                        break;
+                    }
+                    ej = par[u];
+                    d++;
+                    if (ej < 0) {
+                        if (ej == kOrphan)
+                            d = INT_MAX - 1;
+                        else {
+                            stamp[u] = currTs;
+                            distance[u] = 1;
+                        }
+                        break;
+                    }
+                    u = to[ej];
+                }
+                if (++d < INT_MAX) {
+                    if (d < minDist) {
+                        minDist = d;
+                        e0 = ei;
+                    }
+                    for (u = to[ei]; stamp[u] != currTs; u = to[par[u]]) {
+                        stamp[u] = currTs;
+                        distance[u] = --d;
+                    }
+                }
+            }
+            if ((par[v] = e0) > 0) {
+                stamp[v] = currTs;
+                distance[v] = minDist;
+                continue;
+            }
+            // No parent: the neighbours that could lead here search again.
+            stamp[v] = 0;
+            for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
+                ei = adjacency[k];
+                u = to[ei];
+                ej = par[u];
+                if (t[u] != vt || !ej)
+                    continue;
+                if (wt[ei ^ (vt ^ 1)] != 0 && nx[u] == -1) {
+                    nx[u] = nil;
+                    nx[last] = u;
+                    last = u;
+                }
+                if (ej > 0 && to[ej] == v) {
+                    orphans.push_back(u);
+                    par[u] = kOrphan;
+                }
+            }
+        }
+    }
+}
+
+void ColourCut::cut()
+{
+    Data &D = *d;
+    D.maxFlow();
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i)
+            if (unknown(g[x]))
+                g[x] = D.tree[size_t(i)] == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
+    }
+}
+
+int ColourCut::run(int iterations, const std::atomic_bool *cancel)
+{
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    if (iterations <= 0 || cancelled() || !initModels())
+        return 0;
+    int done = 0;
+    for (; done < iterations && !cancelled(); ++done) {
+        assignComponents();
+        if (!learnModels())
+            break;
+        buildGraph();
+        cut();
+    }
+    return done;
+}
+
+} // namespace masks
