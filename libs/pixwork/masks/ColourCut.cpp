@@ -184,10 +184,17 @@ struct ColourCut::Data
     std::vector<int> adjStart, adj;
     // The flow's state.
     std::vector<double> weights;   // residual capacity per edge
-    std::vector<double> terminal;  // per vertex: to the source (> 0) or the sink (< 0)
-    std::vector<int> parent, ts, dist, next;
-    std::vector<uchar> tree;       // 0 source, 1 sink
-    std::vector<int> orphans;
+    struct Vtx
+    {
+        double weight;   // terminal capacity: to the source (> 0) or the sink (< 0)
+        int parent;      // edge to the parent, kTerminal, kOrphan, or 0 for none
+        int pv;          // the parent edge's vertex
+        int ts, dist;    // when the distance to the root was last known, and that distance
+        int next;        // the next active vertex, -1 when not queued
+        uchar t;         // the tree: 0 source, 1 sink
+    };
+    std::vector<Vtx> vtx;          // one more for the queue's end marker
+    std::vector<int> orphans, paths[2];
     FlowCounts counts;
 
     Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows) {}
@@ -343,12 +350,7 @@ void ColourCut::Data::shape()
         adj[size_t(--fill[size_t(from)])] = k;
     }
     weights.resize(dst.size());
-    terminal.resize(size_t(n));
-    parent.resize(size_t(n) + 1);
-    ts.resize(size_t(n) + 1);
-    dist.resize(size_t(n) + 1);
-    next.resize(size_t(n) + 1);
-    tree.resize(size_t(n) + 1);
+    vtx.assign(size_t(n) + 1, Vtx {});
     for (int s = 0; s < 2; ++s)
         nextComp[s].assign(size_t(n), 0);
     shaped = true;
@@ -383,7 +385,7 @@ void ColourCut::buildGraph()
                 fromSource = side == 0 ? 0 : kLambda;
                 toSink = side == 0 ? kLambda : 0;
             }
-            D.terminal[size_t(i)] = fromSource - toSink;
+            D.vtx[size_t(i)].weight = fromSource - toSink;
         }
     }
     D.counts.unknown = unknownCount;
@@ -394,101 +396,115 @@ void ColourCut::buildGraph()
 // terminals, augmentation along the path where they meet, adoption of the
 // orphans), with its visiting order and its tests kept exactly: which pixels
 // end in the source's tree, and which stay free with the tree they last had,
-// depends on them.
+// depends on them. Each vertex keeps its parent vertex beside its parent
+// edge, so that the walks up the trees read one record per step, and the
+// bottleneck walk keeps the path for the augmentation.
 void ColourCut::Data::maxFlow()
 {
     const int nil = n;   // the queue's end marker
+    const int edge0Dst = dst.empty() ? 0 : dst[0];
+    Vtx *V = vtx.data();
     int first = nil, last = nil;
-    next[size_t(nil)] = nil;
+    V[nil].next = nil;
     for (int i = 0; i < n; ++i) {
-        ts[size_t(i)] = 0;
-        dist[size_t(i)] = 0;
-        next[size_t(i)] = -1;
-        tree[size_t(i)] = 0;
-        if (terminal[size_t(i)] != 0) {
-            next[size_t(last)] = i;
+        Vtx &x = V[i];
+        x.ts = 0;
+        x.dist = 0;
+        x.next = -1;
+        x.t = 0;
+        if (x.weight != 0) {
+            V[last].next = i;
             last = i;
-            dist[size_t(i)] = 1;
-            parent[size_t(i)] = kTerminal;
-            tree[size_t(i)] = terminal[size_t(i)] < 0;
+            x.dist = 1;
+            x.parent = kTerminal;
+            x.pv = -1;
+            x.t = x.weight < 0;
         } else {
-            parent[size_t(i)] = 0;
+            x.parent = 0;
+            x.pv = edge0Dst;
         }
     }
-    first = next[size_t(nil)];
-    next[size_t(last)] = nil;
-    next[size_t(nil)] = -1;
+    first = V[nil].next;
+    V[last].next = nil;
+    V[nil].next = -1;
 
     double *wt = weights.data();
     const int *to = dst.data();
     const int *adjacency = adj.data();
     const int *start = adjStart.data();
-    int *par = parent.data(), *stamp = ts.data(), *distance = dist.data(), *nx = next.data();
-    uchar *t = tree.data();
-    double *term = terminal.data();
     int currTs = 0;
     counts.augmentations = counts.pathSteps = counts.orphans = 0;
     orphans.clear();
+    auto enqueue = [&](int u) {
+        V[u].next = nil;
+        V[last].next = u;
+        last = u;
+    };
 
     for (;;) {
-        int v, u;
-        int e0 = -1, ei = 0, ej = 0;
-        double minWeight, weight;
-        uchar vt;
-
+        int e0 = -1, ei = 0;
         // Grow both trees until they meet.
         while (first != nil) {
-            v = first;
-            if (par[v]) {
-                vt = t[v];
+            const int v = first;
+            Vtx &xv = V[v];
+            if (xv.parent) {
+                const uchar vt = xv.t;
                 for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                     ei = adjacency[k];
                     if (wt[ei ^ vt] == 0)
                         continue;
-                    u = to[ei];
-                    if (!par[u]) {
-                        t[u] = vt;
-                        par[u] = ei ^ 1;
-                        stamp[u] = stamp[v];
-                        distance[u] = distance[v] + 1;
-                        if (nx[u] == -1) {
-                            nx[u] = nil;
-                            nx[last] = u;
-                            last = u;
-                        }
+                    const int u = to[ei];
+                    Vtx &xu = V[u];
+                    if (!xu.parent) {
+                        xu.t = vt;
+                        xu.parent = ei ^ 1;
+                        xu.pv = v;
+                        xu.ts = xv.ts;
+                        xu.dist = xv.dist + 1;
+                        if (xu.next == -1)
+                            enqueue(u);
                         continue;
                     }
-                    if (t[u] != vt) {
+                    if (xu.t != vt) {
                         e0 = ei ^ vt;
                         break;
                     }
-                    if (distance[u] > distance[v] + 1 && stamp[u] <= stamp[v]) {
-                        par[u] = ei ^ 1;
-                        stamp[u] = stamp[v];
-                        distance[u] = distance[v] + 1;
+                    if (xu.dist > xv.dist + 1 && xu.ts <= xv.ts) {
+                        xu.parent = ei ^ 1;
+                        xu.pv = v;
+                        xu.ts = xv.ts;
+                        xu.dist = xv.dist + 1;
                     }
                 }
                 if (e0 > 0)
                     break;
             }
-            first = nx[first];
-            nx[v] = -1;
+            first = xv.next;
+            xv.next = -1;
         }
         if (e0 <= 0)
             break;
 
-        // The bottleneck of the path.
-        minWeight = wt[e0];
+        // The bottleneck of the path; the path is kept for the push.
+        double minWeight = wt[e0];
+        int ends[2];
         for (int k = 1; k >= 0; k--) {
-            for (v = to[e0 ^ k];; v = to[ei]) {
-                if ((ei = par[v]) < 0)
+            std::vector<int> &path = paths[k];
+            path.clear();
+            int v = to[e0 ^ k];
+            for (;;) {
+                const int pe = V[v].parent;
+                if (pe < 0)
                     break;
-                weight = wt[ei ^ k];
+                path.push_back(v);
+                const double weight = wt[pe ^ k];
                 minWeight = minWeight > weight ? weight : minWeight;
-                ++counts.pathSteps;
+                v = V[v].pv;
             }
-            weight = std::fabs(term[v]);
+            ends[k] = v;
+            const double weight = std::fabs(V[v].weight);
             minWeight = minWeight > weight ? weight : minWeight;
+            counts.pathSteps += long(path.size());
         }
 
         // Push it through; saturated links leave orphans.
@@ -496,89 +512,93 @@ void ColourCut::Data::maxFlow()
         wt[e0 ^ 1] += minWeight;
         ++counts.augmentations;
         for (int k = 1; k >= 0; k--) {
-            for (v = to[e0 ^ k];; v = to[ei]) {
-                if ((ei = par[v]) < 0)
-                    break;
-                wt[ei ^ (k ^ 1)] += minWeight;
-                if ((wt[ei ^ k] -= minWeight) == 0) {
+            for (const int v : paths[k]) {
+                Vtx &xv = V[v];
+                const int pe = xv.parent;
+                wt[pe ^ (k ^ 1)] += minWeight;
+                if ((wt[pe ^ k] -= minWeight) == 0) {
                     orphans.push_back(v);
-                    par[v] = kOrphan;
+                    xv.parent = kOrphan;
                 }
             }
-            term[v] = term[v] + minWeight * (1 - k * 2);
-            if (term[v] == 0) {
-                orphans.push_back(v);
-                par[v] = kOrphan;
+            Vtx &root = V[ends[k]];
+            root.weight = root.weight + minWeight * (1 - k * 2);
+            if (root.weight == 0) {
+                orphans.push_back(ends[k]);
+                root.parent = kOrphan;
             }
         }
 
         // Find the orphans new parents, or free them.
         currTs++;
         while (!orphans.empty()) {
-            v = orphans.back();
+            const int v = orphans.back();
             orphans.pop_back();
             ++counts.orphans;
-            int d, minDist = INT_MAX;
+            Vtx &xv = V[v];
+            int minDist = INT_MAX;
             e0 = 0;
-            vt = t[v];
+            const uchar vt = xv.t;
             for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                 ei = adjacency[k];
                 if (wt[ei ^ (vt ^ 1)] == 0)
                     continue;
-                u = to[ei];
-                if (t[u] != vt || par[u] == 0)
+                int u = to[ei];
+                if (V[u].t != vt || V[u].parent == 0)
                     continue;
                 // The distance to the tree's root.
-                for (d = 0;;) {
-                    if (stamp[u] == currTs) {
-                        d += distance[u];
+                int d = 0;
+                for (;;) {
+                    Vtx &xu = V[u];
+                    if (xu.ts == currTs) {
+                        d += xu.dist;
                         break;
                     }
-                    ej = par[u];
+                    const int ej = xu.parent;
                     d++;
                     if (ej < 0) {
                         if (ej == kOrphan)
                             d = INT_MAX - 1;
                         else {
-                            stamp[u] = currTs;
-                            distance[u] = 1;
+                            xu.ts = currTs;
+                            xu.dist = 1;
                         }
                         break;
                     }
-                    u = to[ej];
+                    u = xu.pv;
                 }
                 if (++d < INT_MAX) {
                     if (d < minDist) {
                         minDist = d;
                         e0 = ei;
                     }
-                    for (u = to[ei]; stamp[u] != currTs; u = to[par[u]]) {
-                        stamp[u] = currTs;
-                        distance[u] = --d;
+                    for (u = to[ei]; V[u].ts != currTs; u = V[u].pv) {
+                        V[u].ts = currTs;
+                        V[u].dist = --d;
                     }
                 }
             }
-            if ((par[v] = e0) > 0) {
-                stamp[v] = currTs;
-                distance[v] = minDist;
+            xv.parent = e0;
+            xv.pv = to[e0];
+            if (e0 > 0) {
+                xv.ts = currTs;
+                xv.dist = minDist;
                 continue;
             }
             // No parent: the neighbours that could lead here search again.
-            stamp[v] = 0;
+            xv.ts = 0;
             for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                 ei = adjacency[k];
-                u = to[ei];
-                ej = par[u];
-                if (t[u] != vt || !ej)
+                const int u = to[ei];
+                Vtx &xu = V[u];
+                const int ej = xu.parent;
+                if (xu.t != vt || !ej)
                     continue;
-                if (wt[ei ^ (vt ^ 1)] != 0 && nx[u] == -1) {
-                    nx[u] = nil;
-                    nx[last] = u;
-                    last = u;
-                }
-                if (ej > 0 && to[ej] == v) {
+                if (wt[ei ^ (vt ^ 1)] != 0 && xu.next == -1)
+                    enqueue(u);
+                if (ej > 0 && xu.pv == v) {
                     orphans.push_back(u);
-                    par[u] = kOrphan;
+                    xu.parent = kOrphan;
                 }
             }
         }
@@ -593,7 +613,7 @@ void ColourCut::cut()
         uchar *g = D.trimap.ptr<uchar>(y);
         for (int x = 0; x < D.w; ++x, ++i)
             if (unknown(g[x]))
-                g[x] = D.tree[size_t(i)] == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
+                g[x] = D.vtx[size_t(i)].t == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
     }
 }
 
