@@ -184,16 +184,15 @@ struct ColourCut::Data
     std::vector<int> adjStart, adj;
     // The flow's state.
     std::vector<double> weights;   // residual capacity per edge
-    struct Vtx
-    {
-        double weight;   // terminal capacity: to the source (> 0) or the sink (< 0)
-        int parent;      // edge to the parent, kTerminal, kOrphan, or 0 for none
-        int pv;          // the parent edge's vertex
-        int ts, dist;    // when the distance to the root was last known, and that distance
-        int next;        // the next active vertex, -1 when not queued
-        uchar t;         // the tree: 0 source, 1 sink
-    };
-    std::vector<Vtx> vtx;          // one more for the queue's end marker
+    // Per vertex, in arrays of what is read together (one more vertex for
+    // the queue's end marker): the walks up the trees read only the links.
+    struct Link { int parent; /* edge to the parent, kTerminal, kOrphan, or 0 for none */ int pv; /* its vertex */ };
+    struct Stamp { int ts, dist; /* when the distance to the root was last known, and that distance */ };
+    std::vector<Link> links;
+    std::vector<Stamp> stamps;
+    std::vector<double> terminal;  // to the source (> 0) or the sink (< 0)
+    std::vector<int> queue;        // the next active vertex, -1 when not queued
+    std::vector<uchar> tree;       // 0 source, 1 sink
     std::vector<int> orphans, paths[2];
     FlowCounts counts;
 
@@ -350,7 +349,11 @@ void ColourCut::Data::shape()
         adj[size_t(--fill[size_t(from)])] = k;
     }
     weights.resize(dst.size());
-    vtx.assign(size_t(n) + 1, Vtx {});
+    links.assign(size_t(n) + 1, Link {});
+    stamps.assign(size_t(n) + 1, Stamp {});
+    terminal.assign(size_t(n) + 1, 0.0);
+    queue.assign(size_t(n) + 1, -1);
+    tree.assign(size_t(n) + 1, 0);
     for (int s = 0; s < 2; ++s)
         nextComp[s].assign(size_t(n), 0);
     shaped = true;
@@ -385,7 +388,7 @@ void ColourCut::buildGraph()
                 fromSource = side == 0 ? 0 : kLambda;
                 toSink = side == 0 ? kLambda : 0;
             }
-            D.vtx[size_t(i)].weight = fromSource - toSink;
+            D.terminal[size_t(i)] = fromSource - toSink;
         }
     }
     D.counts.unknown = unknownCount;
@@ -403,30 +406,33 @@ void ColourCut::Data::maxFlow()
 {
     const int nil = n;   // the queue's end marker
     const int edge0Dst = dst.empty() ? 0 : dst[0];
-    Vtx *V = vtx.data();
+    Link *LK = links.data();
+    Stamp *ST = stamps.data();
+    double *TW = terminal.data();
+    int *NX = queue.data();
+    uchar *TT = tree.data();
     int first = nil, last = nil;
-    V[nil].next = nil;
+    NX[nil] = nil;
     for (int i = 0; i < n; ++i) {
-        Vtx &x = V[i];
-        x.ts = 0;
-        x.dist = 0;
-        x.next = -1;
-        x.t = 0;
-        if (x.weight != 0) {
-            V[last].next = i;
+                ST[i].ts = 0;
+        ST[i].dist = 0;
+        NX[i] = -1;
+        TT[i] = 0;
+        if (TW[i] != 0) {
+            NX[last] = i;
             last = i;
-            x.dist = 1;
-            x.parent = kTerminal;
-            x.pv = -1;
-            x.t = x.weight < 0;
+            ST[i].dist = 1;
+            LK[i].parent = kTerminal;
+            LK[i].pv = -1;
+            TT[i] = TW[i] < 0;
         } else {
-            x.parent = 0;
-            x.pv = edge0Dst;
+            LK[i].parent = 0;
+            LK[i].pv = edge0Dst;
         }
     }
-    first = V[nil].next;
-    V[last].next = nil;
-    V[nil].next = -1;
+    first = NX[nil];
+    NX[last] = nil;
+    NX[nil] = -1;
 
     double *wt = weights.data();
     const int *to = dst.data();
@@ -436,8 +442,8 @@ void ColourCut::Data::maxFlow()
     counts.augmentations = counts.pathSteps = counts.orphans = 0;
     orphans.clear();
     auto enqueue = [&](int u) {
-        V[u].next = nil;
-        V[last].next = u;
+        NX[u] = nil;
+        NX[last] = u;
         last = u;
     };
 
@@ -446,41 +452,39 @@ void ColourCut::Data::maxFlow()
         // Grow both trees until they meet.
         while (first != nil) {
             const int v = first;
-            Vtx &xv = V[v];
-            if (xv.parent) {
-                const uchar vt = xv.t;
+                        if (LK[v].parent) {
+                const uchar vt = TT[v];
                 for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                     ei = adjacency[k];
                     if (wt[ei ^ vt] == 0)
                         continue;
                     const int u = to[ei];
-                    Vtx &xu = V[u];
-                    if (!xu.parent) {
-                        xu.t = vt;
-                        xu.parent = ei ^ 1;
-                        xu.pv = v;
-                        xu.ts = xv.ts;
-                        xu.dist = xv.dist + 1;
-                        if (xu.next == -1)
+                                        if (!LK[u].parent) {
+                        TT[u] = vt;
+                        LK[u].parent = ei ^ 1;
+                        LK[u].pv = v;
+                        ST[u].ts = ST[v].ts;
+                        ST[u].dist = ST[v].dist + 1;
+                        if (NX[u] == -1)
                             enqueue(u);
                         continue;
                     }
-                    if (xu.t != vt) {
+                    if (TT[u] != vt) {
                         e0 = ei ^ vt;
                         break;
                     }
-                    if (xu.dist > xv.dist + 1 && xu.ts <= xv.ts) {
-                        xu.parent = ei ^ 1;
-                        xu.pv = v;
-                        xu.ts = xv.ts;
-                        xu.dist = xv.dist + 1;
+                    if (ST[u].dist > ST[v].dist + 1 && ST[u].ts <= ST[v].ts) {
+                        LK[u].parent = ei ^ 1;
+                        LK[u].pv = v;
+                        ST[u].ts = ST[v].ts;
+                        ST[u].dist = ST[v].dist + 1;
                     }
                 }
                 if (e0 > 0)
                     break;
             }
-            first = xv.next;
-            xv.next = -1;
+            first = NX[v];
+            NX[v] = -1;
         }
         if (e0 <= 0)
             break;
@@ -493,16 +497,16 @@ void ColourCut::Data::maxFlow()
             path.clear();
             int v = to[e0 ^ k];
             for (;;) {
-                const int pe = V[v].parent;
+                const int pe = LK[v].parent;
                 if (pe < 0)
                     break;
                 path.push_back(v);
                 const double weight = wt[pe ^ k];
                 minWeight = minWeight > weight ? weight : minWeight;
-                v = V[v].pv;
+                v = LK[v].pv;
             }
             ends[k] = v;
-            const double weight = std::fabs(V[v].weight);
+            const double weight = std::fabs(TW[v]);
             minWeight = minWeight > weight ? weight : minWeight;
             counts.pathSteps += long(path.size());
         }
@@ -513,19 +517,18 @@ void ColourCut::Data::maxFlow()
         ++counts.augmentations;
         for (int k = 1; k >= 0; k--) {
             for (const int v : paths[k]) {
-                Vtx &xv = V[v];
-                const int pe = xv.parent;
+                                const int pe = LK[v].parent;
                 wt[pe ^ (k ^ 1)] += minWeight;
                 if ((wt[pe ^ k] -= minWeight) == 0) {
                     orphans.push_back(v);
-                    xv.parent = kOrphan;
+                    LK[v].parent = kOrphan;
                 }
             }
-            Vtx &root = V[ends[k]];
-            root.weight = root.weight + minWeight * (1 - k * 2);
-            if (root.weight == 0) {
-                orphans.push_back(ends[k]);
-                root.parent = kOrphan;
+            const int r = ends[k];
+            TW[r] = TW[r] + minWeight * (1 - k * 2);
+            if (TW[r] == 0) {
+                orphans.push_back(r);
+                LK[r].parent = kOrphan;
             }
         }
 
@@ -535,70 +538,67 @@ void ColourCut::Data::maxFlow()
             const int v = orphans.back();
             orphans.pop_back();
             ++counts.orphans;
-            Vtx &xv = V[v];
-            int minDist = INT_MAX;
+                        int minDist = INT_MAX;
             e0 = 0;
-            const uchar vt = xv.t;
+            const uchar vt = TT[v];
             for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                 ei = adjacency[k];
                 if (wt[ei ^ (vt ^ 1)] == 0)
                     continue;
                 int u = to[ei];
-                if (V[u].t != vt || V[u].parent == 0)
+                if (TT[u] != vt || LK[u].parent == 0)
                     continue;
                 // The distance to the tree's root.
                 int d = 0;
                 for (;;) {
-                    Vtx &xu = V[u];
-                    if (xu.ts == currTs) {
-                        d += xu.dist;
+                                        if (ST[u].ts == currTs) {
+                        d += ST[u].dist;
                         break;
                     }
-                    const int ej = xu.parent;
+                    const int ej = LK[u].parent;
                     d++;
                     if (ej < 0) {
                         if (ej == kOrphan)
                             d = INT_MAX - 1;
                         else {
-                            xu.ts = currTs;
-                            xu.dist = 1;
+                            ST[u].ts = currTs;
+                            ST[u].dist = 1;
                         }
                         break;
                     }
-                    u = xu.pv;
+                    u = LK[u].pv;
                 }
                 if (++d < INT_MAX) {
                     if (d < minDist) {
                         minDist = d;
                         e0 = ei;
                     }
-                    for (u = to[ei]; V[u].ts != currTs; u = V[u].pv) {
-                        V[u].ts = currTs;
-                        V[u].dist = --d;
+                    for (u = to[ei]; ST[u].ts != currTs; u = LK[u].pv) {
+                        ST[u].ts = currTs;
+                        ST[u].dist = --d;
                     }
                 }
             }
-            xv.parent = e0;
-            xv.pv = to[e0];
+            LK[v].parent = e0;
+            LK[v].pv = to[e0];
             if (e0 > 0) {
-                xv.ts = currTs;
-                xv.dist = minDist;
+                ST[v].ts = currTs;
+                ST[v].dist = minDist;
                 continue;
             }
             // No parent: the neighbours that could lead here search again.
-            xv.ts = 0;
+            ST[v].ts = 0;
             for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                 ei = adjacency[k];
                 const int u = to[ei];
-                Vtx &xu = V[u];
-                const int ej = xu.parent;
-                if (xu.t != vt || !ej)
+                                const int ej = LK[u].parent;
+                if (TT[u] != vt || !ej)
                     continue;
-                if (wt[ei ^ (vt ^ 1)] != 0 && xu.next == -1)
+                if (wt[ei ^ (vt ^ 1)] != 0 && NX[u] == -1)
                     enqueue(u);
-                if (ej > 0 && xu.pv == v) {
+                if (ej > 0 && LK[u].pv == v) {
                     orphans.push_back(u);
-                    xu.parent = kOrphan;
+                    LK[u].parent = kOrphan;
                 }
             }
         }
@@ -613,7 +613,7 @@ void ColourCut::cut()
         uchar *g = D.trimap.ptr<uchar>(y);
         for (int x = 0; x < D.w; ++x, ++i)
             if (unknown(g[x]))
-                g[x] = D.vtx[size_t(i)].t == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
+                g[x] = D.tree[size_t(i)] == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
     }
 }
 
