@@ -56,62 +56,65 @@ struct Model
     double inverse[kComponents][3][3] {};
     double scale[kComponents] {};   // 1 / sqrt(determinant)
 
-    bool invert(int ci)
+    // The inverse and determinant of a component's covariance; a nearly
+    // singular one (a flat cluster) first gets a little white noise when
+    // `singularFix` is given.
+    bool invert(int ci, double singularFix)
     {
-        const double *c = cov[ci];
-        const double det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
+        double *c = cov[ci];
+        double det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
             + c[2] * (c[3] * c[7] - c[4] * c[6]);
+        if (det <= 1e-6 && singularFix > 0) {
+            c[0] += singularFix;
+            c[4] += singularFix;
+            c[8] += singularFix;
+            det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
+                + c[2] * (c[3] * c[7] - c[4] * c[6]);
+        }
         if (!(det > std::numeric_limits<double>::epsilon()))
             return false;
+        const double invDet = 1.0 / det;
         double(&i)[3][3] = inverse[ci];
-        i[0][0] = (c[4] * c[8] - c[5] * c[7]) / det;
-        i[1][0] = -(c[3] * c[8] - c[5] * c[6]) / det;
-        i[2][0] = (c[3] * c[7] - c[4] * c[6]) / det;
-        i[0][1] = -(c[1] * c[8] - c[2] * c[7]) / det;
-        i[1][1] = (c[0] * c[8] - c[2] * c[6]) / det;
-        i[2][1] = -(c[0] * c[7] - c[1] * c[6]) / det;
-        i[0][2] = (c[1] * c[5] - c[2] * c[4]) / det;
-        i[1][2] = -(c[0] * c[5] - c[2] * c[3]) / det;
-        i[2][2] = (c[0] * c[4] - c[1] * c[3]) / det;
+        i[0][0] = (c[4] * c[8] - c[5] * c[7]) * invDet;
+        i[1][0] = -(c[3] * c[8] - c[5] * c[6]) * invDet;
+        i[2][0] = (c[3] * c[7] - c[4] * c[6]) * invDet;
+        i[0][1] = -(c[1] * c[8] - c[2] * c[7]) * invDet;
+        i[1][1] = (c[0] * c[8] - c[2] * c[6]) * invDet;
+        i[2][1] = -(c[0] * c[7] - c[1] * c[6]) * invDet;
+        i[0][2] = (c[1] * c[5] - c[2] * c[4]) * invDet;
+        i[1][2] = -(c[0] * c[5] - c[2] * c[3]) * invDet;
+        i[2][2] = (c[0] * c[4] - c[1] * c[3]) * invDet;
         scale[ci] = 1.0 / std::sqrt(det);
         return true;
     }
 
     bool learn(const Moments &m)
     {
-        constexpr double kVariance = 0.01;
         for (int ci = 0; ci < kComponents; ++ci) {
             const int n = m.counts[ci];
             if (n == 0) {
                 coefs[ci] = 0;
                 continue;
             }
+            const double invN = 1.0 / n;
             coefs[ci] = double(n) / m.total;
             double *mu = mean[ci];
-            mu[0] = double(m.sums[ci][0]) / n;
-            mu[1] = double(m.sums[ci][1]) / n;
-            mu[2] = double(m.sums[ci][2]) / n;
+            mu[0] = double(m.sums[ci][0]) * invN;
+            mu[1] = double(m.sums[ci][1]) * invN;
+            mu[2] = double(m.sums[ci][2]) * invN;
             const double p00 = double(m.prods[ci][0][0]), p01 = double(m.prods[ci][0][1]), p02 = double(m.prods[ci][0][2]);
             const double p11 = double(m.prods[ci][1][1]), p12 = double(m.prods[ci][1][2]), p22 = double(m.prods[ci][2][2]);
             double *c = cov[ci];
-            c[0] = p00 / n - mu[0] * mu[0];
-            c[1] = p01 / n - mu[0] * mu[1];
-            c[2] = p02 / n - mu[0] * mu[2];
-            c[3] = p01 / n - mu[1] * mu[0];
-            c[4] = p11 / n - mu[1] * mu[1];
-            c[5] = p12 / n - mu[1] * mu[2];
-            c[6] = p02 / n - mu[2] * mu[0];
-            c[7] = p12 / n - mu[2] * mu[1];
-            c[8] = p22 / n - mu[2] * mu[2];
-            const double det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
-                + c[2] * (c[3] * c[7] - c[4] * c[6]);
-            if (det <= std::numeric_limits<double>::epsilon()) {
-                // A flat cluster: a little white noise keeps it invertible.
-                c[0] += kVariance;
-                c[4] += kVariance;
-                c[8] += kVariance;
-            }
-            if (!invert(ci))
+            c[0] = p00 * invN - mu[0] * mu[0];
+            c[1] = p01 * invN - mu[0] * mu[1];
+            c[2] = p02 * invN - mu[0] * mu[2];
+            c[3] = p01 * invN - mu[1] * mu[0];
+            c[4] = p11 * invN - mu[1] * mu[1];
+            c[5] = p12 * invN - mu[1] * mu[2];
+            c[6] = p02 * invN - mu[2] * mu[0];
+            c[7] = p12 * invN - mu[2] * mu[1];
+            c[8] = p22 * invN - mu[2] * mu[2];
+            if (!invert(ci, 0.01))
                 return false;
         }
         return true;
@@ -309,16 +312,16 @@ void ColourCut::Data::shape()
     // Pairs in the order the pixels add them.
     const long long pairs = (long long)(std::max(0, w - 1)) * h + (long long)(std::max(0, h - 1)) * w
         + 2LL * std::max(0, w - 1) * std::max(0, h - 1);
-    dst.resize(size_t(2 * pairs));
-    neighbourWeights.resize(size_t(2 * pairs));
+    // Edge 0 and 1 stand for no edge: a parent edge 0 is a free vertex.
+    dst.assign(size_t(2 * pairs + 2), 0);
+    neighbourWeights.assign(size_t(2 * pairs + 2), 0.0);
     std::vector<int> degree(size_t(n) + 1, 0);
-    int e = 0;
+    int e = 2;
     auto addPair = [&](int p, int q, double weight) {
         dst[size_t(e)] = q;
         dst[size_t(e + 1)] = p;
         neighbourWeights[size_t(e)] = neighbourWeights[size_t(e + 1)] = weight;
-        if (e != 0)   // the first edge is never visited from its vertex
-            ++degree[size_t(p)];
+        ++degree[size_t(p)];
         ++degree[size_t(q)];
         e += 2;
     };
@@ -342,9 +345,7 @@ void ColourCut::Data::shape()
         adjStart[size_t(v) + 1] = adjStart[size_t(v)] + degree[size_t(v)];
     adj.resize(size_t(adjStart[size_t(n)]));
     std::vector<int> fill(adjStart.begin() + 1, adjStart.end());
-    for (int k = 0; k < e; ++k) {
-        if (k == 0)
-            continue;
+    for (int k = 2; k < e; ++k) {
         const int from = dst[size_t(k ^ 1)];
         adj[size_t(--fill[size_t(from)])] = k;
     }
@@ -405,7 +406,6 @@ void ColourCut::buildGraph()
 void ColourCut::Data::maxFlow()
 {
     const int nil = n;   // the queue's end marker
-    const int edge0Dst = dst.empty() ? 0 : dst[0];
     Link *LK = links.data();
     Stamp *ST = stamps.data();
     double *TW = terminal.data();
@@ -427,7 +427,7 @@ void ColourCut::Data::maxFlow()
             TT[i] = TW[i] < 0;
         } else {
             LK[i].parent = 0;
-            LK[i].pv = edge0Dst;
+            LK[i].pv = 0;
         }
     }
     first = NX[nil];
