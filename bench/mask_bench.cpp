@@ -14,7 +14,8 @@
 // quarter of the size) to look at. MASK_REF=DIR holds the masks to those of
 // another build: a model's full-size mask is written to DIR the first time
 // and compared with it afterwards ("<case> vs ref mean=<levels>
-// over8=<% of pixels more than 8 levels apart>"); only the models run then.
+// over8=<% of pixels more than 8 levels apart> differ=<pixels that differ at
+// all>"); only the models run then.
 //
 // "cut" takes the subject's colour cut apart on each photograph's real input
 // (the cut copy and the trimap the subject model makes): the image library's
@@ -65,8 +66,8 @@ void holdToReference(const char *dir, const std::string &name, const cv::Mat &ma
     }
     cv::Mat diff;
     cv::absdiff(ref, mask, diff);
-    std::printf("  %s vs ref mean=%.3f over8=%.3f%%\n", name.c_str(), cv::mean(diff)[0],
-                100.0 * cv::countNonZero(diff > 8) / double(diff.total()));
+    std::printf("  %s vs ref mean=%.3f over8=%.3f%% differ=%d px\n", name.c_str(), cv::mean(diff)[0],
+                100.0 * cv::countNonZero(diff > 8) / double(diff.total()), cv::countNonZero(diff));
 }
 
 double secondsOf(const std::function<void()> &work)

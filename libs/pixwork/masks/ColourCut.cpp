@@ -1,9 +1,11 @@
 #include "masks/ColourCut.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -366,32 +368,37 @@ void ColourCut::buildGraph()
     if (!D.shaped)
         D.shape();
     std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
-    int unknownCount = 0;
-    for (int y = 0, i = 0; y < D.h; ++y) {
-        const uchar *c = D.pixel(y);
-        const uchar *g = D.trimap.ptr<uchar>(y);
-        for (int x = 0; x < D.w; ++x, ++i, c += 3) {
-            double fromSource, toSink;
-            if (unknown(g[x])) {
-                ++unknownCount;
-                double pb[kComponents], pf[kComponents];
-                D.models[0].likelihoods(c, pb);
-                D.models[1].likelihoods(c, pf);
-                fromSource = -std::log(mixture(D.models[0], pb));
-                toSink = -std::log(mixture(D.models[1], pf));
-                D.nextComp[0][size_t(i)] = uchar(likeliest(pb));
-                D.nextComp[1][size_t(i)] = uchar(likeliest(pf));
-            } else {
-                const int side = backgroundSide(g[x]) ? 0 : 1;
-                double p[kComponents];
-                D.models[side].likelihoods(c, p);
-                D.nextComp[side][size_t(i)] = uchar(likeliest(p));
-                fromSource = side == 0 ? 0 : kLambda;
-                toSink = side == 0 ? kLambda : 0;
+    // Rows in parallel: each pixel's likelihoods depend on it alone.
+    std::atomic_int unknownCount {0};
+    cv::parallel_for_(cv::Range(0, D.h), [&](const cv::Range &rows) {
+        int count = 0;
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar *c = D.pixel(y);
+            const uchar *g = D.trimap.ptr<uchar>(y);
+            for (int x = 0, i = y * D.w; x < D.w; ++x, ++i, c += 3) {
+                double fromSource, toSink;
+                if (unknown(g[x])) {
+                    ++count;
+                    double pb[kComponents], pf[kComponents];
+                    D.models[0].likelihoods(c, pb);
+                    D.models[1].likelihoods(c, pf);
+                    fromSource = -std::log(mixture(D.models[0], pb));
+                    toSink = -std::log(mixture(D.models[1], pf));
+                    D.nextComp[0][size_t(i)] = uchar(likeliest(pb));
+                    D.nextComp[1][size_t(i)] = uchar(likeliest(pf));
+                } else {
+                    const int side = backgroundSide(g[x]) ? 0 : 1;
+                    double p[kComponents];
+                    D.models[side].likelihoods(c, p);
+                    D.nextComp[side][size_t(i)] = uchar(likeliest(p));
+                    fromSource = side == 0 ? 0 : kLambda;
+                    toSink = side == 0 ? kLambda : 0;
+                }
+                D.terminal[size_t(i)] = fromSource - toSink;
             }
-            D.terminal[size_t(i)] = fromSource - toSink;
         }
-    }
+        unknownCount += count;
+    });
     D.counts.unknown = unknownCount;
     D.nextReady = true;
 }
