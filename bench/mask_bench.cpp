@@ -22,8 +22,10 @@
 // grabCut run as the masks ran it before (three calls of one iteration, the
 // first with its k-means start timed alone), then our cut step by step (the
 // k-means start and models, components, learning, graph, maximum flow), the
-// graph's size and search, and whether the two give the same trimap. Medians
-// over CUT_RUNS runs (default 3).
+// graph's size and search, and whether the two give the same trimap; and
+// the whole subject mask beside its input alone, the rest being the specks,
+// the edge refinement and the upscale to full size. Medians over CUT_RUNS
+// runs (default 3).
 
 #include "masks/SelectionModels.h"
 #include "masks/ColourCut.h"
@@ -89,7 +91,15 @@ int cutParts(int count, char **paths)
             return 1;
         }
         cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-        const masks::CutInput in = masks::subjectCutInput(rgb, 0.5, {});
+        // The whole subject mask and its input alone: what is neither the
+        // input nor the cut is the specks, the edge refinement and the
+        // upscale to full size.
+        std::vector<double> wholeTimes, inputTimes;
+        masks::CutInput in;
+        for (int r = 0; r < runs; ++r) {
+            inputTimes.push_back(secondsOf([&] { in = masks::subjectCutInput(rgb, 0.5, {}); }));
+            wholeTimes.push_back(secondsOf([&] { (void)masks::modelMask(rgb, "Subject", 0.5, {}); }));
+        }
         std::string name = paths[i];
         name = name.substr(name.find_last_of('/') + 1);
         if (in.trimap.empty()) {
@@ -145,6 +155,8 @@ int cutParts(int count, char **paths)
         std::printf("  library grabCut  %.3f s (k-means start %.3f s)\n", median(refAll), median(refInit));
         std::printf("  ours             %.3f s: start %.3f, components %.3f, learning %.3f, graph %.3f, flow %.3f\n",
                     median(all), median(init), median(assign), median(learn), median(build), median(flow));
+        std::printf("  subject mask     %.3f s: work copies and trimap %.3f, cut %.3f, the rest %.3f\n", median(wholeTimes),
+                    median(inputTimes), median(all), median(wholeTimes) - median(inputTimes) - median(all));
         std::printf("  last flow: %lld augmentations, %lld path steps, %lld orphans; trimaps %s (%d px differ)\n",
                     counts.augmentations, counts.pathSteps, counts.orphans, diff ? "DIFFER" : "identical", diff);
         std::fflush(stdout);
