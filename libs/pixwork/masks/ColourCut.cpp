@@ -459,14 +459,14 @@ void ColourCut::Data::maxFlow()
         // Grow both trees until they meet.
         while (first != nil) {
             const int v = first;
-                        if (LK[v].parent) {
+            if (LK[v].parent) {
                 const uchar vt = TT[v];
                 for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                     ei = adjacency[k];
                     if (wt[ei ^ vt] == 0)
                         continue;
                     const int u = to[ei];
-                                        if (!LK[u].parent) {
+                    if (!LK[u].parent) {
                         TT[u] = vt;
                         LK[u].parent = ei ^ 1;
                         LK[u].pv = v;
@@ -524,7 +524,7 @@ void ColourCut::Data::maxFlow()
         ++counts.augmentations;
         for (int k = 1; k >= 0; k--) {
             for (const int v : paths[k]) {
-                                const int pe = LK[v].parent;
+                const int pe = LK[v].parent;
                 wt[pe ^ (k ^ 1)] += minWeight;
                 if ((wt[pe ^ k] -= minWeight) == 0) {
                     orphans.push_back(v);
@@ -558,7 +558,7 @@ void ColourCut::Data::maxFlow()
                 // The distance to the tree's root.
                 int d = 0;
                 for (;;) {
-                                        if (ST[u].ts == currTs) {
+                    if (ST[u].ts == currTs) {
                         d += ST[u].dist;
                         break;
                     }
@@ -598,7 +598,7 @@ void ColourCut::Data::maxFlow()
             for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
                 ei = adjacency[k];
                 const int u = to[ei];
-                                const int ej = LK[u].parent;
+                const int ej = LK[u].parent;
                 if (TT[u] != vt || !ej)
                     continue;
                 if (wt[ei ^ (vt ^ 1)] != 0 && NX[u] == -1)
