@@ -420,7 +420,7 @@ void ColourCut::Data::maxFlow()
     int first = nil, last = nil;
     NX[nil] = nil;
     for (int i = 0; i < n; ++i) {
-                ST[i].ts = 0;
+        ST[i].ts = 0;
         ST[i].dist = 0;
         NX[i] = -1;
         TT[i] = 0;
