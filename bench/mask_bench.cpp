@@ -3,6 +3,7 @@
 // same photograph.
 //
 //   mask_bench IN [RUNS [OUTDIR]]
+//   mask_bench cut IN...
 //
 // Prints one line per case: "<case> median_s=<s> cpu_s=<s> peak_mb=<MB>"
 // (median wall seconds of the runs, CPU seconds of all threads per run, peak
@@ -13,9 +14,21 @@
 // quarter of the size) to look at. MASK_REF=DIR holds the masks to those of
 // another build: a model's full-size mask is written to DIR the first time
 // and compared with it afterwards ("<case> vs ref mean=<levels>
-// over8=<% of pixels more than 8 levels apart>"); only the models run then.
+// over8=<% of pixels more than 8 levels apart> differ=<pixels that differ at
+// all>"); only the models run then.
+//
+// "cut" takes the subject's colour cut apart on each photograph's real input
+// (the cut copy and the trimap the subject model makes): the image library's
+// grabCut run as the masks ran it before (three calls of one iteration, the
+// first with its k-means start timed alone), then our cut step by step (the
+// k-means start and models, components, learning, graph, maximum flow), the
+// graph's size and search, and whether the two give the same trimap; and
+// the whole subject mask beside its input alone, the rest being the specks,
+// the edge refinement and the upscale to full size. Medians over CUT_RUNS
+// runs (default 3).
 
 #include "masks/SelectionModels.h"
+#include "masks/ColourCut.h"
 #include "ImageLibrary.h"
 
 #include <opencv2/core.hpp>
@@ -55,14 +68,111 @@ void holdToReference(const char *dir, const std::string &name, const cv::Mat &ma
     }
     cv::Mat diff;
     cv::absdiff(ref, mask, diff);
-    std::printf("  %s vs ref mean=%.3f over8=%.3f%%\n", name.c_str(), cv::mean(diff)[0],
-                100.0 * cv::countNonZero(diff > 8) / double(diff.total()));
+    std::printf("  %s vs ref mean=%.3f over8=%.3f%% differ=%d px\n", name.c_str(), cv::mean(diff)[0],
+                100.0 * cv::countNonZero(diff > 8) / double(diff.total()), cv::countNonZero(diff));
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+int cutParts(int count, char **paths)
+{
+    const int runs = std::getenv("CUT_RUNS") ? std::max(1, std::atoi(std::getenv("CUT_RUNS"))) : 3;
+    int differing = 0;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat bgr = cv::imread(paths[i], cv::IMREAD_COLOR), rgb;
+        if (bgr.empty()) {
+            std::fprintf(stderr, "cannot read %s\n", paths[i]);
+            return 1;
+        }
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        // The whole subject mask and its input alone: what is neither the
+        // input nor the cut is the specks, the edge refinement and the
+        // upscale to full size.
+        std::vector<double> wholeTimes, inputTimes;
+        masks::CutInput in;
+        for (int r = 0; r < runs; ++r) {
+            inputTimes.push_back(secondsOf([&] { in = masks::subjectCutInput(rgb, 0.5, {}); }));
+            wholeTimes.push_back(secondsOf([&] { (void)masks::modelMask(rgb, "Subject", 0.5, {}); }));
+        }
+        std::string name = paths[i];
+        name = name.substr(name.find_last_of('/') + 1);
+        if (in.trimap.empty()) {
+            std::printf("%s: nothing stands out\n", name.c_str());
+            continue;
+        }
+        const int unknown = cv::countNonZero(in.trimap == cv::GC_PR_BGD) + cv::countNonZero(in.trimap == cv::GC_PR_FGD);
+        std::printf("%s: %d x %d input, cut %d x %d (%d px), %d unknown (%.0f %%)\n", name.c_str(), rgb.cols, rgb.rows,
+                    in.image.cols, in.image.rows, int(in.image.total()), unknown, 100.0 * unknown / double(in.image.total()));
+        cv::RNG &rng = cv::theRNG();
+        std::vector<double> refInit, refAll, init, assign, learn, build, flow, all;
+        cv::Mat ref, ours;
+        masks::ColourCut::FlowCounts counts;
+        for (int r = 0; r < runs; ++r) {
+            ref = in.trimap.clone();
+            cv::Mat bgd, fgd;
+            rng.state = 0x5eed5eedULL;
+            refInit.push_back(secondsOf([&] { cv::grabCut(in.image, ref, cv::Rect(), bgd, fgd, 0, cv::GC_INIT_WITH_MASK); }));
+            ref = in.trimap.clone();
+            rng.state = 0x5eed5eedULL;
+            refAll.push_back(secondsOf([&] {
+                try {
+                    cv::Mat b, f;
+                    for (int it = 0; it < 3; ++it)
+                        cv::grabCut(in.image, ref, cv::Rect(), b, f, 1, it == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
+                } catch (const cv::Exception &) {
+                }
+            }));
+            ours = in.trimap.clone();
+            rng.state = 0x5eed5eedULL;
+            double a = 0, l = 0, b = 0, f = 0;
+            bool ok = true;
+            all.push_back(secondsOf([&] {
+                masks::ColourCut cut(in.image, ours);
+                init.push_back(secondsOf([&] { ok = cut.initModels(); }));
+                for (int it = 0; it < 3 && ok; ++it) {
+                    a += secondsOf([&] { cut.assignComponents(); });
+                    l += secondsOf([&] { ok = cut.learnModels(); });
+                    if (!ok)
+                        break;
+                    b += secondsOf([&] { cut.buildGraph(); });
+                    f += secondsOf([&] { cut.cut(); });
+                }
+                counts = cut.counts();
+            }));
+            assign.push_back(a);
+            learn.push_back(l);
+            build.push_back(b);
+            flow.push_back(f);
+        }
+        const int diff = cv::countNonZero(ref != ours);
+        differing += diff > 0;
+        std::printf("  library grabCut  %.3f s (k-means start %.3f s)\n", median(refAll), median(refInit));
+        std::printf("  ours             %.3f s: start %.3f, components %.3f, learning %.3f, graph %.3f, flow %.3f\n",
+                    median(all), median(init), median(assign), median(learn), median(build), median(flow));
+        std::printf("  subject mask     %.3f s: work copies and trimap %.3f, cut %.3f, the rest %.3f\n", median(wholeTimes),
+                    median(inputTimes), median(all), median(wholeTimes) - median(inputTimes) - median(all));
+        std::printf("  last flow: %lld augmentations, %lld path steps, %lld orphans; trimaps %s (%d px differ)\n",
+                    counts.augmentations, counts.pathSteps, counts.orphans, diff ? "DIFFER" : "identical", diff);
+        std::fflush(stdout);
+    }
+    return differing ? 3 : 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "cut") {
+        if (const char *threads = std::getenv("BENCH_THREADS"); threads && std::atoi(threads) > 0)
+            cv::setNumThreads(std::atoi(threads));
+        return cutParts(argc - 2, argv + 2);
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: mask_bench IN [RUNS [OUTDIR]]\n");
         return 2;

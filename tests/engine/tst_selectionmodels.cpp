@@ -1,4 +1,5 @@
 #include "masks/SelectionModels.h"
+#include "masks/ColourCut.h"
 
 #include "TestImages.h"
 
@@ -147,6 +148,91 @@ bool eachLabelConnected(const cv::Mat &labels, int count)
 bool identical(const cv::Mat &a, const cv::Mat &b)
 {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+
+// The image library's grabCut as the masks ran it before: one iteration per
+// call, the first starting from the mask, from a fixed generator state; a
+// failure leaves the mask as the last finished iteration left it.
+cv::Mat libraryCut(const cv::Mat &image, const cv::Mat &trimap, int iterations)
+{
+    cv::Mat mask = trimap.clone(), bgd, fgd;
+    cv::theRNG().state = 0x5eed5eedULL;
+    try {
+        for (int i = 0; i < iterations; ++i)
+            cv::grabCut(image, mask, cv::Rect(), bgd, fgd, 1, i == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
+    } catch (const cv::Exception &) {
+    }
+    return mask;
+}
+
+cv::Mat ourCut(const cv::Mat &image, const cv::Mat &trimap, int iterations, int *done = nullptr)
+{
+    cv::Mat mask = trimap.clone();
+    cv::theRNG().state = 0x5eed5eedULL;
+    const int n = masks::ColourCut(image, mask).run(iterations);
+    if (done)
+        *done = n;
+    return mask;
+}
+
+// Inputs for the colour cut: a picture and a trimap of the given kind.
+void cutCase(const QString &kind, cv::Mat &image, cv::Mat &trimap)
+{
+    cv::Mat truth;
+    if (kind == "scene" || kind == "scene view") {
+        image = subjectScene(1, truth);
+        trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        cv::Mat grown;
+        cv::dilate(truth, grown, cv::Mat(), cv::Point(-1, -1), 6);
+        trimap.setTo(cv::GC_PR_FGD, grown);
+        cv::Mat core;
+        cv::erode(truth, core, cv::Mat(), cv::Point(-1, -1), 20);
+        trimap.setTo(cv::GC_FGD, core);
+        trimap(cv::Rect(0, 0, image.cols, 12)).setTo(cv::GC_BGD);
+        trimap(cv::Rect(0, image.rows - 12, image.cols, 12)).setTo(cv::GC_BGD);
+        if (kind == "scene view") {   // a part of a larger picture, rows not contiguous
+            image = image(cv::Rect(40, 30, 300, 250));
+            trimap = trimap(cv::Rect(40, 30, 300, 250)).clone();
+        }
+    } else if (kind == "noise in a box") {
+        image = testimages::withNoise(testimages::photo(160, 120, 4), 0.2);
+        trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+        trimap(cv::Rect(30, 20, 90, 70)).setTo(cv::GC_PR_FGD);
+    } else if (kind == "flat colours") {   // clusters of one colour: their covariance needs the added noise
+        image = cv::Mat(60, 80, CV_8UC3, cv::Scalar(200, 30, 30));
+        image(cv::Rect(20, 15, 40, 30)).setTo(cv::Scalar(20, 180, 40));
+        image(cv::Rect(30, 20, 10, 10)).setTo(cv::Scalar(90, 90, 250));
+        trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        trimap(cv::Rect(18, 13, 44, 34)).setTo(cv::GC_PR_FGD);
+        trimap.row(0).setTo(cv::GC_BGD);
+    } else if (kind == "one colour" || kind == "two colours") {
+        // Every link and likelihood ties: the search's order alone decides.
+        image = cv::Mat(30, 40, CV_8UC3, cv::Scalar(120, 120, 120));
+        if (kind == "two colours")
+            image(cv::Rect(0, 0, 40, 15)).setTo(cv::Scalar(120, 121, 120));
+        trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        trimap(cv::Rect(15, 8, 12, 14)).setTo(cv::GC_PR_FGD);
+        trimap.col(0).setTo(cv::GC_BGD);
+        trimap.col(39).setTo(cv::GC_FGD);
+    } else if (kind == "three foreground pixels") {   // fewer samples than components
+        image = testimages::withNoise(testimages::photo(64, 48, 2), 0.05);
+        trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        trimap.at<uchar>(20, 30) = trimap.at<uchar>(21, 30) = trimap.at<uchar>(20, 31) = cv::GC_FGD;
+    } else if (kind == "one column" || kind == "one row" || kind == "two by two") {
+        const cv::Size size = kind == "one column" ? cv::Size(1, 40) : kind == "one row" ? cv::Size(40, 1) : cv::Size(2, 2);
+        image = cv::Mat(size, CV_8UC3);
+        cv::RNG rng(3);
+        rng.fill(image, cv::RNG::UNIFORM, 0, 256);
+        trimap = cv::Mat(size, CV_8U, cv::Scalar(cv::GC_PR_BGD));
+        trimap.at<uchar>(0) = cv::GC_FGD;
+        trimap.at<uchar>(int(trimap.total()) - 1) = cv::GC_BGD;
+        if (trimap.total() > 3)
+            trimap.at<uchar>(int(trimap.total()) / 2) = cv::GC_PR_FGD;
+    } else {   // "no foreground": the library's cut throws, ours leaves the trimap
+        image = testimages::photo(50, 40, 5);
+        trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    }
 }
 
 } // namespace
@@ -331,6 +417,58 @@ private slots:
         const cv::Mat seed(image.size(), CV_8U, cv::Scalar(255));
         QCOMPARE(masks::objectMask(encoder, seed, image.size()).size(), image.size());
         QCOMPARE(masks::objectAtPoint(encoder, cv::Point2d(0, 0)).size(), encoder.image.size());
+    }
+
+
+    // Our colour cut gives the library's grabCut trimap to the pixel,
+    // iteration by iteration, including its corner cases.
+    void colourCutIsTheLibrarysCut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<int>("expectedDone");
+        QTest::newRow("scene, one iteration") << "scene" << 1 << 1;
+        QTest::newRow("scene, three iterations") << "scene" << 3 << 3;
+        QTest::newRow("scene, a view into a larger picture") << "scene view" << 3 << 3;
+        QTest::newRow("noise in a box") << "noise in a box" << 3 << 3;
+        QTest::newRow("flat colours") << "flat colours" << 3 << 3;
+        QTest::newRow("one colour") << "one colour" << 3 << 3;
+        QTest::newRow("two colours") << "two colours" << 3 << 3;
+        QTest::newRow("three foreground pixels") << "three foreground pixels" << 3 << 3;
+        QTest::newRow("one column") << "one column" << 3 << 3;
+        QTest::newRow("one row") << "one row" << 3 << 3;
+        QTest::newRow("two by two") << "two by two" << 2 << 2;
+        QTest::newRow("no foreground") << "no foreground" << 3 << 0;
+    }
+
+    void colourCutIsTheLibrarysCut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, iterations);
+        QFETCH(int, expectedDone);
+        cv::Mat image, trimap;
+        cutCase(kind, image, trimap);
+        const cv::Mat library = libraryCut(image, trimap, iterations);
+        int done = -1;
+        const cv::Mat ours = ourCut(image, trimap, iterations, &done);
+        const int differ = cv::countNonZero(library != ours);
+        QVERIFY2(differ == 0, qPrintable(QString("%1 of %2 pixels differ from the library's cut").arg(differ).arg(int(ours.total()))));
+        QCOMPARE(done, expectedDone);
+        if (expectedDone > 0 && kind.startsWith("scene"))   // the cut decided something
+            QVERIFY(cv::countNonZero(ours != trimap) > 0);
+    }
+
+    // The cut is stopped between iterations by a cancel, and the thread's
+    // generator is the only state it reads.
+    void colourCutStopsOnCancel()
+    {
+        cv::Mat image, trimap;
+        cutCase("scene", image, trimap);
+        std::atomic_bool cancel {true};
+        cv::Mat mask = trimap.clone();
+        QCOMPARE(masks::ColourCut(image, mask).run(3, &cancel), 0);
+        QVERIFY(identical(mask, trimap));
+        QVERIFY(identical(ourCut(image, trimap, 3), ourCut(image, trimap, 3)));
     }
 
     void sameMaskOnEveryThread()

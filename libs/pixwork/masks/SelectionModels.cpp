@@ -1,5 +1,7 @@
 #include "masks/SelectionModels.h"
 
+#include "masks/ColourCut.h"
+
 #include "autopilot/ImageMeasurements.h"
 #include "ImageLibrary.h"
 
@@ -70,22 +72,16 @@ cv::Mat labOf(const cv::Mat &rgb8u)
     return lab;
 }
 
-// grabCut draws its colour models' starting clusters from the thread's
+// The colour cut draws its models' starting clusters from the thread's
 // generator: a fixed state makes the same image give the same mask, and the
-// caller's generator is left as it was.
-// One iteration at a time, so that a cancel is seen between them.
+// caller's generator is left as it was. A cancel is seen between iterations;
+// a side without pixels leaves the seed as it is.
 void runGrabCut(const cv::Mat &image, cv::Mat &gcMask, int iterations, const std::atomic_bool *cancel)
 {
     cv::RNG &rng = cv::theRNG();
     const uint64 saved = rng.state;
     rng.state = 0x5eed5eedULL;
-    cv::Mat bgd, fgd;
-    try {
-        for (int i = 0; i < iterations && !cancelled(cancel); ++i)
-            cv::grabCut(image, gcMask, cv::Rect(), bgd, fgd, 1, i == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
-    } catch (const cv::Exception &) {
-        // Too few samples of one side: the seed stands as it is.
-    }
+    ColourCut(image, gcMask).run(iterations, cancel);
     rng.state = saved;
 }
 
@@ -307,10 +303,11 @@ cv::Mat saliencyAt(const ModelHints &hints, const cv::Mat &cutRgb)
     return out;
 }
 
-// The subject on the cut copy, 0/255: a score of colour contrast against the
-// border, saliency and focus, cut at its Otsu threshold (moved by the
-// sensitivity), as grabCut's seed.
-cv::Mat subjectCut(const WorkImages &w, double sensitivity, const ModelHints &hints, const std::atomic_bool *cancel)
+// The subject's trimap on the cut copy (cv::GC_* values): a score of colour
+// contrast against the border, saliency and focus, cut at its Otsu threshold
+// (moved by the sensitivity), as the colour cut's seed. All GC_BGD when
+// nothing stands out; an empty Mat when cancelled.
+cv::Mat subjectTrimap(const WorkImages &w, double sensitivity, const ModelHints &hints, const std::atomic_bool *cancel)
 {
     const cv::Mat lab = labOf(w.cut);
     const int band = std::max(2, int(std::lround(0.03 * std::min(lab.cols, lab.rows))));
@@ -345,6 +342,16 @@ cv::Mat subjectCut(const WorkImages &w, double sensitivity, const ModelHints &hi
     cv::Mat border(lab.size(), CV_8U, cv::Scalar(255));
     border(cv::Rect(band, band, std::max(0, lab.cols - 2 * band), std::max(0, lab.rows - 2 * band))).setTo(0);
     gc.setTo(cv::GC_BGD, border & ~seed);
+    return gc;
+}
+
+// The subject on the cut copy, 0/255: the colour cut from the trimap,
+// without its specks.
+cv::Mat subjectCut(const WorkImages &w, double sensitivity, const ModelHints &hints, const std::atomic_bool *cancel)
+{
+    cv::Mat gc = subjectTrimap(w, sensitivity, hints, cancel);
+    if (gc.empty() || cv::countNonZero(gc) == 0)
+        return gc;
     runGrabCut(w.cut, gc, 3, cancel);
     if (cancelled(cancel))
         return {};
@@ -629,6 +636,22 @@ cv::Mat modelMask(const cv::Mat &pixels, const std::string &model, double sensit
     if (cancelled(cancel))
         return {};
     return mask;
+}
+
+CutInput subjectCutInput(const cv::Mat &pixels, double sensitivity, const ModelHints &hints)
+{
+    CutInput input;
+    if (pixels.empty() || std::min(pixels.cols, pixels.rows) < 32)
+        return input;
+    const WorkImages w = workImages(pixels);
+    if (!w.valid())
+        return input;
+    input.trimap = subjectTrimap(w, sensitivity, hints, nullptr);
+    if (cv::countNonZero(input.trimap) == 0)
+        input.trimap.release();
+    else
+        input.image = w.cut;
+    return input;
 }
 
 Superpixels superpixels(const cv::Mat &pixels, double grain)

@@ -16,6 +16,11 @@ struct ModelHints {
 // sensitivity 0..1, 0.5 neutral (moves the threshold).
 cv::Mat modelMask(const cv::Mat &pixels, const std::string &model, double sensitivity,
                   const ModelHints &hints, const std::atomic_bool *cancel = nullptr);
+// The subject's colour-cut input, for measuring the cut: the cut copy (8-bit RGB, about a tenth of a
+// megapixel) and its trimap of cv::GC_* values before the cut; both empty when nothing stands out (or
+// for pictures under 32 pixels a side, which are measured enlarged).
+struct CutInput { cv::Mat image, trimap; };
+CutInput subjectCutInput(const cv::Mat &pixels, double sensitivity, const ModelHints &hints);
 // Superpixels at a grain of 0.5 / 0.25 / 0.125 (coarse to fine): labels CV_32S on a reduced copy,
 // 0..count-1, each label one connected region, the same for the same pixels and grain on every run.
 struct Superpixels { cv::Mat labels; double scale = 1.0; /* label pixels per input pixel */ int count = 0; };

@@ -3,9 +3,10 @@
 # exists). Paths are relative to libs/pixwork.
 set(PIXWORK_MASKS_SOURCES
     masks/SelectionModels.h masks/SelectionModels.cpp
+    masks/ColourCut.h masks/ColourCut.cpp
 )
 
-# grabCut comes from imgproc; superpixels, the guided filter and the graph
+# The colour cut's k-means comes from core; superpixels, the guided filter and the graph
 # segmentation from ximgproc through the image library plug-in (ImageLibrary).
 set(PIXWORK_MASKS_LIBS opencv_core opencv_imgproc)
 

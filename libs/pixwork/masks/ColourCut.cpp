@@ -1,0 +1,642 @@
+#include "masks/ColourCut.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace masks {
+
+namespace {
+
+constexpr int kComponents = 5;
+constexpr double kGamma = 50;
+constexpr double kLambda = 9 * kGamma;
+constexpr int kTerminal = -1, kOrphan = -2;
+
+// What one side's pixels add up to per component: sums and products of the
+// 8-bit channels are whole numbers, so integers hold them exactly and in any
+// order.
+struct Moments
+{
+    long long sums[kComponents][3] {};
+    long long prods[kComponents][3][3] {};
+    int counts[kComponents] {};
+    int total = 0;
+    void add(int ci, const uchar *c)
+    {
+        const long long c0 = c[0], c1 = c[1], c2 = c[2];
+        sums[ci][0] += c0;
+        sums[ci][1] += c1;
+        sums[ci][2] += c2;
+        prods[ci][0][0] += c0 * c0;
+        prods[ci][0][1] += c0 * c1;
+        prods[ci][0][2] += c0 * c2;
+        prods[ci][1][1] += c1 * c1;
+        prods[ci][1][2] += c1 * c2;
+        prods[ci][2][2] += c2 * c2;
+        ++counts[ci];
+        ++total;
+    }
+};
+
+// A mixture of five Gaussians in RGB. The arithmetic below is written term
+// for term in the order the cut's reference computes it: the likelihoods
+// decide ties and feed the flow, so they must agree to the last bit.
+struct Model
+{
+    double coefs[kComponents] {};
+    double mean[kComponents][3] {};
+    double cov[kComponents][9] {};
+    double inverse[kComponents][3][3] {};
+    double scale[kComponents] {};   // 1 / sqrt(determinant)
+
+    // The inverse and determinant of a component's covariance; a nearly
+    // singular one (a flat cluster) first gets a little white noise when
+    // `singularFix` is given.
+    bool invert(int ci, double singularFix)
+    {
+        double *c = cov[ci];
+        double det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
+            + c[2] * (c[3] * c[7] - c[4] * c[6]);
+        if (det <= 1e-6 && singularFix > 0) {
+            c[0] += singularFix;
+            c[4] += singularFix;
+            c[8] += singularFix;
+            det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6])
+                + c[2] * (c[3] * c[7] - c[4] * c[6]);
+        }
+        if (!(det > std::numeric_limits<double>::epsilon()))
+            return false;
+        const double invDet = 1.0 / det;
+        double(&i)[3][3] = inverse[ci];
+        i[0][0] = (c[4] * c[8] - c[5] * c[7]) * invDet;
+        i[1][0] = -(c[3] * c[8] - c[5] * c[6]) * invDet;
+        i[2][0] = (c[3] * c[7] - c[4] * c[6]) * invDet;
+        i[0][1] = -(c[1] * c[8] - c[2] * c[7]) * invDet;
+        i[1][1] = (c[0] * c[8] - c[2] * c[6]) * invDet;
+        i[2][1] = -(c[0] * c[7] - c[1] * c[6]) * invDet;
+        i[0][2] = (c[1] * c[5] - c[2] * c[4]) * invDet;
+        i[1][2] = -(c[0] * c[5] - c[2] * c[3]) * invDet;
+        i[2][2] = (c[0] * c[4] - c[1] * c[3]) * invDet;
+        scale[ci] = 1.0 / std::sqrt(det);
+        return true;
+    }
+
+    bool learn(const Moments &m)
+    {
+        for (int ci = 0; ci < kComponents; ++ci) {
+            const int n = m.counts[ci];
+            if (n == 0) {
+                coefs[ci] = 0;
+                continue;
+            }
+            const double invN = 1.0 / n;
+            coefs[ci] = double(n) / m.total;
+            double *mu = mean[ci];
+            mu[0] = double(m.sums[ci][0]) * invN;
+            mu[1] = double(m.sums[ci][1]) * invN;
+            mu[2] = double(m.sums[ci][2]) * invN;
+            const double p00 = double(m.prods[ci][0][0]), p01 = double(m.prods[ci][0][1]), p02 = double(m.prods[ci][0][2]);
+            const double p11 = double(m.prods[ci][1][1]), p12 = double(m.prods[ci][1][2]), p22 = double(m.prods[ci][2][2]);
+            double *c = cov[ci];
+            c[0] = p00 * invN - mu[0] * mu[0];
+            c[1] = p01 * invN - mu[0] * mu[1];
+            c[2] = p02 * invN - mu[0] * mu[2];
+            c[3] = p01 * invN - mu[1] * mu[0];
+            c[4] = p11 * invN - mu[1] * mu[1];
+            c[5] = p12 * invN - mu[1] * mu[2];
+            c[6] = p02 * invN - mu[2] * mu[0];
+            c[7] = p12 * invN - mu[2] * mu[1];
+            c[8] = p22 * invN - mu[2] * mu[2];
+            if (!invert(ci, 0.01))
+                return false;
+        }
+        return true;
+    }
+
+    // Each component's likelihood of `colour` (0 for an empty component).
+    void likelihoods(const uchar *colour, double out[kComponents]) const
+    {
+        for (int ci = 0; ci < kComponents; ++ci) {
+            if (!(coefs[ci] > 0)) {
+                out[ci] = 0;
+                continue;
+            }
+            const double d0 = double(colour[0]) - mean[ci][0], d1 = double(colour[1]) - mean[ci][1],
+                         d2 = double(colour[2]) - mean[ci][2];
+            const double(&i)[3][3] = inverse[ci];
+            const double mult = d0 * (d0 * i[0][0] + d1 * i[1][0] + d2 * i[2][0])
+                + d1 * (d0 * i[0][1] + d1 * i[1][1] + d2 * i[2][1])
+                + d2 * (d0 * i[0][2] + d1 * i[1][2] + d2 * i[2][2]);
+            out[ci] = scale[ci] * std::exp(-0.5 * mult);
+        }
+    }
+};
+
+// The first component of the largest likelihood (0 when all are 0).
+inline int likeliest(const double p[kComponents])
+{
+    int k = 0;
+    double best = 0;
+    for (int ci = 0; ci < kComponents; ++ci)
+        if (p[ci] > best) {
+            k = ci;
+            best = p[ci];
+        }
+    return k;
+}
+
+inline double mixture(const Model &m, const double p[kComponents])
+{
+    double res = 0;
+    for (int ci = 0; ci < kComponents; ++ci)
+        res += m.coefs[ci] * p[ci];
+    return res;
+}
+
+inline bool backgroundSide(uchar g) { return g == cv::GC_BGD || g == cv::GC_PR_BGD; }
+inline bool unknown(uchar g) { return g == cv::GC_PR_BGD || g == cv::GC_PR_FGD; }
+
+} // namespace
+
+struct ColourCut::Data
+{
+    const cv::Mat &image;
+    cv::Mat &trimap;
+    int w = 0, h = 0, n = 0;
+    Model models[2];   // 0 background, 1 foreground
+    std::vector<uchar> comp;   // each pixel's component
+    // Each pixel's likeliest component under the current models, per side
+    // (filled by buildGraph for the sides a pixel may take after the cut).
+    std::vector<uchar> nextComp[2];
+    bool nextReady = false;
+
+    // The graph's fixed shape: edges in pairs (e, e ^ 1) in the order the
+    // pixels add them (left, up-left, up, up-right of each pixel in raster
+    // order), each vertex's edges in the order the search visits them (the
+    // last added first).
+    bool shaped = false;
+    std::vector<int> dst;
+    std::vector<double> neighbourWeights;
+    std::vector<int> adjStart, adj;
+    // The flow's state.
+    std::vector<double> weights;   // residual capacity per edge
+    // Per vertex, in arrays of what is read together (one more vertex for
+    // the queue's end marker): the walks up the trees read only the links.
+    struct Link { int parent; /* edge to the parent, kTerminal, kOrphan, or 0 for none */ int pv; /* its vertex */ };
+    struct Stamp { int ts, dist; /* when the distance to the root was last known, and that distance */ };
+    std::vector<Link> links;
+    std::vector<Stamp> stamps;
+    std::vector<double> terminal;  // to the source (> 0) or the sink (< 0)
+    std::vector<int> queue;        // the next active vertex, -1 when not queued
+    std::vector<uchar> tree;       // 0 source, 1 sink
+    std::vector<int> orphans, paths[2];
+    FlowCounts counts;
+
+    Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows) {}
+
+    const uchar *pixel(int y) const { return image.ptr<uchar>(y); }
+    void shape();
+    void maxFlow();
+};
+
+ColourCut::ColourCut(const cv::Mat &image, cv::Mat &trimap) : d(std::make_unique<Data>(image, trimap))
+{
+    CV_Assert(image.type() == CV_8UC3 && trimap.type() == CV_8UC1 && trimap.size() == image.size());
+    d->comp.assign(size_t(d->n), 0);
+}
+
+ColourCut::~ColourCut() = default;
+
+ColourCut::FlowCounts ColourCut::counts() const { return d->counts; }
+
+bool ColourCut::initModels()
+{
+    Data &D = *d;
+    std::vector<cv::Vec3f> samples[2];
+    for (int y = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, c += 3)
+            samples[backgroundSide(g[x]) ? 0 : 1].push_back(cv::Vec3f(c[0], c[1], c[2]));
+    }
+    if (samples[0].empty() || samples[1].empty())
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        cv::Mat labels;
+        const cv::Mat rows(int(samples[side].size()), 3, CV_32FC1, &samples[side][0][0]);
+        cv::kmeans(rows, std::min(kComponents, rows.rows), labels,
+                   cv::TermCriteria(cv::TermCriteria::MAX_ITER, 10, 0.0), 0, cv::KMEANS_PP_CENTERS);
+        Moments m;
+        for (int i = 0; i < rows.rows; ++i) {
+            const uchar c[3] = {uchar(samples[side][size_t(i)][0]), uchar(samples[side][size_t(i)][1]),
+                                uchar(samples[side][size_t(i)][2])};
+            m.add(labels.at<int>(i), c);
+        }
+        if (!D.models[side].learn(m))
+            return false;
+    }
+    D.nextReady = false;
+    return true;
+}
+
+void ColourCut::assignComponents()
+{
+    Data &D = *d;
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i, c += 3) {
+            const int side = backgroundSide(g[x]) ? 0 : 1;
+            if (D.nextReady) {
+                D.comp[size_t(i)] = D.nextComp[side][size_t(i)];
+            } else {
+                double p[kComponents];
+                D.models[side].likelihoods(c, p);
+                D.comp[size_t(i)] = uchar(likeliest(p));
+            }
+        }
+    }
+}
+
+bool ColourCut::learnModels()
+{
+    Data &D = *d;
+    Moments m[2];
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        const uchar *c = D.pixel(y);
+        const uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i, c += 3)
+            m[backgroundSide(g[x]) ? 0 : 1].add(D.comp[size_t(i)], c);
+    }
+    D.nextReady = false;
+    return D.models[0].learn(m[0]) && D.models[1].learn(m[1]);
+}
+
+void ColourCut::Data::shape()
+{
+    // The neighbour weights: gamma * exp(-beta * |step|^2), beta from the
+    // mean squared step over all neighbour pairs (whole numbers again).
+    long long total = 0;
+    auto step = [&](const uchar *a, const uchar *b) {
+        const long long d0 = int(a[0]) - int(b[0]), d1 = int(a[1]) - int(b[1]), d2 = int(a[2]) - int(b[2]);
+        return d0 * d0 + d1 * d1 + d2 * d2;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = pixel(y), *up = y > 0 ? pixel(y - 1) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const uchar *c = row + 3 * x;
+            if (x > 0)
+                total += step(c, c - 3);
+            if (y > 0 && x > 0)
+                total += step(c, up + 3 * (x - 1));
+            if (y > 0)
+                total += step(c, up + 3 * x);
+            if (y > 0 && x < w - 1)
+                total += step(c, up + 3 * (x + 1));
+        }
+    }
+    double beta = double(total);
+    if (beta <= std::numeric_limits<double>::epsilon())
+        beta = 0;
+    else
+        beta = 1.f / (2 * beta / (4 * w * h - 3 * w - 3 * h + 2));
+    const double gammaDivSqrt2 = kGamma / std::sqrt(2.0f);
+
+    // Pairs in the order the pixels add them.
+    const long long pairs = (long long)(std::max(0, w - 1)) * h + (long long)(std::max(0, h - 1)) * w
+        + 2LL * std::max(0, w - 1) * std::max(0, h - 1);
+    // Edge 0 and 1 stand for no edge: a parent edge 0 is a free vertex.
+    dst.assign(size_t(2 * pairs + 2), 0);
+    neighbourWeights.assign(size_t(2 * pairs + 2), 0.0);
+    std::vector<int> degree(size_t(n) + 1, 0);
+    int e = 2;
+    auto addPair = [&](int p, int q, double weight) {
+        dst[size_t(e)] = q;
+        dst[size_t(e + 1)] = p;
+        neighbourWeights[size_t(e)] = neighbourWeights[size_t(e + 1)] = weight;
+        ++degree[size_t(p)];
+        ++degree[size_t(q)];
+        e += 2;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = pixel(y), *up = y > 0 ? pixel(y - 1) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const uchar *c = row + 3 * x;
+            const int p = y * w + x;
+            if (x > 0)
+                addPair(p, p - 1, kGamma * std::exp(-beta * double(step(c, c - 3))));
+            if (x > 0 && y > 0)
+                addPair(p, p - w - 1, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x - 1)))));
+            if (y > 0)
+                addPair(p, p - w, kGamma * std::exp(-beta * double(step(c, up + 3 * x))));
+            if (x < w - 1 && y > 0)
+                addPair(p, p - w + 1, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x + 1)))));
+        }
+    }
+    adjStart.assign(size_t(n) + 1, 0);
+    for (int v = 0; v < n; ++v)
+        adjStart[size_t(v) + 1] = adjStart[size_t(v)] + degree[size_t(v)];
+    adj.resize(size_t(adjStart[size_t(n)]));
+    std::vector<int> fill(adjStart.begin() + 1, adjStart.end());
+    for (int k = 2; k < e; ++k) {
+        const int from = dst[size_t(k ^ 1)];
+        adj[size_t(--fill[size_t(from)])] = k;
+    }
+    weights.resize(dst.size());
+    links.assign(size_t(n) + 1, Link {});
+    stamps.assign(size_t(n) + 1, Stamp {});
+    terminal.assign(size_t(n) + 1, 0.0);
+    queue.assign(size_t(n) + 1, -1);
+    tree.assign(size_t(n) + 1, 0);
+    for (int s = 0; s < 2; ++s)
+        nextComp[s].assign(size_t(n), 0);
+    shaped = true;
+}
+
+void ColourCut::buildGraph()
+{
+    Data &D = *d;
+    if (!D.shaped)
+        D.shape();
+    std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
+    // Rows in parallel: each pixel's likelihoods depend on it alone.
+    std::atomic_int unknownCount {0};
+    cv::parallel_for_(cv::Range(0, D.h), [&](const cv::Range &rows) {
+        int count = 0;
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar *c = D.pixel(y);
+            const uchar *g = D.trimap.ptr<uchar>(y);
+            for (int x = 0, i = y * D.w; x < D.w; ++x, ++i, c += 3) {
+                double fromSource, toSink;
+                if (unknown(g[x])) {
+                    ++count;
+                    double pb[kComponents], pf[kComponents];
+                    D.models[0].likelihoods(c, pb);
+                    D.models[1].likelihoods(c, pf);
+                    fromSource = -std::log(mixture(D.models[0], pb));
+                    toSink = -std::log(mixture(D.models[1], pf));
+                    D.nextComp[0][size_t(i)] = uchar(likeliest(pb));
+                    D.nextComp[1][size_t(i)] = uchar(likeliest(pf));
+                } else {
+                    const int side = backgroundSide(g[x]) ? 0 : 1;
+                    double p[kComponents];
+                    D.models[side].likelihoods(c, p);
+                    D.nextComp[side][size_t(i)] = uchar(likeliest(p));
+                    fromSource = side == 0 ? 0 : kLambda;
+                    toSink = side == 0 ? kLambda : 0;
+                }
+                D.terminal[size_t(i)] = fromSource - toSink;
+            }
+        }
+        unknownCount += count;
+    });
+    D.counts.unknown = unknownCount;
+    D.nextReady = true;
+}
+
+// The max-flow search of the reference cut (two search trees grown from the
+// terminals, augmentation along the path where they meet, adoption of the
+// orphans), with its visiting order and its tests kept exactly: which pixels
+// end in the source's tree, and which stay free with the tree they last had,
+// depends on them. Each vertex keeps its parent vertex beside its parent
+// edge, so that the walks up the trees read one record per step, and the
+// bottleneck walk keeps the path for the augmentation.
+void ColourCut::Data::maxFlow()
+{
+    const int nil = n;   // the queue's end marker
+    Link *LK = links.data();
+    Stamp *ST = stamps.data();
+    double *TW = terminal.data();
+    int *NX = queue.data();
+    uchar *TT = tree.data();
+    int first = nil, last = nil;
+    NX[nil] = nil;
+    for (int i = 0; i < n; ++i) {
+        ST[i].ts = 0;
+        ST[i].dist = 0;
+        NX[i] = -1;
+        TT[i] = 0;
+        if (TW[i] != 0) {
+            NX[last] = i;
+            last = i;
+            ST[i].dist = 1;
+            LK[i].parent = kTerminal;
+            LK[i].pv = -1;
+            TT[i] = TW[i] < 0;
+        } else {
+            LK[i].parent = 0;
+            LK[i].pv = 0;
+        }
+    }
+    first = NX[nil];
+    NX[last] = nil;
+    NX[nil] = -1;
+
+    double *wt = weights.data();
+    const int *to = dst.data();
+    const int *adjacency = adj.data();
+    const int *start = adjStart.data();
+    int currTs = 0;
+    counts.augmentations = counts.pathSteps = counts.orphans = 0;
+    orphans.clear();
+    auto enqueue = [&](int u) {
+        NX[u] = nil;
+        NX[last] = u;
+        last = u;
+    };
+
+    for (;;) {
+        int e0 = -1, ei = 0;
+        // Grow both trees until they meet.
+        while (first != nil) {
+            const int v = first;
+            if (LK[v].parent) {
+                const uchar vt = TT[v];
+                for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
+                    ei = adjacency[k];
+                    if (wt[ei ^ vt] == 0)
+                        continue;
+                    const int u = to[ei];
+                    if (!LK[u].parent) {
+                        TT[u] = vt;
+                        LK[u].parent = ei ^ 1;
+                        LK[u].pv = v;
+                        ST[u].ts = ST[v].ts;
+                        ST[u].dist = ST[v].dist + 1;
+                        if (NX[u] == -1)
+                            enqueue(u);
+                        continue;
+                    }
+                    if (TT[u] != vt) {
+                        e0 = ei ^ vt;
+                        break;
+                    }
+                    if (ST[u].dist > ST[v].dist + 1 && ST[u].ts <= ST[v].ts) {
+                        LK[u].parent = ei ^ 1;
+                        LK[u].pv = v;
+                        ST[u].ts = ST[v].ts;
+                        ST[u].dist = ST[v].dist + 1;
+                    }
+                }
+                if (e0 > 0)
+                    break;
+            }
+            first = NX[v];
+            NX[v] = -1;
+        }
+        if (e0 <= 0)
+            break;
+
+        // The bottleneck of the path; the path is kept for the push.
+        double minWeight = wt[e0];
+        int ends[2];
+        for (int k = 1; k >= 0; k--) {
+            std::vector<int> &path = paths[k];
+            path.clear();
+            int v = to[e0 ^ k];
+            for (;;) {
+                const int pe = LK[v].parent;
+                if (pe < 0)
+                    break;
+                path.push_back(v);
+                const double weight = wt[pe ^ k];
+                minWeight = minWeight > weight ? weight : minWeight;
+                v = LK[v].pv;
+            }
+            ends[k] = v;
+            const double weight = std::fabs(TW[v]);
+            minWeight = minWeight > weight ? weight : minWeight;
+            counts.pathSteps += long(path.size());
+        }
+
+        // Push it through; saturated links leave orphans.
+        wt[e0] -= minWeight;
+        wt[e0 ^ 1] += minWeight;
+        ++counts.augmentations;
+        for (int k = 1; k >= 0; k--) {
+            for (const int v : paths[k]) {
+                const int pe = LK[v].parent;
+                wt[pe ^ (k ^ 1)] += minWeight;
+                if ((wt[pe ^ k] -= minWeight) == 0) {
+                    orphans.push_back(v);
+                    LK[v].parent = kOrphan;
+                }
+            }
+            const int r = ends[k];
+            TW[r] = TW[r] + minWeight * (1 - k * 2);
+            if (TW[r] == 0) {
+                orphans.push_back(r);
+                LK[r].parent = kOrphan;
+            }
+        }
+
+        // Find the orphans new parents, or free them.
+        currTs++;
+        while (!orphans.empty()) {
+            const int v = orphans.back();
+            orphans.pop_back();
+            ++counts.orphans;
+                        int minDist = INT_MAX;
+            e0 = 0;
+            const uchar vt = TT[v];
+            for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
+                ei = adjacency[k];
+                if (wt[ei ^ (vt ^ 1)] == 0)
+                    continue;
+                int u = to[ei];
+                if (TT[u] != vt || LK[u].parent == 0)
+                    continue;
+                // The distance to the tree's root.
+                int d = 0;
+                for (;;) {
+                    if (ST[u].ts == currTs) {
+                        d += ST[u].dist;
+                        break;
+                    }
+                    const int ej = LK[u].parent;
+                    d++;
+                    if (ej < 0) {
+                        if (ej == kOrphan)
+                            d = INT_MAX - 1;
+                        else {
+                            ST[u].ts = currTs;
+                            ST[u].dist = 1;
+                        }
+                        break;
+                    }
+                    u = LK[u].pv;
+                }
+                if (++d < INT_MAX) {
+                    if (d < minDist) {
+                        minDist = d;
+                        e0 = ei;
+                    }
+                    for (u = to[ei]; ST[u].ts != currTs; u = LK[u].pv) {
+                        ST[u].ts = currTs;
+                        ST[u].dist = --d;
+                    }
+                }
+            }
+            LK[v].parent = e0;
+            LK[v].pv = to[e0];
+            if (e0 > 0) {
+                ST[v].ts = currTs;
+                ST[v].dist = minDist;
+                continue;
+            }
+            // No parent: the neighbours that could lead here search again.
+            ST[v].ts = 0;
+            for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
+                ei = adjacency[k];
+                const int u = to[ei];
+                const int ej = LK[u].parent;
+                if (TT[u] != vt || !ej)
+                    continue;
+                if (wt[ei ^ (vt ^ 1)] != 0 && NX[u] == -1)
+                    enqueue(u);
+                if (ej > 0 && LK[u].pv == v) {
+                    orphans.push_back(u);
+                    LK[u].parent = kOrphan;
+                }
+            }
+        }
+    }
+}
+
+void ColourCut::cut()
+{
+    Data &D = *d;
+    D.maxFlow();
+    for (int y = 0, i = 0; y < D.h; ++y) {
+        uchar *g = D.trimap.ptr<uchar>(y);
+        for (int x = 0; x < D.w; ++x, ++i)
+            if (unknown(g[x]))
+                g[x] = D.tree[size_t(i)] == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
+    }
+}
+
+int ColourCut::run(int iterations, const std::atomic_bool *cancel)
+{
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    if (iterations <= 0 || cancelled() || !initModels())
+        return 0;
+    int done = 0;
+    for (; done < iterations && !cancelled(); ++done) {
+        assignComponents();
+        if (!learnModels())
+            break;
+        buildGraph();
+        cut();
+    }
+    return done;
+}
+
+} // namespace masks
