@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 
 #include "ImageCodec.h"
+#include "engine/Pipeline.h"
 #include "PixelMemory.h"
 
 #include <opencv2/imgproc.hpp>
@@ -56,6 +57,8 @@ private slots:
     void burstOfOneSizeKeepsTwo();
     void readsAndWritesImages();
     void trimKeepsOnlyWhatIsTakenAgain();
+    void batchExportLeavesNoIdleResult_data();
+    void batchExportLeavesNoIdleResult();
 };
 
 void TestPixelMemory::initTestCase()
@@ -260,6 +263,43 @@ void TestPixelMemory::trimKeepsOnlyWhatIsTakenAgain()
     // The busy one is still served from the reserve.
     const cv::Mat third(1, int(busyBytes), CV_8UC1);
     QCOMPARE(third.data, busyData);
+}
+
+void TestPixelMemory::batchExportLeavesNoIdleResult_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<bool>("returned");
+    // A batch's result, once written, goes back to the allocator's reserve
+    // (the next image's decode or result takes it); the window's results
+    // stay in the pipeline's own pool for the next preview.
+    QTest::newRow("export") << true << true;
+    QTest::newRow("preview") << false << false;
+}
+
+void TestPixelMemory::batchExportLeavesNoIdleResult()
+{
+    QFETCH(bool, exporting);
+    QFETCH(bool, returned);
+    const cv::Mat pixels = Fixtures::pattern(2000, 1500, 3, CV_8U);   // 9 MB: a large buffer
+    pixwork::Pipeline pipeline;
+    pixwork::PipelineRequest request;
+    request.requestUid = 1;
+    request.image = ImageData(pixels);
+    request.imageUid = QStringLiteral("pool-%1").arg(exporting);
+    request.roi = QRect(0, 0, pixels.cols, pixels.rows);
+    request.exporting = exporting;
+    PixelMemory::trim();
+    PixelMemory::trim();
+    const size_t before = PixelMemory::reservedBytes();
+    {
+        const pixwork::PipelineResult result = pipeline.run(request, {}, [](const QString &, const QString &) {});
+        QCOMPARE(cv::norm(result.image.pixels(), pixels, cv::NORM_INF), 0.0);
+    }
+    const size_t resultBytes = pixels.total() * pixels.elemSize();
+    const size_t back = PixelMemory::reservedBytes() - before;
+    QVERIFY2((back >= resultBytes) == returned,
+             qPrintable(QString("%1 bytes came back to the reserve once the result was dropped (result: %2 bytes)")
+                            .arg(back).arg(resultBytes)));
 }
 
 QTEST_GUILESS_MAIN(TestPixelMemory)
