@@ -103,17 +103,23 @@ public:
     // a size the work asks for again comes back each round and stays.
     void dropUnused()
     {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_buffers.begin(); it != m_buffers.end();) {
-            if (it->round == m_round) {
-                ++it;
-                continue;
+        std::vector<Buffer> unused;
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_buffers.begin(); it != m_buffers.end();) {
+                if (it->round == m_round) {
+                    ++it;
+                    continue;
+                }
+                unused.push_back(*it);
+                m_total -= it->bytes;
+                it = m_buffers.erase(it);
             }
-            ::munmap(it->data, it->bytes);
-            m_total -= it->bytes;
-            it = m_buffers.erase(it);
+            ++m_round;
         }
-        ++m_round;
+        // Unmapped without the lock: the workers keep taking and keeping meanwhile.
+        for (const Buffer &b : unused)
+            ::munmap(b.data, b.bytes);
     }
 
     std::size_t total() const
