@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <sys/mman.h>
@@ -93,9 +94,32 @@ public:
             if (m_total + bytes > PixelMemory::ReserveBytes)
                 return false;
         }
-        m_buffers.push_back({data, bytes});
+        m_buffers.push_back({data, bytes, m_round});
         m_total += bytes;
         return true;
+    }
+
+    // Unmaps the buffers kept before the previous call and not taken since:
+    // a size the work asks for again comes back each round and stays.
+    void dropUnused()
+    {
+        std::vector<Buffer> unused;
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_buffers.begin(); it != m_buffers.end();) {
+                if (it->round == m_round) {
+                    ++it;
+                    continue;
+                }
+                unused.push_back(*it);
+                m_total -= it->bytes;
+                it = m_buffers.erase(it);
+            }
+            ++m_round;
+        }
+        // Unmapped without the lock: the workers keep taking and keeping meanwhile.
+        for (const Buffer &b : unused)
+            ::munmap(b.data, b.bytes);
     }
 
     std::size_t total() const
@@ -108,10 +132,12 @@ private:
     struct Buffer {
         void *data;
         std::size_t bytes;
+        std::uint64_t round;   // the trim round it was kept in
     };
     mutable std::mutex m_mutex;
     std::vector<Buffer> m_buffers; // oldest first
     std::size_t m_total = 0;
+    std::uint64_t m_round = 0;
 };
 
 Reserve &reserve()
@@ -205,6 +231,14 @@ void configureForBatch()
 bool isConfiguredForBatch()
 {
     return configured;
+}
+
+void trim()
+{
+    reserve().dropUnused();
+    // Pages the C library holds free in its arenas (tile scratch, file
+    // buffers) go back as well; what stays allocated is untouched.
+    ::malloc_trim(0);
 }
 
 std::size_t reservedBytes()

@@ -33,6 +33,13 @@ constexpr std::size_t ReservePerSize = 2;
 // Freed memory kept for reuse now.
 std::size_t reservedBytes();
 
+// Gives back to the system what the work since the previous call left
+// unused: kept buffers that no request took since then (a buffer kept in
+// this round stays for the next), and the pages the C library holds free.
+// The command-line mode calls it once per image, so that the reserve and
+// the C library's arenas do not grow over a batch.
+void trim();
+
 // Memory this process can have: the physical memory, lowered by the
 // process's address-space and data-size limits and by the memory limit of
 // its control group where one is set.

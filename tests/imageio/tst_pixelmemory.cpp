@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 
 #include "ImageCodec.h"
+#include "engine/Pipeline.h"
 #include "PixelMemory.h"
 
 #include <opencv2/imgproc.hpp>
@@ -55,6 +56,9 @@ private slots:
     void releasedBuffersGoBack();
     void burstOfOneSizeKeepsTwo();
     void readsAndWritesImages();
+    void trimKeepsOnlyWhatIsTakenAgain();
+    void batchExportLeavesNoIdleResult_data();
+    void batchExportLeavesNoIdleResult();
 };
 
 void TestPixelMemory::initTestCase()
@@ -216,6 +220,86 @@ void TestPixelMemory::readsAndWritesImages()
     cv::Mat expected;
     pixels.convertTo(expected, CV_16U, 257.0);
     QCOMPARE(cv::norm(back.pixels, expected, cv::NORM_INF), 0.0);
+}
+
+// Once per image the command-line mode trims: a buffer kept and not taken
+// again for a whole round goes back to the system, one the work takes and
+// frees again each round stays for the next image.
+void TestPixelMemory::trimKeepsOnlyWhatIsTakenAgain()
+{
+    PixelMemory::trim();
+    PixelMemory::trim(); // whatever earlier tests left is gone
+    QCOMPARE(PixelMemory::reservedBytes(), size_t(0));
+
+    const size_t idleBytes = size_t(32) << 20;
+    const size_t busyBytes = size_t(24) << 20;
+    const auto fill = [](size_t bytes) {
+        cv::Mat m(1, int(bytes), CV_8UC1);
+        m.setTo(cv::Scalar::all(7));
+    };
+    fill(idleBytes);
+    fill(busyBytes);
+    QCOMPARE(PixelMemory::reservedBytes(), idleBytes + busyBytes);
+
+    // Kept in this round: both stay over the first trim.
+    PixelMemory::trim();
+    QCOMPARE(PixelMemory::reservedBytes(), idleBytes + busyBytes);
+
+    // The next image takes the busy size again and frees it; the idle one waits.
+    uchar *busyData = nullptr;
+    {
+        cv::Mat again(1, int(busyBytes), CV_8UC1);
+        busyData = again.data;
+        again.setTo(cv::Scalar::all(9));
+    }
+    const qint64 before = residentKb();
+    PixelMemory::trim();
+    const qint64 after = residentKb();
+    QVERIFY2(PixelMemory::reservedBytes() == busyBytes,
+             qPrintable(QString("%1 bytes kept, expected only the busy %2").arg(PixelMemory::reservedBytes()).arg(busyBytes)));
+    // The idle buffer's pages left the process.
+    QVERIFY2(before - after >= qint64(idleBytes / 1024) * 9 / 10,
+             qPrintable(QString("resident %1 kB before the trim, %2 kB after").arg(before).arg(after)));
+    // The busy one is still served from the reserve.
+    const cv::Mat third(1, int(busyBytes), CV_8UC1);
+    QCOMPARE(third.data, busyData);
+}
+
+void TestPixelMemory::batchExportLeavesNoIdleResult_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<bool>("returned");
+    // A batch's result, once written, goes back to the allocator's reserve
+    // (the next image's decode or result takes it); the window's results
+    // stay in the pipeline's own pool for the next preview.
+    QTest::newRow("export") << true << true;
+    QTest::newRow("preview") << false << false;
+}
+
+void TestPixelMemory::batchExportLeavesNoIdleResult()
+{
+    QFETCH(bool, exporting);
+    QFETCH(bool, returned);
+    const cv::Mat pixels = Fixtures::pattern(2000, 1500, 3, CV_8U);   // 9 MB: a large buffer
+    pixwork::Pipeline pipeline;
+    pixwork::PipelineRequest request;
+    request.requestUid = 1;
+    request.image = ImageData(pixels);
+    request.imageUid = QStringLiteral("pool-%1").arg(exporting);
+    request.roi = QRect(0, 0, pixels.cols, pixels.rows);
+    request.exporting = exporting;
+    PixelMemory::trim();
+    PixelMemory::trim();
+    const size_t before = PixelMemory::reservedBytes();
+    {
+        const pixwork::PipelineResult result = pipeline.run(request, {}, [](const QString &, const QString &) {});
+        QCOMPARE(cv::norm(result.image.pixels(), pixels, cv::NORM_INF), 0.0);
+    }
+    const size_t resultBytes = pixels.total() * pixels.elemSize();
+    const size_t back = PixelMemory::reservedBytes() - before;
+    QVERIFY2((back >= resultBytes) == returned,
+             qPrintable(QString("%1 bytes came back to the reserve once the result was dropped (result: %2 bytes)")
+                            .arg(back).arg(resultBytes)));
 }
 
 QTEST_GUILESS_MAIN(TestPixelMemory)

@@ -541,6 +541,13 @@ cv::Mat Pipeline::outputBuffer(cv::Size size, int type)
     if (count > size_t(std::numeric_limits<int>::max()))
         return cv::Mat(size, type);
     auto isFree = [](const cv::Mat &m) { return m.u && CV_XADD(&m.u->refcount, 0) == 1; };
+    if (!m_poolOutputs) {
+        // A batch's results go to files, and the batch allocator keeps freed
+        // buffers for the next request of their size: a pool beside it would
+        // only hold more idle buffers of that size.
+        m_pool.erase(std::remove_if(m_pool.begin(), m_pool.end(), isFree), m_pool.end());
+        return cv::Mat(size, type);
+    }
     for (const cv::Mat &b : m_pool)
         if (b.depth() == depth && isFree(b) && b.total() >= count)
             return b.colRange(0, int(count)).reshape(cn, size.height);
@@ -1647,6 +1654,7 @@ void Pipeline::keepRender(const QString &key, cv::Point origin, double scale, bo
 
 PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
 {
+    m_poolOutputs = !(request.exporting && PixelMemory::isConfiguredForBatch());
     Run run(*this, request, ctx, onStep);   // refuses a request it cannot serve
     run.estimateMemory();
     run.prepareSource();

@@ -167,6 +167,8 @@ private:
     cv::Mat m_work, m_tmp, m_scaled;
     BufferReleaser m_releaser;
     std::vector<cv::Mat> m_pool;
+    // Results come from m_pool; not for a batch's exports (see outputBuffer).
+    bool m_poolOutputs = true;
 
     QString m_statsKey;
     ImageStats m_stats;
