@@ -150,6 +150,8 @@ private slots:
     void faceCascadeTakesOnlyExactStageSums();
     void fullResolutionLumaIsPerPixel_data();
     void fullResolutionLumaIsPerPixel();
+    void strokeDistancesAreOpenCVs_data();
+    void strokeDistancesAreOpenCVs();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -1165,6 +1167,64 @@ void TestAutoPilotAnalyzer::fullResolutionLumaIsPerPixel()
                 QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y)
                                      .arg(luma.at<float>(y, x), 0, 'g', 9).arg(expected, 0, 'g', 9)));
         }
+}
+
+void TestAutoPilotAnalyzer::strokeDistancesAreOpenCVs_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("letters") << "letters" << QSize(120, 40);
+    QTest::newRow("large block") << "block" << QSize(181, 97);
+    QTest::newRow("one pixel") << "pixel" << QSize(5, 5);
+    QTest::newRow("one-pixel line") << "line" << QSize(64, 9);
+    QTest::newRow("ring") << "ring" << QSize(71, 71);
+    QTest::newRow("noise blobs") << "noise" << QSize(90, 60);
+    QTest::newRow("smallest mask") << "block" << QSize(3, 3);
+}
+
+// The text reading's stroke widths take OpenCV's 3x3 chamfer distances,
+// to the last bit, for any region inside an empty frame.
+void TestAutoPilotAnalyzer::strokeDistancesAreOpenCVs()
+{
+    QFETCH(QString, shape);
+    QFETCH(QSize, size);
+    cv::Mat mask = cv::Mat::zeros(size.height(), size.width(), CV_8U);
+    const cv::Rect inner(1, 1, size.width() - 2, size.height() - 2);
+    if (shape == "letters") {
+        cv::putText(mask, "Keg 8", cv::Point(4, 32), cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(255), 3);
+    } else if (shape == "block") {
+        mask(inner).setTo(255);
+    } else if (shape == "pixel") {
+        mask.at<uchar>(2, 2) = 255;
+    } else if (shape == "line") {
+        cv::line(mask, cv::Point(1, 4), cv::Point(62, 4), cv::Scalar(255), 1);
+    } else if (shape == "ring") {
+        cv::circle(mask, cv::Point(35, 35), 25, cv::Scalar(255), 9);
+    } else {
+        cv::Mat noise(size.height(), size.width(), CV_8U);
+        cv::randu(noise, 0, 256);
+        cv::GaussianBlur(noise, noise, cv::Size(0, 0), 2.0);
+        mask = noise > 128;
+    }
+    mask.row(0).setTo(0);
+    mask.row(mask.rows - 1).setTo(0);
+    mask.col(0).setTo(0);
+    mask.col(mask.cols - 1).setTo(0);
+    QVERIFY(cv::countNonZero(mask) > 0);
+
+    cv::Mat ours, theirs;
+    autopilot::chamferDistances(mask, ours);
+    cv::distanceTransform(mask, theirs, cv::DIST_L2, 3);
+    QCOMPARE(ours.size(), theirs.size());
+    QCOMPARE(ours.type(), theirs.type());
+    double largest = 0;
+    cv::minMaxLoc(theirs, nullptr, &largest);
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (ours.at<float>(y, x) != theirs.at<float>(y, x))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 against %4 (largest distance %5)").arg(x).arg(y)
+                                     .arg(ours.at<float>(y, x), 0, 'g', 9).arg(theirs.at<float>(y, x), 0, 'g', 9)
+                                     .arg(largest)));
 }
 
 #include "tst_autopilotanalyzer.moc"

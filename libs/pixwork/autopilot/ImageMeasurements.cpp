@@ -142,9 +142,11 @@ void areaReduce8u(const cv::Mat &input, cv::Mat &output)
     const AreaTaps ys = areaTaps(input.rows, output.rows);
     const int width = input.cols * cn;
     const bool wide = wideAvailable();
-    cv::parallel_for_(cv::Range(0, output.rows), [&](const cv::Range &rows) {
+    // On the calling thread: the analyses run beside each other and the
+    // engine, where the pool's hand-overs cost more than they save.
+    {
         std::vector<float> acc(static_cast<size_t>(width) + 4);   // a whole vector may be read at the end
-        for (int dy = rows.start; dy < rows.end; ++dy) {
+        for (int dy = 0; dy < output.rows; ++dy) {
             std::fill(acc.begin(), acc.end(), 0.0f);
             float *a = acc.data();
             for (int k = 0; k < ys.count[dy]; ++k) {
@@ -197,7 +199,7 @@ void areaReduce8u(const cv::Mat &input, cv::Mat &output)
                 }
             }
         }
-    });
+    }
 }
 
 // Any supported input block -> CV_32FC3 in 0..1 (square root for linear data),
@@ -1446,6 +1448,44 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
 // ---------------------------------------------------------------------------
 // Text
 
+void chamferDistances(const cv::Mat &mask, cv::Mat &dist)
+{
+    CV_Assert(mask.type() == CV_8UC1);
+    dist.create(mask.size(), CV_32F);
+    const int w = mask.cols, h = mask.rows;
+    // Steps of 0.955 across and 1.3693 along a diagonal, in 16-bit fixed
+    // point, as OpenCV rounds them.
+    constexpr int kShift = 16;
+    const int across = cvRound(0.955f * float(1 << kShift)), diagonal = cvRound(1.3693f * float(1 << kShift));
+    const float scale = 1.f / float(1 << kShift);
+    thread_local std::vector<int> work;
+    work.assign(size_t(w) * size_t(h), 0);
+    const auto at = [&](int y) { return work.data() + size_t(y) * size_t(w); };
+    // The frame is outside the region: every pixel inside it has its eight
+    // neighbours, and the frame keeps distance 0.
+    for (int y = 1; y < h - 1; ++y) {
+        const uchar *m = mask.ptr<uchar>(y);
+        const int *up = at(y - 1);
+        int *t = at(y);
+        for (int x = 1; x < w - 1; ++x)
+            if (m[x])
+                t[x] = std::min({up[x - 1] + diagonal, up[x] + across, up[x + 1] + diagonal, t[x - 1] + across});
+    }
+    for (int y = h - 2; y >= 1; --y) {
+        const int *down = at(y + 1);
+        int *t = at(y);
+        for (int x = w - 2; x >= 1; --x)
+            if (t[x] > across)
+                t[x] = std::min({t[x], down[x + 1] + diagonal, down[x] + across, down[x - 1] + diagonal, t[x + 1] + across});
+    }
+    for (int y = 0; y < h; ++y) {
+        const int *t = at(y);
+        float *d = dist.ptr<float>(y);
+        for (int x = 0; x < w; ++x)
+            d[x] = float(t[x]) * scale;
+    }
+}
+
 namespace {
 
 struct Glyph
@@ -1461,20 +1501,30 @@ struct Glyph
 // character has strokes of even width; foliage and texture do not.
 bool strokeRegular(const std::vector<cv::Point> &points, const cv::Rect &box, double *strokeWidth)
 {
-    cv::Mat mask = cv::Mat::zeros(box.height + 2, box.width + 2, CV_8U);
+    // The mask and its distances in buffers the thread keeps: a busy picture
+    // has thousands of regions to test.
+    thread_local std::vector<uchar> maskData;
+    thread_local std::vector<float> distData;
+    const int w = box.width + 2, h = box.height + 2;
+    maskData.assign(size_t(w) * size_t(h), 0);
+    distData.resize(size_t(w) * size_t(h));
+    cv::Mat mask(h, w, CV_8U, maskData.data());
     for (const cv::Point &p : points)
         mask.at<uchar>(p.y - box.y + 1, p.x - box.x + 1) = 255;
-    cv::Mat dist;
-    cv::distanceTransform(mask, dist, cv::DIST_L2, 3);
-    cv::Mat dilated;
-    cv::dilate(dist, dilated, cv::Mat());
-    std::vector<double> ridge;
-    for (int y = 0; y < dist.rows; ++y)
-        for (int x = 0; x < dist.cols; ++x) {
-            const float d = dist.at<float>(y, x);
-            if (d > 0 && d >= dilated.at<float>(y, x))
+    cv::Mat dist(h, w, CV_32F, distData.data());
+    chamferDistances(mask, dist);
+    // The ridge: distances no smaller than any of their eight neighbours.
+    // The mask's frame is empty, so every pixel inside it has them all.
+    thread_local std::vector<double> ridge;
+    ridge.clear();
+    for (int y = 1; y < h - 1; ++y) {
+        const float *up = dist.ptr<float>(y - 1), *mid = dist.ptr<float>(y), *down = dist.ptr<float>(y + 1);
+        for (int x = 1; x < w - 1; ++x) {
+            const float d = mid[x];
+            if (d > 0 && d >= std::max({up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]}))
                 ridge.push_back(2.0 * d);
         }
+    }
     if (ridge.size() < 3)
         return false;
     const double mean = std::accumulate(ridge.begin(), ridge.end(), 0.0) / ridge.size();

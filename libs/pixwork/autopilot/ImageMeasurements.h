@@ -130,6 +130,12 @@ struct TextEstimate
     int lines = 0;
 };
 
+// Each pixel's 3x3 chamfer distance to the nearest zero pixel of an 8-bit
+// mask whose outermost rows and columns are zero: what
+// cv::distanceTransform(mask, dist, cv::DIST_L2, 3) gives, without its work
+// image (the text reading measures the strokes of thousands of regions).
+void chamferDistances(const cv::Mat &mask, cv::Mat &dist);
+
 // MSER regions filtered by size, fill, stroke-width regularity and alignment.
 TextEstimate detectText(const AnalysisImage &image);
 // detectText once per image: remembered for the pixels, or waited for
