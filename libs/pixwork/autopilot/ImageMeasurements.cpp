@@ -1133,14 +1133,30 @@ namespace {
 
 struct Cascades
 {
-    HaarCascade fastPrimary;   // the primary's own windows, found faster
-    cv::CascadeClassifier primary;
+    const HaarCascade *fastPrimary = nullptr;   // the primary's own windows, found faster
+    cv::CascadeClassifier primary;              // loaded only where the fast one cannot take the file
     cv::CascadeClassifier confirm;
     cv::CascadeClassifier eyes;
     bool ok = false;
 };
 
-// Cascades are not safe to share between threads; each worker loads its own once.
+// The fast primary cascade of a folder, read once for every thread (it is
+// read-only once loaded); null where the file cannot be taken.
+const HaarCascade *sharedFastPrimary(const std::string &dir)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<HaarCascade>> loaded;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto &cascade = loaded[dir];
+    if (!cascade) {
+        cascade = std::make_unique<HaarCascade>();
+        cascade->load(dir + "/haarcascade_frontalface_default.xml");
+    }
+    return cascade->isLoaded() ? cascade.get() : nullptr;
+}
+
+// OpenCV's cascades are not safe to share between threads; each worker loads
+// its own once.
 Cascades &threadCascades()
 {
     thread_local Cascades cascades;
@@ -1149,8 +1165,8 @@ Cascades &threadCascades()
         loaded = true;
         const std::string dir = cascadeDirectory();
         if (!dir.empty()) {
-            cascades.fastPrimary.load(dir + "/haarcascade_frontalface_default.xml");
-            cascades.ok = cascades.primary.load(dir + "/haarcascade_frontalface_default.xml")
+            cascades.fastPrimary = sharedFastPrimary(dir);
+            cascades.ok = (cascades.fastPrimary || cascades.primary.load(dir + "/haarcascade_frontalface_default.xml"))
                           && cascades.confirm.load(dir + "/haarcascade_frontalface_alt2.xml")
                           && cascades.eyes.load(dir + "/haarcascade_eye.xml");
         }
@@ -1436,8 +1452,8 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
     std::vector<cv::Rect> found;
     std::vector<int> rejectLevels;
     std::vector<double> weights;
-    if (cascades.fastPrimary.isLoaded())
-        cascades.fastPrimary.detect(gray, found, rejectLevels, weights, 1.15, 5, minSize);
+    if (cascades.fastPrimary)
+        cascades.fastPrimary->detect(gray, found, rejectLevels, weights, 1.15, 5, minSize);
     else
         cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
     if (found.empty())
