@@ -616,8 +616,8 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
 
         // The level's rows on the calling thread, in the classifier's order.
         // An analysis runs beside others and beside the engine: spreading a
-        // level's rows over the pool cost about a third more processor time
-        // than the search itself, for a wait the readings beside it hide.
+        // level's rows over the pool cost half the search's processor time
+        // again, for a wait the readings beside it hide.
         Found results;
         if (evaluator.wide()) {
             evaluator.band(level, 0, level.working.height, results, lists);
