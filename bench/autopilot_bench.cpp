@@ -7,6 +7,10 @@
 //   autopilot_bench window IN [N]   an analysis and the image understanding of the
 //                                   same pixels at once, as the window starts them;
 //                                   window-apart: each on its own copy
+//   autopilot_bench memory IN [N]   what one analysis at a time adds to the process at
+//                                   its peak over what it held before, and what it
+//                                   keeps after, N analyses in a row (the first
+//                                   makes the buffers its thread keeps)
 //   autopilot_bench text IN...      the text reading of each image, and how many
 //                                   read as text (the photograph set has none)
 //   autopilot_bench cascade IN...   the analysis' face cascade against OpenCV's
@@ -180,6 +184,55 @@ int runAnalyses(const cv::Mat &pixels, int runs, int parallel, int understanding
     for (int i = 0; i < runs; ++i)
         batch(parallel, &t);
     print(understanding == 1 ? "window" : understanding == 2 ? "window-apart" : parallel == 1 ? "analyse" : "pair", t);
+    return 0;
+}
+
+// The largest resident set since the last reset, in MB (the kernel's
+// high-water mark, which a write of "5" to clear_refs sets back to now).
+double highWaterMb()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    double kb = 0;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
+            break;
+    if (f)
+        std::fclose(f);
+    return kb / 1024.0;
+}
+
+bool resetHighWater()
+{
+    FILE *f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+// One analysis at a time on the analyzer's threads, each of its own copy of
+// the pixels made before the peak is set back: what the analysis itself adds.
+int runMemory(const cv::Mat &pixels, int runs)
+{
+    AutoPilotAnalyzer analyzer;
+    QEventLoop loop;
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, &QEventLoop::quit);
+    for (int i = 0; i < runs; ++i) {
+        cv::Mat copy = pixels.clone();
+        copy.data[0] = uchar(i + 1);   // another image for the memory of readings
+        const QVariant image = ImageData(copy).toVariant();
+        copy.release();
+        const double before = residentMb();
+        if (!resetHighWater()) {
+            std::fprintf(stderr, "cannot reset the peak through /proc/self/clear_refs\n");
+            return 1;
+        }
+        analyzer.start({{"uid", QStringLiteral("memory-%1").arg(i)}, {"image", image}});
+        loop.exec();
+        std::printf("analysis %-9d added_peak_mb=%.0f kept_mb=%.0f resident_mb=%.0f\n", i + 1, highWaterMb() - before,
+                    residentMb() - before, residentMb());
+    }
     return 0;
 }
 
@@ -601,7 +654,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s stages|analyse|pair|window|window-apart IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s stages|analyse|pair|window|window-apart|memory IN [N]\n       %s text IN...\n       %s labels TABLE [DIR] [-v]\n", argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "labels") == 0) {
@@ -638,6 +691,8 @@ int main(int argc, char **argv)
         return runAnalyses(pixels, runs, 2);
     if (std::strcmp(argv[1], "window") == 0)
         return runAnalyses(pixels, runs, 1, 1);
+    if (std::strcmp(argv[1], "memory") == 0)
+        return runMemory(pixels, runs);
     if (std::strcmp(argv[1], "window-apart") == 0)
         return runAnalyses(pixels, runs, 1, 2);
     std::fprintf(stderr, "unknown case %s\n", argv[1]);

@@ -150,6 +150,10 @@ private slots:
     void faceCascadeTakesOnlyExactStageSums();
     void fullResolutionLumaIsPerPixel_data();
     void fullResolutionLumaIsPerPixel();
+    void strokeDistancesAreOpenCVs_data();
+    void strokeDistancesAreOpenCVs();
+    void blurLowPassIsTheBoxAverage_data();
+    void blurLowPassIsTheBoxAverage();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -1164,6 +1168,121 @@ void TestAutoPilotAnalyzer::fullResolutionLumaIsPerPixel()
             if (luma.at<float>(y, x) != expected)
                 QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y)
                                      .arg(luma.at<float>(y, x), 0, 'g', 9).arg(expected, 0, 'g', 9)));
+        }
+}
+
+void TestAutoPilotAnalyzer::strokeDistancesAreOpenCVs_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("letters") << "letters" << QSize(120, 40);
+    QTest::newRow("large block") << "block" << QSize(181, 97);
+    QTest::newRow("one pixel") << "pixel" << QSize(5, 5);
+    QTest::newRow("one-pixel line") << "line" << QSize(64, 9);
+    QTest::newRow("ring") << "ring" << QSize(71, 71);
+    QTest::newRow("noise blobs") << "noise" << QSize(90, 60);
+    QTest::newRow("smallest mask") << "block" << QSize(3, 3);
+}
+
+// The text reading's stroke widths take OpenCV's 3x3 chamfer distances,
+// to the last bit, for any region inside an empty frame.
+void TestAutoPilotAnalyzer::strokeDistancesAreOpenCVs()
+{
+    QFETCH(QString, shape);
+    QFETCH(QSize, size);
+    cv::Mat mask = cv::Mat::zeros(size.height(), size.width(), CV_8U);
+    const cv::Rect inner(1, 1, size.width() - 2, size.height() - 2);
+    if (shape == "letters") {
+        cv::putText(mask, "Keg 8", cv::Point(4, 32), cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(255), 3);
+    } else if (shape == "block") {
+        mask(inner).setTo(255);
+    } else if (shape == "pixel") {
+        mask.at<uchar>(2, 2) = 255;
+    } else if (shape == "line") {
+        cv::line(mask, cv::Point(1, 4), cv::Point(62, 4), cv::Scalar(255), 1);
+    } else if (shape == "ring") {
+        cv::circle(mask, cv::Point(35, 35), 25, cv::Scalar(255), 9);
+    } else {
+        cv::Mat noise(size.height(), size.width(), CV_8U);
+        cv::randu(noise, 0, 256);
+        cv::GaussianBlur(noise, noise, cv::Size(0, 0), 2.0);
+        mask = noise > 128;
+    }
+    mask.row(0).setTo(0);
+    mask.row(mask.rows - 1).setTo(0);
+    mask.col(0).setTo(0);
+    mask.col(mask.cols - 1).setTo(0);
+    QVERIFY(cv::countNonZero(mask) > 0);
+
+    cv::Mat ours, theirs;
+    autopilot::chamferDistances(mask, ours);
+    cv::distanceTransform(mask, theirs, cv::DIST_L2, 3);
+    QCOMPARE(ours.size(), theirs.size());
+    QCOMPARE(ours.type(), theirs.type());
+    double largest = 0;
+    cv::minMaxLoc(theirs, nullptr, &largest);
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (ours.at<float>(y, x) != theirs.at<float>(y, x))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 against %4 (largest distance %5)").arg(x).arg(y)
+                                     .arg(ours.at<float>(y, x), 0, 'g', 9).arg(theirs.at<float>(y, x), 0, 'g', 9)
+                                     .arg(largest)));
+}
+
+void TestAutoPilotAnalyzer::blurLowPassIsTheBoxAverage_data()
+{
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("photograph's luminance") << "scene" << QSize(512, 512);
+    QTest::newRow("odd size") << "scene" << QSize(97, 61);
+    QTest::newRow("smallest block") << "scene" << QSize(12, 12);
+    QTest::newRow("after the noise pre-filter") << "prefiltered" << QSize(200, 150);
+    QTest::newRow("white and black") << "extremes" << QSize(64, 48);
+    QTest::newRow("out of range values") << "wide" << QSize(80, 40);
+}
+
+// The re-blur test's low-pass along the columns and rows is cv::blur's, to
+// the last bit, and along the diagonals the nine pixels added from the top
+// row down, whatever the block holds.
+void TestAutoPilotAnalyzer::blurLowPassIsTheBoxAverage()
+{
+    QFETCH(QString, tile);
+    QFETCH(QSize, size);
+    const cv::Mat scene = withNoise(syntheticScene(std::max(size.width(), 160), std::max(size.height(), 120), 3), 9.0);
+    cv::Mat luma;
+    cv::cvtColor(scene(cv::Rect(0, 0, size.width(), size.height())), luma, cv::COLOR_RGB2GRAY);
+    luma.convertTo(luma, CV_32F, 255.0 / 256.0);   // fractions as the luminance has them
+    if (tile == "prefiltered") {
+        luma.setTo(0, luma < 40);   // black areas, whose blurred edges fade to tiny values
+        cv::GaussianBlur(luma, luma, cv::Size(0, 0), 1.2);
+    } else if (tile == "extremes") {
+        luma.setTo(0, luma < 100);
+        luma.setTo(255, luma >= 100);
+    } else if (tile == "wide") {
+        luma = luma * 7.5 - 300.0;   // beyond what a double adds exactly by any order
+        luma.at<float>(3, 5) = 1e-30f;
+    }
+    cv::Mat vertical, horizontal, rising, falling;
+    autopilot::lineAverages(luma, vertical, horizontal, rising, falling);
+    cv::Mat expectedVertical, expectedHorizontal, padded;
+    cv::blur(luma, expectedVertical, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
+    cv::blur(luma, expectedHorizontal, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+    cv::copyMakeBorder(luma, padded, 4, 4, 4, 4, cv::BORDER_REFLECT);
+    for (int y = 0; y < luma.rows; ++y)
+        for (int x = 0; x < luma.cols; ++x) {
+            float up = 0.f, down = 0.f;
+            for (int k = -4; k <= 4; ++k) {
+                up += padded.at<float>(y + 4 + k, x + 4 - k);
+                down += padded.at<float>(y + 4 + k, x + 4 + k);
+            }
+            const float expected[4] = {expectedVertical.at<float>(y, x), expectedHorizontal.at<float>(y, x),
+                                       up * (1.f / 9.f), down * (1.f / 9.f)};
+            const float got[4] = {vertical.at<float>(y, x), horizontal.at<float>(y, x), rising.at<float>(y, x),
+                                  falling.at<float>(y, x)};
+            for (int d = 0; d < 4; ++d)
+                if (got[d] != expected[d])
+                    QFAIL(qPrintable(QStringLiteral("direction %1 at (%2, %3): %4 against %5").arg(d).arg(x).arg(y)
+                                         .arg(got[d], 0, 'g', 9).arg(expected[d], 0, 'g', 9)));
         }
 }
 

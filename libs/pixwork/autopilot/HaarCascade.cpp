@@ -186,7 +186,7 @@ public:
         }
     }
 
-    // Work rows of one band, kept by the thread between bands.
+    // Work rows of one row of window positions, kept between rows.
     struct Lists
     {
         std::vector<signed char> state;
@@ -580,6 +580,7 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
     const Evaluator evaluator(m_features, m_stumps, m_stages, m_window, step);
     CV_Assert(evaluator.wide() == wide);
     std::vector<int> row;
+    Evaluator::Lists lists;
     for (const float sc : scales) {
         Level level;
         level.scale = sc;
@@ -613,28 +614,19 @@ void HaarCascade::candidates(const cv::Mat &gray, std::vector<cv::Rect> &found, 
             level.sum = level.squares = cv::Mat();
         }
 
-        // The level's rows of window positions in bands, each band's windows
-        // kept apart and joined in order.
-        constexpr int kBandRows = 16;
-        const int bands = (level.working.height + kBandRows - 1) / kBandRows;
-        std::vector<Found> results(static_cast<size_t>(bands));
-        cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range &range) {
-            Evaluator::Lists lists;
-            for (int b = range.start; b < range.end; ++b) {
-                const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, level.working.height);
-                if (evaluator.wide()) {
-                    evaluator.band(level, y0, y1, results[size_t(b)], lists);
-                    continue;
-                }
-                // The rows the classifier visits: multiples of the level's step.
-                for (int y = (y0 + level.ystep - 1) / level.ystep * level.ystep; y < y1; y += level.ystep)
-                    evaluator.row(level, y, results[size_t(b)]);
-            }
-        });
-        for (const Found &f : results) {
-            found.insert(found.end(), f.rects.begin(), f.rects.end());
-            weights.insert(weights.end(), f.weights.begin(), f.weights.end());
+        // The level's rows on the calling thread, in the classifier's order.
+        // An analysis runs beside others and beside the engine: spreading a
+        // level's rows over the pool cost half the search's processor time
+        // again, for a wait the readings beside it hide.
+        Found results;
+        if (evaluator.wide()) {
+            evaluator.band(level, 0, level.working.height, results, lists);
+        } else {
+            for (int y = 0; y < level.working.height; y += level.ystep)
+                evaluator.row(level, y, results);
         }
+        found.insert(found.end(), results.rects.begin(), results.rects.end());
+        weights.insert(weights.end(), results.weights.begin(), results.weights.end());
     }
     rejectLevels.assign(found.size(), int(m_stages.size()));
 }

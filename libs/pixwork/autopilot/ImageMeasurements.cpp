@@ -142,9 +142,11 @@ void areaReduce8u(const cv::Mat &input, cv::Mat &output)
     const AreaTaps ys = areaTaps(input.rows, output.rows);
     const int width = input.cols * cn;
     const bool wide = wideAvailable();
-    cv::parallel_for_(cv::Range(0, output.rows), [&](const cv::Range &rows) {
+    // On the calling thread: the analyses run beside each other and the
+    // engine, where the pool's hand-overs cost more than they save.
+    {
         std::vector<float> acc(static_cast<size_t>(width) + 4);   // a whole vector may be read at the end
-        for (int dy = rows.start; dy < rows.end; ++dy) {
+        for (int dy = 0; dy < output.rows; ++dy) {
             std::fill(acc.begin(), acc.end(), 0.0f);
             float *a = acc.data();
             for (int k = 0; k < ys.count[dy]; ++k) {
@@ -197,7 +199,7 @@ void areaReduce8u(const cv::Mat &input, cv::Mat &output)
                 }
             }
         }
-    });
+    }
 }
 
 // Any supported input block -> CV_32FC3 in 0..1 (square root for linear data),
@@ -718,35 +720,116 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
 // ---------------------------------------------------------------------------
 // Blur
 
-namespace {
-
-// Sums of 9 pixels along each diagonal of a block, borders reflected: the
-// low-pass of the re-blur test along 45 and 135 degrees.
-void diagonalBoxes(const cv::Mat &luma, cv::Mat &rising, cv::Mat &falling)
+// Averages of 9 pixels along the columns, the rows and both diagonals of a
+// block, borders reflected: the low-pass of the re-blur test along 90, 0, 45
+// and 135 degrees. Along the columns and rows they are cv::blur's with a 1x9
+// and a 9x1 box: the sums of nine values in doubles, times 1/9, which any
+// order of addition gives alike while a double holds every sum exactly, as
+// it does for values of 0 and from 2^-18 to 256 (every one a multiple of
+// 2^-41, every sum below 2^12); other values go to cv::blur itself.
+void lineAverages(const cv::Mat &luma, cv::Mat &vertical, cv::Mat &horizontal, cv::Mat &rising, cv::Mat &falling)
 {
+    CV_Assert(luma.type() == CV_32FC1);
     thread_local cv::Mat padded;
     cv::copyMakeBorder(luma, padded, 4, 4, 4, 4, cv::BORDER_REFLECT);
     rising.create(luma.size(), CV_32F);
     falling.create(luma.size(), CV_32F);
-    for (int y = 0; y < luma.rows; ++y) {
-        float *r = rising.ptr<float>(y), *f = falling.ptr<float>(y);
-        std::fill(r, r + luma.cols, 0.f);
-        std::fill(f, f + luma.cols, 0.f);
-        for (int k = -4; k <= 4; ++k) {
-            const float *row = padded.ptr<float>(y + 4 + k) + 4;
-            for (int x = 0; x < luma.cols; ++x) {
-                r[x] += row[x - k];   // up and to the right
-                f[x] += row[x + k];   // up and to the left
-            }
+    bool exact = true;
+    const float smallest = std::ldexp(1.0f, -18);
+    for (int y = 0; y < luma.rows && exact; ++y) {
+        const float *l = luma.ptr<float>(y);
+        int x = 0;
+#if CV_SIMD128
+        const cv::v_float32x4 zero = cv::v_setzero_f32(), low = cv::v_setall_f32(smallest), high = cv::v_setall_f32(256.f);
+        cv::v_float32x4 outside = cv::v_setzero_f32();
+        for (; x + 4 <= luma.cols; x += 4) {
+            const cv::v_float32x4 v = cv::v_load(l + x);
+            outside = outside | ((v != zero) & ((v < low) | (v > high)));
         }
-        for (int x = 0; x < luma.cols; ++x) {
-            r[x] *= 1.f / 9.f;
-            f[x] *= 1.f / 9.f;
+        exact = cv::v_check_all(outside == zero);
+#endif
+        for (; x < luma.cols && exact; ++x)
+            exact = l[x] == 0.f || (l[x] >= smallest && l[x] <= 256.f);
+    }
+    if (exact) {
+        vertical.create(luma.size(), CV_32F);
+        horizontal.create(luma.size(), CV_32F);
+    } else {
+        cv::blur(luma, vertical, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
+        cv::blur(luma, horizontal, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+    }
+    const float ninth = 1.f / 9.f;
+    const double ninthOfSum = 1.0 / 9.0;
+    for (int y = 0; y < luma.rows; ++y) {
+        const float *rows[9];
+        for (int k = -4; k <= 4; ++k)
+            rows[k + 4] = padded.ptr<float>(y + 4 + k) + 4;
+        float *r = rising.ptr<float>(y), *f = falling.ptr<float>(y);
+        int x = 0;
+        // Each diagonal sum adds its nine pixels from the top row down, in floats.
+#if CV_SIMD128
+        const cv::v_float32x4 vninth = cv::v_setall_f32(ninth);
+        for (; x + 4 <= luma.cols; x += 4) {
+            cv::v_float32x4 up = cv::v_setzero_f32(), down = cv::v_setzero_f32();
+            for (int k = -4; k <= 4; ++k) {
+                up = up + cv::v_load(rows[k + 4] + x - k);     // up and to the right
+                down = down + cv::v_load(rows[k + 4] + x + k);   // up and to the left
+            }
+            cv::v_store(r + x, up * vninth);
+            cv::v_store(f + x, down * vninth);
+        }
+#endif
+        for (; x < luma.cols; ++x) {
+            float up = 0.f, down = 0.f;
+            for (int k = -4; k <= 4; ++k) {
+                up += rows[k + 4][x - k];
+                down += rows[k + 4][x + k];
+            }
+            r[x] = up * ninth;
+            f[x] = down * ninth;
+        }
+        if (!exact)
+            continue;
+        float *v = vertical.ptr<float>(y), *h = horizontal.ptr<float>(y);
+        const float *c = rows[4];
+        x = 0;
+#if CV_SIMD128_64F
+        const cv::v_float64x2 vninthOfSum = cv::v_setall_f64(ninthOfSum);
+        // Nine values in doubles, lanes 0-1 and 2-3 apart.
+        const auto sumOf = [](const cv::v_float32x4 values[9], cv::v_float64x2 &first, cv::v_float64x2 &second) {
+            cv::v_float64x2 a[9], b[9];
+            for (int k = 0; k < 9; ++k) {
+                a[k] = cv::v_cvt_f64(values[k]);
+                b[k] = cv::v_cvt_f64_high(values[k]);
+            }
+            first = ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])) + a[8];
+            second = ((b[0] + b[1]) + (b[2] + b[3])) + ((b[4] + b[5]) + (b[6] + b[7])) + b[8];
+        };
+        for (; x + 4 <= luma.cols; x += 4) {
+            cv::v_float32x4 down[9], along[9];
+            for (int k = 0; k < 9; ++k) {
+                down[k] = cv::v_load(rows[k] + x);
+                along[k] = cv::v_load(c + x - 4 + k);
+            }
+            cv::v_float64x2 first, second;
+            sumOf(down, first, second);
+            cv::v_store(v + x, cv::v_cvt_f32(first * vninthOfSum, second * vninthOfSum));
+            sumOf(along, first, second);
+            cv::v_store(h + x, cv::v_cvt_f32(first * vninthOfSum, second * vninthOfSum));
+        }
+#endif
+        for (; x < luma.cols; ++x) {
+            const double down = (double(rows[0][x]) + double(rows[1][x])) + (double(rows[2][x]) + double(rows[3][x]))
+                                + ((double(rows[4][x]) + double(rows[5][x])) + (double(rows[6][x]) + double(rows[7][x])))
+                                + double(rows[8][x]);
+            const double along = (double(c[x - 4]) + double(c[x - 3])) + (double(c[x - 2]) + double(c[x - 1]))
+                                 + ((double(c[x]) + double(c[x + 1])) + (double(c[x + 2]) + double(c[x + 3])))
+                                 + double(c[x + 4]);
+            v[x] = float(down * ninthOfSum);
+            h[x] = float(along * ninthOfSum);
         }
     }
 }
-
-} // namespace
 
 // The re-blur metric along 0, 45, 90 and 135 degrees (a smear along a
 // direction shows as blur along it only).
@@ -781,10 +864,8 @@ bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
     if (cv::countNonZero(edges) < 64)
         return false;   // nothing to judge sharpness by
 
-    cv::blur(luma, bVer, cv::Size(1, 9), cv::Point(-1, -1), cv::BORDER_REFLECT);
-    cv::blur(luma, bHor, cv::Size(9, 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
     thread_local cv::Mat bRise, bFall;
-    diagonalBoxes(luma, bRise, bFall);
+    lineAverages(luma, bVer, bHor, bRise, bFall);
 
     // Over the inner pixels near edges: the neighbour differences of the
     // image (F) and how much of them survives the further low-pass (V).
@@ -1052,14 +1133,30 @@ namespace {
 
 struct Cascades
 {
-    HaarCascade fastPrimary;   // the primary's own windows, found faster
-    cv::CascadeClassifier primary;
+    const HaarCascade *fastPrimary = nullptr;   // the primary's own windows, found faster
+    cv::CascadeClassifier primary;              // loaded only where the fast one cannot take the file
     cv::CascadeClassifier confirm;
     cv::CascadeClassifier eyes;
     bool ok = false;
 };
 
-// Cascades are not safe to share between threads; each worker loads its own once.
+// The fast primary cascade of a folder, read once for every thread (it is
+// read-only once loaded); null where the file cannot be taken.
+const HaarCascade *sharedFastPrimary(const std::string &dir)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<HaarCascade>> loaded;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto &cascade = loaded[dir];
+    if (!cascade) {
+        cascade = std::make_unique<HaarCascade>();
+        cascade->load(dir + "/haarcascade_frontalface_default.xml");
+    }
+    return cascade->isLoaded() ? cascade.get() : nullptr;
+}
+
+// OpenCV's cascades are not safe to share between threads; each worker loads
+// its own once.
 Cascades &threadCascades()
 {
     thread_local Cascades cascades;
@@ -1068,8 +1165,8 @@ Cascades &threadCascades()
         loaded = true;
         const std::string dir = cascadeDirectory();
         if (!dir.empty()) {
-            cascades.fastPrimary.load(dir + "/haarcascade_frontalface_default.xml");
-            cascades.ok = cascades.primary.load(dir + "/haarcascade_frontalface_default.xml")
+            cascades.fastPrimary = sharedFastPrimary(dir);
+            cascades.ok = (cascades.fastPrimary || cascades.primary.load(dir + "/haarcascade_frontalface_default.xml"))
                           && cascades.confirm.load(dir + "/haarcascade_frontalface_alt2.xml")
                           && cascades.eyes.load(dir + "/haarcascade_eye.xml");
         }
@@ -1355,8 +1452,8 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
     std::vector<cv::Rect> found;
     std::vector<int> rejectLevels;
     std::vector<double> weights;
-    if (cascades.fastPrimary.isLoaded())
-        cascades.fastPrimary.detect(gray, found, rejectLevels, weights, 1.15, 5, minSize);
+    if (cascades.fastPrimary)
+        cascades.fastPrimary->detect(gray, found, rejectLevels, weights, 1.15, 5, minSize);
     else
         cascades.primary.detectMultiScale(gray, found, rejectLevels, weights, 1.15, 5, 0, minSize, cv::Size(), true);
     if (found.empty())
@@ -1446,6 +1543,44 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
 // ---------------------------------------------------------------------------
 // Text
 
+void chamferDistances(const cv::Mat &mask, cv::Mat &dist)
+{
+    CV_Assert(mask.type() == CV_8UC1);
+    dist.create(mask.size(), CV_32F);
+    const int w = mask.cols, h = mask.rows;
+    // Steps of 0.955 across and 1.3693 along a diagonal, in 16-bit fixed
+    // point, as OpenCV rounds them.
+    constexpr int kShift = 16;
+    const int across = cvRound(0.955f * float(1 << kShift)), diagonal = cvRound(1.3693f * float(1 << kShift));
+    const float scale = 1.f / float(1 << kShift);
+    thread_local std::vector<int> work;
+    work.assign(size_t(w) * size_t(h), 0);
+    const auto at = [&](int y) { return work.data() + size_t(y) * size_t(w); };
+    // The frame is outside the region: every pixel inside it has its eight
+    // neighbours, and the frame keeps distance 0.
+    for (int y = 1; y < h - 1; ++y) {
+        const uchar *m = mask.ptr<uchar>(y);
+        const int *up = at(y - 1);
+        int *t = at(y);
+        for (int x = 1; x < w - 1; ++x)
+            if (m[x])
+                t[x] = std::min({up[x - 1] + diagonal, up[x] + across, up[x + 1] + diagonal, t[x - 1] + across});
+    }
+    for (int y = h - 2; y >= 1; --y) {
+        const int *down = at(y + 1);
+        int *t = at(y);
+        for (int x = w - 2; x >= 1; --x)
+            if (t[x] > across)
+                t[x] = std::min({t[x], down[x + 1] + diagonal, down[x] + across, down[x - 1] + diagonal, t[x + 1] + across});
+    }
+    for (int y = 0; y < h; ++y) {
+        const int *t = at(y);
+        float *d = dist.ptr<float>(y);
+        for (int x = 0; x < w; ++x)
+            d[x] = float(t[x]) * scale;
+    }
+}
+
 namespace {
 
 struct Glyph
@@ -1461,20 +1596,30 @@ struct Glyph
 // character has strokes of even width; foliage and texture do not.
 bool strokeRegular(const std::vector<cv::Point> &points, const cv::Rect &box, double *strokeWidth)
 {
-    cv::Mat mask = cv::Mat::zeros(box.height + 2, box.width + 2, CV_8U);
+    // The mask and its distances in buffers the thread keeps: a busy picture
+    // has thousands of regions to test.
+    thread_local std::vector<uchar> maskData;
+    thread_local std::vector<float> distData;
+    const int w = box.width + 2, h = box.height + 2;
+    maskData.assign(size_t(w) * size_t(h), 0);
+    distData.resize(size_t(w) * size_t(h));
+    cv::Mat mask(h, w, CV_8U, maskData.data());
     for (const cv::Point &p : points)
         mask.at<uchar>(p.y - box.y + 1, p.x - box.x + 1) = 255;
-    cv::Mat dist;
-    cv::distanceTransform(mask, dist, cv::DIST_L2, 3);
-    cv::Mat dilated;
-    cv::dilate(dist, dilated, cv::Mat());
-    std::vector<double> ridge;
-    for (int y = 0; y < dist.rows; ++y)
-        for (int x = 0; x < dist.cols; ++x) {
-            const float d = dist.at<float>(y, x);
-            if (d > 0 && d >= dilated.at<float>(y, x))
+    cv::Mat dist(h, w, CV_32F, distData.data());
+    chamferDistances(mask, dist);
+    // The ridge: distances no smaller than any of their eight neighbours.
+    // The mask's frame is empty, so every pixel inside it has them all.
+    thread_local std::vector<double> ridge;
+    ridge.clear();
+    for (int y = 1; y < h - 1; ++y) {
+        const float *up = dist.ptr<float>(y - 1), *mid = dist.ptr<float>(y), *down = dist.ptr<float>(y + 1);
+        for (int x = 1; x < w - 1; ++x) {
+            const float d = mid[x];
+            if (d > 0 && d >= std::max({up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]}))
                 ridge.push_back(2.0 * d);
         }
+    }
     if (ridge.size() < 3)
         return false;
     const double mean = std::accumulate(ridge.begin(), ridge.end(), 0.0) / ridge.size();

@@ -86,6 +86,12 @@ double reblurMetric(const cv::Mat &luma, double noiseSigma = 0);
 // too few edges to judge by.
 bool reblurDirections(const cv::Mat &luma, double noiseSigma, double out[4]);
 
+// The re-blur test's low-pass of a float block, borders reflected: averages of
+// 9 pixels along the columns (as cv::blur with a 1x9 box gives them), the rows
+// (a 9x1 box), and the diagonals up and to the right and up and to the left
+// (added from the top row down in floats).
+void lineAverages(const cv::Mat &luma, cv::Mat &vertical, cv::Mat &horizontal, cv::Mat &rising, cv::Mat &falling);
+
 struct Saliency
 {
     cv::Mat mask;                // CV_8U 0/255, analysis resolution
@@ -129,6 +135,12 @@ struct TextEstimate
     int characters = 0;          // character-like regions standing in lines
     int lines = 0;
 };
+
+// Each pixel's 3x3 chamfer distance to the nearest zero pixel of an 8-bit
+// mask whose outermost rows and columns are zero: what
+// cv::distanceTransform(mask, dist, cv::DIST_L2, 3) gives, without its work
+// image (the text reading measures the strokes of thousands of regions).
+void chamferDistances(const cv::Mat &mask, cv::Mat &dist);
 
 // MSER regions filtered by size, fill, stroke-width regularity and alignment.
 TextEstimate detectText(const AnalysisImage &image);
