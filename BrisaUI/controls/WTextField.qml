@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Templates as T
 import BrisaUI
 import "ControlLogic.js" as Logic
 
@@ -7,7 +8,10 @@ import "ControlLogic.js" as Logic
 // Number fields read and write "." as the decimal point whatever the system
 // locale, and their validators accept no group separators, so the text a
 // field accepts is exactly the number it is read as.
-TextField {
+// Fields are made by the hundred in the enhancement stack, so the field is
+// built on the template with the style's padding, colours and sizes, and
+// its placeholder texts are made only when a caller gives one.
+T.TextField {
     id: _top
 
     hoverEnabled: true
@@ -27,7 +31,7 @@ TextField {
     property var decrement: function(number) { return number - _top.incrementSize }
     property bool selectAllOnFocus: type !== WTextField.Type.Text
     property bool resetOnError: type !== WTextField.Type.Text
-    property alias innerPlaceholderText: _innerPlaceholder.text
+    property string innerPlaceholderText: ""
     property var backgroundColor: type === WTextField.Type.Text ? BrisaStyle.color.almostBlack : "transparent"
 
     property IntValidator intValidator: IntValidator {
@@ -52,6 +56,16 @@ TextField {
         }
     }
 
+    implicitWidth: implicitBackgroundWidth + leftInset + rightInset
+                   || Math.max(contentWidth, _placeholder.implicitWidth) + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding,
+                             _placeholder.implicitHeight + topPadding + bottomPadding)
+    padding: 4
+    selectionColor: _top.palette.highlight
+    selectedTextColor: _top.palette.highlightedText
+    verticalAlignment: TextInput.AlignVCenter
+
     validator: type === WTextField.Type.Integer ? intValidator
              : type === WTextField.Type.Real ? realValidator : null
 
@@ -74,15 +88,38 @@ TextField {
                                      : (_top.activeFocus ? BrisaStyle.color.primeBlue : "transparent")
     }
 
-    Text {
-        id: _innerPlaceholder
+    // The placeholder as the style draws it.
+    Loader {
+        id: _placeholder
+        x: _top.leftPadding
+        y: _top.topPadding
+        width: _top.width - (_top.leftPadding + _top.rightPadding)
+        height: _top.height - (_top.topPadding + _top.bottomPadding)
+        active: _top.placeholderText !== ""
+        visible: !_top.length && !_top.preeditText
+                 && (!_top.activeFocus || _top.horizontalAlignment !== Qt.AlignHCenter)
+        sourceComponent: PlaceholderText {
+            text: _top.placeholderText
+            font: _top.font
+            color: _top.placeholderTextColor
+            verticalAlignment: _top.verticalAlignment
+            elide: Text.ElideRight
+            renderType: _top.renderType
+        }
+    }
+
+    Loader {
         anchors.fill: parent
-        horizontalAlignment: Text.AlignLeft
-        verticalAlignment: Text.AlignTop
-        wrapMode: _top.wrapMode
-        font: _top.font
-        color: _top.placeholderTextColor
+        active: _top.innerPlaceholderText !== ""
         visible: _top.text === ""
+        sourceComponent: Text {
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignTop
+            wrapMode: _top.wrapMode
+            font: _top.font
+            color: _top.placeholderTextColor
+            text: _top.innerPlaceholderText
+        }
     }
 
     onTextChanged: {
