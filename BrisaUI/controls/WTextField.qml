@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 import QtQuick.Templates as T
 import BrisaUI
 import "ControlLogic.js" as Logic
@@ -88,7 +87,9 @@ T.TextField {
                                      : (_top.activeFocus ? BrisaStyle.color.primeBlue : "transparent")
     }
 
-    // The placeholder as the style draws it.
+    // The placeholder as the style draws it, and the inner one at the top
+    // left; each is made only when given, and wired once loaded (the text
+    // is made outside this document's scope).
     Loader {
         id: _placeholder
         x: _top.leftPadding
@@ -98,27 +99,35 @@ T.TextField {
         active: _top.placeholderText !== ""
         visible: !_top.length && !_top.preeditText
                  && (!_top.activeFocus || _top.horizontalAlignment !== Qt.AlignHCenter)
-        sourceComponent: PlaceholderText {
-            text: _top.placeholderText
-            font: _top.font
-            color: _top.placeholderTextColor
-            verticalAlignment: _top.verticalAlignment
+        sourceComponent: Text {
             elide: Text.ElideRight
-            renderType: _top.renderType
+        }
+        onLoaded: {
+            const text = item as Text
+            text.horizontalAlignment = Qt.binding(() => _top.effectiveHorizontalAlignment)
+            text.verticalAlignment = Qt.binding(() => _top.verticalAlignment)
+            text.text = Qt.binding(() => _top.placeholderText)
+            text.font = Qt.binding(() => _top.font)
+            text.color = Qt.binding(() => _top.placeholderTextColor)
+            text.renderType = Qt.binding(() => _top.renderType)
         }
     }
 
     Loader {
+        id: _innerPlaceholder
         anchors.fill: parent
         active: _top.innerPlaceholderText !== ""
         visible: _top.text === ""
         sourceComponent: Text {
             horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignTop
-            wrapMode: _top.wrapMode
-            font: _top.font
-            color: _top.placeholderTextColor
-            text: _top.innerPlaceholderText
+        }
+        onLoaded: {
+            const text = item as Text
+            text.wrapMode = Qt.binding(() => _top.wrapMode)
+            text.font = Qt.binding(() => _top.font)
+            text.color = Qt.binding(() => _top.placeholderTextColor)
+            text.text = Qt.binding(() => _top.innerPlaceholderText)
         }
     }
 
