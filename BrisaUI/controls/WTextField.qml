@@ -56,10 +56,10 @@ T.TextField {
     }
 
     implicitWidth: implicitBackgroundWidth + leftInset + rightInset
-                   || Math.max(contentWidth, _placeholder.implicitWidth) + leftPadding + rightPadding
+                   || Math.max(contentWidth, _placeholders.outerWidth) + leftPadding + rightPadding
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding,
-                             _placeholder.implicitHeight + topPadding + bottomPadding)
+                             _placeholders.outerHeight + topPadding + bottomPadding)
     padding: 4
     selectionColor: _top.palette.highlight
     selectedTextColor: _top.palette.highlightedText
@@ -87,47 +87,48 @@ T.TextField {
                                      : (_top.activeFocus ? BrisaStyle.color.primeBlue : "transparent")
     }
 
-    // The placeholder as the style draws it, and the inner one at the top
-    // left; each is made only when given, and wired once loaded (the text
-    // is made outside this document's scope).
+    // The placeholder as the style draws it and the inner one at the top
+    // left, made the first time a caller gives either and wired once loaded
+    // (the texts are made outside this document's scope).
     Loader {
-        id: _placeholder
-        x: _top.leftPadding
-        y: _top.topPadding
-        width: _top.width - (_top.leftPadding + _top.rightPadding)
-        height: _top.height - (_top.topPadding + _top.bottomPadding)
-        active: _top.placeholderText !== ""
-        visible: !_top.length && !_top.preeditText
-                 && (!_top.activeFocus || _top.horizontalAlignment !== Qt.AlignHCenter)
-        sourceComponent: Text {
-            elide: Text.ElideRight
-        }
-        onLoaded: {
-            const text = item as Text
-            text.horizontalAlignment = Qt.binding(() => _top.effectiveHorizontalAlignment)
-            text.verticalAlignment = Qt.binding(() => _top.verticalAlignment)
-            text.text = Qt.binding(() => _top.placeholderText)
-            text.font = Qt.binding(() => _top.font)
-            text.color = Qt.binding(() => _top.placeholderTextColor)
-            text.renderType = Qt.binding(() => _top.renderType)
-        }
-    }
-
-    Loader {
-        id: _innerPlaceholder
+        id: _placeholders
+        readonly property Text outer: item ? (item as Item).children[0] as Text : null
+        readonly property real outerWidth: outer ? outer.implicitWidth : 0
+        readonly property real outerHeight: outer ? outer.implicitHeight : 0
         anchors.fill: parent
-        active: _top.innerPlaceholderText !== ""
-        visible: _top.text === ""
-        sourceComponent: Text {
-            horizontalAlignment: Text.AlignLeft
-            verticalAlignment: Text.AlignTop
+        active: _top.placeholderText !== "" || _top.innerPlaceholderText !== ""
+        sourceComponent: Item {
+            Text {
+                objectName: "placeholder"
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "innerPlaceholder"
+                anchors.fill: parent
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignTop
+            }
         }
         onLoaded: {
-            const text = item as Text
-            text.wrapMode = Qt.binding(() => _top.wrapMode)
-            text.font = Qt.binding(() => _top.font)
-            text.color = Qt.binding(() => _top.placeholderTextColor)
-            text.text = Qt.binding(() => _top.innerPlaceholderText)
+            const outer = _placeholders.outer
+            outer.x = Qt.binding(() => _top.leftPadding)
+            outer.y = Qt.binding(() => _top.topPadding)
+            outer.width = Qt.binding(() => _top.width - (_top.leftPadding + _top.rightPadding))
+            outer.height = Qt.binding(() => _top.height - (_top.topPadding + _top.bottomPadding))
+            outer.visible = Qt.binding(() => _top.placeholderText !== "" && !_top.length && !_top.preeditText
+                                             && (!_top.activeFocus || _top.horizontalAlignment !== Qt.AlignHCenter))
+            outer.horizontalAlignment = Qt.binding(() => _top.effectiveHorizontalAlignment)
+            outer.verticalAlignment = Qt.binding(() => _top.verticalAlignment)
+            outer.text = Qt.binding(() => _top.placeholderText)
+            outer.font = Qt.binding(() => _top.font)
+            outer.color = Qt.binding(() => _top.placeholderTextColor)
+            outer.renderType = Qt.binding(() => _top.renderType)
+            const inner = (item as Item).children[1] as Text
+            inner.visible = Qt.binding(() => _top.innerPlaceholderText !== "" && _top.text === "")
+            inner.wrapMode = Qt.binding(() => _top.wrapMode)
+            inner.font = Qt.binding(() => _top.font)
+            inner.color = Qt.binding(() => _top.placeholderTextColor)
+            inner.text = Qt.binding(() => _top.innerPlaceholderText)
         }
     }
 
