@@ -16,7 +16,8 @@
 // controller's map properties; with STACK_BENCH_TYPES=1 the objects of the
 // stack's entries, of each control in the first entry (STACK_BENCH_TYPES_DEEP=1
 // adds each control's most frequent types) and the most frequent types; with
-// STACK_BENCH_EACH=1 every run's times. The target is 300 ms or less for the
+// STACK_BENCH_EACH=1 every run's times; with STACK_BENCH_ELEMENTS=1 the time and
+// objects of one instance of each element the controls are made of. The target is 300 ms or less for the
 // rebuild.
 
 #include <QApplication>
@@ -307,6 +308,66 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
             }
             std::printf("  %-24s x13 median_ms=%.1f\n", control, median(times) * 1e3);
+        }
+    }
+    if (qEnvironmentVariableIntValue("STACK_BENCH_ELEMENTS") == 1) {
+        // The elements the controls are built of, each made 100 times under
+        // the first entry and destroyed again: the cost of one instance, and
+        // its objects.
+        auto *entry = evaluateIn(list, QStringLiteral("filtersAccordian.itemAtIndex(0).children[0]")).value<QObject *>();
+        const char *const elements[][2] = {
+            {"WLabel", "WLabel { text: \"Strength\" }"},
+            {"WIconImage", "WIconImage { source: BrisaStyle.icon.dial }"},
+            {"WHoverTip", "WHoverTip { text: \"A tip\" }"},
+            {"WTextField", "WTextField {}"},
+            {"WAutoPilotDot", "WAutoPilotDot {}"},
+            {"WLabeledPrettySlider", "WLabeledPrettySlider { text: \"Strength\" }"},
+            {"FilterSlider", "FilterSlider { writable: false; shownValue: 50; text: \"Strength\"; tipText: \"A tip\" }"},
+            {"WGridOption", "WGridOption { text: \"Standard\"; tooltipText: \"A tip\" }"},
+            {"WGridSelect(3)", "WGridSelect { column: 3; row: 1; model: [{text: \"A\", value: 0}, {text: \"B\", value: 1}, {text: \"C\", value: 2}] }"},
+            {"WComboBox", "WComboBox { model: [\"A\", \"B\"] }"},
+            {"WSwitch", "WSwitch {}"},
+            {"WButton", "WButton { text: \"Go\" }"},
+            {"APResetButton", "APResetButton {}"},
+        };
+        // STACK_BENCH_EXTRA: more snippets to time, separated by "||".
+        std::vector<std::pair<QString, QString>> snippets;
+        for (const auto &element : elements)
+            snippets.emplace_back(QString::fromLatin1(element[0]), QString::fromLatin1(element[1]));
+        for (const QString &extra : qEnvironmentVariable("STACK_BENCH_EXTRA").split(QStringLiteral("||"), Qt::SkipEmptyParts))
+            snippets.emplace_back(extra.left(40), extra);
+        for (const auto &element : snippets) {
+            std::vector<double> times;
+            int count = 0;
+            for (int r = 0; r < 3; ++r) {
+                QQmlComponent component(&qml);
+                component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport QtQuick.Templates as T\n"
+                                                 "import BrisaUI\nimport pictora\n%1")
+                                      .arg(element.second).toUtf8(),
+                                  // STACK_BENCH_EXTRA_DIR: a folder whose QML files the snippets may name.
+                                  qEnvironmentVariableIsSet("STACK_BENCH_EXTRA_DIR")
+                                      ? QUrl::fromLocalFile(qEnvironmentVariable("STACK_BENCH_EXTRA_DIR") + QStringLiteral("/Bench.qml"))
+                                      : QUrl());
+                if (component.isError()) {
+                    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+                    break;
+                }
+                std::vector<QObject *> made;
+                QElapsedTimer timer;
+                timer.start();
+                for (int k = 0; k < 100; ++k) {
+                    QObject *object = component.create(qmlContext(entry));
+                    if (auto *item = qobject_cast<QQuickItem *>(object))
+                        item->setParentItem(qobject_cast<QQuickItem *>(entry));
+                    made.push_back(object);
+                }
+                times.push_back(double(timer.nsecsElapsed()) / 1e9);
+                count = made.empty() || !made.front() ? 0 : treeObjectCount(made.front());
+                for (QObject *object : made)
+                    delete object;
+            }
+            if (!times.empty())
+                std::printf("  %-40s x100 median_ms=%.1f objects=%d\n", qPrintable(element.first), median(times) * 1e3, count);
         }
     }
     objects.reset();

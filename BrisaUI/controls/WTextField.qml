@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import BrisaUI
 import "ControlLogic.js" as Logic
 
@@ -7,7 +7,10 @@ import "ControlLogic.js" as Logic
 // Number fields read and write "." as the decimal point whatever the system
 // locale, and their validators accept no group separators, so the text a
 // field accepts is exactly the number it is read as.
-TextField {
+// Fields are made by the hundred in the enhancement stack, so the field is
+// built on the template with the style's padding, colours and sizes, and
+// its placeholder texts are made only when a caller gives one.
+T.TextField {
     id: _top
 
     hoverEnabled: true
@@ -27,7 +30,7 @@ TextField {
     property var decrement: function(number) { return number - _top.incrementSize }
     property bool selectAllOnFocus: type !== WTextField.Type.Text
     property bool resetOnError: type !== WTextField.Type.Text
-    property alias innerPlaceholderText: _innerPlaceholder.text
+    property string innerPlaceholderText: ""
     property var backgroundColor: type === WTextField.Type.Text ? BrisaStyle.color.almostBlack : "transparent"
 
     property IntValidator intValidator: IntValidator {
@@ -52,6 +55,16 @@ TextField {
         }
     }
 
+    implicitWidth: implicitBackgroundWidth + leftInset + rightInset
+                   || Math.max(contentWidth, _placeholders.outerWidth) + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding,
+                             _placeholders.outerHeight + topPadding + bottomPadding)
+    padding: 4
+    selectionColor: _top.palette.highlight
+    selectedTextColor: _top.palette.highlightedText
+    verticalAlignment: TextInput.AlignVCenter
+
     validator: type === WTextField.Type.Integer ? intValidator
              : type === WTextField.Type.Real ? realValidator : null
 
@@ -74,15 +87,49 @@ TextField {
                                      : (_top.activeFocus ? BrisaStyle.color.primeBlue : "transparent")
     }
 
-    Text {
-        id: _innerPlaceholder
+    // The placeholder as the style draws it and the inner one at the top
+    // left, made the first time a caller gives either and wired once loaded
+    // (the texts are made outside this document's scope).
+    Loader {
+        id: _placeholders
+        readonly property Text outer: item ? (item as Item).children[0] as Text : null
+        readonly property real outerWidth: outer ? outer.implicitWidth : 0
+        readonly property real outerHeight: outer ? outer.implicitHeight : 0
         anchors.fill: parent
-        horizontalAlignment: Text.AlignLeft
-        verticalAlignment: Text.AlignTop
-        wrapMode: _top.wrapMode
-        font: _top.font
-        color: _top.placeholderTextColor
-        visible: _top.text === ""
+        active: _top.placeholderText !== "" || _top.innerPlaceholderText !== ""
+        sourceComponent: Item {
+            Text {
+                objectName: "placeholder"
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "innerPlaceholder"
+                anchors.fill: parent
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignTop
+            }
+        }
+        onLoaded: {
+            const outer = _placeholders.outer
+            outer.x = Qt.binding(() => _top.leftPadding)
+            outer.y = Qt.binding(() => _top.topPadding)
+            outer.width = Qt.binding(() => _top.width - (_top.leftPadding + _top.rightPadding))
+            outer.height = Qt.binding(() => _top.height - (_top.topPadding + _top.bottomPadding))
+            outer.visible = Qt.binding(() => _top.placeholderText !== "" && !_top.length && !_top.preeditText
+                                             && (!_top.activeFocus || _top.horizontalAlignment !== Qt.AlignHCenter))
+            outer.horizontalAlignment = Qt.binding(() => _top.effectiveHorizontalAlignment)
+            outer.verticalAlignment = Qt.binding(() => _top.verticalAlignment)
+            outer.text = Qt.binding(() => _top.placeholderText)
+            outer.font = Qt.binding(() => _top.font)
+            outer.color = Qt.binding(() => _top.placeholderTextColor)
+            outer.renderType = Qt.binding(() => _top.renderType)
+            const inner = (item as Item).children[1] as Text
+            inner.visible = Qt.binding(() => _top.innerPlaceholderText !== "" && _top.text === "")
+            inner.wrapMode = Qt.binding(() => _top.wrapMode)
+            inner.font = Qt.binding(() => _top.font)
+            inner.color = Qt.binding(() => _top.placeholderTextColor)
+            inner.text = Qt.binding(() => _top.innerPlaceholderText)
+        }
     }
 
     onTextChanged: {

@@ -234,7 +234,18 @@ T.AbstractButton {
         }
     }
 
-    // Hover tip: over the whole horizontal tile, over the text of a vertical one.
+    // Set once the pointer first rests on the tile.
+    property bool _tipWanted: false
+    onHoveredChanged: {
+        if (_top.hovered)
+            _top._tipWanted = true
+    }
+
+    // Hover tip: over the whole horizontal tile, over the text of a vertical
+    // one. Tiles are made by the hundred and few are ever pointed at, so the
+    // tip is made when the pointer first reaches its tile (a tile that takes
+    // no hover has it from the start); the tip then sees the pointer on the
+    // next hover delivery.
     Loader {
         id: _tip
 
@@ -243,7 +254,7 @@ T.AbstractButton {
         parent: _top._vertical ? _text as Item : _top as Item
         anchors.fill: parent
         z: 1
-        active: _top.tooltipText !== ""
+        active: _top.tooltipText !== "" && (_top._tipWanted || !_top.hoverEnabled)
         onActiveChanged: load()
         Component.onCompleted: load()
 

@@ -254,5 +254,44 @@ Item {
             BrisaStyle.darkMode = false
             compare(String(part(tile, "background").color), "#d0d0d0")
         }
+
+        // The hover tips below a tile, found by their mouse area.
+        function tipsIn(tile) {
+            let count = 0
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.mouseArea !== undefined && child.widthOfText !== undefined)
+                        ++count
+                    walk(child)
+                }
+            }
+            walk(tile)
+            return count
+        }
+
+        // A tile's tip is made when the pointer first reaches the tile and
+        // is kept after it leaves; a tile without a tip text never makes one,
+        // and a tile that takes no hover has its tip from the start.
+        function test_tipIsMadeOnFirstHover_data() {
+            return [
+                { tag: "vertical", component: verticalComponent, tip: "About", hoverEnabled: true, before: 0, after: 1 },
+                { tag: "horizontal", component: tileComponent, tip: "About", hoverEnabled: true, before: 0, after: 1 },
+                { tag: "no tip text", component: tileComponent, tip: "", hoverEnabled: true, before: 0, after: 0 },
+                { tag: "no hover", component: tileComponent, tip: "About", hoverEnabled: false, before: 1, after: 1 },
+            ]
+        }
+        function test_tipIsMadeOnFirstHover(data) {
+            const tile = createTemporaryObject(data.component, stage, {
+                text: "Tile", tooltipText: data.tip, hoverEnabled: data.hoverEnabled, width: 120, height: 40
+            })
+            compare(tipsIn(tile), data.before, "tips before the pointer came")
+            mouseMove(tile, tile.width / 2, tile.height / 2)
+            if (data.hoverEnabled)
+                tryCompare(tile, "hovered", true)
+            tryVerify(() => tipsIn(tile) === data.after, 2000, "tips once pointed at: " + tipsIn(tile))
+            mouseMove(stage, stage.width - 1, stage.height - 1)
+            compare(tipsIn(tile), data.after, "tips after the pointer left")
+        }
     }
 }

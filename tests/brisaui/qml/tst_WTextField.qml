@@ -253,5 +253,49 @@ Item {
             text.forceActiveFocus()
             compare(text.selectedText, "")
         }
+
+        // The visible text items inside a field, other than the field itself.
+        function shownTexts(field) {
+            const found = []
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (!child.visible)
+                        continue
+                    if (child instanceof Text && child.text !== "")
+                        found.push(child)
+                    walk(child)
+                }
+            }
+            walk(field)
+            return found
+        }
+
+        // A placeholder is drawn only while the field is empty, in the
+        // placeholder colour, and a field given none draws no text item.
+        function test_placeholders_data() {
+            return [
+                { tag: "placeholder", props: { placeholderText: "File name prefix" }, shown: "File name prefix" },
+                { tag: "inner placeholder", props: { innerPlaceholderText: "Type here" }, shown: "Type here" },
+                { tag: "none", props: {}, shown: "" },
+            ]
+        }
+        function test_placeholders(data) {
+            const field = createTemporaryObject(fieldComponent, stage, data.props)
+            waitForRendering(field)
+            const texts = shownTexts(field)
+            if (data.shown === "") {
+                compare(texts.length, 0, "a field without a placeholder shows no text item")
+                return
+            }
+            compare(texts.length, 1, "one placeholder shows, saw " + texts.length)
+            compare(texts[0].text, data.shown)
+            compare(texts[0].color, field.placeholderTextColor)
+            verify(texts[0].width > 0 && texts[0].height > 0, "placeholder has no size: " + texts[0].width + "x" + texts[0].height)
+            field.text = "typed"
+            compare(shownTexts(field).length, 0, "the placeholder hides once the field holds text")
+            field.text = ""
+            compare(shownTexts(field).length, 1, "the placeholder shows again on an empty field")
+        }
     }
 }
