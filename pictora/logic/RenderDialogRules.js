@@ -134,8 +134,13 @@ function title(cancelling, cloudRendering, ownTitle) {
     return ownTitle
 }
 
-// The filled share of the progress track.
-function barFraction(progress, status, step, holdWord, startTime) {
+// The filled share of the progress track. The progress a dialog opens on
+// belongs to the engine's last request (a finished preview leaves it at 1):
+// until the dialog's own render has moved it (`ownProgress` false), the
+// track stays empty.
+function barFraction(progress, status, step, holdWord, startTime, ownProgress = true) {
+    if (!ownProgress)
+        return 0
     if (progress === 1 && (status !== "" || step !== ""))
         return 0
     if (holdWord !== "" && status === holdWord && startTime === 0)

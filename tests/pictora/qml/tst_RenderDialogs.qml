@@ -705,6 +705,24 @@ TestCase {
         compare(dialog.statusText, "About 3 minutes remaining...")
     }
 
+    // Opened while the engine still reports the last request's full bar with
+    // no status or step: the track stays empty until the render moves it.
+    function test_barStartsEmptyOverAStaleProgress() {
+        addFilter("Vozid Udizi", "Vozid Udizi", "SuperFocusV2", {})
+        engineProgress = 1
+        engineStatus = ""
+        engineStep = ""
+        const dialog = make(hostedFocusComponent)
+        const bar = child(dialog, "bar")
+        const track = child(dialog, "track")
+        compare(dialog.statusText, "Preprocessing...")
+        compare(bar.width, 0, "a progress of 1 the render has not reported")
+        engineStep = "p5-Vozid Udizi-Vozid Udizi"
+        engineStatus = "Focusing"
+        engineProgress = 0.3
+        compare(bar.width, track.width * 0.3)
+    }
+
     function test_superFocusCloudTitle_data() {
         return [
             { tag: "version 1", step: "Image-Vozid Udizi-SuperFocusDec-Cloud" },

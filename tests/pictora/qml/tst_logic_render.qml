@@ -169,6 +169,10 @@ TestCase {
         compare(Rules.barFraction(0.3, "Enhancing", "x", "Enhancing", 5), 0.3)
         compare(Rules.barFraction(0.3, "Enhancing", "x", "", 0), 0.3)
         compare(Rules.barFraction(1.4, "", "", "", 0), 1)
+        // Before the dialog's own render has moved the progress, the track is empty.
+        compare(Rules.barFraction(1, "", "", "", 0, false), 0)
+        compare(Rules.barFraction(0.6, "Focusing", "x", "", 5, false), 0)
+        compare(Rules.barFraction(1, "", "", "", 0, true), 1)
     }
 
     function test_localRender_data() {

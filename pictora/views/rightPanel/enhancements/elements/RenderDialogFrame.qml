@@ -94,7 +94,8 @@ Item {
                                                                       _private.dialog)
     readonly property string shownTitle: RenderDialogRules.title(cancelling, cloudRendering, title)
     readonly property real barFraction: RenderDialogRules.barFraction(progress, status, finishedFilter, holdWord,
-                                                                      _private.estimate.startTime)
+                                                                      _private.estimate.startTime,
+                                                                      _private.progressMoved)
     readonly property int pane: cancelling ? 2 : (choiceDialog && processSelection ? 0 : 1)
 
     signal cloudChosen()
@@ -188,6 +189,7 @@ Item {
     onProgressChanged: {
         if (!_private.opened)
             return
+        _private.progressMoved = true
         // Called through a name: the clock is a property that tests replace.
         const clock = _top.now
         _private.estimate = RenderDialogRules.nextEstimate(_private.estimate, _top.progress, _top.status,
@@ -198,6 +200,8 @@ Item {
         id: _private
         property bool cancelling: false
         property bool opened: false
+        // The engine's progress has changed since the dialog opened.
+        property bool progressMoved: false
         property var estimate: RenderDialogRules.freshEstimate()
         // Whether the commit sent the filter to the cloud without a request
         // id, and the count of the write that stores the id after it.
