@@ -248,6 +248,8 @@ Rectangle {
 
         WBusySpinner {
             objectName: "spinner"
+            // Shown for the whole batch: every repaint draws the window.
+            maxFramesPerSecond: 15
             anchors.centerIn: parent
             size: 12
             running: _private.busy
@@ -285,11 +287,33 @@ Rectangle {
         Rectangle {
             id: _bar
             objectName: "bar"
-            property real value: _private.exporting ? Math.max(0, Math.min(100, _top.imageExporter.exportProgress)) : 0
+            // Where the batch is, for this row; the bar follows it at most
+            // once per ExportRules.BarStepInterval going forward.
+            readonly property real progress: ExportRules.barTarget(_private.exporting, _top.status,
+                                                                   _top.imageExporter ? _top.imageExporter.exportProgress : 0)
+            property real value: 0
             property real target: parent.width * value / 100
             height: parent.height
             color: BrisaStyle.color.primeBlue
             width: target
+
+            function follow() {
+                const next = ExportRules.barValue(_bar.value, _bar.progress, _barStep.running)
+                if (next === _bar.value)
+                    return
+                if (next > _bar.value)
+                    _barStep.restart()
+                _bar.value = next
+            }
+
+            onProgressChanged: _bar.follow()
+            Component.onCompleted: _bar.follow()
+
+            Timer {
+                id: _barStep
+                interval: ExportRules.BarStepInterval
+                onTriggered: _bar.follow()
+            }
 
             Behavior on width {
                 enabled: _bar.target > _bar.width
