@@ -348,3 +348,16 @@ function barValue(shown, target, stepping) {
         return target
     return shown
 }
+
+// The bar grows to a new width over BarGrowMs in steps BarFrameInterval
+// apart (the rate of the rows' spinners), and shrinks at once: an animation
+// of the scene would have the window drawn at the screen's rate.
+const BarGrowMs = 200
+const BarFrameInterval = 66
+
+// The bar's width `elapsed` ms after it set out from `from` towards `to`.
+function barWidth(from, to, elapsed) {
+    if (to <= from)
+        return to
+    return from + (to - from) * Math.min(1, Math.max(0, elapsed) / BarGrowMs)
+}

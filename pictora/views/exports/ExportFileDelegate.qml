@@ -292,10 +292,13 @@ Rectangle {
             readonly property real progress: ExportRules.barTarget(_private.exporting, _top.status,
                                                                    _top.imageExporter ? _top.imageExporter.exportProgress : 0)
             property real value: 0
-            property real target: parent.width * value / 100
+            readonly property real target: parent.width * value / 100
+            // Where the growth under way set out from, and when.
+            property real from: 0
+            property double setOut: 0
             height: parent.height
             color: BrisaStyle.color.primeBlue
-            width: target
+            width: 0
 
             function follow() {
                 const next = ExportRules.barValue(_bar.value, _bar.progress, _barStep.running)
@@ -306,7 +309,23 @@ Rectangle {
                 _bar.value = next
             }
 
+            function grow() {
+                _bar.width = ExportRules.barWidth(_bar.from, _bar.target, Date.now() - _bar.setOut)
+                if (_bar.width >= _bar.target)
+                    _barGrowth.stop()
+            }
+
             onProgressChanged: _bar.follow()
+            onTargetChanged: {
+                _bar.from = _bar.width
+                _bar.setOut = Date.now()
+                if (_bar.target > _bar.width) {
+                    _barGrowth.restart()
+                } else {
+                    _barGrowth.stop()
+                    _bar.width = _bar.target
+                }
+            }
             Component.onCompleted: _bar.follow()
 
             Timer {
@@ -315,11 +334,11 @@ Rectangle {
                 onTriggered: _bar.follow()
             }
 
-            Behavior on width {
-                enabled: _bar.target > _bar.width
-                NumberAnimation {
-                    duration: 200
-                }
+            Timer {
+                id: _barGrowth
+                interval: ExportRules.BarFrameInterval
+                repeat: true
+                onTriggered: _bar.grow()
             }
         }
     }

@@ -570,13 +570,17 @@ Item {
             const other = findChild(delegateAt(1), "bar")
             exporter.exportProgress = 25
             compare(bar.value, 25, "the first step shows at once")
+            // The bar grows in steps of its own, not with every frame.
+            verify(bar.target > 0 && bar.width === 0, "the growth set out from " + bar.width)
             for (const p of [30, 40, 62])
                 exporter.exportProgress = p
             compare(bar.value, 25, "steps within the interval wait")
             compare(other.value, 0, "a queued row's bar stays empty")
             tryCompare(bar, "value", 62)
+            tryCompare(bar, "width", bar.target)
             exporter.exportProgress = 0
             compare(bar.value, 0, "a new image empties the bar at once")
+            compare(bar.width, 0, "the bar shrinks at once")
             dialog.exportModel.setProperty(0, "status", "Exporting")
             exporter.exportProgress = 100
             compare(bar.value, 0, "a row handed to the writer shows no progress")

@@ -459,4 +459,19 @@ TestCase {
     function test_barValue(data) {
         compare(Rules.barValue(data.shown, data.target, data.stepping), data.value)
     }
+
+    function test_barWidth_data() {
+        return [
+            { tag: "setting out", from: 10, to: 50, elapsed: 0, width: 10 },
+            { tag: "half way", from: 10, to: 50, elapsed: 100, width: 30 },
+            { tag: "arrived", from: 10, to: 50, elapsed: 200, width: 50 },
+            { tag: "long after", from: 10, to: 50, elapsed: 5000, width: 50 },
+            { tag: "a clock set back", from: 10, to: 50, elapsed: -40, width: 10 },
+            { tag: "shrinking is at once", from: 50, to: 0, elapsed: 0, width: 0 },
+        ]
+    }
+
+    function test_barWidth(data) {
+        compare(Rules.barWidth(data.from, data.to, data.elapsed), data.width)
+    }
 }
