@@ -22,6 +22,7 @@
 #include "DeveloperToken.h"
 #include "FileNames.h"
 #include "Listeners.h"
+#include "PixelMemory.h"
 #include "PixelThreads.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
@@ -125,6 +126,8 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     PixelThreads::setCount(0);
+    // A photograph's buffers are given back away from the GUI thread.
+    PixelMemory::releaseAwayFromThisThread();
     qInfo().noquote() << "Starting" << AppIdentity::applicationName << AppIdentity::version;
     qInfo().noquote() << crashReporterStatus;
 
@@ -194,6 +197,12 @@ int main(int argc, char **argv)
     std::unique_ptr<StallProbe> stallProbe;
     if (const int threshold = StallProbe::thresholdFromEnvironment(); threshold > 0) {
         stallProbe = std::make_unique<StallProbe>(threshold);
+        StallProbe *probe = stallProbe.get();
+        for (QObject *root : engine.rootObjects()) {
+            if (auto *window = qobject_cast<QQuickWindow *>(root))
+                QObject::connect(window, &QQuickWindow::frameSwapped, probe, [probe] { probe->frameDrawn(); },
+                                 Qt::DirectConnection);
+        }
         stallProbe->start();
     }
 

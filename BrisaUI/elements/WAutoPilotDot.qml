@@ -32,10 +32,14 @@ Rectangle {
                                                   : BrisaStyle.color.alwaysDark
     opacity: !enabled ? 0.5 : (modified ? 0.7 : 1)
 
+    // Only a dot on screen fades: a running animation has the window drawn
+    // at the screen's rate, shown or not.
     Behavior on color {
+        enabled: _top.visible
         ColorAnimation { duration: 100 }
     }
     Behavior on opacity {
+        enabled: _top.visible
         NumberAnimation { duration: 100 }
     }
 }

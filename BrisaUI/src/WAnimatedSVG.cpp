@@ -1,21 +1,76 @@
 #include "WAnimatedSVG.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace {
 const QString kColorToken = QStringLiteral("$color");
+
+// A timer shared by the drawings that repaint at its interval; it lives
+// while any of them plays. GUI thread only, like the items.
+class RepaintClock : public QTimer
+{
+public:
+    int users = 0;
+};
+
+QHash<int, RepaintClock *> &clocks()
+{
+    static QHash<int, RepaintClock *> running;
+    return running;
 }
+
+RepaintClock *joinClock(int interval)
+{
+    RepaintClock *&clock = clocks()[interval];
+    if (!clock) {
+        clock = new RepaintClock;
+        clock->setInterval(interval);
+        clock->start();
+    }
+    ++clock->users;
+    return clock;
+}
+
+void leaveClock(int interval)
+{
+    const auto found = clocks().find(interval);
+    if (found == clocks().end())
+        return;
+    if (--found.value()->users > 0)
+        return;
+    delete found.value();
+    clocks().erase(found);
+}
+} // namespace
 
 WAnimatedSVG::WAnimatedSVG(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
-    connect(&m_renderTimer, &QTimer::timeout, this, &WAnimatedSVG::queueRender);
 }
 
-WAnimatedSVG::~WAnimatedSVG() = default;
+WAnimatedSVG::~WAnimatedSVG()
+{
+    leaveClock();
+}
+
+int WAnimatedSVG::repaintClockCount()
+{
+    return int(clocks().size());
+}
+
+void WAnimatedSVG::leaveClock()
+{
+    if (m_clockInterval == 0)
+        return;
+    disconnect(m_clockConnection);
+    ::leaveClock(m_clockInterval);
+    m_clockInterval = 0;
+}
 
 void WAnimatedSVG::setSource(const QString &source)
 {
@@ -44,6 +99,16 @@ void WAnimatedSVG::setColor(const QString &color)
     emit colorChanged();
 }
 
+void WAnimatedSVG::setMaxFramesPerSecond(int value)
+{
+    value = qMax(0, value);
+    if (value == m_maxFramesPerSecond)
+        return;
+    m_maxFramesPerSecond = value;
+    updateTimer(window());
+    emit maxFramesPerSecondChanged();
+}
+
 void WAnimatedSVG::paint(QPainter *painter)
 {
     if (!m_renderer)
@@ -69,17 +134,21 @@ void WAnimatedSVG::itemChange(ItemChange change, const ItemChangeData &value)
 void WAnimatedSVG::updateTimer(const QQuickWindow *window)
 {
     const bool play = m_renderer && m_framesPerSecond > 0 && window && isVisible();
-    if (play)
-        m_renderTimer.setInterval(1000 / m_framesPerSecond);
-    if (play == m_renderTimer.isActive())
-        return;
-    if (play) {
-        m_renderTimer.start();
-        // The frame of the moment, not the one it was hidden at.
-        update();
-    } else {
-        m_renderTimer.stop();
+    const int rate = m_maxFramesPerSecond > 0 ? qMin(m_framesPerSecond, m_maxFramesPerSecond) : m_framesPerSecond;
+    const int interval = play ? qMax(1, 1000 / rate) : 0;
+    if (interval != m_clockInterval) {
+        leaveClock();
+        if (play) {
+            m_clockConnection = connect(joinClock(interval), &QTimer::timeout, this, &WAnimatedSVG::queueRender);
+            m_clockInterval = interval;
+        }
     }
+    if (play == m_playing)
+        return;
+    m_playing = play;
+    // The frame of the moment, not the one it was hidden at.
+    if (play)
+        update();
     emit playingChanged();
 }
 

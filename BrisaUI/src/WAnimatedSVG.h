@@ -2,7 +2,7 @@
 
 #include <QQuickPaintedItem>
 #include <QString>
-#include <QTimer>
+#include <QMetaObject>
 #include <QtQml/qqmlregistration.h>
 
 class QSvgRenderer;
@@ -14,12 +14,20 @@ class QSvgRenderer;
 // unlike a per-frame scene-graph animation. The timer runs only while the
 // item is shown in a window: a repaint asked of a hidden item still makes
 // its window draw a frame, so a hidden spinner would keep the window busy.
+// Every drawing playing at one rate repaints on one shared clock, so that
+// spinners shown together (the export queue's rows) make their window draw
+// one frame per tick, not one per spinner.
 class WAnimatedSVG : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged REQUIRED)
     Q_PROPERTY(QString color READ color WRITE setColor NOTIFY colorChanged REQUIRED)
+    // At most this many repaints a second (0: the drawing's own rate). Every
+    // repaint has the whole window drawn, so a spinner shown for long (a
+    // batch's rows) repaints less often than the drawing could.
+    Q_PROPERTY(int maxFramesPerSecond READ maxFramesPerSecond WRITE setMaxFramesPerSecond NOTIFY
+                   maxFramesPerSecondChanged)
     // The drawing animates and is being repainted on its timer.
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
 
@@ -33,7 +41,14 @@ public:
     QString color() const { return m_color; }
     void setColor(const QString &color);
 
-    bool isPlaying() const { return m_renderTimer.isActive(); }
+    int maxFramesPerSecond() const { return m_maxFramesPerSecond; }
+    void setMaxFramesPerSecond(int value);
+
+    bool isPlaying() const { return m_playing; }
+    // The time between two repaints while playing, in ms.
+    int repaintInterval() const { return m_clockInterval; }
+    // The shared repaint clocks running now (one per rate in use).
+    static int repaintClockCount();
 
     void paint(QPainter *painter) override;
 
@@ -41,6 +56,7 @@ signals:
     void sourceChanged();
     void colorChanged();
     void playingChanged();
+    void maxFramesPerSecondChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -54,9 +70,15 @@ private:
     // it otherwise.
     void updateTimer(const QQuickWindow *window);
 
+    // Leaves the shared clock it repaints on, if any.
+    void leaveClock();
+
     QSvgRenderer *m_renderer = nullptr;
-    QTimer m_renderTimer;
+    QMetaObject::Connection m_clockConnection;
+    bool m_playing = false;
+    int m_clockInterval = 0;
     int m_framesPerSecond = 0;
+    int m_maxFramesPerSecond = 0;
     QString m_source;
     QString m_svgText;
     QString m_color;

@@ -21,7 +21,7 @@
 #
 # Reports each run (seconds, peak resident memory, load average, the
 # window's longest GUI-thread stall during the batch from its stall probe,
-# session writes per image), then per format the medians with their ranges,
+# session writes per image, frames drawn), then per format the medians with their ranges,
 # images per second, the median ratio window / command line (target 1.2 or
 # less) and the longest stall (target 100 ms). Both stores choose "All" for
 # Vureruviz's selections, so that the two sides select alike. A figure is
@@ -147,15 +147,15 @@ print(f"{(when(last) - when(first)).total_seconds():.2f}")' "$1" "$2"
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 # The window's log within its batch: the longest GUI-thread stall, the
-# stalls over 100 ms and the session writes per image ("longest over100
-# writes"). The program logs a stall of
-# 50 ms or more with VORNE_STALL_PROBE=50.
+# stalls over 100 ms, the session writes per image and the frames the
+# window drew ("longest over100 writes frames"). The program logs a stall of
+# 50 ms or more, and its frames drawn each second, with VORNE_STALL_PROBE=50.
 batch_digest() {
     find "$work/home" -name '*.vnlog' -print0 | xargs -0 -r cat | python3 -c '
 import re, sys
 count = int(sys.argv[1])
 inside = False
-longest = over = writes = 0
+longest = over = writes = frames = 0
 for line in sys.stdin:
     if "[EXPORT] Starting export with index" in line:
         inside = True
@@ -166,9 +166,12 @@ for line in sys.stdin:
         longest = max(longest, int(m.group(1)))
         over += int(m.group(1)) > 100
     writes += "Session files log written." in line
+    m = re.search(r"\[FRAMES\] (\d+) drawn", line)
+    if m:
+        frames += int(m.group(1))
     if "[EXPORT] All images exported" in line:
         break
-print(longest, over, f"{writes / count:.1f}")' "$count"
+print(longest, over, f"{writes / count:.1f}", frames)' "$count"
 }
 
 
@@ -241,10 +244,10 @@ for format in $formats; do
             c="$(run_cli "$format" "$run")"; w="$(run_window "$format" "$run")"
         fi
         check="$(compare_outputs)"
-        read -r ws wkb wload stall over writes <<<"$w"
+        read -r ws wkb wload stall over writes frames <<<"$w"
         read -r cs ckb cload <<<"$c"
         echo "$format run $run: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall $stall ms," \
-            "$over stalls over 100 ms, $writes session writes per image)," \
+            "$over stalls over 100 ms, $writes session writes per image, $frames frames drawn)," \
             "command line $cs s (peak $((ckb / 1024)) MB, load $cload), ratio" \
             "$(python3 -c "print('%.2f' % ($ws / $cs))"), outputs: $check"
         echo "$format $ws $wkb $cs $ckb $stall $check" >>"$summary"

@@ -1,5 +1,7 @@
 #include "ImageData.h"
 
+#include "PixelMemory.h"
+
 namespace {
 const cv::Mat &emptyMat()
 {
@@ -8,9 +10,22 @@ const cv::Mat &emptyMat()
 }
 } // namespace
 
+void ImageData::release(const Data *data)
+{
+    if (!data)
+        return;
+    const std::size_t bytes = data->pixels.empty() ? 0 : data->pixels.total() * data->pixels.elemSize();
+    PixelMemory::release(bytes, [data] { delete data; });
+}
+
+std::shared_ptr<ImageData::Data> ImageData::makeData(const Data *from)
+{
+    return std::shared_ptr<Data>(from ? new Data(*from) : new Data, &ImageData::release);
+}
+
 ImageData::ImageData(const cv::Mat &pixels)
 {
-    auto data = std::make_shared<Data>();
+    auto data = makeData();
     data->pixels = pixels;
     data->originalBitDepth = pixels.empty() ? 0 : static_cast<int>(pixels.elemSize1() * 8);
     data->originalChannels = pixels.channels();
@@ -35,7 +50,7 @@ const cv::Mat &ImageData::pixels() const
 template<typename Change>
 ImageData ImageData::modified(Change change) const
 {
-    auto data = d ? std::make_shared<Data>(*d) : std::make_shared<Data>();
+    auto data = makeData(d.get());
     change(*data);
     return ImageData(std::shared_ptr<const Data>(std::move(data)));
 }

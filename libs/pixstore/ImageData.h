@@ -82,6 +82,10 @@ private:
         bool rawLinear = false;
     };
     explicit ImageData(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+    // The deleter of every Data: a large one whose last holder is the GUI
+    // thread is released away from it (PixelMemory::release).
+    static void release(const Data *data);
+    static std::shared_ptr<Data> makeData(const Data *from = nullptr);
     template<typename Change> ImageData modified(Change change) const;
 
     std::shared_ptr<const Data> d;

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <malloc.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -211,6 +214,66 @@ public:
 
 std::atomic<bool> configured{false};
 
+// The thread whose large releases go to the releaser, once named.
+std::atomic<std::thread::id> releasingAwayFrom{};
+
+// One thread that runs the releases handed to it, in order. Never destroyed
+// and never joined: an image may be released during the program's exit.
+class Releaser
+{
+public:
+    Releaser()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void add(std::function<void()> release)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(release));
+            ++m_added;
+        }
+        m_wake.notify_all();
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t target = m_added;
+        m_wake.wait(lock, [&] { return m_done >= target; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_queue.empty(); });
+            std::function<void()> release = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            release();
+            release = nullptr; // whatever it held goes here too
+            lock.lock();
+            ++m_done;
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_queue;
+    std::uint64_t m_added = 0;
+    std::uint64_t m_done = 0;
+};
+
+Releaser &releaser()
+{
+    static Releaser *instance = new Releaser;
+    return *instance;
+}
+
 } // namespace
 
 namespace PixelMemory {
@@ -283,6 +346,26 @@ std::int64_t usableBytes()
         break;
     }
     return usable;
+}
+
+void releaseAwayFromThisThread()
+{
+    (void)releaser(); // its thread starts now, not within a release
+    releasingAwayFrom = std::this_thread::get_id();
+}
+
+void release(std::size_t bytes, std::function<void()> release)
+{
+    if (bytes >= LargeBufferBytes && std::this_thread::get_id() == releasingAwayFrom.load())
+        releaser().add(std::move(release));
+    else
+        release();
+}
+
+void waitForReleases()
+{
+    if (releasingAwayFrom.load() != std::thread::id())
+        releaser().waitForAll();
 }
 
 std::int64_t requestBudget()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Memory of the large pixel buffers.
 //
@@ -50,5 +51,17 @@ std::int64_t usableBytes();
 // the writers and the program itself. The engine refuses a request whose
 // estimate is larger before allocating anything for it.
 std::int64_t requestBudget();
+
+// Images whose last holder is the thread that called
+// releaseAwayFromThisThread() (the window's GUI thread) are released on a
+// thread of their own when they hold LargeBufferBytes or more: giving a
+// photograph's buffers back to the system takes milliseconds that thread
+// would otherwise spend between two frames. Call once, on that thread.
+void releaseAwayFromThisThread();
+// Runs `release` at once, or on the releasing thread when called on the
+// thread named above with `bytes` of LargeBufferBytes or more.
+void release(std::size_t bytes, std::function<void()> release);
+// Returns once every release handed over so far has run.
+void waitForReleases();
 
 } // namespace PixelMemory

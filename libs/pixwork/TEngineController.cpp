@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -185,14 +186,17 @@ private:
         int stepIndex = -1;
         QString lastFilter;
         double lastPosted = -1.0;
+        QElapsedTimer sincePosted;
         std::mutex progressMutex;
         const double steps = std::max(1, job.stepCount);
 
         auto onProgress = [&](double p) {
             std::lock_guard lock(progressMutex);
-            if (p < 1.0 && p - lastPosted < 0.01 && p >= lastPosted)
+            if (!TEngineController::progressWorthReporting(p, lastPosted,
+                                                            sincePosted.isValid() ? sincePosted.elapsed() : -1))
                 return;
             lastPosted = p;
+            sincePosted.start();
             const double total = std::min(1.0, (std::max(0, stepIndex) + p) / steps);
             post([owner, uid, p, total] { owner->workerProgress(uid, p, total); });
         };
@@ -720,6 +724,13 @@ void TEngineController::workerCancelled(quint64 uid)
     // One signal for one cancelProc, once everything it ended has stopped.
     if (m_cancelledUids.remove(uid) && m_cancelledUids.isEmpty())
         emit canceled();
+}
+
+bool TEngineController::progressWorthReporting(double progress, double lastReported, qint64 msSinceLast)
+{
+    if (progress >= 1.0 || progress < lastReported || lastReported < 0 || msSinceLast < 0)
+        return true;
+    return progress - lastReported >= 0.01 && msSinceLast >= progressIntervalMs;
 }
 
 void TEngineController::setProcessing(bool value)

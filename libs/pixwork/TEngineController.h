@@ -89,6 +89,14 @@ class TEngineController : public QObject
     Q_PROPERTY(int totalInpaintCount READ totalInpaintCount NOTIFY totalInpaintCountChanged)
 
 public:
+    // A step's progress reaches the window at most once per this many ms
+    // (and by at least a hundredth), its end always: each report changes
+    // what the views bind to, and every change has the window drawn again.
+    static constexpr qint64 progressIntervalMs = 100;
+    // Whether a worker's progress is passed on, given the last one passed
+    // on (-1 for none yet) and the time since.
+    static bool progressWorthReporting(double progress, double lastReported, qint64 msSinceLast);
+
     explicit TEngineController(QObject *parent = nullptr);
     ~TEngineController() override;
 

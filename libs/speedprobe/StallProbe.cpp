@@ -29,6 +29,7 @@ void StallProbe::start()
 {
     m_clock.start();
     m_lastTickMs = 0;
+    m_lastFrameReportMs = 0;
     m_timer.start();
 }
 
@@ -38,6 +39,11 @@ void StallProbe::tick()
     const qint64 gap = now - m_lastTickMs;
     m_lastTickMs = now;
     m_longestMs = qMax(m_longestMs, gap);
+    if (now - m_lastFrameReportMs >= 1000) {
+        m_lastFrameReportMs = now;
+        if (const int frames = m_frames.exchange(0, std::memory_order_relaxed); frames > 0)
+            qInfo().noquote() << "[FRAMES]" << frames << "drawn";
+    }
     if (gap < m_thresholdMs)
         return;
     ++m_stalls;

@@ -324,3 +324,40 @@ function pixelSize(width, height) {
 function revealShown(isExporting, status) {
     return isExporting && status === Complete
 }
+
+// The progress bar: only the row being processed follows the batch's
+// progress; every other row holds 0, so that a step of the batch animates
+// one bar, not one per row.
+function barTarget(isExporting, status, progress) {
+    if (!isExporting || status !== "Processing")
+        return 0
+    return clamped(Number(progress), 0, 100)
+}
+
+// How often at most the bar moves forward (ms): the engine reports every
+// percent, and each forward step animates the bar for 200 ms, so following
+// every report would have the window draw without pause.
+const BarStepInterval = 500
+
+// The value the bar shows now, given what it shows, where the batch is and
+// whether a forward step was taken less than BarStepInterval ago: a bar
+// never waits to go back (a new image starts at once), and goes forward at
+// once unless it just did.
+function barValue(shown, target, stepping) {
+    if (target <= shown || !stepping)
+        return target
+    return shown
+}
+
+// The bar grows to a new width over BarGrowMs in steps BarFrameInterval
+// apart (the rate of the rows' spinners), and shrinks at once: an animation
+// of the scene would have the window drawn at the screen's rate.
+const BarGrowMs = 200
+const BarFrameInterval = 66
+
+// The bar's width `elapsed` ms after it set out from `from` towards `to`.
+function barWidth(from, to, elapsed) {
+    if (to <= from)
+        return to
+    return from + (to - from) * Math.min(1, Math.max(0, elapsed) / BarGrowMs)
+}

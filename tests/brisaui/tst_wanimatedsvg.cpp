@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QString kLoaderUrl = QStringLiteral("qrc:/BrisaUI/BrisaUI/icons/loader.svg");
@@ -215,6 +218,64 @@ private slots:
         parent.setParentItem(window.contentItem());
         QVERIFY(item.isPlaying());
         QCOMPARE(spy.count(), 4);
+    }
+
+    // Spinners shown together repaint on one clock, so that their window
+    // draws one frame per tick; the clock stops with the last of them.
+    void spinnersShareOneClock()
+    {
+        const int before = WAnimatedSVG::repaintClockCount();
+        QQuickWindow window;
+        std::vector<std::unique_ptr<WAnimatedSVG>> spinners;
+        for (int i = 0; i < 3; ++i) {
+            spinners.push_back(std::make_unique<WAnimatedSVG>(window.contentItem()));
+            spinners.back()->setSource(kLoaderUrl);
+            spinners.back()->setColor(QStringLiteral("#ff0000"));
+            QVERIFY(spinners.back()->isPlaying());
+        }
+        QCOMPARE(WAnimatedSVG::repaintClockCount(), before + 1);
+
+        spinners[0]->setVisible(false);
+        spinners.pop_back();
+        QCOMPARE(WAnimatedSVG::repaintClockCount(), before + 1);
+        QVERIFY(spinners[1]->isPlaying());
+        spinners[1]->setVisible(false);
+        QCOMPARE(WAnimatedSVG::repaintClockCount(), before);
+        spinners[0]->setVisible(true);
+        QCOMPARE(WAnimatedSVG::repaintClockCount(), before + 1);
+        spinners.clear();
+        QCOMPARE(WAnimatedSVG::repaintClockCount(), before);
+    }
+
+    // A cap below the drawing's rate slows its repaints (a clock of its
+    // own); a cap above it, or none, leaves the drawing's rate.
+    void repaintRateFollowsTheCap_data()
+    {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("none") << 0 << 33;
+        QTest::newRow("below the drawing's rate") << 15 << 66;
+        QTest::newRow("above it") << 60 << 33;
+    }
+
+    void repaintRateFollowsTheCap()
+    {
+        QFETCH(int, cap);
+        QFETCH(int, interval);
+        const int before = WAnimatedSVG::repaintClockCount();
+        QQuickWindow window;
+        WAnimatedSVG plain(window.contentItem());
+        plain.setSource(kLoaderUrl);
+        plain.setColor(QStringLiteral("#ff0000"));
+        WAnimatedSVG capped(window.contentItem());
+        capped.setSource(kLoaderUrl);
+        capped.setColor(QStringLiteral("#ff0000"));
+        QSignalSpy spy(&capped, &WAnimatedSVG::maxFramesPerSecondChanged);
+        capped.setMaxFramesPerSecond(cap);
+        QCOMPARE(spy.count(), cap == 0 ? 0 : 1);
+        QVERIFY(capped.isPlaying());
+        QCOMPARE(capped.repaintInterval(), interval);
+        QCOMPARE(WAnimatedSVG::repaintClockCount(), before + (interval == plain.repaintInterval() ? 1 : 2));
     }
 
     // Hidden by its parent or itself, the spinner stops; a still drawing

@@ -106,6 +106,33 @@ private slots:
         QCOMPARE(engine.outputScale(controls, order), scale);
     }
 
+    // A step's progress reaches the window at most every
+    // progressIntervalMs and by a hundredth; the first, a step that starts
+    // again and the end always do.
+    void progressReportsAreBounded_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("last");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<bool>("reported");
+        const qint64 interval = TEngineController::progressIntervalMs;
+        QTest::newRow("first") << 0.003 << -1.0 << qint64(-1) << true;
+        QTest::newRow("forward after the interval") << 0.20 << 0.10 << interval << true;
+        QTest::newRow("forward within the interval") << 0.20 << 0.10 << interval - 1 << false;
+        QTest::newRow("less than a hundredth") << 0.105 << 0.10 << 10 * interval << false;
+        QTest::newRow("the end within the interval") << 1.0 << 0.98 << qint64(1) << true;
+        QTest::newRow("a step starting again") << 0.0 << 0.5 << qint64(1) << true;
+    }
+
+    void progressReportsAreBounded()
+    {
+        QFETCH(double, progress);
+        QFETCH(double, last);
+        QFETCH(qint64, ms);
+        QFETCH(bool, reported);
+        QCOMPARE(TEngineController::progressWorthReporting(progress, last, ms), reported);
+    }
+
     void statusAndStepNames()
     {
         TEngineController engine;

@@ -14,6 +14,10 @@
 
 #include <sys/resource.h>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
 long minorFaults()
@@ -41,6 +45,53 @@ bool largePagesOnRequest()
     return setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
 }
 
+// The standard allocation, with the thread each matrix was freed on.
+class RecordingAllocator : public cv::MatAllocator
+{
+public:
+    cv::UMatData *allocate(int dims, const int *sizes, int type, void *data0, size_t *step, cv::AccessFlag,
+                           cv::UMatUsageFlags) const override
+    {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step)
+                step[i] = total;
+            total *= size_t(sizes[i]);
+        }
+        auto *u = new cv::UMatData(this);
+        u->data = u->origdata = static_cast<uchar *>(data0 ? data0 : cv::fastMalloc(total));
+        u->size = total;
+        if (data0)
+            u->flags |= cv::UMatData::USER_ALLOCATED;
+        return u;
+    }
+
+    bool allocate(cv::UMatData *u, cv::AccessFlag, cv::UMatUsageFlags) const override { return u != nullptr; }
+
+    void deallocate(cv::UMatData *u) const override
+    {
+        if (!u)
+            return;
+        {
+            std::lock_guard lock(mutex);
+            freedOn.push_back(std::this_thread::get_id());
+        }
+        if (!(u->flags & cv::UMatData::USER_ALLOCATED))
+            cv::fastFree(u->origdata);
+        delete u;
+    }
+
+    std::vector<std::thread::id> freed() const
+    {
+        std::lock_guard lock(mutex);
+        return freedOn;
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::vector<std::thread::id> freedOn;
+};
+
 } // namespace
 
 class TestPixelMemory : public QObject
@@ -59,6 +110,8 @@ private slots:
     void trimKeepsOnlyWhatIsTakenAgain();
     void batchExportLeavesNoIdleResult_data();
     void batchExportLeavesNoIdleResult();
+    void guiThreadHandsLargeImagesAway_data();
+    void guiThreadHandsLargeImagesAway();
 };
 
 void TestPixelMemory::initTestCase()
@@ -300,6 +353,55 @@ void TestPixelMemory::batchExportLeavesNoIdleResult()
     QVERIFY2((back >= resultBytes) == returned,
              qPrintable(QString("%1 bytes came back to the reserve once the result was dropped (result: %2 bytes)")
                             .arg(back).arg(resultBytes)));
+}
+
+// The last holder of a photograph on the GUI thread does not free its
+// pixels there; a small image, or any image on another thread, is freed at
+// once where it is dropped. (Last: from here on the test's main thread
+// hands its large images away.)
+void TestPixelMemory::guiThreadHandsLargeImagesAway_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("onWorker");
+    QTest::addColumn<bool>("away");
+    QTest::newRow("12 MP on the GUI thread") << 3000 << false << true;
+    QTest::newRow("thumbnail on the GUI thread") << 10 << false << false;
+    QTest::newRow("12 MP on a worker") << 3000 << true << false;
+}
+
+void TestPixelMemory::guiThreadHandsLargeImagesAway()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, onWorker);
+    QFETCH(bool, away);
+    PixelMemory::releaseAwayFromThisThread();
+    RecordingAllocator allocator;
+    std::thread::id caller;
+    size_t freedAtOnce = 0;
+    auto drop = [&] {
+        caller = std::this_thread::get_id();
+        cv::Mat pixels;
+        pixels.allocator = &allocator;
+        pixels.create(rows, 4000, CV_8UC3);
+        ImageData image(pixels);
+        pixels.release();
+        // Two records over one buffer: the pixels go with the last.
+        ImageData tagged = image.withMetadata({{QStringLiteral("Orientation"), 1}});
+        image = ImageData();
+        tagged = ImageData();
+        freedAtOnce = allocator.freed().size();
+    };
+    if (onWorker)
+        std::thread(drop).join();
+    else
+        drop();
+    if (!away)
+        QCOMPARE(freedAtOnce, size_t(1));
+    PixelMemory::waitForReleases();
+    const std::vector<std::thread::id> freed = allocator.freed();
+    QCOMPARE(freed.size(), size_t(1));
+    QVERIFY2((freed.front() != caller) == away,
+             away ? "the dropping thread freed the pixels" : "the pixels were freed on another thread");
 }
 
 QTEST_GUILESS_MAIN(TestPixelMemory)

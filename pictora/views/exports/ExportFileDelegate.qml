@@ -248,6 +248,8 @@ Rectangle {
 
         WBusySpinner {
             objectName: "spinner"
+            // Shown for the whole batch: every repaint draws the window.
+            maxFramesPerSecond: 15
             anchors.centerIn: parent
             size: 12
             running: _private.busy
@@ -285,17 +287,58 @@ Rectangle {
         Rectangle {
             id: _bar
             objectName: "bar"
-            property real value: _private.exporting ? Math.max(0, Math.min(100, _top.imageExporter.exportProgress)) : 0
-            property real target: parent.width * value / 100
+            // Where the batch is, for this row; the bar follows it at most
+            // once per ExportRules.BarStepInterval going forward.
+            readonly property real progress: ExportRules.barTarget(_private.exporting, _top.status,
+                                                                   _top.imageExporter ? _top.imageExporter.exportProgress : 0)
+            property real value: 0
+            readonly property real target: parent.width * value / 100
+            // Where the growth under way set out from, and when.
+            property real from: 0
+            property double setOut: 0
             height: parent.height
             color: BrisaStyle.color.primeBlue
-            width: target
+            width: 0
 
-            Behavior on width {
-                enabled: _bar.target > _bar.width
-                NumberAnimation {
-                    duration: 200
+            function follow() {
+                const next = ExportRules.barValue(_bar.value, _bar.progress, _barStep.running)
+                if (next === _bar.value)
+                    return
+                if (next > _bar.value)
+                    _barStep.restart()
+                _bar.value = next
+            }
+
+            function grow() {
+                _bar.width = ExportRules.barWidth(_bar.from, _bar.target, Date.now() - _bar.setOut)
+                if (_bar.width >= _bar.target)
+                    _barGrowth.stop()
+            }
+
+            onProgressChanged: _bar.follow()
+            onTargetChanged: {
+                _bar.from = _bar.width
+                _bar.setOut = Date.now()
+                if (_bar.target > _bar.width) {
+                    _barGrowth.restart()
+                } else {
+                    _barGrowth.stop()
+                    _bar.width = _bar.target
                 }
+            }
+            Component.onCompleted: _bar.follow()
+
+            Timer {
+                id: _barStep
+                interval: ExportRules.BarStepInterval
+                onTriggered: _bar.follow()
+            }
+
+            Timer {
+                id: _barGrowth
+                interval: ExportRules.BarFrameInterval
+                repeat: true
+                onTriggered: _bar.grow()
             }
         }
     }

@@ -59,6 +59,21 @@ Item {
             compare(dot.border.color, BrisaStyle.color.alwaysPrimeGreen)
         }
 
+        // A hidden dot takes a change at once; a shown one fades.
+        function test_autoPilotDotFadesOnlyWhenShown_data() {
+            return [
+                { tag: "shown", visible: true, fades: true },
+                { tag: "hidden", visible: false, fades: false },
+            ]
+        }
+
+        function test_autoPilotDotFadesOnlyWhenShown(data) {
+            const dot = createTemporaryObject(dotComponent, stage, { "visible": data.visible })
+            dot.modified = true
+            compare(dot.opacity === 0.7, !data.fades, "opacity right after the change: " + dot.opacity)
+            tryCompare(dot, "opacity", 0.7)
+        }
+
         function test_autoPilotDotBorderInLightMode() {
             BrisaStyle.darkMode = false
             const dot = createTemporaryObject(dotComponent, stage)

@@ -81,6 +81,24 @@ TestCase {
         compare(row("loadingStep").title, "Loading image")
     }
 
+    // A shown connector fills with an animation; a hidden one (the panel
+    // during a batch export) at once.
+    function test_connectorAnimatesOnlyWhenShown_data() {
+        return [
+            { tag: "shown", visible: true },
+            { tag: "hidden", visible: false },
+        ]
+    }
+
+    function test_connectorAnimatesOnlyWhenShown(data) {
+        controls.loadImages(["a.jpg"])
+        status.visible = data.visible
+        report({ "currentStep": "strokes" })
+        const fill = findChild(row("loadingStep"), "connectorFill")
+        compare(fill.height === 16, !data.visible, "height right after the step ended: " + fill.height)
+        tryCompare(fill, "height", 16)
+    }
+
     function test_steps() {
         controls.loadImages(["a.jpg"])
         report({ "currentStep": "strokes" })

@@ -546,6 +546,8 @@ Item {
             compare(findChild(item, "outputFileSize").text, (data.tilde ? "~" : "") + "1.5KB")
             compare(findChild(item, "revealButton").visible, data.reveal)
             compare(findChild(item, "spinner").visible, data.spinner)
+            // A row's spinner shows for much of a batch: it repaints slowly.
+            compare(findChild(item, "spinner").maxFramesPerSecond, 15)
             compare(findChild(item, "progressBar").opacity, data.bar ? 1 : 0)
             compare(findChild(item, "status").color, data.status.indexOf("Error") >= 0 ? BrisaStyle.color.primeRed
                                                                                        : BrisaStyle.color.primeBlue)
@@ -553,6 +555,35 @@ Item {
             exporter.status = 1
             verify(!findChild(item, "status").visible)
             verify(!findChild(item, "revealButton").visible)
+        }
+
+        // Only the processing row's bar follows the batch, and it steps
+        // forward at most once per interval: each step animates, so one
+        // bar per row or one step per engine report kept the window drawing.
+        function test_barFollowsAtABoundedRate() {
+            makeDialog(["b0.jpg", "b1.jpg"])
+            dialog.show(false)
+            exporter.status = 0
+            dialog.exportModel.setProperty(0, "status", "Processing")
+            dialog.exportModel.setProperty(1, "status", "Queued")
+            const bar = findChild(delegateAt(0), "bar")
+            const other = findChild(delegateAt(1), "bar")
+            exporter.exportProgress = 25
+            compare(bar.value, 25, "the first step shows at once")
+            // The bar grows in steps of its own, not with every frame.
+            verify(bar.target > 0 && bar.width === 0, "the growth set out from " + bar.width)
+            for (const p of [30, 40, 62])
+                exporter.exportProgress = p
+            compare(bar.value, 25, "steps within the interval wait")
+            compare(other.value, 0, "a queued row's bar stays empty")
+            tryCompare(bar, "value", 62)
+            tryCompare(bar, "width", bar.target)
+            exporter.exportProgress = 0
+            compare(bar.value, 0, "a new image empties the bar at once")
+            compare(bar.width, 0, "the bar shrinks at once")
+            dialog.exportModel.setProperty(0, "status", "Exporting")
+            exporter.exportProgress = 100
+            compare(bar.value, 0, "a row handed to the writer shows no progress")
         }
 
         function test_closingImagesRemovesRows() {

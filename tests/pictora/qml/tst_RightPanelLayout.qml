@@ -327,6 +327,20 @@ Item {
             verify(findChild(panel, "heading").visible)
         }
 
+        function test_pulseOnlyWhileShown() {
+            storeList([{ "filterName": "Denoise", "subject": "All" }])
+            controls.setAutopilotEnabled(controls.currentImage, true)
+            controls.setCurrentIndex(1)
+            controls.setCurrentIndex(0)
+            verify(header().autopilotThinking)
+            verify(header().pulsing, "the line pulses while Vureruviz thinks")
+            panel.visible = false
+            verify(header().autopilotThinking)
+            verify(!header().pulsing, "a hidden panel's line pulsed")
+            panel.visible = true
+            verify(header().pulsing, "the pulse did not come back with the panel")
+        }
+
         function test_typingIntervalIs200() {
             const fresh = createTemporaryObject(panelComponent, root, { "controlState": controls, "imageProcessor": engine })
             compare(findChild(fresh, "typingTimer").interval, 200)

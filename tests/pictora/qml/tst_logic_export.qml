@@ -431,4 +431,47 @@ TestCase {
     function test_escapeHtml() {
         compare(Rules.escapeHtml("a<b>c&amp;d \"e\" 'f'"), "a&lt;b&gt;c&amp;amp;d &quot;e&quot; &#39;f&#39;")
     }
+
+    function test_barTarget_data() {
+        return [
+            { tag: "processing row", exporting: true, status: "Processing", progress: 62, target: 62 },
+            { tag: "past the end", exporting: true, status: "Processing", progress: 140, target: 100 },
+            { tag: "exporting row", exporting: true, status: "Exporting", progress: 62, target: 0 },
+            { tag: "queued row", exporting: true, status: "Queued", progress: 62, target: 0 },
+            { tag: "no batch", exporting: false, status: "Processing", progress: 62, target: 0 },
+        ]
+    }
+
+    function test_barTarget(data) {
+        compare(Rules.barTarget(data.exporting, data.status, data.progress), data.target)
+    }
+
+    function test_barValue_data() {
+        return [
+            { tag: "forward, idle", shown: 25, target: 32, stepping: false, value: 32 },
+            { tag: "forward, just stepped", shown: 25, target: 32, stepping: true, value: 25 },
+            { tag: "back, just stepped", shown: 62, target: 0, stepping: true, value: 0 },
+            { tag: "back, idle", shown: 62, target: 25, stepping: false, value: 25 },
+            { tag: "unchanged", shown: 62, target: 62, stepping: true, value: 62 },
+        ]
+    }
+
+    function test_barValue(data) {
+        compare(Rules.barValue(data.shown, data.target, data.stepping), data.value)
+    }
+
+    function test_barWidth_data() {
+        return [
+            { tag: "setting out", from: 10, to: 50, elapsed: 0, width: 10 },
+            { tag: "half way", from: 10, to: 50, elapsed: 100, width: 30 },
+            { tag: "arrived", from: 10, to: 50, elapsed: 200, width: 50 },
+            { tag: "long after", from: 10, to: 50, elapsed: 5000, width: 50 },
+            { tag: "a clock set back", from: 10, to: 50, elapsed: -40, width: 10 },
+            { tag: "shrinking is at once", from: 50, to: 0, elapsed: 0, width: 0 },
+        ]
+    }
+
+    function test_barWidth(data) {
+        compare(Rules.barWidth(data.from, data.to, data.elapsed), data.width)
+    }
 }

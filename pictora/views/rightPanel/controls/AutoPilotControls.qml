@@ -20,6 +20,10 @@ Item {
     property bool controlsEnabled: true
 
     readonly property bool autopilotThinking: _typing.running
+    // The line under the header pulses while Vureruviz thinks and the line
+    // shows: a running animation has the window drawn at the screen's rate,
+    // shown or not (a batch export hides the panel and thinks on every image).
+    readonly property bool pulsing: _pulse.running
     readonly property alias suggestionCard: suggestionCard
     readonly property alias apStatus: _private.apStatus
     readonly property alias suggestionDisplayText: _private.suggestionDisplayText
@@ -245,7 +249,7 @@ Item {
 
             SequentialAnimation on opacity {
                 id: _pulse
-                running: _top.autopilotThinking
+                running: _top.autopilotThinking && _gradient.visible
                 loops: Animation.Infinite
                 NumberAnimation { from: 0.3; to: 1; duration: 600; easing.type: Easing.InOutQuad }
                 NumberAnimation { from: 1; to: 0.3; duration: 600; easing.type: Easing.InOutQuad }

@@ -99,6 +99,7 @@ Item {
         color: BrisaStyle.color.darkerGray
 
         Rectangle {
+            id: _connectorFill
             objectName: "connectorFill"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 2
@@ -106,7 +107,10 @@ Item {
                     || _top.status === AutoPilotStatus.StepStatus.Skipped ? 16 : 0
             color: BrisaStyle.color.primeBlue
 
+            // Only a connector on screen fills with an animation (a hidden
+            // panel's would still have the window drawn at the screen's rate).
             Behavior on height {
+                enabled: _connectorFill.visible
                 NumberAnimation { duration: 200 }
             }
         }
