@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
@@ -181,6 +182,9 @@ int main(int argc, char **argv)
         return 1;
     const auto entries = [&] { return evaluateIn(list, QStringLiteral("filtersAccordian.count")).toInt(); };
     const auto quiet = [&] { return !evaluate(QStringLiteral("imageProcessor.processing")).toBool(); };
+    const auto entryAt = [&](int row) {
+        return evaluateIn(list, QStringLiteral("filtersAccordian.itemAtIndex(%1)").arg(row)).value<QObject *>();
+    };
     if (!waitUntil([&] { return entries() == 12 && quiet(); })) {
         std::fprintf(stderr, "the stack of 12 was not shown\n");
         return 1;
@@ -191,18 +195,52 @@ int main(int argc, char **argv)
     int shownControls = 0;
     for (int i = 0; i < runs; ++i) {
         waitUntil(quiet);
-        const int framesBefore = swapped;
+        // The entries shown now: the rebuild replaces every one of them.
+        std::vector<QPointer<QObject>> before;
+        for (int row = 0; row < entries(); ++row)
+            before.emplace_back(entryAt(row));
         const double cpuBefore = threadCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         const QString added = evaluateIn(list, QStringLiteral("_state.addFilterToHistory(\"Denoise\")")).toString();
         call.push_back(double(timer.nsecsElapsed()) / 1e9);
         // The model was refilled synchronously; the delegates are made at
-        // the next polish, before the frame that shows them.
-        const bool shown = waitUntil([&] { return entries() == 13 && swapped > framesBefore + 1; });
+        // the next polish, all rows within the list's cache at once, before
+        // the frame that shows them. Shown means rows are made and none of
+        // them is an entry from before the call, and a frame drawn after them.
+        const auto rebuilt = [&] {
+            if (entries() != 13)
+                return false;
+            int made = 0;
+            for (int row = 0; row < 13; ++row) {
+                QObject *entry = entryAt(row);
+                if (!entry)
+                    continue;
+                ++made;
+                for (const QPointer<QObject> &old : before) {
+                    if (old && old == entry)
+                        return false;
+                }
+            }
+            return made > 0;
+        };
+        bool shown = waitUntil(rebuilt);
+        // The frame that shows the new entries may already be drawn when
+        // they are seen here: a frame asked for now ends the span at most one
+        // frame late.
+        const int framesMade = swapped;
+        window->update();
+        shown = shown && waitUntil([&] { return swapped > framesMade; });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!shown) {
-            std::fprintf(stderr, "run %d: the stack was not rebuilt\n", i + 1);
+            int made = 0, kept = 0;
+            for (int row = 0; row < entries(); ++row) {
+                QObject *entry = entryAt(row);
+                made += entry ? 1 : 0;
+                kept += entry && std::any_of(before.begin(), before.end(), [&](const QPointer<QObject> &e) { return e && e == entry; }) ? 1 : 0;
+            }
+            std::fprintf(stderr, "run %d: the stack was not rebuilt (%d entries, %d rows made, %d of them from before)\n",
+                         i + 1, entries(), made, kept);
             return 1;
         }
         add.push_back(seconds);
