@@ -15,7 +15,7 @@ namespace masks {
 
 namespace {
 
-// Working sizes: grabCut sees about a tenth of a megapixel, the edges are
+// Working sizes: the colour cut sees about a tenth of a megapixel, the edges are
 // refined on at most two, the sky is found on a quarter.
 constexpr double kCutPixels = 0.1e6;
 constexpr double kRefinePixels = 2.0e6;
@@ -76,7 +76,7 @@ cv::Mat labOf(const cv::Mat &rgb8u)
 // generator: a fixed state makes the same image give the same mask, and the
 // caller's generator is left as it was. A cancel is seen between iterations;
 // a side without pixels leaves the seed as it is.
-void runGrabCut(const cv::Mat &image, cv::Mat &gcMask, int iterations, const std::atomic_bool *cancel)
+void runColourCut(const cv::Mat &image, cv::Mat &gcMask, int iterations, const std::atomic_bool *cancel)
 {
     cv::RNG &rng = cv::theRNG();
     const uint64 saved = rng.state;
@@ -352,7 +352,7 @@ cv::Mat subjectCut(const WorkImages &w, double sensitivity, const ModelHints &hi
     cv::Mat gc = subjectTrimap(w, sensitivity, hints, cancel);
     if (gc.empty() || cv::countNonZero(gc) == 0)
         return gc;
-    runGrabCut(w.cut, gc, 3, cancel);
+    runColourCut(w.cut, gc, 3, cancel);
     if (cancelled(cancel))
         return {};
     cv::Mat subject = foregroundOf(gc);
@@ -369,7 +369,7 @@ cv::Mat subjectMask(const cv::Mat &pixels, const WorkImages &w, double sensitivi
     return refineToInput(cut, w.refine, pixels.size(), sensitivity, cancel);
 }
 
-// Head and shoulders below each face, cut out with grabCut; an empty Mat
+// Head and shoulders below each face, cut out with the colour cut; an empty Mat
 // when there is no face.
 cv::Mat portraitCut(const WorkImages &w, cv::Size inputSize, const ModelHints &hints, const std::atomic_bool *cancel)
 {
@@ -416,7 +416,7 @@ cv::Mat portraitCut(const WorkImages &w, cv::Size inputSize, const ModelHints &h
     gc.setTo(cv::GC_PR_BGD, reach);
     gc.setTo(cv::GC_PR_FGD, likely);
     gc.setTo(cv::GC_FGD, sure);
-    runGrabCut(w.cut, gc, 3, cancel);
+    runColourCut(w.cut, gc, 3, cancel);
     if (cancelled(cancel))
         return {};
     cv::Mat portrait = foregroundOf(gc);
@@ -734,7 +734,7 @@ cv::Mat objectMask(const ObjectEncoder &encoder, const cv::Mat &seed, cv::Size i
                     l[x] = 255;
         }
     }
-    // grabCut on the neighbourhood of those parts, as far as they stay near
+    // The colour cut on the neighbourhood of those parts, as far as they stay near
     // the stroke (twice its size or a quarter of the picture around it), with
     // a margin of half their size as the background it learns from.
     const cv::Rect whole(cv::Point(0, 0), size);
@@ -749,7 +749,7 @@ cv::Mat objectMask(const ObjectEncoder &encoder, const cv::Mat &seed, cv::Size i
     gc.setTo(cv::GC_FGD, stroke(roi));
     cv::Mat object;
     if (cv::countNonZero(gc == cv::GC_PR_BGD) > 0) {
-        runGrabCut(encoder.image(roi), gc, 3, nullptr);
+        runColourCut(encoder.image(roi), gc, 3, nullptr);
         object = foregroundOf(gc);
     } else {
         object = likely(roi).clone();

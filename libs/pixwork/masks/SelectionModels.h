@@ -25,7 +25,7 @@ CutInput subjectCutInput(const cv::Mat &pixels, double sensitivity, const ModelH
 // 0..count-1, each label one connected region, the same for the same pixels and grain on every run.
 struct Superpixels { cv::Mat labels; double scale = 1.0; /* label pixels per input pixel */ int count = 0; };
 Superpixels superpixels(const cv::Mat &pixels, double grain);
-// Object brush: the reduced image and grabCut state, built once per image (cacheSamEncoder).
+// Object brush: the reduced image and colour-cut state, built once per image (cacheSamEncoder).
 struct ObjectEncoder { cv::Mat image; double scale = 1.0; /* encoder pixels per input pixel */
                       cv::Mat regions; /* CV_32S at encoder size: the parts of the picture, for the hover */ };
 ObjectEncoder prepareObjectEncoder(const cv::Mat &pixels);
