@@ -550,7 +550,7 @@ int runLabels(const QString &tablePath, const QString &photoDir, bool verbose)
                         cast.redGreen, cast.blueGreen, cast.neutralShare, text.lines, text.characters, noise.sigma,
                         blur.blur, blur.smear, light.median, light.clippedHighlights, light.clippedShadows);
             QStringList readings;
-            const IlluminantEstimate ill = estimateIlluminant(image.rgb);
+            const IlluminantEstimate ill = estimateIlluminant(image.small);
             for (const cv::Vec2d &r : ill.readings)
                 readings << QStringLiteral("%1/%2").arg(r[0], 0, 'f', 3).arg(r[1], 0, 'f', 3);
             readings << QStringLiteral("confidence %1").arg(ill.confidence, 0, 'f', 2);

@@ -534,13 +534,13 @@ void TestAutoPilotAnalyzer::analysisCopiesStayWithTheirImage()
     const cv::Mat first = syntheticScene(1800, 1200, 1);
     const cv::Mat second = syntheticScene(1800, 1200, 2);
     const autopilot::AnalysisImage held = autopilot::prepareAnalysisImage(first, false);
-    const cv::Mat rgb = held.rgb.clone(), luma = held.luma.clone(), gray = held.gray.clone();
+    const cv::Mat rgb = held.rgbCopy(), luma = held.luma.clone(), gray = held.gray.clone();
     const cv::Mat detection = held.detectionGray.clone();
     for (int i = 0; i < 2; ++i) {
         const autopilot::AnalysisImage next = autopilot::prepareAnalysisImage(second, false);
         QVERIFY(cv::norm(next.luma, luma, cv::NORM_INF) > 10);
     }
-    QCOMPARE(cv::norm(held.rgb, rgb, cv::NORM_INF), 0.0);
+    QCOMPARE(cv::norm(held.rgbCopy(), rgb, cv::NORM_INF), 0.0);
     QCOMPARE(cv::norm(held.luma, luma, cv::NORM_INF), 0.0);
     QCOMPARE(cv::norm(held.gray, gray, cv::NORM_INF), 0.0);
     QCOMPARE(cv::norm(held.detectionGray, detection, cv::NORM_INF), 0.0);
@@ -573,17 +573,18 @@ void TestAutoPilotAnalyzer::analysisCopyIsTheAreaAverage()
         cv::cvtColor(pixels, pixels, cv::COLOR_RGB2RGBA);
     const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, false);
     QVERIFY(image.isValid());
-    QCOMPARE(std::max(image.rgb.cols, image.rgb.rows), int(autopilot::AnalysisImage::kAnalysisLongSide));
+    const cv::Mat rgb = image.rgbCopy();
+    QCOMPARE(std::max(rgb.cols, rgb.rows), int(autopilot::AnalysisImage::kAnalysisLongSide));
     cv::Mat expected;
-    cv::resize(pixels, expected, image.rgb.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(pixels, expected, rgb.size(), 0, 0, cv::INTER_AREA);
     if (channels == 1)
         cv::cvtColor(expected, expected, cv::COLOR_GRAY2RGB);
     else if (channels == 4)
         cv::cvtColor(expected, expected, cv::COLOR_RGBA2RGB);
     expected.convertTo(expected, CV_32F, 1.0 / 255.0);
     // Rounding may differ by one level where a sum falls on a half.
-    QVERIFY(cv::norm(image.rgb, expected, cv::NORM_INF) <= 1.0 / 255.0 + 1e-6);
-    QVERIFY(cv::norm(image.rgb, expected, cv::NORM_L1) / double(expected.total() * 3) < 1e-4);
+    QVERIFY(cv::norm(rgb, expected, cv::NORM_INF) <= 1.0 / 255.0 + 1e-6);
+    QVERIFY(cv::norm(rgb, expected, cv::NORM_L1) / double(expected.total() * 3) < 1e-4);
 }
 
 void TestAutoPilotAnalyzer::pixelFormatsMeasureAlike_data()

@@ -147,7 +147,10 @@ QVariantMap genreProbabilities(const AnalysisImage &image, const Saliency &salie
 
     cv::Mat hsv;
     cv::Mat small;
-    cv::resize(image.rgb, small, cv::Size(128, std::max(1, 128 * image.rgb.rows / image.rgb.cols)), 0, 0, cv::INTER_AREA);
+    {
+        const cv::Mat rgb = image.rgbCopy();
+        cv::resize(rgb, small, cv::Size(128, std::max(1, 128 * rgb.rows / rgb.cols)), 0, 0, cv::INTER_AREA);
+    }
     cv::cvtColor(small, hsv, cv::COLOR_RGB2HSV);
     const cv::Rect top(0, 0, small.cols, std::max(1, small.rows / 3));
     const cv::Scalar topRgb = cv::mean(small(top));

@@ -49,20 +49,6 @@ cv::Mat lumaOf(const cv::Mat &rgb32f)
     return luma;
 }
 
-// Large scratch matrices are kept per thread and handed out again once nobody
-// else holds them: a batch analyses images of one size, and the first touch
-// of freshly mapped memory costs more than the arithmetic done on it.
-enum ScratchSlot { ReducedSlot, RgbSlot, LumaSlot, GraySlot, DetectionSlot, ScratchSlots };
-
-cv::Mat scratch(ScratchSlot slot, cv::Size size, int type)
-{
-    thread_local cv::Mat kept[ScratchSlots];
-    cv::Mat &m = kept[slot];
-    if (m.empty() || m.size() != size || m.type() != type || !m.u || m.u->refcount > 1)
-        m = cv::Mat(size, type);
-    return m;
-}
-
 // The weights of an area-average reduction along one axis: output d averages
 // the inputs first[d] .. first[d] + count[d] - 1, each by the share of it that
 // the output's footprint covers (the weights resize() uses with INTER_AREA).
@@ -397,9 +383,9 @@ bool maskAt(const cv::Mat &mask, const AnalysisImage &image, double inputX, doub
 }
 
 // Mean gradient magnitude: how much structure a luminance block holds.
-double structureOf(const cv::Mat &luma)
+// gx, gy and mag are the caller's work matrices.
+double structureOf(const cv::Mat &luma, cv::Mat &gx, cv::Mat &gy, cv::Mat &mag)
 {
-    thread_local cv::Mat gx, gy, mag;
     cv::Sobel(luma, gx, CV_32F, 1, 0, 3);
     cv::Sobel(luma, gy, CV_32F, 0, 1, 3);
     cv::magnitude(gx, gy, mag);
@@ -427,6 +413,22 @@ cv::Mat detectionGray(const AnalysisImage &image)
 }
 
 } // namespace
+
+cv::Mat AnalysisImage::rgbCopy() const
+{
+    return rgbCopy(cv::Rect(0, 0, reduced.cols, reduced.rows));
+}
+
+cv::Mat AnalysisImage::rgbCopy(const cv::Rect &region) const
+{
+    const cv::Rect r = region & cv::Rect(0, 0, reduced.cols, reduced.rows);
+    if (r.empty())
+        return {};
+    if (reducedIsRgb)
+        return reduced(r).clone();
+    cv::Mat rgb(r.size(), CV_32FC3);
+    return toRgb32f(reduced(r), linear, rgb) ? rgb : cv::Mat();
+}
 
 cv::Mat AnalysisImage::lumaTile(const cv::Rect &inputRect) const
 {
@@ -465,8 +467,9 @@ AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
             rgb = reduced;
             if (linear)
                 cv::sqrt(rgb, rgb);
+            image.reducedIsRgb = true;
         } else {
-            reduced = scratch(ReducedSlot, size, pixels.type());
+            reduced = cv::Mat(size, pixels.type());
             // resize() has its own fast path for whole-number factors.
             if (depth == CV_8U && (pixels.cols % size.width != 0 || pixels.rows % size.height != 0))
                 areaReduce8u(pixels, reduced);
@@ -476,20 +479,30 @@ AnalysisImage prepareAnalysisImage(const cv::Mat &pixels, bool linear)
         image.scale = double(size.width) / pixels.cols;
     }
     if (rgb.empty()) {
-        rgb = scratch(RgbSlot, reduced.size(), CV_32FC3);
+        rgb = cv::Mat(reduced.size(), CV_32FC3);
         if (!toRgb32f(reduced, linear, rgb))
             return AnalysisImage();
     }
-    image.rgb = rgb;
-    image.luma = scratch(LumaSlot, rgb.size(), CV_32F);
-    lumaOf(image.rgb, image.luma);
-    image.gray = scratch(GraySlot, rgb.size(), CV_8U);
+    image.reduced = reduced;
+    // The float copy lives only while the copies read from it are made.
+    image.luma = cv::Mat(rgb.size(), CV_32F);
+    lumaOf(rgb, image.luma);
+    {
+        const double s = std::min(1.0, double(AnalysisImage::kSmallLongSide) / std::max(rgb.cols, rgb.rows));
+        if (s < 1.0)
+            cv::resize(rgb, image.small, cv::Size(), s, s, cv::INTER_AREA);
+        else
+            image.small = rgb.clone();
+        const int width = AnalysisImage::kThumbnailWidth;
+        cv::resize(rgb, image.thumbnail, cv::Size(width, std::max(1, width * rgb.rows / rgb.cols)), 0, 0, cv::INTER_AREA);
+    }
+    image.gray = cv::Mat(rgb.size(), CV_8U);
     image.luma.convertTo(image.gray, CV_8U);
     const double s = std::min(1.0, double(AnalysisImage::kDetectionLongSide) / std::max(image.gray.cols, image.gray.rows));
     if (s < 1.0) {
         // The size resize() gives for a factor, reserved ahead.
         const cv::Size size(cv::saturate_cast<int>(image.gray.cols * s), cv::saturate_cast<int>(image.gray.rows * s));
-        image.detectionGray = scratch(DetectionSlot, size, CV_8U);
+        image.detectionGray = cv::Mat(size, CV_8U);
         cv::resize(image.gray, image.detectionGray, cv::Size(), s, s, cv::INTER_AREA);
     } else {
         image.detectionGray = image.gray;
@@ -626,9 +639,9 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
     struct Block { double full; double twoScale; double ratio; double chroma; bool salient; };
     std::vector<Block> blocks, clippedBlocks;
     bool colour = image.source.channels() >= 3;
-    // Working planes of one tile, kept per thread: every tile and every image
-    // of a batch has the same size.
-    thread_local cv::Mat luma, redGreen, blueGreen, half, response, halfResponse, chromaResponse;
+    // Working planes of one tile, made for the first and taken again by the
+    // others (the tiles are alike in size), given back when the estimate ends.
+    cv::Mat luma, redGreen, blueGreen, half, response, halfResponse, chromaResponse;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 12)) {
         const cv::Rect r0 = tile & cv::Rect(0, 0, image.source.cols, image.source.rows);
         if (r0.width < 8 || r0.height < 8)
@@ -727,10 +740,39 @@ NoiseEstimate estimateNoise(const AnalysisImage &image, const cv::Mat &salientMa
 // order of addition gives alike while a double holds every sum exactly, as
 // it does for values of 0 and from 2^-18 to 256 (every one a multiple of
 // 2^-41, every sum below 2^12); other values go to cv::blur itself.
+namespace {
+
+// The work matrices of the re-blur test, made by its first tile and taken
+// again by the others of one estimate.
+struct ReblurWork
+{
+    cv::Mat converted, filtered, smooth, gx, gy, mag, edges, vertical, horizontal, rising, falling, padded;
+};
+
+void lineAverages(const cv::Mat &luma, cv::Mat &vertical, cv::Mat &horizontal, cv::Mat &rising, cv::Mat &falling,
+                  cv::Mat &padded);
+bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4], ReblurWork &work);
+
+} // namespace
+
 void lineAverages(const cv::Mat &luma, cv::Mat &vertical, cv::Mat &horizontal, cv::Mat &rising, cv::Mat &falling)
 {
+    cv::Mat padded;
+    lineAverages(luma, vertical, horizontal, rising, falling, padded);
+}
+
+bool reblurDirections(const cv::Mat &luma, double noiseSigma, double out[4])
+{
+    ReblurWork work;
+    return reblurDirections(luma, noiseSigma, out, work);
+}
+
+namespace {
+
+void lineAverages(const cv::Mat &luma, cv::Mat &vertical, cv::Mat &horizontal, cv::Mat &rising, cv::Mat &falling,
+                  cv::Mat &padded)
+{
     CV_Assert(luma.type() == CV_32FC1);
-    thread_local cv::Mat padded;
     cv::copyMakeBorder(luma, padded, 4, 4, 4, 4, cv::BORDER_REFLECT);
     rising.create(luma.size(), CV_32F);
     falling.create(luma.size(), CV_32F);
@@ -833,13 +875,14 @@ void lineAverages(const cv::Mat &luma, cv::Mat &vertical, cv::Mat &horizontal, c
 
 // The re-blur metric along 0, 45, 90 and 135 degrees (a smear along a
 // direction shows as blur along it only).
-bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
+bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4], ReblurWork &work)
 {
     std::fill(out, out + 4, 0.0);
     if (lumaIn.cols < 12 || lumaIn.rows < 12)
         return false;
-    // Working matrices, kept per thread: the tiles measured are alike in size.
-    thread_local cv::Mat converted, filtered, smooth, gx, gy, mag, edges, bVer, bHor;
+    cv::Mat &converted = work.converted, &filtered = work.filtered, &smooth = work.smooth, &gx = work.gx,
+            &gy = work.gy, &mag = work.mag, &edges = work.edges, &bVer = work.vertical, &bHor = work.horizontal,
+            &bRise = work.rising, &bFall = work.falling;
     cv::Mat luma = lumaIn;   // only read, or replaced below
     if (lumaIn.type() != CV_32F) {
         lumaIn.convertTo(converted, CV_32F);
@@ -864,8 +907,7 @@ bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
     if (cv::countNonZero(edges) < 64)
         return false;   // nothing to judge sharpness by
 
-    thread_local cv::Mat bRise, bFall;
-    lineAverages(luma, bVer, bHor, bRise, bFall);
+    lineAverages(luma, bVer, bHor, bRise, bFall, work.padded);
 
     // Over the inner pixels near edges: the neighbour differences of the
     // image (F) and how much of them survives the further low-pass (V).
@@ -931,6 +973,8 @@ bool reblurDirections(const cv::Mat &lumaIn, double noiseSigma, double out[4])
     return true;
 }
 
+} // namespace
+
 double reblurMetric(const cv::Mat &luma, double noiseSigma)
 {
     double along[4];
@@ -985,6 +1029,9 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
     estimate.strongEdgeShare = strongEdgeShare(image.luma, 160.0f);
 
     struct TileBlur { double structure; double blur; bool salient; double smear; };
+    // The tiles' work matrices, given back when the estimate ends.
+    cv::Mat luma, gx, gy, mag;
+    ReblurWork work;
     std::vector<std::pair<cv::Rect, double>> candidates;
     for (const cv::Rect &tile : measurementTiles(image.inputSize(), 24)) {
         // Judge a tile's detail on a reduced copy; measure blur at full resolution.
@@ -993,7 +1040,7 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         const cv::Rect clipped = small & cv::Rect(0, 0, image.luma.cols, image.luma.rows);
         if (clipped.width < 3 || clipped.height < 3)
             continue;
-        candidates.emplace_back(tile, structureOf(image.luma(clipped)));
+        candidates.emplace_back(tile, structureOf(image.luma(clipped), gx, gy, mag));
     }
     std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     constexpr size_t kBlurTiles = 8;
@@ -1002,11 +1049,10 @@ BlurEstimate estimateBlur(const AnalysisImage &image, const cv::Mat &salientMask
         if (candidates[i].second < 2.0)
             break;   // featureless: nothing to sharpen
         const cv::Rect &tile = candidates[i].first;
-        thread_local cv::Mat luma;   // kept per thread, as the tiles are alike
         if (!inputPlanes(image.source(tile & cv::Rect(0, 0, image.source.cols, image.source.rows)), image.linear, luma))
             continue;
         double along[4];
-        if (!reblurDirections(luma, noiseSigma, along))
+        if (!reblurDirections(luma, noiseSigma, along, work))
             continue;
         // Blur along the most blurred direction, and how much less the
         // direction across it is blurred: a smear (motion) against defocus.
@@ -1194,15 +1240,16 @@ double iou(const cv::Rect &a, const cv::Rect &b)
 
 namespace {
 
-// Share of skin-coloured pixels (YCrCb box) in the centre of a face box.
-double skinShare(const cv::Mat &rgb32f, const cv::Rect &box)
+// Share of skin-coloured pixels (YCrCb box) in the centre of a face box of
+// the analysis copy.
+double skinShare(const AnalysisImage &image, const cv::Rect &box)
 {
     const cv::Rect centre(box.x + box.width / 5, box.y + box.height / 5, box.width * 3 / 5, box.height * 3 / 5);
-    const cv::Rect r = centre & cv::Rect(0, 0, rgb32f.cols, rgb32f.rows);
+    const cv::Rect r = centre & cv::Rect(0, 0, image.reduced.cols, image.reduced.rows);
     if (r.empty())
         return 0;
     cv::Mat patch8, ycrcb;
-    rgb32f(r).convertTo(patch8, CV_8U, 255.0);
+    image.rgbCopy(r).convertTo(patch8, CV_8U, 255.0);
     cv::cvtColor(patch8, ycrcb, cv::COLOR_RGB2YCrCb);
     cv::Mat skin;
     cv::inRange(ycrcb, cv::Scalar(30, 133, 77), cv::Scalar(255, 180, 130), skin);
@@ -1461,11 +1508,7 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
 
     // Colour evidence only where the picture has colour.
     cv::Mat hsvSmall;
-    {
-        cv::Mat small;
-        cv::resize(image.rgb, small, cv::Size(64, std::max(1, 64 * image.rgb.rows / image.rgb.cols)), 0, 0, cv::INTER_AREA);
-        cv::cvtColor(small, hsvSmall, cv::COLOR_RGB2HSV);
-    }
+    cv::cvtColor(image.thumbnail, hsvSmall, cv::COLOR_RGB2HSV);
     const bool colourful = cv::mean(hsvSmall)[1] > 0.08;
 
     const double toAnalysis = 1.0 / s;            // detection copy -> analysis copy
@@ -1485,7 +1528,7 @@ std::vector<Face> detectFaces(const AnalysisImage &image, const Saliency &salien
 
         const cv::Rect inAnalysis(int(r.x * toAnalysis), int(r.y * toAnalysis), int(r.width * toAnalysis), int(r.height * toAnalysis));
         const double weight = i < weights.size() ? weights[i] : 0.0;
-        const double skin = colourful ? std::clamp(skinShare(image.rgb, inAnalysis) / 0.4, 0.0, 1.0) : 0.3;
+        const double skin = colourful ? std::clamp(skinShare(image, inAnalysis) / 0.4, 0.0, 1.0) : 0.3;
         // Eyes in the upper half, where the face is large enough to show them.
         double eyes = 0.5;
         if (r.width >= 48) {
@@ -1695,9 +1738,7 @@ std::vector<cv::Rect> textAreas(const cv::Mat &gray)
 bool looksLikePage(const AnalysisImage &image, int *marks)
 {
     *marks = 0;
-    cv::Mat small;
-    const double s = std::min(1.0, 512.0 / std::max(image.rgb.cols, image.rgb.rows));
-    cv::resize(image.rgb, small, cv::Size(), s, s, cv::INTER_AREA);
+    const cv::Mat &small = image.small;
     if (small.cols < 64 || small.rows < 32)
         return false;
     // Paper has no colour: the mean spread between channels stays small.
@@ -1820,8 +1861,9 @@ int separateLetters(const std::vector<Glyph> &glyphs, const std::vector<int> &me
 TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::vector<cv::Rect> *lineBoxes)
 {
     TextEstimate result;
-    // The detector keeps its work buffers between runs: one per thread.
-    thread_local cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, 400, 0.25, 0.2);
+    // The detector's work buffers (about 60 bytes per pixel of the grey
+    // copy) go back when the measurement ends: text is read once per image.
+    const cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, 400, 0.25, 0.2);
     const int area = gray.cols * gray.rows;
     mser->setMaxArea(std::max(400, area / 200));
     std::vector<std::vector<cv::Point>> regions;
@@ -2044,9 +2086,10 @@ Lighting measureLighting(const AnalysisImage &image)
     // Clipped: every channel at the top, or every channel at the bottom.
     const float high = float(254.0 / 255.0), low = float(1.0 / 255.0);
     size_t highlights = 0, shadows = 0;
-    for (int y = 0; y < image.rgb.rows; ++y) {
-        const cv::Vec3f *p = image.rgb.ptr<cv::Vec3f>(y);
-        for (int x = 0; x < image.rgb.cols; ++x) {
+    for (int y = 0; y < image.reduced.rows; ++y) {
+        const cv::Mat row = image.rgbCopy(cv::Rect(0, y, image.reduced.cols, 1));
+        const cv::Vec3f *p = row.ptr<cv::Vec3f>();
+        for (int x = 0; x < row.cols; ++x) {
             highlights += std::min({p[x][0], p[x][1], p[x][2]}) >= high;
             shadows += std::max({p[x][0], p[x][1], p[x][2]}) <= low;
         }
@@ -2315,7 +2358,7 @@ ColorCast measureColorCast(const AnalysisImage &image)
     ColorCast cast;
     if (!image.isValid())
         return cast;
-    const IlluminantEstimate estimate = estimateIlluminant(image.rgb);
+    const IlluminantEstimate estimate = estimateIlluminant(image.small);
     if (!estimate.measured)
         return cast;
     // What is proposed needs a cast beyond the scene's own lean: the warm
@@ -2334,8 +2377,11 @@ std::vector<double> colorTextureEmbedding(const AnalysisImage &image)
     if (!image.isValid())
         return e;
     cv::Mat rgb;
-    const double s = std::min(1.0, 256.0 / std::max(image.rgb.cols, image.rgb.rows));
-    cv::resize(image.rgb, rgb, cv::Size(), s, s, cv::INTER_AREA);
+    {
+        const cv::Mat whole = image.rgbCopy();
+        const double s = std::min(1.0, 256.0 / std::max(whole.cols, whole.rows));
+        cv::resize(whole, rgb, cv::Size(), s, s, cv::INTER_AREA);
+    }
     cv::Mat hsv;
     cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV);   // H 0..360, S and V 0..1
 

@@ -12,9 +12,8 @@ namespace autopilot {
 
 // The image prepared for measuring: the analysis copy (long side at most
 // kAnalysisLongSide) and access to full-resolution luminance tiles. The copies
-// live in buffers of the preparing thread that the next image of the same
-// size reuses once no AnalysisImage holds them any more; treat them as
-// read-only.
+// are the image's own and go when the last AnalysisImage holding them does;
+// treat them as read-only.
 struct AnalysisImage
 {
     static constexpr int kAnalysisLongSide = 1536;
@@ -22,16 +21,28 @@ struct AnalysisImage
 
     cv::Mat source;        // the input pixels, any depth, 1/3/4 channels (RGB order), shared
     bool linear = false;   // scene-linear data (raw decode): measured on its square root
-    cv::Mat rgb;           // analysis copy, CV_32FC3, 0..1, display-referred
+    cv::Mat reduced;       // analysis copy in the input's own depth and channels (the input
+                           // itself when small enough), or its rgbCopy() where reducedIsRgb
+    bool reducedIsRgb = false;
+    cv::Mat small;         // rgbCopy() reduced to a long side of at most kSmallLongSide
+    cv::Mat thumbnail;     // rgbCopy() reduced to kThumbnailWidth columns (colour evidence)
     cv::Mat luma;          // analysis copy, CV_32F, 0..255 (Rec. 709 weights)
     cv::Mat gray;          // analysis copy, CV_8U: luma rounded
     cv::Mat detectionGray; // gray reduced to a long side of at most kDetectionLongSide (faces, text)
     double scale = 1.0;    // analysis pixels per input pixel
 
     static constexpr int kDetectionLongSide = 1024;
+    static constexpr int kSmallLongSide = 512;
+    static constexpr int kThumbnailWidth = 64;
 
-    bool isValid() const { return !rgb.empty(); }
+    bool isValid() const { return !luma.empty(); }
     cv::Size inputSize() const { return source.size(); }
+
+    // The analysis copy as display-referred float RGB (CV_32FC3, 0..1), made
+    // anew on each call from `reduced`: no reading keeps it, as it is the
+    // largest of the copies. The same values for a region as for the whole.
+    cv::Mat rgbCopy() const;
+    cv::Mat rgbCopy(const cv::Rect &region) const;
 
     // Full-resolution luminance (0..255) of a region of the input.
     cv::Mat lumaTile(const cv::Rect &inputRect) const;
