@@ -154,6 +154,8 @@ private slots:
     void strokeDistancesAreOpenCVs();
     void blurLowPassIsTheBoxAverage_data();
     void blurLowPassIsTheBoxAverage();
+    void floatCopyIsTheSameInParts_data();
+    void floatCopyIsTheSameInParts();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -951,6 +953,83 @@ void TestAutoPilotAnalyzer::texturesHoldNoText()
     QCOMPARE(text.exists, sign);
 }
 
+void TestAutoPilotAnalyzer::floatCopyIsTheSameInParts_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("linear");
+    QTest::newRow("8-bit RGB, reduced by a fraction") << QSize(4001, 2999) << int(CV_8UC3) << false;
+    QTest::newRow("8-bit RGB, linear") << QSize(3000, 2000) << int(CV_8UC3) << true;
+    QTest::newRow("16-bit RGBA") << QSize(2300, 3100) << int(CV_16UC4) << false;
+    QTest::newRow("float RGB, linear") << QSize(2000, 1700) << int(CV_32FC3) << true;
+    QTest::newRow("double grey, reduced as float") << QSize(1800, 1300) << int(CV_64FC1) << false;
+    QTest::newRow("two channels, linear") << QSize(1700, 1600) << int(CV_32FC2) << true;
+    QTest::newRow("8-bit grey, not reduced") << QSize(900, 700) << int(CV_8UC1) << false;
+    QTest::newRow("smaller than the small copy") << QSize(300, 200) << int(CV_8UC3) << false;
+}
+
+// The analysis keeps no float copy of its reduced picture: each reading
+// makes the part it needs. A part must hold the values of the same place
+// of the whole copy, and the small copies made while preparing (the colour
+// cast's and the page test's, the faces' colour evidence) must be the
+// whole copy's reduced.
+void TestAutoPilotAnalyzer::floatCopyIsTheSameInParts()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, type);
+    QFETCH(bool, linear);
+    cv::Mat scene = syntheticScene(size.width(), size.height(), 9);
+    cv::Mat grain(scene.size(), scene.type());
+    cv::randu(grain, 0, 24);
+    scene += grain;
+    cv::Mat pixels;
+    const int channels = CV_MAT_CN(type), depth = CV_MAT_DEPTH(type);
+    if (channels == 1 || channels == 2) {
+        cv::Mat grey;
+        cv::cvtColor(scene, grey, cv::COLOR_RGB2GRAY);
+        std::vector<cv::Mat> planes(size_t(channels), grey);
+        cv::merge(planes, scene);
+    } else if (channels == 4) {
+        cv::cvtColor(scene, scene, cv::COLOR_RGB2RGBA);
+    }
+    const double unit = depth == CV_8U ? 1.0 : depth == CV_16U ? 257.0 : 1.0 / 255.0;
+    scene.convertTo(pixels, depth, unit);
+
+    const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(pixels, linear);
+    QVERIFY(image.isValid());
+    const cv::Mat whole = image.rgbCopy();
+    QCOMPARE(whole.type(), CV_32FC3);
+    QCOMPARE(whole.size(), image.luma.size());
+    double lowest = 0, highest = 0;
+    cv::minMaxLoc(whole.reshape(1), &lowest, &highest);
+    QVERIFY2(lowest >= 0.0 && highest <= 1.0 && highest > 0.5, qPrintable(QStringLiteral("values %1..%2").arg(lowest).arg(highest)));
+
+    const int w = whole.cols, h = whole.rows;
+    const cv::Rect parts[] = {{0, 0, w, 1}, {0, h - 1, w, 1}, {w - 1, 0, 1, h}, {3, 5, 17, 11},
+                              {w / 3, h / 4, w / 2 + 1, h / 3}, {w - 7, h - 9, 40, 40}};
+    for (const cv::Rect &part : parts) {
+        const cv::Rect inside = part & cv::Rect(0, 0, w, h);
+        const cv::Mat copy = image.rgbCopy(part);
+        QCOMPARE(copy.size(), inside.size());
+        QVERIFY2(cv::norm(copy, whole(inside), cv::NORM_INF) == 0.0,
+                 qPrintable(QStringLiteral("part %1,%2 %3x%4 differs by %5").arg(inside.x).arg(inside.y)
+                                .arg(inside.width).arg(inside.height).arg(cv::norm(copy, whole(inside), cv::NORM_INF))));
+    }
+    QVERIFY(image.rgbCopy(cv::Rect(w, h, 5, 5)).empty());
+
+    cv::Mat small = whole;
+    const double s = std::min(1.0, double(autopilot::AnalysisImage::kSmallLongSide) / std::max(w, h));
+    if (s < 1.0)
+        cv::resize(whole, small, cv::Size(), s, s, cv::INTER_AREA);
+    QCOMPARE(image.small.size(), small.size());
+    QCOMPARE(cv::norm(image.small, small, cv::NORM_INF), 0.0);
+    cv::Mat thumbnail;
+    const int tw = autopilot::AnalysisImage::kThumbnailWidth;
+    cv::resize(whole, thumbnail, cv::Size(tw, std::max(1, tw * h / w)), 0, 0, cv::INTER_AREA);
+    QCOMPARE(image.thumbnail.size(), thumbnail.size());
+    QCOMPARE(cv::norm(image.thumbnail, thumbnail, cv::NORM_INF), 0.0);
+}
+
 QTEST_GUILESS_MAIN(TestAutoPilotAnalyzer)
 // The analysis and the image understanding of one image, started together as
 // the window does, look for faces once between them, and the understanding
@@ -1288,4 +1367,3 @@ void TestAutoPilotAnalyzer::blurLowPassIsTheBoxAverage()
 }
 
 #include "tst_autopilotanalyzer.moc"
-
