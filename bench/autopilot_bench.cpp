@@ -30,7 +30,6 @@
 // image and the libraries take before any analysis.
 
 #include "ImageData.h"
-#include "PixelMemory.h"
 #include "TEngineController.h"
 #include "autopilot/AutoPilotAnalyzer.h"
 #include "autopilot/HaarCascade.h"
@@ -216,15 +215,11 @@ bool resetHighWater()
 // the pixels made before the peak is set back: what the analysis itself adds.
 // The last line gives the highest resident set of the whole series over the
 // resident set before the first analysis: what the analyses add together
-// with what the C library keeps of their freed memory. With
-// AUTOPILOT_BENCH_BATCH=1 the large buffers are kept for reuse and the
-// unused ones given back after each analysis, as the command-line mode does
-// per image.
+// with what the C library keeps of their freed memory. (The command-line
+// mode's own reuse of large buffers is measured by its whole run:
+// bench/cli/run.sh.)
 int runMemory(const cv::Mat &pixels, int runs)
 {
-    const bool batch = qEnvironmentVariableIntValue("AUTOPILOT_BENCH_BATCH") == 1;
-    if (batch)
-        PixelMemory::configureForBatch();
     AutoPilotAnalyzer analyzer;
     QEventLoop loop;
     QObject::connect(&analyzer, &AutoPilotAnalyzer::finished, &loop, &QEventLoop::quit);
@@ -244,12 +239,10 @@ int runMemory(const cv::Mat &pixels, int runs)
         if (first < 0)
             first = before;
         highest = std::max(highest, highWaterMb());
-        if (batch)
-            PixelMemory::trim();
         std::printf("analysis %-9d added_peak_mb=%.0f kept_mb=%.0f resident_mb=%.0f\n", i + 1, highWaterMb() - before,
                     residentMb() - before, residentMb());
     }
-    std::printf("series %-11s peak_added_mb=%.0f%s\n", "", highest - first, batch ? " (batch)" : "");
+    std::printf("series %-11s peak_added_mb=%.0f\n", "", highest - first);
     return 0;
 }
 
