@@ -121,6 +121,12 @@ class TestWindow : public QObject
         if (engine.rootObjects().isEmpty())
             return nullptr;
         m_window = engine.rootObjects().constFirst();
+        // The editing screen is made after the first frame; every test
+        // reaches into it.
+        if (!QTest::qWaitFor([this] { return m_window->findChild<QObject *>(QStringLiteral("rightPanel")); }, 20000)) {
+            m_warnings.append(QStringLiteral("the editing screen was not made within 20 s of the window's load"));
+            return nullptr;
+        }
         return m_window;
     }
 
