@@ -238,7 +238,7 @@ ApplicationWindow {
                     steps.push("faces")
                 if (mainSettings.autopilotSubjectType !== "none")
                     steps.push("subject")
-                appWindow.rightPanel.autopilotStatus.setFilter(steps)
+                appWindow.rightPanel?.autopilotStatus.setFilter(steps)
             }
             Qt.callLater(controlState.saveStateToFile) // qmllint disable type
         }
@@ -1580,18 +1580,24 @@ ApplicationWindow {
 
         // ---- The editing screen ----
 
-        // Image openings asked for before the editing screen was made, in
-        // the order asked.
+        // What waits for the editing screen (image openings, the session
+        // decision), in the order asked.
         property var waitingForEditingScreen: []
 
         // Runs `action` now when the editing screen exists, else once it is
-        // made; asking makes it at once.
-        function whenEditingScreenMade(action: var): void {
+        // made; an image asked for makes it at once (`makeNow`), the rest
+        // waits for the first frame.
+        function whenEditingScreenMade(action: var, makeNow = true): void {
             if (appWindow.rightPanel) {
                 action()
                 return
             }
             waitingForEditingScreen.push(action)
+            if (makeNow)
+                editingScreenLoader.active = true
+        }
+
+        function makeEditingScreen(): void {
             editingScreenLoader.active = true
         }
 
@@ -3343,7 +3349,7 @@ ApplicationWindow {
                 docsUrl: appContext.docsUrl // qmllint disable unqualified
                 isPanelCollapsed: _state.isPanelCollapsed // qmllint disable unqualified
                 onViewModeSelected: (mode) => {
-                    appWindow.previewPanel.manuellySetViewMode(mode) // qmllint disable unqualified
+                    appWindow.previewPanel?.manuellySetViewMode(mode) // qmllint disable unqualified
                     mainSettings.lastViewMode = mode // qmllint disable unqualified
                 }
                 onExportClicked: _private.showSaveDialog(false) // qmllint disable unqualified
@@ -4244,7 +4250,9 @@ ApplicationWindow {
             mainSettings.quentaDialogShown = true
         }
 
-        _private.whenEditingScreenMade(_private.decideSession)
+        // The session is decided once the editing screen is made: it may
+        // open images.
+        _private.whenEditingScreenMade(_private.decideSession, false)
         mainSettings.sessionCount += 1
         _private.cleanRecentFiles()
         osUtils.logSystemInfo()
@@ -4258,10 +4266,11 @@ ApplicationWindow {
     // stay held here.
     onActiveChanged: _state.resetModifiers()
 
-    // The editing screen is made once the first frame is on screen.
+    // The editing screen is made once the first frame is on screen, after
+    // what that frame left waiting.
     onFrameSwapped: {
         if (!editingScreenLoader.active)
-            editingScreenLoader.active = true
+            Qt.callLater(_private.makeEditingScreen) // qmllint disable type
     }
 
     // A window that draws no frame (started minimised) makes it a moment
