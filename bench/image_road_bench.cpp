@@ -144,7 +144,7 @@ int main(int argc, char **argv)
         return 1;
     QObject *window = qml.rootObjects().constFirst();
     const auto evaluate = [window](const QString &expression) { return evaluateIn(window, expression); };
-    waitFor([] {}, [&] { return evaluate(QStringLiteral("appWindow.visible")).toBool(); });
+    waitFor([] {}, [&] { return evaluate(QStringLiteral("appWindow.visible && appWindow.rightPanel !== null")).toBool(); });
     evaluate(QStringLiteral("enableAutopilotPrompt.close(); quentaDialogLoader.active = false"));
     evaluate(QStringLiteral("controlState.loadImages([\"%1\", \"%2\"])").arg(paths.at(0), paths.at(1)));
     const auto autopilotDone = [&] {

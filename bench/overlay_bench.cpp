@@ -300,7 +300,7 @@ int dustCard(int argc, char **argv)
         "controlState.currentControls.changesCount === imageProcessor.procResult.changesCount"
         " && previewPanel.procResult.changesCount === imageProcessor.procResult.changesCount"
         " && !!previewPanel.procResult.image && !imageProcessor.processing");
-    waitUntil([&] { return evaluate(QStringLiteral("appWindow.visible")).toBool(); }, 60000);
+    waitUntil([&] { return evaluate(QStringLiteral("appWindow.visible && appWindow.rightPanel !== null")).toBool(); }, 60000);
     evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(photo));
     if (!waitUntil([&] { return evaluate(QStringLiteral("previewPanel.maskController.imageSize.width === 6000")).toBool(); },
                    120000)) {

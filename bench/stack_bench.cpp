@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     std::atomic<int> swapped {0};
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::DirectConnection);
 
-    waitUntil([&] { return evaluate(QStringLiteral("appWindow.visible")).toBool(); });
+    waitUntil([&] { return evaluate(QStringLiteral("appWindow.visible && appWindow.rightPanel !== null")).toBool(); });
     evaluate(QStringLiteral("enableAutopilotPrompt.close(); quentaDialogLoader.active = false"));
     evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(photo));
     if (!waitUntil([&] { return evaluate(QStringLiteral("controlState.currentControls.autoPilot === 3")).toBool(); })) {

@@ -12,7 +12,9 @@
 //   [WINDOW_BENCH_DOCUMENT=other.qml] window_bench parts [later]
 //
 // One start, split into the document's compilation, its creation and the
-// first frame, then the objects the first frame holds: how many in all, and
+// first frame, then the editing screen made after that frame (when it is
+// made, the memory then and its objects), then the objects the window holds
+// with it: how many at the first frame, and
 // per child of the window (its items and its non-visual objects alike),
 // largest first; a Loader counts what it has loaded; the most frequent
 // types; the shader effects, effect sources and layers, and the images read,
@@ -255,10 +257,21 @@ int reportParts(const QTemporaryDir &dir, bool laterStart)
                 frameS);
     std::printf("resident_mb: start=%.0f compiled=%.0f created=%.0f first_frame=%.0f\n", startMb, compiledMb,
                 createdMb, residentMb());
+    const int firstFrameObjects = objectCount(window);
+
+    // The editing screen, made after the first frame.
+    QObject *screenLoader = window->findChild<QObject *>(QStringLiteral("editingScreenLoader"));
+    QElapsedTimer screenWait;
+    screenWait.start();
+    while (screenLoader && !window->findChild<QObject *>(QStringLiteral("rightPanel")) && screenWait.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (screenLoader)
+        std::printf("editing_screen_s=%.3f editing_screen_mb=%.0f editing_screen_objects=%d\n",
+                    double(timer.nsecsElapsed()) / 1e9, residentMb(), objectCount(window) - firstFrameObjects);
 
     QList<QObject *> children = window->children();
     children.append(window->contentItem()->children());
-    std::printf("objects=%d\n", objectCount(window));
+    std::printf("objects at the first frame=%d\n", firstFrameObjects);
     printParts(children, window->contentItem(), 0);
     QHash<QString, int> types;
     countTypes(window, types);

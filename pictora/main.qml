@@ -51,6 +51,21 @@ ApplicationWindow {
     // The visibility the visibility handler saw last.
     property int previousVisibility: Window.Hidden
 
+    // The editing screen's parts, null until the screen is made (see
+    // editingScreenLoader).
+    property ColumnLayout previewPanelLayout: null
+    property ImagePreview previewPanel: null
+    property Rectangle previewSeparator: null
+    property OpenFilesView openFilesView: null
+    property OpenFileTooltip openFileTooltip: null
+    property var rightClickMenu: null
+    property LightroomNotice lightroomNotice: null
+    property Item rightPanelLayout: null
+    property RightPanel rightPanel: null
+    property var subtitleBar: null
+    property DropArea dropArea: null
+    property Loader debugConsoleLoader: null
+
     // ---- Settings ---------------------------------------------------------
 
     MainSettings {
@@ -223,7 +238,7 @@ ApplicationWindow {
                     steps.push("faces")
                 if (mainSettings.autopilotSubjectType !== "none")
                     steps.push("subject")
-                rightPanel.autopilotStatus.setFilter(steps)
+                appWindow.rightPanel?.autopilotStatus.setFilter(steps)
             }
             Qt.callLater(controlState.saveStateToFile) // qmllint disable type
         }
@@ -354,8 +369,11 @@ ApplicationWindow {
             selectionMask = imageDataUtils.blankImage()
             faceLandmarks = []
             boundingBox = Qt.rect(0, 0, 0, 0)
-            previewPanel.maskController.clearGeneratedPreviews()
-            previewPanel.maskController.generatingGenerativePreview = false
+            // Nothing was generated before the editing screen was made.
+            if (!appWindow.previewPanel)
+                return
+            appWindow.previewPanel.maskController.clearGeneratedPreviews()
+            appWindow.previewPanel.maskController.generatingGenerativePreview = false
         }
 
         // The preview's region, unless a running or finished request already
@@ -367,17 +385,17 @@ ApplicationWindow {
                 "autoPilotRunning": _state.autopilotRunning,
                 "isExporting": _state.isExporting,
                 "longRenderActive": standardMaxProgressDialogLoader.active,
-                "sliding": subtitleBar.cardSlideInAnim.running,
-                "roi": previewPanel.procRoi,
+                "sliding": appWindow.subtitleBar.cardSlideInAnim.running,
+                "roi": appWindow.previewPanel.procRoi,
                 "imageSize": imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null)),
                 "currentProc": currentProc,
                 "currentImage": controlState.currentImage,
                 "changesCount": controls.changesCount,
                 "fromSuperFocusPreview": fromSuperFocusPreview,
                 "procResult": procResult,
-                "generatingPreview": previewPanel.maskController.generatingGenerativePreview,
+                "generatingPreview": appWindow.previewPanel.maskController.generatingGenerativePreview,
                 "removingObject": [ProgressState.Inpaint_PostProcessing, ProgressState.Inpaint_Initializing,
-                                   ProgressState.Inpaint_PreCaching].indexOf(previewPanel.progressState) >= 0
+                                   ProgressState.Inpaint_PreCaching].indexOf(appWindow.previewPanel.progressState) >= 0
             }
             const decision = ProcessingRules.procRoiDecision(state, (a, b) => imageUtils.doesRectCoverRect(a, b))
             if (decision.action === "full") {
@@ -393,7 +411,7 @@ ApplicationWindow {
                 console.debug(decision.reason)
                 return
             }
-            console.debug("[PROC] Cancelling old proc due to new request", previewPanel.progressState)
+            console.debug("[PROC] Cancelling old proc due to new request", appWindow.previewPanel.progressState)
             cancelProc()
             console.debug(decision.reason)
             const roi = state.roi
@@ -426,7 +444,7 @@ ApplicationWindow {
 
         function procSuperpixels() {
             superpixels = imageDataUtils.blankImage()
-            generateSuperpixels(_state.imageData, previewPanel.maskController.brushSize)
+            generateSuperpixels(_state.imageData, appWindow.previewPanel.maskController.brushSize)
         }
 
         // Whether an analysis answer belongs to the current input.
@@ -447,9 +465,9 @@ ApplicationWindow {
         onHashCalculated: (url, hash) => _private.installerHashed(url, hash)
 
         onParamsChanged: {
-            if (!previewPanel.beforeImage)
+            if (!appWindow.previewPanel?.beforeImage)
                 return
-            if (rightPanel.editMode === RightPanel.EditMode.Subject) {
+            if (appWindow.rightPanel.editMode === RightPanel.EditMode.Subject) {
                 console.debug("[PROC] Ignoring proc call while masking")
                 return
             }
@@ -458,7 +476,7 @@ ApplicationWindow {
                 _private.queuedProc = true
                 return
             }
-            if (!imageDataUtils.isEmpty(previewPanel.beforeImage) && !imageUtils.isEmpty(previewPanel.procRoi)) {
+            if (!imageDataUtils.isEmpty(appWindow.previewPanel.beforeImage) && !imageUtils.isEmpty(appWindow.previewPanel.procRoi)) {
                 console.debug("[PROC] Proc requested from params changed")
                 Qt.callLater(imageProcessor.procCurrentRoi) // qmllint disable type
             }
@@ -487,7 +505,7 @@ ApplicationWindow {
                     _private.hasExported = true
                     _private.showSaveDialog(false)
                 }
-                rightPanel.readyToAddFilters()
+                appWindow.rightPanel.readyToAddFilters()
             } finally {
                 controlState.endChanges()
             }
@@ -632,8 +650,8 @@ ApplicationWindow {
         id: thumbnailWriter
         objectName: "thumbnailWriter"
 
-        startIndex: saveDialog.visible ? saveDialog.topmostVisibleIndex : openFilesView.leftmostVisibleIndex
-        endIndex: saveDialog.visible ? saveDialog.bottommostVisibleIndex : openFilesView.rightmostVisibleIndex
+        startIndex: saveDialog.visible ? saveDialog.topmostVisibleIndex : (appWindow.openFilesView?.leftmostVisibleIndex ?? 0)
+        endIndex: saveDialog.visible ? saveDialog.bottommostVisibleIndex : (appWindow.openFilesView?.rightmostVisibleIndex ?? 0)
         currentIndex: controlState.currentIndex
 
         onIndexUpdated: Qt.callLater(thumbnailWriter.startGenerating) // qmllint disable type
@@ -650,7 +668,7 @@ ApplicationWindow {
         target: tIntegrations // qmllint disable unqualified
 
         function onPluginImagesAdded(ids: var, mergingInstance: bool) {
-            _private.addHostImages(ids, mergingInstance)
+            _private.whenEditingScreenMade(() => _private.addHostImages(ids, mergingInstance))
         }
         function onPluginImageSaved(id: string) {
             console.debug("Successfully saved image", id)
@@ -811,7 +829,7 @@ ApplicationWindow {
             }
             const proposal = WindowState.valueOr(controls, "autoPilotSettings", {})
             const proposed = []
-            const ordering = Array.from(rightPanel.autopilotFilterOrdering ?? [])
+            const ordering = Array.from(appWindow.rightPanel.autopilotFilterOrdering ?? [])
             for (let i = 0; i < ordering.length; ++i) {
                 const tracked = getFilterParamsForTracking(ordering[i], proposal, i)
                 if (tracked !== null)
@@ -821,7 +839,7 @@ ApplicationWindow {
             const comparison = ExportQueue.autopilotComparison(
                                    proposal, applied, !!WindowState.valueOr(sharpen.params ?? {}, "isLens", false),
                                    { "detected": Array.from(imageProcessor.faceLandmarks ?? []).length,
-                                     "sizes": previewPanel.faceSizes })
+                                     "sizes": appWindow.previewPanel.faceSizes })
             const input = imageDataUtils.imageSize(WindowState.valueOr(imageProcessor.inputImage, "image", null))
             const understanding = _private.imageUnderstandingData
             eventTracker.track("Export Finished", ExportQueue.exportFinishedEvent({
@@ -836,7 +854,7 @@ ApplicationWindow {
                 "applied": applied,
                 "proposed": proposed,
                 "inputSize": { "width": input.width, "height": input.height },
-                "problems": rightPanel.problems,
+                "problems": appWindow.rightPanel.problems,
                 "cropRect": _state.currentCropRect,
                 "croppedSize": { "width": _state.croppedSize.width, "height": _state.croppedSize.height },
                 "comparison": comparison,
@@ -1046,9 +1064,11 @@ ApplicationWindow {
         // Opens files from the menus, recent files and the clipboard: any
         // edit mode is left and the sample images give way to them.
         function loadImages(files: list<string>) {
-            rightPanel.closeRefineMode()
-            _private.closeDemoImages()
-            controlState.loadImages(files)
+            _private.whenEditingScreenMade(() => {
+                appWindow.rightPanel.closeRefineMode()
+                _private.closeDemoImages()
+                controlState.loadImages(files)
+            })
         }
 
         // A member of an object whose type may not declare it yet (the
@@ -1094,19 +1114,19 @@ ApplicationWindow {
         // The masking cards' commands go to the open card, by edit mode.
         function cardFor(mode: int, withFeathering: bool): var {
             switch (mode) {
-            case RightPanel.EditMode.Subject: return rightPanel.subjectControls
-            case RightPanel.EditMode.Text: return withFeathering ? null : rightPanel.textControls
-            case RightPanel.EditMode.Inpaint: return withFeathering ? null : rightPanel.inpaintControls
-            case RightPanel.EditMode.SuperFocusSelection: return rightPanel.superFocusControls
+            case RightPanel.EditMode.Subject: return appWindow.rightPanel.subjectControls
+            case RightPanel.EditMode.Text: return withFeathering ? null : appWindow.rightPanel.textControls
+            case RightPanel.EditMode.Inpaint: return withFeathering ? null : appWindow.rightPanel.inpaintControls
+            case RightPanel.EditMode.SuperFocusSelection: return appWindow.rightPanel.superFocusControls
             }
             return null
         }
         function cardCommand(name: string, dust: string, gan: string) {
-            const mode = rightPanel.editMode
+            const mode = appWindow.rightPanel.editMode
             if (mode === RightPanel.EditMode.DustRemoval && dust !== "")
-                call(rightPanel, dust)
+                call(appWindow.rightPanel, dust)
             else if (mode === RightPanel.EditMode.GanRemoval && gan !== "")
-                call(rightPanel, gan)
+                call(appWindow.rightPanel, gan)
             else
                 call(cardFor(mode, name.indexOf("Feathering") >= 0), name)
         }
@@ -1134,19 +1154,19 @@ ApplicationWindow {
             })
             switch (action) {
             case "accept":
-                call(rightPanel.inpaintControls, "handleAccept")
+                call(appWindow.rightPanel.inpaintControls, "handleAccept")
                 break
             case "crop":
-                rightPanel.cropApplied()
-                rightPanel.closeRefineMode()
+                appWindow.rightPanel.cropApplied()
+                appWindow.rightPanel.closeRefineMode()
                 break
             case "subject":
-                rightPanel.toggleMode(RightPanel.EditMode.None)
+                appWindow.rightPanel.toggleMode(RightPanel.EditMode.None)
                 break
             case "render":
                 superFocusProgressDialogLoader.active = true
-                rightPanel.numOfRender += 1
-                call(rightPanel.superFocusControls, "render")
+                appWindow.rightPanel.numOfRender += 1
+                call(appWindow.rightPanel.superFocusControls, "render")
                 break
             case "start":
                 call(imageExporter, "startExport")
@@ -1164,41 +1184,41 @@ ApplicationWindow {
                 else
                     saveDialog.hide()
             } else {
-                rightPanel.cancelEdits(false)
+                appWindow.rightPanel.cancelEdits(false)
             }
         }
 
-        function resetCrop() { previewPanel.resetCrop() }
-        function toggleCropAspectLock() { rightPanel.toggleAspectRatioLock() }
-        function swapCropAspectRatio() { rightPanel.swapCropAspectRatio() }
-        function zoomToFit() { previewPanel.zoomToFit() }
-        function resetZoom() { previewPanel.resetZoom() }
-        function zoomIn() { previewPanel.zoomIn() }
-        function zoomOut() { previewPanel.zoomOut() }
+        function resetCrop() { appWindow.previewPanel.resetCrop() }
+        function toggleCropAspectLock() { appWindow.rightPanel.toggleAspectRatioLock() }
+        function swapCropAspectRatio() { appWindow.rightPanel.swapCropAspectRatio() }
+        function zoomToFit() { appWindow.previewPanel.zoomToFit() }
+        function resetZoom() { appWindow.previewPanel.resetZoom() }
+        function zoomIn() { appWindow.previewPanel.zoomIn() }
+        function zoomOut() { appWindow.previewPanel.zoomOut() }
         function switchView(mode: int) {
-            if (previewPanel.viewMode !== mode)
-                previewPanel.setViewMode(mode)
+            if (appWindow.previewPanel.viewMode !== mode)
+                appWindow.previewPanel.setViewMode(mode)
         }
         function toggleFilmstrip() {
             _private.isFileViewExpanded = !_private.isFileViewExpanded
         }
-        function selectAllImages() { openFilesView.selectAllFiles() }
-        function deselectAllImages() { openFilesView.deselectAllFiles() }
-        function invertSelection() { openFilesView.invertSelection() }
+        function selectAllImages() { appWindow.openFilesView.selectAllFiles() }
+        function deselectAllImages() { appWindow.openFilesView.deselectAllFiles() }
+        function invertSelection() { appWindow.openFilesView.invertSelection() }
         function goToImage(index: int) {
-            rightPanel.closeRefineMode()
+            appWindow.rightPanel.closeRefineMode()
             controlState.currentIndex = index
         }
         function nextImage() {
             if (!_state.appMenuSettings.hasNextImage)
                 return
-            rightPanel.closeRefineMode()
+            appWindow.rightPanel.closeRefineMode()
             controlState.currentIndex = controlState.currentIndex + 1
         }
         function prevImage() {
             if (!_state.appMenuSettings.hasPrevImage)
                 return
-            rightPanel.closeRefineMode()
+            appWindow.rightPanel.closeRefineMode()
             controlState.currentIndex = controlState.currentIndex - 1
         }
 
@@ -1241,7 +1261,7 @@ ApplicationWindow {
                              && controlState.isModifiedFromAutopilot(path)
             if (!modified || _private.closeWarningShown) {
                 imageProcessor.cancelProc()
-                rightPanel.closeRefineMode()
+                appWindow.rightPanel.closeRefineMode()
                 controlState.closeImage(index)
                 _private.closeWarningShown = false
                 _private.imageToClose = -1
@@ -1289,7 +1309,7 @@ ApplicationWindow {
             // The long-render dialogs hold the right arrow only.
             if (forward && _state.progressDialogShown)
                 return
-            const model = openFilesView.imageModel
+            const model = appWindow.openFilesView.imageModel
             const step = TitleBarRules.arrowStep(forward, controlState.currentIndex, controlState.loadedImages.length,
                                                  _private.shiftHeld, Array.from(model.selectedItems),
                                                  Array.from(controlState.selectedImages))
@@ -1349,7 +1369,7 @@ ApplicationWindow {
         readonly property bool isApplePhotosPlugin: tIntegrations.pluginDisplayName.indexOf("Apple") >= 0 // qmllint disable unqualified
 
         // Edit modes and masks.
-        readonly property int editMode: rightPanel.editMode
+        readonly property int editMode: appWindow.rightPanel?.editMode ?? RightPanel.EditMode.None
         readonly property bool isRefining: editMode !== RightPanel.EditMode.None
         readonly property bool isEditingSubject: editMode === RightPanel.EditMode.Subject
         readonly property bool isSelectingText: editMode === RightPanel.EditMode.Text
@@ -1366,10 +1386,10 @@ ApplicationWindow {
         readonly property int numStrokes: WindowState.numStrokes(editMode, controlState.currentInpaintStrokes,
                                                                  controlState.subjectSettings)
         readonly property int numStrokesHistory: WindowState.numStrokesHistory(
-                                                     editMode, rightPanel.subjectControls?.strokesHistory,
-                                                     rightPanel.textControls?.strokesHistory,
-                                                     rightPanel.inpaintControls?.strokesHistory)
-        readonly property bool emptyMask: WindowState.emptyMask(rightPanel.problems, controlState.subjectSettings)
+                                                     editMode, appWindow.rightPanel?.subjectControls?.strokesHistory,
+                                                     appWindow.rightPanel?.textControls?.strokesHistory,
+                                                     appWindow.rightPanel?.inpaintControls?.strokesHistory)
+        readonly property bool emptyMask: WindowState.emptyMask(appWindow.rightPanel?.problems ?? ({}), controlState.subjectSettings)
 
         // Sizes and crop of the current image.
         readonly property rect currentCropRect: WindowState.valueOr(controlState.currentImageData, "cropRoi",
@@ -1431,41 +1451,39 @@ ApplicationWindow {
             enabled: !_state.isSaving
             imageOpen: _state.imageOpen
             imageCount: controlState.loadedImages.length
-            saveButtonActive: rightPanel.saveButtonActive
+            saveButtonActive: appWindow.rightPanel?.saveButtonActive ?? false
             selectingText: _state.isSelectingText
             retouching: _state.isRetouching
             canApplyEdits: WindowState.canApplyEdits(imageOpen, inputFieldFocused, _state.isSaving,
-                                                     rightPanel.cardOpen,
+                                                     appWindow.rightPanel?.cardOpen ?? false,
                                                      imageExporter.status === ImageExporter.Status.Processing,
                                                      superFocusProgressDialogLoader.active)
             canCancelEdits: WindowState.canCancelEdits(imageOpen, inputFieldFocused, _state.isSaving,
-                                                       isRefining, rightPanel.expandedFilter)
+                                                       isRefining, appWindow.rightPanel?.expandedFilter ?? false)
             mask: MaskSettings {
                 enabled: _state.isMasking
                 retouchProcessing: false
                 strokes: _state.numStrokes
                 strokesHistory: _state.numStrokesHistory
-                canIncreaseBrushSize: previewPanel.maskController
-                                      ? previewPanel.maskController.canIncreaseBrushSize : false
-                canDecreaseBrushSize: previewPanel.maskController
-                                      ? previewPanel.maskController.canDecreaseBrushSize : false
+                canIncreaseBrushSize: appWindow.previewPanel?.maskController?.canIncreaseBrushSize ?? false
+                canDecreaseBrushSize: appWindow.previewPanel?.maskController?.canDecreaseBrushSize ?? false
             }
             crop: CropSettings {
                 enabled: _state.isCropping
-                isAspectRatioLocked: rightPanel.isAspectRatioLocked
+                isAspectRatioLocked: appWindow.rightPanel?.isAspectRatioLocked ?? false
             }
             faces: FacesSettings {
                 enabled: _state.isSelectingFace
-                faceCount: rightPanel.faceCount
+                faceCount: appWindow.rightPanel?.faceCount ?? 0
             }
             filmstripEnabled: _private.isFileViewExpanded
             hasNextImage: WindowState.hasNextImage(controlState.currentIndex, controlState.loadedImages.length)
             hasPrevImage: WindowState.hasPrevImage(controlState.currentIndex)
             isRefining: _state.isRefining
             isSaving: _state.isSaving
-            viewMode: previewPanel.viewMode
+            viewMode: appWindow.previewPanel?.viewMode ?? 0
             inputFieldFocused: _state.inputFieldFocused
-            enhancementsPanelOpen: rightPanel.enhancementsPanelOpen
+            enhancementsPanelOpen: appWindow.rightPanel?.enhancementsPanelOpen ?? false
         }
 
         function handleKeyPressed(event: KeyEvent): void {
@@ -1486,21 +1504,21 @@ ApplicationWindow {
                 _private.showMask = true
                 if (imageOpen && !autopilotRunning) {
                     if (isSelectingFace) {
-                        rightPanel.manualHideFaces = true
+                        appWindow.rightPanel.manualHideFaces = true
                         _private.showFaces = false
                     } else {
-                        _private.showFaces = WindowState.showFacesOnMask(editMode, rightPanel.problems)
+                        _private.showFaces = WindowState.showFacesOnMask(editMode, appWindow.rightPanel.problems)
                     }
                 }
             }
             if (event.key === Qt.Key_K && (event.modifiers & Qt.ControlModifier))
-                rightPanel.toggleEnhancementsPanel()
+                appWindow.rightPanel?.toggleEnhancementsPanel()
             if (event.key === Qt.Key_Right)
                 appMenuHandler.rightArrowKey()
             else if (event.key === Qt.Key_Left)
                 appMenuHandler.leftArrowKey()
             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
-                rightPanel.focusFirstItem()
+                appWindow.rightPanel?.focusFirstItem()
             _private.modifiers = event.modifiers
         }
 
@@ -1511,7 +1529,8 @@ ApplicationWindow {
                     _private[flag] = false
                 if (event.key === Qt.Key_M) {
                     _private.showMask = false
-                    rightPanel.manualHideFaces = false
+                    if (appWindow.rightPanel)
+                        appWindow.rightPanel.manualHideFaces = false
                     _private.showFaces = false
                 }
             }
@@ -1559,6 +1578,36 @@ ApplicationWindow {
         id: _private
         objectName: "_private"
 
+        // ---- The editing screen ----
+
+        // What waits for the editing screen (image openings, the session
+        // decision), in the order asked.
+        property var waitingForEditingScreen: []
+
+        // Runs `action` now when the editing screen exists, else once it is
+        // made; an image asked for makes it at once (`makeNow`), the rest
+        // waits for the first frame.
+        function whenEditingScreenMade(action: var, makeNow = true): void {
+            if (appWindow.rightPanel) {
+                action()
+                return
+            }
+            waitingForEditingScreen.push(action)
+            if (makeNow)
+                editingScreenLoader.active = true
+        }
+
+        function makeEditingScreen(): void {
+            editingScreenLoader.active = true
+        }
+
+        function editingScreenMade(): void {
+            const waiting = waitingForEditingScreen
+            waitingForEditingScreen = []
+            for (const action of waiting)
+                action()
+        }
+
         // Controls and filter order of each host save in flight, by output
         // path, captured when the save was asked for.
         property var pluginSaves: ({})
@@ -1576,7 +1625,7 @@ ApplicationWindow {
         // The strip's tiles and the export rows read the images' filters again
         // after a batch apply.
         function refreshAppliedRows(): void {
-            openFilesView.appliedToAll()
+            appWindow.openFilesView.appliedToAll()
             callIfPresent(saveDialog, "appliedToAll")
         }
 
@@ -1687,7 +1736,7 @@ ApplicationWindow {
             if (samples.length === 0)
                 return
             samplesOpen = true
-            controlState.loadImages(samples)
+            whenEditingScreenMade(() => controlState.loadImages(samples))
         }
 
         function closeDemoImages() {
@@ -1885,7 +1934,7 @@ ApplicationWindow {
                     "rawFormats": imageUtils.rawFileFormats(),
                     "extensionOf": name => imageUtils.getExtension(name), "alreadyShown": lightroomNoticeShown }))
                 return
-            lightroomNotice.visible = true
+            appWindow.lightroomNotice.visible = true
             lightroomNoticeShown = true
         }
 
@@ -1914,22 +1963,22 @@ ApplicationWindow {
         // shown.
         function mayRequestPreviewProc(roi: rect): bool {
             return EditingScreen.mayRequestProc({
-                "moving": previewPanel.moving, "imageOpen": _state.imageOpen,
+                "moving": appWindow.previewPanel.moving, "imageOpen": _state.imageOpen,
                 "exporting": _state.isExporting, "width": roi.width, "height": roi.height,
-                "sliding": subtitleBar.cardSlideInAnim.running,
+                "sliding": appWindow.subtitleBar.cardSlideInAnim.running,
                 "superFocusDialog": superFocusProgressDialogLoader.active })
         }
         function procFromRequest(): void { procCurrentRoi("request proc") }
         function procFromPanel(): void { procCurrentRoi("right panel") }
         function procAfterModeChange(): void {
-            if (!subtitleBar.cardSlideInAnim.running)
+            if (!appWindow.subtitleBar.cardSlideInAnim.running)
                 procCurrentRoi("edit mode changed")
         }
         function procAfterCropCancel(): void { procCurrentRoi("crop canceled") }
 
         // A click on a face while faces are being selected.
         function toggleFace(index: int): void {
-            if (rightPanel.editMode !== RightPanel.EditMode.Faces)
+            if (appWindow.rightPanel.editMode !== RightPanel.EditMode.Faces)
                 return
             const category = controlState.currentCategory
             const controls = controlState.currentControls
@@ -2082,7 +2131,10 @@ ApplicationWindow {
         sequence: "Ctrl+Shift+C"
         autoRepeat: false
         enabled: appContext.isDev // qmllint disable unqualified
-        onActivated: debugConsoleLoader.active = !debugConsoleLoader.active
+        onActivated: {
+            if (appWindow.debugConsoleLoader)
+                appWindow.debugConsoleLoader.active = !appWindow.debugConsoleLoader.active
+        }
     }
 
     // "C" opens the crop card of the open image while nothing else is under
@@ -2094,7 +2146,7 @@ ApplicationWindow {
         autoRepeat: false
         enabled: _state.appMenuSettings.imageOpen && !_state.isLoading && !_state.autopilotRunning
                  && !_state.supportDialogsOpen && !standardMaxProgressDialogLoader.active
-                 && rightPanel.editMode === RightPanel.EditMode.None && !_state.shouldDisableShortcut
+                 && appWindow.rightPanel?.editMode === RightPanel.EditMode.None && !_state.shouldDisableShortcut
         onActivated: {
             if (tIntegrations.isPluginMode && !tIntegrations.resizingSupported) { // qmllint disable unqualified
                 toaster.queue({ "title": "Crop unsupported in plugin mode",
@@ -2102,7 +2154,7 @@ ApplicationWindow {
                                 "type": Toaster.Type.Warn })
                 return
             }
-            rightPanel.toggleMode(RightPanel.EditMode.Crop)
+            appWindow.rightPanel.toggleMode(RightPanel.EditMode.Crop)
         }
     }
 
@@ -2180,617 +2232,656 @@ ApplicationWindow {
             onTapped: visibleControls.forceActiveFocus()
         }
 
-        ColumnLayout {
-            id: previewPanelLayout
-            objectName: "previewPanelLayout"
-            anchors.left: parent.left
-            anchors.top: subtitleBar.visible ? subtitleBar.bottom : parent.top
-            anchors.bottom: parent.bottom
-            anchors.right: _panBorder.left
-            spacing: 0
+        // The editing screen is made after the first frame (or at once when
+        // an image is asked for first): the start screen is what that frame
+        // shows. Its parts are published under the window's names below.
+        Loader {
+            id: editingScreenLoader
+            objectName: "editingScreenLoader"
+            anchors.fill: parent
+            active: false
+            sourceComponent: Item {
+                id: _editingScreen
 
-            ImagePreview {
-                id: previewPanel
-                objectName: "previewPanel"
-                visible: !_state.isExporting && !_state.isSaving
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                // The window's objects are reached by their ids from here.
+                // qmllint disable unqualified
 
-                controlState: controlState
-                imageProcessor: imageProcessor
-                currentControls: controlState.currentControls
-                currentImage: controlState.currentImage
-                panKeyHeld: _state.spaceKeyHeld || _state.hKeyHeld
-                viewOriginal: _state.spaceKeyHeld || _state.slashKeyHeld
-                isLoadingImage: _state.isLoading
-                isAutopilotRunning: _state.autopilotRunning
-                beforeImageData: _state.isExporting || _state.isSaving ? ({}) : _state.imageData
-                procResult: _state.isExporting || _state.isSaving ? ({}) : imageProcessor.procResult
-                showMask: rightPanel.shouldShowSubject || rightPanel.shouldShowInpaintMask
-                          || rightPanel.shouldShowGenerativeSelection || rightPanel.shouldShowDustMask
-                          || rightPanel.shouldShowHealMask
-                subjectModel: rightPanel.subjectModel
-                subjectStrokes: rightPanel.subjectStrokes
-                toggleMaskOverlay: _private.showMask
-                showFaces: rightPanel.shouldShowFaces ? controlState.currentCategory
-                                                      : (_private.showFaces ? "All" : null)
-                showInpaintMask: rightPanel.shouldShowInpaintMask
-                showDustMask: rightPanel.shouldShowDustMask
-                showHealMask: rightPanel.shouldShowHealMask
-                cropping: rightPanel.shouldShowCrop
-                previewingGenerativeModel: _state.isPreviewingGenerativeModel
-                editMode: rightPanel.editMode
-                faceCount: rightPanel.faceCount
-                cropMode: rightPanel.cropMode
-                busyGenerating: rightPanel.busyGenerating
-                cropAspect: _private.cropRatio
-                controlsAreLocked: _state.isRefining
-                maskTextures: imageProcessor.maskTextures
-                selectionMask: imageProcessor.selectionMask
-                superpixels: imageProcessor.superpixels
-                faceLandmarks: imageProcessor.faceLandmarks
-                boundingBox: imageProcessor.boundingBox
-                currentCropRect: _state.currentCropRect
-                currentRotation: _state.currentRotation
-                currentCropRatio: _state.currentCropRatio
-                isFileViewExpanded: _private.isFileViewExpanded
-                previewBrushSize: !!rightPanel.subjectControls?.previewBrushSize
-                                  || !!rightPanel.textControls?.previewBrushSize
-                                  || !!rightPanel.inpaintControls?.previewBrushSize
-                                  || !!rightPanel.superFocusControls?.previewBrushSize
-                                  || !!rightPanel.dustRemovalControls?.previewBrushSize
-                                  || !!rightPanel.healingToolControls?.previewBrushSize
-                shiftPressed: _private.shiftHeld
-                altPressed: _private.altHeld
-                isPanelCollapsed: false
-                inputSize: _state.inputSize
-                outputSize: _state.outputSize
-                croppedSize: _state.croppedSize
+                // The window's objects under names no part of the screen has:
+                // a binding of a part's own "controlState" finds the part's
+                // property before the window's id.
+                readonly property TControls controlStateObject: controlState
+                readonly property TEngineController imageProcessorObject: imageProcessor
 
-                onRequestProc: (roi) => {
-                    if (!_private.mayRequestPreviewProc(roi))
-                        return
-                    console.count("Requesting proc - " + roi)
-                    Qt.callLater(_private.procFromRequest)
-                }
-                onToggleFace: (index) => _private.toggleFace(index)
-                onSetFileViewExpanded: (expanded) => _private.isFileViewExpanded = expanded
-                onShowRightClickMenuAtPoint: rightClickMenu.popup()
-                onCropRectUpdated: (cropRect) => _private.cropRect = cropRect
-                onRotationUpdated: (rotation) => _private.rotation = rotation
-                onOpenImageDialog: openImageDialog.open()
-                onSelectAllImages: openFilesView.selectAllFiles()
-                onDeselectAllImages: openFilesView.deselectAllFiles()
-                onSelectionMaskPositionChanged: (pos) => {
-                    selectionBrushHoverTimer.pos = pos
-                    selectionBrushHoverTimer.restart()
-                }
-                onOpenCrop: rightPanel.toggleMode(RightPanel.EditMode.Crop)
-                // The navigator shows in the right panel's slot.
-                Component.onCompleted: navigator.parent = rightPanel.navigator
-            }
-
-            Rectangle {
-                objectName: "stripLine"
-                visible: previewSeparator.visible
-                color: BrisaStyle.color.almostBlack
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
-            }
-
-            // The strip area under the preview.
-            Rectangle {
-                id: previewSeparator
-                objectName: "previewSeparator"
-                visible: EditingScreen.stripShown(_private.isFileViewExpanded, rightPanel.cardOpen,
-                                                  _state.isExporting, _state.isSaving)
-                color: BrisaStyle.color.black
-                Layout.fillWidth: true
-                Layout.preferredHeight: EditingScreen.stripHeight
-
-                OpenFilesView {
-                    id: openFilesView
-                    objectName: "openFilesView"
-                    anchors.fill: parent
-                    tooltip: openFileTooltip
-                    controlState: controlState
-                    contextMenu: rightClickMenu
-                    shiftPressed: _private.shiftHeld
-                    ctrlPressed: _private.ctrlHeld
-                    samplesOpen: _private.samplesOpen
-
-                    // Opening the menu resets its target, so the tile's path
-                    // is set afterwards.
-                    onMenuRequestedForItem: (mouse, item, path) => {
-                        rightClickMenu.popupForItem(item, Qt.point(mouse.x, mouse.y))
-                        rightClickMenu.targetImagePath = path
-                    }
-                    onCloseSamples: _private.hideSampleImages()
+                Component.onCompleted: {
+                    appWindow.previewPanelLayout = _previewPanelLayout
+                    appWindow.previewPanel = _previewPanel
+                    appWindow.previewSeparator = _previewSeparator
+                    appWindow.openFilesView = _openFilesView
+                    appWindow.openFileTooltip = _openFileTooltip
+                    appWindow.rightClickMenu = _rightClickMenu
+                    appWindow.lightroomNotice = _lightroomNotice
+                    appWindow.rightPanelLayout = _rightPanelLayout
+                    appWindow.rightPanel = _rightPanel
+                    appWindow.subtitleBar = _subtitleBar
+                    appWindow.dropArea = _dropArea
+                    appWindow.debugConsoleLoader = _debugConsoleLoader
+                    _private.editingScreenMade()
                 }
 
-                // The hover card over the tiles, its bottom 48 px above the
-                // strip; the strip places it sideways and fills it.
-                OpenFileTooltip {
-                    id: openFileTooltip
-                    objectName: "openFileTooltip"
-                    y: -height - 48
-                    z: 2
-                }
-            }
-        }
+                ColumnLayout {
+                    id: _previewPanelLayout
+                    objectName: "previewPanelLayout"
+                    anchors.left: parent.left
+                    anchors.top: _subtitleBar.visible ? _subtitleBar.bottom : parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.right: _panBorder.left
+                    spacing: 0
 
-        // The image menu of the strip and the preview. Its actions' keys work
-        // in the whole window while it is closed.
-        WMenu {
-            id: rightClickMenu
-            objectName: "rightClickMenu"
+                    ImagePreview {
+                        id: _previewPanel
+                        objectName: "previewPanel"
+                        visible: !_state.isExporting && !_state.isSaving
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
 
-            // The image the menu acts on: the current one unless a tile
-            // opened it.
-            property string targetImagePath: controlState.currentImage
-            readonly property bool isCurrentlyPreviewedImage: targetImagePath === ""
-                                                              || imageUtils.arePathsEqual(targetImagePath,
-                                                                                          controlState.currentImage)
-            readonly property bool batchEnabled: controlState.loadedImages.length > 1
-            readonly property var selectedPaths: EditingScreen.selectedPaths(controlState.selectedImages,
-                                                                             controlState.loadedImages)
-            readonly property bool isTargetSelected: selectedPaths.indexOf(targetImagePath) >= 0
-            readonly property var items: EditingScreen.imageMenuItems({
-                "pluginMode": _state.isPluginMode,
-                "imageCount": controlState.loadedImages.length,
-                "cardOpen": rightPanel.cardOpen,
-                "presetCount": presetsManager.presets.length,
-                "supportDialogsOpen": _state.supportDialogsOpen,
-                "saving": _state.isSaving,
-                "autopilotModified": isTargetSelected
-                                     ? selectedPaths.some(path => controlState.isModifiedFromAutopilot(path))
-                                     : controlState.isModifiedFromAutopilot(targetImagePath),
-                "filtersEnabled": controlState.areFiltersEnabled,
-                "settingsDiffer": isTargetSelected
-                                  ? selectedPaths.some(path => !controlState.doCurrentControlsMatchImage(path))
-                                  : !controlState.doCurrentControlsMatchImage(targetImagePath)
-            })
-            readonly property var shortcuts: EditingScreen.imageMenuShortcuts({
-                "imageOpen": _state.imageOpen, "currentTarget": isCurrentlyPreviewedImage,
-                "saving": _state.isSaving, "supportDialogsOpen": _state.supportDialogsOpen,
-                "psPlugin": _state.isPSPlugin })
-            // Whether the host takes a changed size and DNG results.
-            readonly property bool resizingAllowed: !_state.isPluginMode || tIntegrations.resizingSupported // qmllint disable unqualified
-            readonly property bool dngAllowed: !_state.isPluginMode || tIntegrations.isDngSupported // qmllint disable unqualified
+                        controlState: _editingScreen.controlStateObject
+                        imageProcessor: _editingScreen.imageProcessorObject
+                        currentControls: controlState.currentControls
+                        currentImage: controlState.currentImage
+                        panKeyHeld: _state.spaceKeyHeld || _state.hKeyHeld
+                        viewOriginal: _state.spaceKeyHeld || _state.slashKeyHeld
+                        isLoadingImage: _state.isLoading
+                        isAutopilotRunning: _state.autopilotRunning
+                        beforeImageData: _state.isExporting || _state.isSaving ? ({}) : _state.imageData
+                        procResult: _state.isExporting || _state.isSaving ? ({}) : imageProcessor.procResult
+                        showMask: _rightPanel.shouldShowSubject || _rightPanel.shouldShowInpaintMask
+                                  || _rightPanel.shouldShowGenerativeSelection || _rightPanel.shouldShowDustMask
+                                  || _rightPanel.shouldShowHealMask
+                        subjectModel: _rightPanel.subjectModel
+                        subjectStrokes: _rightPanel.subjectStrokes
+                        toggleMaskOverlay: _private.showMask
+                        showFaces: _rightPanel.shouldShowFaces ? controlState.currentCategory
+                                                              : (_private.showFaces ? "All" : null)
+                        showInpaintMask: _rightPanel.shouldShowInpaintMask
+                        showDustMask: _rightPanel.shouldShowDustMask
+                        showHealMask: _rightPanel.shouldShowHealMask
+                        cropping: _rightPanel.shouldShowCrop
+                        previewingGenerativeModel: _state.isPreviewingGenerativeModel
+                        editMode: _rightPanel.editMode
+                        faceCount: _rightPanel.faceCount
+                        cropMode: _rightPanel.cropMode
+                        busyGenerating: _rightPanel.busyGenerating
+                        cropAspect: _private.cropRatio
+                        controlsAreLocked: _state.isRefining
+                        maskTextures: imageProcessor.maskTextures
+                        selectionMask: imageProcessor.selectionMask
+                        superpixels: imageProcessor.superpixels
+                        faceLandmarks: imageProcessor.faceLandmarks
+                        boundingBox: imageProcessor.boundingBox
+                        currentCropRect: _state.currentCropRect
+                        currentRotation: _state.currentRotation
+                        currentCropRatio: _state.currentCropRatio
+                        isFileViewExpanded: _private.isFileViewExpanded
+                        previewBrushSize: !!_rightPanel.subjectControls?.previewBrushSize
+                                          || !!_rightPanel.textControls?.previewBrushSize
+                                          || !!_rightPanel.inpaintControls?.previewBrushSize
+                                          || !!_rightPanel.superFocusControls?.previewBrushSize
+                                          || !!_rightPanel.dustRemovalControls?.previewBrushSize
+                                          || !!_rightPanel.healingToolControls?.previewBrushSize
+                        shiftPressed: _private.shiftHeld
+                        altPressed: _private.altHeld
+                        isPanelCollapsed: false
+                        inputSize: _state.inputSize
+                        outputSize: _state.outputSize
+                        croppedSize: _state.croppedSize
 
-            function popupForItem(item: Item, mouse: point): void {
-                const at = item.mapToItem(appWindow.contentItem, mouse.x, mouse.y)
-                popup(appWindow.contentItem, at.x, at.y)
-            }
-
-            function applyAutopilotToSelected(): void {
-                for (const index of controlState.selectedImages) {
-                    if (index === controlState.currentIndex)
-                        rightPanel.clearAndAddAutopilotFilters()
-                    else
-                        controlState.applyAutopilotToImage(controlState.loadedImages[index], false)
-                }
-                controlState.propagateControlChanges()
-                _private.refreshAppliedRows()
-                rightPanel.readyToAddFilters()
-            }
-
-            function applyCurrentSettingsToSelected(): void {
-                for (const index of controlState.selectedImages) {
-                    if (index !== controlState.currentIndex)
-                        controlState.applyCurrentControlsToImage(controlState.loadedImages[index], true)
-                }
-                controlState.propagateControlChanges()
-                _private.refreshAppliedRows()
-            }
-
-            function applyPresetToSelected(presetName: string, controls: var, filterOrder: var): void {
-                for (const index of controlState.selectedImages)
-                    _private.toastPresetWarning(controlState.applyPresetToImage(
-                                                    controlState.loadedImages[index], presetName, controls,
-                                                    filterOrder, resizingAllowed, dngAllowed, false))
-                _private.updateFaceIndices()
-                // The shown image's stack reaches the views once.
-                controlState.beginChanges()
-                try {
-                    controlState.propagateControlChanges()
-                    _private.refreshAppliedRows()
-                    rightPanel.readyToAddFilters()
-                } finally {
-                    controlState.endChanges()
-                }
-            }
-
-            function applyPresetToIndex(index: int, presetName: string, controls: var, filterOrder: var): void {
-                // The shown image's stack reaches the views once, locked and complete.
-                controlState.beginChanges()
-                let warning
-                try {
-                    warning = controlState.applyPresetToImage(controlState.loadedImages[index], presetName, controls,
-                                                              filterOrder, resizingAllowed, dngAllowed)
-                    if (index === controlState.currentIndex) {
-                        _private.updateFaceIndices()
-                        rightPanel.readyToAddFilters()
-                    }
-                } finally {
-                    controlState.endChanges()
-                }
-                _private.toastPresetWarning(warning)
-                if (index !== controlState.currentIndex)
-                    openFilesView.appliedToIndex(index)
-            }
-
-            function applyPreset(name: string): void {
-                const preset = presetsManager.getPreset(name)
-                const controls = WindowState.valueOr(preset, "controls", {})
-                const order = WindowState.valueOr(preset, "filterOrder", [])
-                if (isTargetSelected)
-                    applyPresetToSelected(name, controls, order)
-                else
-                    applyPresetToIndex(controlState.indexOf(targetImagePath), name, controls, order)
-            }
-
-            width: 240
-            margins: 8
-            onAboutToShow: targetImagePath = controlState.currentImage
-            onAboutToHide: targetImagePath = controlState.currentImage
-
-            WMenu {
-                id: _applyMenu
-                objectName: "applyMenu"
-                title: "Apply"
-                pivot: -25
-                enabled: rightClickMenu.items.apply.enabled
-
-                Action {
-                    objectName: "applyAutopilotAction"
-                    text: "Vureruviz"
-                    enabled: rightClickMenu.items.autopilot.enabled
-                    onTriggered: {
-                        if (rightClickMenu.isTargetSelected) {
-                            applyAutopilotToSelectedPrompt.open()
-                            return
+                        onRequestProc: (roi) => {
+                            if (!_private.mayRequestPreviewProc(roi))
+                                return
+                            console.count("Requesting proc - " + roi)
+                            Qt.callLater(_private.procFromRequest)
                         }
-                        controlState.applyAutopilotToImage(rightClickMenu.targetImagePath)
-                        openFilesView.appliedToIndex(controlState.indexOf(rightClickMenu.targetImagePath))
+                        onToggleFace: (index) => _private.toggleFace(index)
+                        onSetFileViewExpanded: (expanded) => _private.isFileViewExpanded = expanded
+                        onShowRightClickMenuAtPoint: _rightClickMenu.popup()
+                        onCropRectUpdated: (cropRect) => _private.cropRect = cropRect
+                        onRotationUpdated: (rotation) => _private.rotation = rotation
+                        onOpenImageDialog: openImageDialog.open()
+                        onSelectAllImages: _openFilesView.selectAllFiles()
+                        onDeselectAllImages: _openFilesView.deselectAllFiles()
+                        onSelectionMaskPositionChanged: (pos) => {
+                            selectionBrushHoverTimer.pos = pos
+                            selectionBrushHoverTimer.restart()
+                        }
+                        onOpenCrop: _rightPanel.toggleMode(RightPanel.EditMode.Crop)
+                        // The navigator shows in the right panel's slot.
+                        Component.onCompleted: navigator.parent = _rightPanel.navigator
+                    }
+
+                    Rectangle {
+                        objectName: "stripLine"
+                        visible: _previewSeparator.visible
+                        color: BrisaStyle.color.almostBlack
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                    }
+
+                    // The strip area under the preview.
+                    Rectangle {
+                        id: _previewSeparator
+                        objectName: "previewSeparator"
+                        visible: EditingScreen.stripShown(_private.isFileViewExpanded, _rightPanel.cardOpen,
+                                                          _state.isExporting, _state.isSaving)
+                        color: BrisaStyle.color.black
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: EditingScreen.stripHeight
+
+                        OpenFilesView {
+                            id: _openFilesView
+                            objectName: "openFilesView"
+                            anchors.fill: parent
+                            tooltip: _openFileTooltip
+                            controlState: _editingScreen.controlStateObject
+                            contextMenu: _rightClickMenu
+                            shiftPressed: _private.shiftHeld
+                            ctrlPressed: _private.ctrlHeld
+                            samplesOpen: _private.samplesOpen
+
+                            // Opening the menu resets its target, so the tile's path
+                            // is set afterwards.
+                            onMenuRequestedForItem: (mouse, item, path) => {
+                                _rightClickMenu.popupForItem(item, Qt.point(mouse.x, mouse.y))
+                                _rightClickMenu.targetImagePath = path
+                            }
+                            onCloseSamples: _private.hideSampleImages()
+                        }
+
+                        // The hover card over the tiles, its bottom 48 px above the
+                        // strip; the strip places it sideways and fills it.
+                        OpenFileTooltip {
+                            id: _openFileTooltip
+                            objectName: "openFileTooltip"
+                            y: -height - 48
+                            z: 2
+                        }
                     }
                 }
 
-                WMenuItem {
-                    objectName: "applyCurrentSettingsItem"
-                    visible: rightClickMenu.items.currentSettings.shown
-                    action: Action {
-                        text: "Current settings"
-                        enabled: rightClickMenu.items.currentSettings.enabled
-                        onTriggered: {
-                            if (rightClickMenu.isTargetSelected) {
-                                applyCurrentSettingsToSelectedPrompt.open()
+                // The image menu of the strip and the preview. Its actions' keys work
+                // in the whole window while it is closed.
+                WMenu {
+                    id: _rightClickMenu
+                    objectName: "rightClickMenu"
+
+                    // The image the menu acts on: the current one unless a tile
+                    // opened it.
+                    property string targetImagePath: controlState.currentImage
+                    readonly property bool isCurrentlyPreviewedImage: targetImagePath === ""
+                                                                      || imageUtils.arePathsEqual(targetImagePath,
+                                                                                                  controlState.currentImage)
+                    readonly property bool batchEnabled: controlState.loadedImages.length > 1
+                    readonly property var selectedPaths: EditingScreen.selectedPaths(controlState.selectedImages,
+                                                                                     controlState.loadedImages)
+                    readonly property bool isTargetSelected: selectedPaths.indexOf(targetImagePath) >= 0
+                    readonly property var items: EditingScreen.imageMenuItems({
+                        "pluginMode": _state.isPluginMode,
+                        "imageCount": controlState.loadedImages.length,
+                        "cardOpen": _rightPanel.cardOpen,
+                        "presetCount": presetsManager.presets.length,
+                        "supportDialogsOpen": _state.supportDialogsOpen,
+                        "saving": _state.isSaving,
+                        "autopilotModified": isTargetSelected
+                                             ? selectedPaths.some(path => controlState.isModifiedFromAutopilot(path))
+                                             : controlState.isModifiedFromAutopilot(targetImagePath),
+                        "filtersEnabled": controlState.areFiltersEnabled,
+                        "settingsDiffer": isTargetSelected
+                                          ? selectedPaths.some(path => !controlState.doCurrentControlsMatchImage(path))
+                                          : !controlState.doCurrentControlsMatchImage(targetImagePath)
+                    })
+                    readonly property var shortcuts: EditingScreen.imageMenuShortcuts({
+                        "imageOpen": _state.imageOpen, "currentTarget": isCurrentlyPreviewedImage,
+                        "saving": _state.isSaving, "supportDialogsOpen": _state.supportDialogsOpen,
+                        "psPlugin": _state.isPSPlugin })
+                    // Whether the host takes a changed size and DNG results.
+                    readonly property bool resizingAllowed: !_state.isPluginMode || tIntegrations.resizingSupported
+                    readonly property bool dngAllowed: !_state.isPluginMode || tIntegrations.isDngSupported
+
+                    function popupForItem(item: Item, mouse: point): void {
+                        const at = item.mapToItem(appWindow.contentItem, mouse.x, mouse.y)
+                        popup(appWindow.contentItem, at.x, at.y)
+                    }
+
+                    function applyAutopilotToSelected(): void {
+                        for (const index of controlState.selectedImages) {
+                            if (index === controlState.currentIndex)
+                                _rightPanel.clearAndAddAutopilotFilters()
+                            else
+                                controlState.applyAutopilotToImage(controlState.loadedImages[index], false)
+                        }
+                        controlState.propagateControlChanges()
+                        _private.refreshAppliedRows()
+                        _rightPanel.readyToAddFilters()
+                    }
+
+                    function applyCurrentSettingsToSelected(): void {
+                        for (const index of controlState.selectedImages) {
+                            if (index !== controlState.currentIndex)
+                                controlState.applyCurrentControlsToImage(controlState.loadedImages[index], true)
+                        }
+                        controlState.propagateControlChanges()
+                        _private.refreshAppliedRows()
+                    }
+
+                    function applyPresetToSelected(presetName: string, controls: var, filterOrder: var): void {
+                        for (const index of controlState.selectedImages)
+                            _private.toastPresetWarning(controlState.applyPresetToImage(
+                                                            controlState.loadedImages[index], presetName, controls,
+                                                            filterOrder, resizingAllowed, dngAllowed, false))
+                        _private.updateFaceIndices()
+                        // The shown image's stack reaches the views once.
+                        controlState.beginChanges()
+                        try {
+                            controlState.propagateControlChanges()
+                            _private.refreshAppliedRows()
+                            _rightPanel.readyToAddFilters()
+                        } finally {
+                            controlState.endChanges()
+                        }
+                    }
+
+                    function applyPresetToIndex(index: int, presetName: string, controls: var, filterOrder: var): void {
+                        // The shown image's stack reaches the views once, locked and complete.
+                        controlState.beginChanges()
+                        let warning
+                        try {
+                            warning = controlState.applyPresetToImage(controlState.loadedImages[index], presetName, controls,
+                                                                      filterOrder, resizingAllowed, dngAllowed)
+                            if (index === controlState.currentIndex) {
+                                _private.updateFaceIndices()
+                                _rightPanel.readyToAddFilters()
+                            }
+                        } finally {
+                            controlState.endChanges()
+                        }
+                        _private.toastPresetWarning(warning)
+                        if (index !== controlState.currentIndex)
+                            _openFilesView.appliedToIndex(index)
+                    }
+
+                    function applyPreset(name: string): void {
+                        const preset = presetsManager.getPreset(name)
+                        const controls = WindowState.valueOr(preset, "controls", {})
+                        const order = WindowState.valueOr(preset, "filterOrder", [])
+                        if (isTargetSelected)
+                            applyPresetToSelected(name, controls, order)
+                        else
+                            applyPresetToIndex(controlState.indexOf(targetImagePath), name, controls, order)
+                    }
+
+                    width: 240
+                    margins: 8
+                    onAboutToShow: targetImagePath = controlState.currentImage
+                    onAboutToHide: targetImagePath = controlState.currentImage
+
+                    WMenu {
+                        id: _applyMenu
+                        objectName: "applyMenu"
+                        title: "Apply"
+                        pivot: -25
+                        enabled: _rightClickMenu.items.apply.enabled
+
+                        Action {
+                            objectName: "applyAutopilotAction"
+                            text: "Vureruviz"
+                            enabled: _rightClickMenu.items.autopilot.enabled
+                            onTriggered: {
+                                if (_rightClickMenu.isTargetSelected) {
+                                    applyAutopilotToSelectedPrompt.open()
+                                    return
+                                }
+                                controlState.applyAutopilotToImage(_rightClickMenu.targetImagePath)
+                                _openFilesView.appliedToIndex(controlState.indexOf(_rightClickMenu.targetImagePath))
+                            }
+                        }
+
+                        WMenuItem {
+                            objectName: "applyCurrentSettingsItem"
+                            visible: _rightClickMenu.items.currentSettings.shown
+                            action: Action {
+                                text: "Current settings"
+                                enabled: _rightClickMenu.items.currentSettings.enabled
+                                onTriggered: {
+                                    if (_rightClickMenu.isTargetSelected) {
+                                        applyCurrentSettingsToSelectedPrompt.open()
+                                        return
+                                    }
+                                    const applied = controlState.applyCurrentControlsToImage(_rightClickMenu.targetImagePath)
+                                    console.debug("Current settings applied:", applied)
+                                    _openFilesView.appliedToIndex(controlState.indexOf(_rightClickMenu.targetImagePath))
+                                }
+                            }
+                        }
+
+                        WMenu {
+                            id: _presetMenu
+                            objectName: "presetMenu"
+                            title: "Preset"
+                            pivot: -25
+                            enabled: _rightClickMenu.items.preset.enabled
+
+                            Instantiator {
+                                model: EditingScreen.sortedNames(presetsManager.presets)
+                                delegate: WMenuItem {
+                                    required property string modelData
+                                    text: modelData
+                                    iconSource: BrisaStyle.icon.preset
+                                    onTriggered: _rightClickMenu.applyPreset(modelData)
+                                }
+                                onObjectAdded: (index, object) => _presetMenu.insertItem(index, object as WMenuItem)
+                                onObjectRemoved: (index, object) => _presetMenu.removeItem(object as WMenuItem)
+                            }
+                        }
+                    }
+
+                    Action {
+                        objectName: "autopilotPreferencesAction"
+                        text: "Vureruviz preferences..."
+                        onTriggered: preferencesDialog.scrollToSection("Vureruviz")
+                    }
+
+                    WMenuItem {
+                        objectName: "openImagesItem"
+                        visible: _rightClickMenu.items.open.shown
+                        action: Action {
+                            text: "Open images..."
+                            enabled: _rightClickMenu.items.open.enabled
+                            shortcut: "Ctrl+O"
+                            onTriggered: openImageDialog.open()
+                        }
+                    }
+
+                    WMenuItem {
+                        objectName: "closeImageItem"
+                        action: Action {
+                            text: "Close image"
+                            shortcut: _rightClickMenu.shortcuts.close
+                            onTriggered: {
+                                const index = controlState.loadedImages.indexOf(_rightClickMenu.targetImagePath)
+                                appMenuHandler.closeImage(index < 0 || !_rightClickMenu.opened ? controlState.currentIndex
+                                                                                             : index)
+                            }
+                        }
+                    }
+
+                    WMenuItem {
+                        objectName: "closeSelectedImagesItem"
+                        visible: _rightClickMenu.items.closeSelected.shown
+                        action: Action {
+                            text: "Close selected images"
+                            shortcut: _rightClickMenu.shortcuts.closeSelected
+                            onTriggered: closeSelectedImagesPrompt.open()
+                        }
+                    }
+
+                    WMenuItem {
+                        objectName: "closeAllImagesItem"
+                        visible: _rightClickMenu.items.closeAll.shown
+                        action: Action {
+                            text: "Close all images"
+                            onTriggered: closeAllImagesPrompt.open()
+                        }
+                    }
+
+                    WMenuItem {
+                        objectName: "revealItem"
+                        visible: _rightClickMenu.items.reveal.shown
+                        action: Action {
+                            text: EditingScreen.revealText(appContext.isMac)
+                            shortcut: _rightClickMenu.shortcuts.reveal
+                            onTriggered: osUtils.showFileInGraphicalShell(_rightClickMenu.isCurrentlyPreviewedImage
+                                                                          ? controlState.currentImage
+                                                                          : _rightClickMenu.targetImagePath)
+                        }
+                    }
+                }
+
+                LightroomNotice {
+                    id: _lightroomNotice
+                    objectName: "lightroomNotice"
+                    anchors.top: _previewPanelLayout.top
+                    anchors.topMargin: 56
+                    anchors.left: _previewPanelLayout.left
+                    anchors.leftMargin: 8
+                    z: 1
+                }
+
+                Rectangle {
+                    id: _panBorder
+                    objectName: "panBorder"
+                    width: 1
+                    color: BrisaStyle.color.pageBkg
+                    anchors.top: _previewPanelLayout.top
+                    anchors.bottom: parent.bottom
+                    anchors.right: _rightPanelLayout.left
+                }
+
+                // Keeps its place while hidden: the preview column always ends
+                // 273 px left of the pane's right edge.
+                Item {
+                    id: _rightPanelLayout
+                    objectName: "rightPanelLayout"
+                    anchors.right: parent.right
+                    anchors.top: _previewPanelLayout.top
+                    anchors.bottom: parent.bottom
+                    width: EditingScreen.rightColumnWidth
+                    visible: _state.imageOpen && !_state.isExporting && !_state.isSaving
+
+                    RightPanel {
+                        id: _rightPanel
+                        objectName: "rightPanel"
+                        anchors.fill: parent
+                        controlState: _editingScreen.controlStateObject
+                        imageProcessor: _editingScreen.imageProcessorObject
+                        imageData: _state.imageData
+                        maskController: _previewPanel.maskController
+                        maskTextures: imageProcessor.maskTextures
+                        currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage()
+                        currentSource: _state.imageSource
+                        imageIsLoading: _state.isLoading
+                        isLoadingImage: _state.isLoading
+                        currentCropRect: _private.cropRect
+                        currentRotation: _private.rotation
+                        currentCropRatio: _private.cropRatio
+                        canLensCorrect: imageDataUtils.isLensCorrectable(_state.imageMetadata)
+                        shiftHeld: _private.shiftHeld
+                        previewPanel: _previewPanel
+                        filesListHeight: _previewSeparator.visible ? EditingScreen.stripHeight : 0
+                        inputSize: _state.inputSize
+                        isPanelCollapsed: false
+
+                        onRequestProc: () => {
+                            if (_state.isExporting) {
+                                if (imageExporter.skipIfNoEnhancements()) {
+                                    console.debug("No enhancements, skipping")
+                                    return
+                                }
+                                // The image's arrival processes it (or starts its Vureruviz).
+                                if (!_state.isPluginMode
+                                        && !ExportQueue.rendersCurrentImage(WindowState.valueOr(imageProcessor.inputImage,
+                                                                                                "filepath", ""),
+                                                                            controlState.currentImage)) {
+                                    console.debug("Exporting: the current image is still being read")
+                                    return
+                                }
+                                console.debug("Exporting proc full")
+                                _private.engineCall("procFull", [])
                                 return
                             }
-                            const applied = controlState.applyCurrentControlsToImage(rightClickMenu.targetImagePath)
-                            console.debug("Current settings applied:", applied)
-                            openFilesView.appliedToIndex(controlState.indexOf(rightClickMenu.targetImagePath))
+                            Qt.callLater(_private.procFromPanel)
+                        }
+                        onProcSuperpixels: _private.engineCall("procSuperpixels", [])
+                        onRunFaceDetection: {
+                            console.debug("Canceling due to running face detection")
+                            imageProcessor.cancelProc()
+                            _rightPanel.autopilotStatus.setFilter(["faces"])
+                            controlState.setAutoPilotStatus(TImageSettings.Processing)
+                            imageProcessor.autoPilot(imageProcessor.inputImage, { "forceFaceDetect": true })
+                        }
+                        onEditModeChanged: () => Qt.callLater(_private.procAfterModeChange)
+                        onCropCanceled: (prevRect, prevRotation, prevCropRatio) => {
+                            _private.cropRect = prevRect
+                            _private.rotation = prevRotation
+                            _private.cropRatio = prevCropRatio
+                            Qt.callLater(_private.procAfterCropCancel)
+                        }
+                        onCropApplied: _private.commitCrop()
+                        onResetCrop: _previewPanel.resetCrop()
+                        onSetRotation: (rotation) => {
+                            _private.rotation = rotation
+                            _previewPanel.setRotation(rotation)
+                        }
+                        onSetCropRatio: (ratio) => _private.cropRatio = ratio
+                        onFlipCropRatio: _previewPanel.flipCropRatio()
+                        onSaveAsPreset: _private.editingPreset = {
+                            "version": 1,
+                            "filterOrder": EditingScreen.presetFilterOrder(controlState.filterOrder),
+                            "controls": JSON.parse(JSON.stringify(controlState.currentControls))
+                        }
+                        onEditPreset: (name) => _private.editingPreset = presetsManager.getPreset(name)
+                        onDeletePreset: (name) => {
+                            _private.deletingPreset = name
+                            deletePresetWarning.open()
+                        }
+                        onWarnAboutDuplicateFilters: {
+                            if (_private.hasWarnedAboutDuplicateFilters
+                                    || !tIntegrations.shouldWarnAboutDuplicateFilters)
+                                return
+                            toaster.queue({ "title": "Duplicate filter added",
+                                            "message": "Only the first filter of each type will be saved when replaying this action or smart filter.",
+                                            "type": Toaster.Type.Warn })
+                            _private.hasWarnedAboutDuplicateFilters = true
+                        }
+                        onOpenImageCollection: (filtername) => {
+                            if (_rightPanel.editMode === RightPanel.EditMode.SuperFocus)
+                                return
+                            imageCollectionLoader.active = true
+                            imageCollectionLoader.filterToCollect = filtername
                         }
                     }
                 }
 
-                WMenu {
-                    id: _presetMenu
-                    objectName: "presetMenu"
-                    title: "Preset"
-                    pivot: -25
-                    enabled: rightClickMenu.items.preset.enabled
+                // Names the open edit card across the top of the pane; it slides up
+                // from the pane's bottom, and its end asks for the region once.
+                Rectangle {
+                    id: _subtitleBar
+                    objectName: "subtitleBar"
 
-                    Instantiator {
-                        model: EditingScreen.sortedNames(presetsManager.presets)
-                        delegate: WMenuItem {
-                            required property string modelData
-                            text: modelData
-                            iconSource: BrisaStyle.icon.preset
-                            onTriggered: rightClickMenu.applyPreset(modelData) // qmllint disable unqualified
+                    readonly property bool shown: EditingScreen.subtitleShown(_rightPanel.editMode)
+                    readonly property alias cardSlideInAnim: _slide
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    y: shown ? 0 : visibleControls.height
+                    height: 48
+                    color: BrisaStyle.color.almostBlack
+                    visible: shown
+
+                    Behavior on y {
+                        NumberAnimation {
+                            id: _slide
+                            objectName: "cardSlideInAnim"
+                            duration: 400
+                            easing.type: Easing.OutQuad
+                            onRunningChanged: {
+                                if (!running)
+                                    _private.procCurrentRoi("subtitle bar slide")
+                            }
                         }
-                        onObjectAdded: (index, object) => _presetMenu.insertItem(index, object as WMenuItem)
-                        onObjectRemoved: (index, object) => _presetMenu.removeItem(object as WMenuItem)
                     }
-                }
-            }
 
-            Action {
-                objectName: "autopilotPreferencesAction"
-                text: "Vureruviz preferences..."
-                onTriggered: preferencesDialog.scrollToSection("Vureruviz")
-            }
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 24
+                        anchors.rightMargin: 16
+                        spacing: 4
 
-            WMenuItem {
-                objectName: "openImagesItem"
-                visible: rightClickMenu.items.open.shown
-                action: Action {
-                    text: "Open images..."
-                    enabled: rightClickMenu.items.open.enabled
-                    shortcut: "Ctrl+O"
-                    onTriggered: openImageDialog.open()
-                }
-            }
-
-            WMenuItem {
-                objectName: "closeImageItem"
-                action: Action {
-                    text: "Close image"
-                    shortcut: rightClickMenu.shortcuts.close
-                    onTriggered: {
-                        const index = controlState.loadedImages.indexOf(rightClickMenu.targetImagePath)
-                        appMenuHandler.closeImage(index < 0 || !rightClickMenu.opened ? controlState.currentIndex
-                                                                                     : index)
-                    }
-                }
-            }
-
-            WMenuItem {
-                objectName: "closeSelectedImagesItem"
-                visible: rightClickMenu.items.closeSelected.shown
-                action: Action {
-                    text: "Close selected images"
-                    shortcut: rightClickMenu.shortcuts.closeSelected
-                    onTriggered: closeSelectedImagesPrompt.open()
-                }
-            }
-
-            WMenuItem {
-                objectName: "closeAllImagesItem"
-                visible: rightClickMenu.items.closeAll.shown
-                action: Action {
-                    text: "Close all images"
-                    onTriggered: closeAllImagesPrompt.open()
-                }
-            }
-
-            WMenuItem {
-                objectName: "revealItem"
-                visible: rightClickMenu.items.reveal.shown
-                action: Action {
-                    text: EditingScreen.revealText(appContext.isMac) // qmllint disable unqualified
-                    shortcut: rightClickMenu.shortcuts.reveal
-                    onTriggered: osUtils.showFileInGraphicalShell(rightClickMenu.isCurrentlyPreviewedImage
-                                                                  ? controlState.currentImage
-                                                                  : rightClickMenu.targetImagePath)
-                }
-            }
-        }
-
-        LightroomNotice {
-            id: lightroomNotice
-            objectName: "lightroomNotice"
-            anchors.top: previewPanelLayout.top
-            anchors.topMargin: 56
-            anchors.left: previewPanelLayout.left
-            anchors.leftMargin: 8
-            z: 1
-        }
-
-        Rectangle {
-            id: _panBorder
-            objectName: "panBorder"
-            width: 1
-            color: BrisaStyle.color.pageBkg
-            anchors.top: previewPanelLayout.top
-            anchors.bottom: parent.bottom
-            anchors.right: rightPanelLayout.left
-        }
-
-        // Keeps its place while hidden: the preview column always ends
-        // 273 px left of the pane's right edge.
-        Item {
-            id: rightPanelLayout
-            objectName: "rightPanelLayout"
-            anchors.right: parent.right
-            anchors.top: previewPanelLayout.top
-            anchors.bottom: parent.bottom
-            width: EditingScreen.rightColumnWidth
-            visible: _state.imageOpen && !_state.isExporting && !_state.isSaving
-
-            RightPanel {
-                id: rightPanel
-                objectName: "rightPanel"
-                anchors.fill: parent
-                controlState: controlState
-                imageProcessor: imageProcessor
-                imageData: _state.imageData
-                maskController: previewPanel.maskController
-                maskTextures: imageProcessor.maskTextures
-                currentImage: WindowState.valueOr(_state.imageData, "image", null) ?? imageDataUtils.blankImage()
-                currentSource: _state.imageSource
-                imageIsLoading: _state.isLoading
-                isLoadingImage: _state.isLoading
-                currentCropRect: _private.cropRect
-                currentRotation: _private.rotation
-                currentCropRatio: _private.cropRatio
-                canLensCorrect: imageDataUtils.isLensCorrectable(_state.imageMetadata)
-                shiftHeld: _private.shiftHeld
-                previewPanel: previewPanel
-                filesListHeight: previewSeparator.visible ? EditingScreen.stripHeight : 0
-                inputSize: _state.inputSize
-                isPanelCollapsed: false
-
-                onRequestProc: () => {
-                    if (_state.isExporting) {
-                        if (imageExporter.skipIfNoEnhancements()) {
-                            console.debug("No enhancements, skipping")
-                            return
+                        WLabel {
+                            objectName: "subtitleTitle"
+                            type: WLabel.Type.Heading
+                            color: BrisaStyle.color.textLight
+                            text: EditingScreen.subtitleTitle(_rightPanel.editMode, _rightPanel.currentFilterName)
                         }
-                        // The image's arrival processes it (or starts its Vureruviz).
-                        if (!_state.isPluginMode
-                                && !ExportQueue.rendersCurrentImage(WindowState.valueOr(imageProcessor.inputImage,
-                                                                                        "filepath", ""),
-                                                                    controlState.currentImage)) {
-                            console.debug("Exporting: the current image is still being read")
-                            return
+
+                        WLabel {
+                            objectName: "subtitleZidiTag"
+                            visible: _rightPanel.editMode === RightPanel.EditMode.DustRemoval
+                            type: WLabel.Type.Title
+                            color: BrisaStyle.color.primeGreen
+                            text: "ZIDI"
+                            Layout.topMargin: 2
                         }
-                        console.debug("Exporting proc full")
-                        _private.engineCall("procFull", [])
-                        return
-                    }
-                    Qt.callLater(_private.procFromPanel)
-                }
-                onProcSuperpixels: _private.engineCall("procSuperpixels", [])
-                onRunFaceDetection: {
-                    console.debug("Canceling due to running face detection")
-                    imageProcessor.cancelProc()
-                    rightPanel.autopilotStatus.setFilter(["faces"])
-                    controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
-                    imageProcessor.autoPilot(imageProcessor.inputImage, { "forceFaceDetect": true })
-                }
-                onEditModeChanged: () => Qt.callLater(_private.procAfterModeChange)
-                onCropCanceled: (prevRect, prevRotation, prevCropRatio) => {
-                    _private.cropRect = prevRect
-                    _private.rotation = prevRotation
-                    _private.cropRatio = prevCropRatio
-                    Qt.callLater(_private.procAfterCropCancel)
-                }
-                onCropApplied: _private.commitCrop()
-                onResetCrop: previewPanel.resetCrop()
-                onSetRotation: (rotation) => {
-                    _private.rotation = rotation
-                    previewPanel.setRotation(rotation)
-                }
-                onSetCropRatio: (ratio) => _private.cropRatio = ratio
-                onFlipCropRatio: previewPanel.flipCropRatio()
-                onSaveAsPreset: _private.editingPreset = {
-                    "version": 1,
-                    "filterOrder": EditingScreen.presetFilterOrder(controlState.filterOrder),
-                    "controls": JSON.parse(JSON.stringify(controlState.currentControls))
-                }
-                onEditPreset: (name) => _private.editingPreset = presetsManager.getPreset(name)
-                onDeletePreset: (name) => {
-                    _private.deletingPreset = name
-                    deletePresetWarning.open()
-                }
-                onWarnAboutDuplicateFilters: {
-                    if (_private.hasWarnedAboutDuplicateFilters
-                            || !tIntegrations.shouldWarnAboutDuplicateFilters) // qmllint disable unqualified
-                        return
-                    toaster.queue({ "title": "Duplicate filter added",
-                                    "message": "Only the first filter of each type will be saved when replaying this action or smart filter.",
-                                    "type": Toaster.Type.Warn })
-                    _private.hasWarnedAboutDuplicateFilters = true
-                }
-                onOpenImageCollection: (filtername) => {
-                    if (rightPanel.editMode === RightPanel.EditMode.SuperFocus)
-                        return
-                    imageCollectionLoader.active = true
-                    imageCollectionLoader.filterToCollect = filtername
-                }
-            }
-        }
 
-        // Names the open edit card across the top of the pane; it slides up
-        // from the pane's bottom, and its end asks for the region once.
-        Rectangle {
-            id: subtitleBar
-            objectName: "subtitleBar"
+                        Item {
+                            Layout.fillWidth: true
+                        }
 
-            readonly property bool shown: EditingScreen.subtitleShown(rightPanel.editMode)
-            readonly property alias cardSlideInAnim: _slide
+                        WButton {
+                            objectName: "subtitleClose"
+                            type: WButton.Type.Tertiary
+                            iconSource: BrisaStyle.icon.close
+                            iconSize: 14
+                            onClicked: {
+                                const mode = _rightPanel.editMode
+                                if (mode === RightPanel.EditMode.SuperFocus || mode === RightPanel.EditMode.SuperFocusSelection)
+                                    _rightPanel.superFocusControls?.handleCancel()
+                                else if (mode === RightPanel.EditMode.Inpaint)
+                                    _rightPanel.inpaintControls?.handleCancel()
+                                _rightPanel.toggleMode(RightPanel.EditMode.None)
+                            }
 
-            anchors.left: parent.left
-            anchors.right: parent.right
-            y: shown ? 0 : visibleControls.height
-            height: 48
-            color: BrisaStyle.color.almostBlack
-            visible: shown
-
-            Behavior on y {
-                NumberAnimation {
-                    id: _slide
-                    objectName: "cardSlideInAnim"
-                    duration: 400
-                    easing.type: Easing.OutQuad
-                    onRunningChanged: {
-                        if (!running)
-                            _private.procCurrentRoi("subtitle bar slide")
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
                     }
                 }
-            }
 
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 24
-                anchors.rightMargin: 16
-                spacing: 4
+                // Lights the pane while files from outside are dragged over it; the
+                // host integration takes the drop.
+                DropArea {
+                    id: _dropArea
+                    objectName: "dropArea"
+                    anchors.fill: parent
+                    enabled: !_state.isExporting && !tIntegrations.isPluginMode
+                             && _state.globalDropEnabled
+                    onEntered: (drag) => drag.accepted = drag.source === null
+                    onDropped: (drop) => drop.accepted = false
 
-                WLabel {
-                    objectName: "subtitleTitle"
-                    type: WLabel.Type.Heading
-                    color: BrisaStyle.color.textLight
-                    text: EditingScreen.subtitleTitle(rightPanel.editMode, rightPanel.currentFilterName)
-                }
-
-                WLabel {
-                    objectName: "subtitleZidiTag"
-                    visible: rightPanel.editMode === RightPanel.EditMode.DustRemoval
-                    type: WLabel.Type.Title
-                    color: BrisaStyle.color.primeGreen
-                    text: "ZIDI"
-                    Layout.topMargin: 2
-                }
-
-                Item {
-                    Layout.fillWidth: true
-                }
-
-                WButton {
-                    objectName: "subtitleClose"
-                    type: WButton.Type.Tertiary
-                    iconSource: BrisaStyle.icon.close
-                    iconSize: 14
-                    onClicked: {
-                        const mode = rightPanel.editMode
-                        if (mode === RightPanel.EditMode.SuperFocus || mode === RightPanel.EditMode.SuperFocusSelection)
-                            rightPanel.superFocusControls?.handleCancel()
-                        else if (mode === RightPanel.EditMode.Inpaint)
-                            rightPanel.inpaintControls?.handleCancel()
-                        rightPanel.toggleMode(RightPanel.EditMode.None)
-                    }
-
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
+                    Rectangle {
+                        objectName: "dropHighlight"
+                        anchors.fill: parent
+                        visible: _dropArea.containsDrag
+                        color: appWindow.baseTheme.color.primary50
+                        opacity: 0.5
                     }
                 }
-            }
-        }
 
-        // Lights the pane while files from outside are dragged over it; the
-        // host integration takes the drop.
-        DropArea {
-            id: dropArea
-            objectName: "dropArea"
-            anchors.fill: parent
-            enabled: !_state.isExporting && !tIntegrations.isPluginMode // qmllint disable unqualified
-                     && _state.globalDropEnabled
-            onEntered: (drag) => drag.accepted = drag.source === null
-            onDropped: (drop) => drop.accepted = false
-
-            Rectangle {
-                objectName: "dropHighlight"
-                anchors.fill: parent
-                visible: dropArea.containsDrag
-                color: appWindow.baseTheme.color.primary50
-                opacity: 0.5
-            }
-        }
-
-        // The developer console over the preview column.
-        Loader {
-            id: debugConsoleLoader
-            objectName: "debugConsoleLoader"
-            x: previewPanelLayout.x
-            y: previewPanelLayout.y
-            width: previewPanelLayout.width
-            height: previewPanelLayout.height
-            active: false
-            sourceComponent: DebugConsole {
-                controlStateRef: controlState // qmllint disable unqualified
-                procResult: imageProcessor.procResult // qmllint disable unqualified
-                onClose: debugConsoleLoader.active = false // qmllint disable unqualified
+                // The developer console over the preview column.
+                Loader {
+                    id: _debugConsoleLoader
+                    objectName: "debugConsoleLoader"
+                    x: _previewPanelLayout.x
+                    y: _previewPanelLayout.y
+                    width: _previewPanelLayout.width
+                    height: _previewPanelLayout.height
+                    active: false
+                    sourceComponent: DebugConsole {
+                        controlStateRef: controlState
+                        procResult: imageProcessor.procResult
+                        onClose: _debugConsoleLoader.active = false
+                    }
+                }
+                // qmllint enable unqualified
             }
         }
     }
@@ -2827,7 +2918,7 @@ ApplicationWindow {
         anchors.top: visibleControls.top
         anchors.right: visibleControls.right
         anchors.topMargin: 16 + 16
-        anchors.rightMargin: rightPanelLayout.width + 16
+        anchors.rightMargin: (appWindow.rightPanelLayout?.width ?? EditingScreen.rightColumnWidth) + 16
     }
 
     ExportDialog {
@@ -2850,7 +2941,7 @@ ApplicationWindow {
         id: verifyingModelsDialogLoader
         objectName: "verifyingModelsDialogLoader"
         anchors.fill: parent
-        active: _state.imageOpen && previewPanel.progressState === ProgressState.DownloadingModel
+        active: _state.imageOpen && appWindow.previewPanel?.progressState === ProgressState.DownloadingModel
     }
 
     // The preset editor exists while a preset is being edited.
@@ -2934,7 +3025,7 @@ ApplicationWindow {
             skipProcessSelection: standardMaxProgressDialogLoader.skipProcessSelection // qmllint disable unqualified
             previousModelSelection: standardMaxProgressDialogLoader.previousModelSelection // qmllint disable unqualified
             delegate: standardMaxProgressDialogLoader.delegate // qmllint disable unqualified
-            onResetModel: (model) => rightPanel.resetUpscaleModel(model) // qmllint disable unqualified
+            onResetModel: (model) => appWindow.rightPanel.resetUpscaleModel(model) // qmllint disable unqualified
         }
     }
 
@@ -2959,7 +3050,7 @@ ApplicationWindow {
             filterName: brisaProgressDialogLoader.filterName // qmllint disable unqualified
             originalSize: _state.inputSize // qmllint disable unqualified
             currentCropRect: _state.currentCropRect // qmllint disable unqualified
-            onRemoveFilter: (filter) => rightPanel.removeFilter(filter) // qmllint disable unqualified
+            onRemoveFilter: (filter) => appWindow.rightPanel.removeFilter(filter) // qmllint disable unqualified
         }
     }
 
@@ -2982,7 +3073,7 @@ ApplicationWindow {
             currentSource: _state.imageSource // qmllint disable unqualified
             inputSize: _state.inputSize // qmllint disable unqualified
             filterName: dustRemovalProgressDialogLoader.filterName // qmllint disable unqualified
-            onRemoveFilter: (filter) => rightPanel.removeFilter(filter) // qmllint disable unqualified
+            onRemoveFilter: (filter) => appWindow.rightPanel.removeFilter(filter) // qmllint disable unqualified
         }
     }
 
@@ -3244,7 +3335,7 @@ ApplicationWindow {
                 titleItem: windowTitleItem // qmllint disable unqualified
                 imageOpen: _state.imageOpen // qmllint disable unqualified
                 windowTitle: _state.windowTitle // qmllint disable unqualified
-                editModeNone: rightPanel.editMode === RightPanel.EditMode.None // qmllint disable unqualified
+                editModeNone: (appWindow.rightPanel?.editMode ?? RightPanel.EditMode.None) === RightPanel.EditMode.None // qmllint disable unqualified
                 isLoading: _state.isLoading // qmllint disable unqualified
                 progressDialogShown: _state.progressDialogShown // qmllint disable unqualified
                 helpShown: UsageEvents.isFlagOn(mainSettings.featureFlags, "headerhelp") && tAuth.isOnline() // qmllint disable unqualified
@@ -3258,7 +3349,7 @@ ApplicationWindow {
                 docsUrl: appContext.docsUrl // qmllint disable unqualified
                 isPanelCollapsed: _state.isPanelCollapsed // qmllint disable unqualified
                 onViewModeSelected: (mode) => {
-                    previewPanel.manuellySetViewMode(mode) // qmllint disable unqualified
+                    appWindow.previewPanel?.manuellySetViewMode(mode) // qmllint disable unqualified
                     mainSettings.lastViewMode = mode // qmllint disable unqualified
                 }
                 onExportClicked: _private.showSaveDialog(false) // qmllint disable unqualified
@@ -3298,7 +3389,7 @@ ApplicationWindow {
 
             UpdateIndicator {
                 updater: updateChecker // qmllint disable unqualified
-                isCollapsedIconVisible: _state.imageOpen && !rightPanel.cardOpen // qmllint disable unqualified
+                isCollapsedIconVisible: _state.imageOpen && !appWindow.rightPanel?.cardOpen // qmllint disable unqualified
             }
         }
     }
@@ -3358,8 +3449,8 @@ ApplicationWindow {
         function rerunAP(): void {
             console.debug("Cancelling due to Vureruviz settings closing")
             imageProcessor.cancelProc()
-            rightPanel.closeRefineMode()
-            rightPanel.autopilotStatus.setFilter(WindowState.autopilotSteps(mainSettings.autopilotFaceDetectOption,
+            appWindow.rightPanel.closeRefineMode()
+            appWindow.rightPanel.autopilotStatus.setFilter(WindowState.autopilotSteps(mainSettings.autopilotFaceDetectOption,
                                                                             mainSettings.autopilotSubjectType))
             controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
             imageProcessor.autoPilot(imageProcessor.inputImage)
@@ -3532,20 +3623,20 @@ ApplicationWindow {
             type: WButton.Type.Secondary,
             text: "Cancel",
             onClicked: () => {
-                rightPanel.cancelAp()
+                appWindow.rightPanel.cancelAp()
                 runAutopilotWarning.reject()
             }
         }, {
             type: WButton.Type.Primary,
             text: "Apply",
             onClicked: () => {
-                rightPanel.clearAndAddAutopilotFilters()
+                appWindow.rightPanel.clearAndAddAutopilotFilters()
                 runAutopilotWarning.accept()
             }
         }]
 
         // The close button counts as Cancel.
-        onDismissed: rightPanel.cancelAp()
+        onDismissed: appWindow.rightPanel.cancelAp()
 
         contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 4
@@ -3972,9 +4063,12 @@ ApplicationWindow {
         fileMode: Dialogs.FileDialog.OpenFiles
         nameFilters: [EditingScreen.imageNameFilter(imageUtils.supportedFileFormats())]
         onAccepted: {
-            rightPanel.closeRefineMode()
-            _private.closeDemoImages()
-            controlState.loadImages(EditingScreen.listMap(selectedFiles, url => imageUtils.urlToString(url)))
+            const files = EditingScreen.listMap(selectedFiles, url => imageUtils.urlToString(url))
+            _private.whenEditingScreenMade(() => {
+                appWindow.rightPanel.closeRefineMode()
+                _private.closeDemoImages()
+                controlState.loadImages(files)
+            })
         }
     }
 
@@ -4003,7 +4097,7 @@ ApplicationWindow {
 
         text: message + " " + info
         buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Apply
-        onApplyClicked: rightClickMenu.applyAutopilotToSelected()
+        onApplyClicked: appWindow.rightClickMenu.applyAutopilotToSelected()
     }
 
     Platform.MessageDialog {
@@ -4015,7 +4109,7 @@ ApplicationWindow {
 
         text: message + " " + info
         buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Apply
-        onApplyClicked: rightClickMenu.applyCurrentSettingsToSelected()
+        onApplyClicked: appWindow.rightClickMenu.applyCurrentSettingsToSelected()
     }
 
     Platform.MessageDialog {
@@ -4041,7 +4135,7 @@ ApplicationWindow {
         text: message + " " + info
         buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Close
         onCloseClicked: {
-            rightPanel.closeRefineMode()
+            appWindow.rightPanel.closeRefineMode()
             // Closing every image is one reset, not one close per image.
             if (controlState.selectedImages.length === controlState.loadedImages.length)
                 controlState.reset()
@@ -4060,7 +4154,7 @@ ApplicationWindow {
         text: message + " " + info
         buttons: Platform.MessageDialog.Cancel | Platform.MessageDialog.Close
         onCloseClicked: {
-            rightPanel.closeRefineMode()
+            appWindow.rightPanel.closeRefineMode()
             controlState.reset()
         }
     }
@@ -4156,7 +4250,9 @@ ApplicationWindow {
             mainSettings.quentaDialogShown = true
         }
 
-        _private.decideSession()
+        // The session is decided once the editing screen is made: it may
+        // open images.
+        _private.whenEditingScreenMade(_private.decideSession, false)
         mainSettings.sessionCount += 1
         _private.cleanRecentFiles()
         osUtils.logSystemInfo()
@@ -4169,6 +4265,22 @@ ApplicationWindow {
     // A modifier released while another application had the keys must not
     // stay held here.
     onActiveChanged: _state.resetModifiers()
+
+    // The editing screen is made once the first frame is on screen, after
+    // what that frame left waiting.
+    onFrameSwapped: {
+        if (!editingScreenLoader.active)
+            Qt.callLater(_private.makeEditingScreen) // qmllint disable type
+    }
+
+    // A window that draws no frame (started minimised) makes it a moment
+    // after the start.
+    Timer {
+        objectName: "editingScreenTimer"
+        interval: 1000
+        running: !editingScreenLoader.active
+        onTriggered: editingScreenLoader.active = true
+    }
 
     onVisibilityChanged: (visibility) => {
         // A minimised window comes back in the state it had before.
@@ -4226,9 +4338,9 @@ ApplicationWindow {
             "os": _private.osText(),
             "sidebarToggledCount": _private.sidebarToggledCount,
             "menuDockedToggledCount": _private.menuDockedToggledCount,
-            "superFocusEnter": rightPanel.numOfSuperFocusEntered,
-            "superFocusPreviewRequested": previewPanel.numOfPreviewRequested,
-            "superFocusRenderClicked": rightPanel.numOfRender,
+            "superFocusEnter": appWindow.rightPanel?.numOfSuperFocusEntered ?? 0,
+            "superFocusPreviewRequested": appWindow.previewPanel?.numOfPreviewRequested ?? 0,
+            "superFocusRenderClicked": appWindow.rightPanel?.numOfRender ?? 0,
             "welcomeVideoClicked": _private.welcomeVideoClicked
         }))
     }

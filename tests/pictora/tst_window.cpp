@@ -34,6 +34,7 @@
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -105,7 +106,7 @@ class TestWindow : public QObject
 
     // Creates the root-context objects in the entry function's order and
     // loads the window over them.
-    QObject *loadWindow()
+    QObject *loadWindow(bool makeEditingScreen = true)
     {
         m_integrations = std::make_unique<TIntegrations>(QStringList{QStringLiteral("tst_window")});
         m_objects = std::make_unique<ContextObjects>(folder(QStringLiteral("models")), folder(QStringLiteral("logs")),
@@ -121,7 +122,21 @@ class TestWindow : public QObject
         if (engine.rootObjects().isEmpty())
             return nullptr;
         m_window = engine.rootObjects().constFirst();
+        // The window makes its editing screen after its first frame; the
+        // tests reach into it, so it is made here before any event is
+        // handled, as it was made with the window.
+        if (makeEditingScreen && !makeEditingScreenNow())
+            return nullptr;
         return m_window;
+    }
+
+    bool makeEditingScreenNow()
+    {
+        evaluate(QStringLiteral("_private.makeEditingScreen()"));
+        if (m_window->findChild<QObject *>(QStringLiteral("rightPanel")))
+            return true;
+        m_warnings.append(QStringLiteral("the editing screen was not made"));
+        return false;
     }
 
     void unload()
@@ -2721,6 +2736,59 @@ private slots:
         QCOMPARE(value.isValid(), !repaired);
     }
 
+    void editingScreenAfterFirstFrame_data()
+    {
+        QTest::addColumn<QString>("asks");
+        QTest::addColumn<bool>("madeAtOnce");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("an image from the menus") << QStringLiteral("menu") << true;
+        QTest::newRow("a stored session") << QStringLiteral("session") << false;
+    }
+
+    // The window is made without its editing screen, which the first frame
+    // does not show; it is made once that frame is on screen. An image asked
+    // for before then makes it at once and opens; a stored session waits
+    // for it and is restored.
+    void editingScreenAfterFirstFrame()
+    {
+        QFETCH(QString, asks);
+        QFETCH(bool, madeAtOnce);
+        unload();
+        const QString photo = photos() + QStringLiteral("/a.jpg");
+        if (asks == QLatin1String("session"))
+            writeSession({photo});
+        QVERIFY(loadWindow(false));
+        QVERIFY2(!m_window->findChild<QObject *>(QStringLiteral("rightPanel")), "made with the window");
+        QVERIFY(evaluate(QStringLiteral("appWindow.rightPanel === null")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 0);
+
+        QObject *loader = m_window->findChild<QObject *>(QStringLiteral("editingScreenLoader"));
+        QVERIFY(loader);
+        std::atomic<int> frames {0};
+        const QMetaObject::Connection counting =
+            connect(window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
+        int framesWhenMade = -1;
+        Recorder made([&] { framesWhenMade = frames; });
+        QVERIFY(connect(loader, SIGNAL(loaded()), &made, SLOT(record())));
+
+        if (asks == QLatin1String("menu")) {
+            evaluate(QStringLiteral("appMenuHandler.loadImages([\"%1\"])").arg(photo));
+            QCOMPARE(framesWhenMade, 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QObject *>(QStringLiteral("rightPanel")), 20000);
+        QCOMPARE(evaluate(QStringLiteral("appWindow.rightPanel")).value<QObject *>(),
+                 m_window->findChild<QObject *>(QStringLiteral("rightPanel")));
+        if (!madeAtOnce)
+            QVERIFY2(framesWhenMade >= 1, qPrintable(QStringLiteral("made after %1 frames").arg(framesWhenMade)));
+        if (asks.isEmpty()) {
+            QCOMPARE(evaluate(QStringLiteral("controlState.loadedImages.length")).toInt(), 0);
+        } else {
+            QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), photo);
+            QTRY_VERIFY(evaluate(QStringLiteral("!_state.isLoading && !!_state.imageData.image")).toBool());
+        }
+    }
+
     // ---- The image road: reading, processing, the session file, hosts -----
 
 private:
@@ -2853,6 +2921,9 @@ private:
             return nullptr;
         m_window = engine.rootObjects().constFirst();
         m_loadedFor = QLatin1String(QTest::currentTestFunction());
+        // As in loadWindow.
+        if (!makeEditingScreenNow())
+            return nullptr;
         return m_window;
     }
 
