@@ -1,7 +1,6 @@
 #include "ImageMeasurements.h"
 
 #include "HaarCascade.h"
-#include "PixelMemory.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -1863,14 +1862,9 @@ TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::v
 {
     TextEstimate result;
     // The detector's work buffers hold about 60 bytes per pixel of the grey
-    // copy. In a batch (large buffers kept for reuse) they stay with the
-    // thread, which reads the text of the next image at once; otherwise they
-    // go back when the measurement ends.
-    thread_local cv::Ptr<cv::MSER> kept;
-    const bool batch = PixelMemory::isConfiguredForBatch();
-    if (batch && !kept)
-        kept = cv::MSER::create(5, 30, 400, 0.25, 0.2);
-    const cv::Ptr<cv::MSER> mser = batch ? kept : cv::MSER::create(5, 30, 400, 0.25, 0.2);
+    // copy. They stay with the thread: made afresh for each image, they cost
+    // about a sixth more of the analysis' time in page faults.
+    thread_local const cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, 400, 0.25, 0.2);
     const int area = gray.cols * gray.rows;
     mser->setMaxArea(std::max(400, area / 200));
     std::vector<std::vector<cv::Point>> regions;
