@@ -141,7 +141,10 @@ int cutParts(int count, char **paths)
                     if (!ok)
                         break;
                     b += secondsOf([&] { cut.buildGraph(); });
-                    f += secondsOf([&] { cut.cut(); });
+                    const double fi = secondsOf([&] { cut.cut(); });
+                    f += fi;
+                    if (r == 0)
+                        std::printf("  flow of iteration %d: %.3f s, %lld augmentations\n", it + 1, fi, cut.counts().augmentations);
                 }
                 counts = cut.counts();
             }));
@@ -157,8 +160,9 @@ int cutParts(int count, char **paths)
                     median(all), median(init), median(assign), median(learn), median(build), median(flow));
         std::printf("  subject mask     %.3f s: work copies and trimap %.3f, cut %.3f, the rest %.3f\n", median(wholeTimes),
                     median(inputTimes), median(all), median(wholeTimes) - median(inputTimes) - median(all));
-        std::printf("  last flow: %lld augmentations, %lld path steps, %lld orphans; trimaps %s (%d px differ)\n",
-                    counts.augmentations, counts.pathSteps, counts.orphans, diff ? "DIFFER" : "identical", diff);
+        std::printf("  last flow: %lld augmentations, %lld path steps, %lld orphans, %d cut again from nothing; trimaps %s (%d px differ)\n",
+                    counts.augmentations, counts.pathSteps, counts.orphans, counts.fallbacks,
+                    diff ? "DIFFER" : "identical", diff);
         std::fflush(stdout);
     }
     return differing ? 3 : 0;

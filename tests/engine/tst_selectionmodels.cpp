@@ -458,6 +458,36 @@ private slots:
             QVERIFY(cv::countNonZero(ours != trimap) > 0);
     }
 
+    // From the second iteration on, the cut starts from the last one's flow
+    // and keeps what it finds only where every pixel's side is settled by a
+    // clear margin; where two cuts tie, it cuts again from nothing, as the
+    // library does, so that the tie falls the library's way.
+    void colourCutStartsFromTheLastFlow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("cutAgain");
+        QTest::newRow("scene: the last flow is kept") << "scene" << false;
+        QTest::newRow("a view into a larger picture: the last flow is kept") << "scene view" << false;
+        QTest::newRow("one colour: every weight ties") << "one colour" << true;
+        QTest::newRow("two colours: every weight ties") << "two colours" << true;
+    }
+
+    void colourCutStartsFromTheLastFlow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, cutAgain);
+        cv::Mat image, trimap;
+        cutCase(kind, image, trimap);
+        cv::Mat ours = trimap.clone();
+        cv::theRNG().state = 0x5eed5eedULL;
+        masks::ColourCut cut(image, ours);
+        QCOMPARE(cut.run(3), 3);
+        const int again = cut.counts().fallbacks;
+        QVERIFY2((again > 0) == cutAgain, qPrintable(QString("cut again from nothing %1 of 2 times").arg(again)));
+        const int differ = cv::countNonZero(libraryCut(image, trimap, 3) != ours);
+        QVERIFY2(differ == 0, qPrintable(QString("%1 pixels differ from the library's cut").arg(differ)));
+    }
+
     // The cut is stopped between iterations by a cancel, and the thread's
     // generator is the only state it reads.
     void colourCutStopsOnCancel()
