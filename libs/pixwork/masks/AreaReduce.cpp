@@ -1,5 +1,6 @@
 #include "masks/AreaReduce.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -69,30 +70,32 @@ void reduceByWholeFactors(const cv::Mat &src, int fx, int fy, cv::Mat &dst)
 {
     const int width = dst.cols * fx * 3;
     const float scale = 1.f / float(fx * fy);
-    std::vector<int> rows(static_cast<size_t>(width));
-    for (int dy = 0; dy < dst.rows; ++dy) {
-        int *r = rows.data();
-        const uchar *s0 = src.ptr<uchar>(dy * fy);
-        for (int i = 0; i < width; ++i)
-            r[i] = s0[i];
-        for (int j = 1; j < fy; ++j) {
-            const uchar *s = src.ptr<uchar>(dy * fy + j);
+    cv::parallel_for_(cv::Range(0, dst.rows), [&](const cv::Range &range) {
+        std::vector<int> rows(static_cast<size_t>(width));
+        for (int dy = range.start; dy < range.end; ++dy) {
+            int *r = rows.data();
+            const uchar *s0 = src.ptr<uchar>(dy * fy);
             for (int i = 0; i < width; ++i)
-                r[i] += s[i];
-        }
-        uchar *d = dst.ptr<uchar>(dy);
-        for (int dx = 0; dx < dst.cols; ++dx, r += 3 * fx, d += 3) {
-            int a = 0, b = 0, c = 0;
-            for (int k = 0; k < 3 * fx; k += 3) {
-                a += r[k];
-                b += r[k + 1];
-                c += r[k + 2];
+                r[i] = s0[i];
+            for (int j = 1; j < fy; ++j) {
+                const uchar *s = src.ptr<uchar>(dy * fy + j);
+                for (int i = 0; i < width; ++i)
+                    r[i] += s[i];
             }
-            d[0] = cv::saturate_cast<uchar>(float(a) * scale);
-            d[1] = cv::saturate_cast<uchar>(float(b) * scale);
-            d[2] = cv::saturate_cast<uchar>(float(c) * scale);
+            uchar *d = dst.ptr<uchar>(dy);
+            for (int dx = 0; dx < dst.cols; ++dx, r += 3 * fx, d += 3) {
+                int a = 0, b = 0, c = 0;
+                for (int k = 0; k < 3 * fx; k += 3) {
+                    a += r[k];
+                    b += r[k + 1];
+                    c += r[k + 2];
+                }
+                d[0] = cv::saturate_cast<uchar>(float(a) * scale);
+                d[1] = cv::saturate_cast<uchar>(float(b) * scale);
+                d[2] = cv::saturate_cast<uchar>(float(c) * scale);
+            }
         }
-    }
+    }, std::max(1, dst.rows / 32));
 }
 
 // One source row's cells along x: ((p0 w0 + p1 w1) + p2 w2) + ..., each
@@ -161,28 +164,31 @@ bool areaReduce8u3(const cv::Mat &src, cv::Size size, cv::Mat &dst)
     if (!cellsOf(src.cols, size.width, scaleX, columns) || !cellsOf(src.rows, size.height, scaleY, rows))
         return false;
     // Each destination row: its source rows' cell sums weighed and added in
-    // order, as floats.
+    // order, as floats. Rows are made apart from each other, so bands of
+    // them go to the pool's threads.
     const int width = size.width * 3;
-    std::vector<float> along(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
     cv::Mat out(size, CV_8UC3);
-    for (int dy = 0; dy < size.height; ++dy) {
-        const Cell &r = rows[size_t(dy)];
-        for (int j = 0; j < r.count; ++j) {
-            sumAlongRow(src.ptr<uchar>(r.first + j), src.cols, columns, along.data());
-            const float beta = r.weight[j];
-            float *s = sum.data();
-            const float *a = along.data();
-            if (j == 0)
-                for (int i = 0; i < width; ++i)
-                    s[i] = beta * a[i];
-            else
-                for (int i = 0; i < width; ++i)
-                    s[i] += beta * a[i];
+    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &range) {
+        std::vector<float> along(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
+        for (int dy = range.start; dy < range.end; ++dy) {
+            const Cell &r = rows[size_t(dy)];
+            for (int j = 0; j < r.count; ++j) {
+                sumAlongRow(src.ptr<uchar>(r.first + j), src.cols, columns, along.data());
+                const float beta = r.weight[j];
+                float *s = sum.data();
+                const float *a = along.data();
+                if (j == 0)
+                    for (int i = 0; i < width; ++i)
+                        s[i] = beta * a[i];
+                else
+                    for (int i = 0; i < width; ++i)
+                        s[i] += beta * a[i];
+            }
+            uchar *d = out.ptr<uchar>(dy);
+            for (int i = 0; i < width; ++i)
+                d[i] = cv::saturate_cast<uchar>(sum[size_t(i)]);
         }
-        uchar *d = out.ptr<uchar>(dy);
-        for (int i = 0; i < width; ++i)
-            d[i] = cv::saturate_cast<uchar>(sum[size_t(i)]);
-    }
+    }, std::max(1, size.height / 32));
     dst = out;
     return true;
 }
