@@ -22,8 +22,11 @@
 // (the cut copy and the trimap the subject model makes): the image library's
 // grabCut run as the masks ran it before (three calls of one iteration, the
 // first with its k-means start timed alone), then our cut step by step (the
-// k-means start and models, components, learning, graph, maximum flow), the
-// graph's size and search, and whether the two give the same trimap; and
+// k-means start and models, components, learning, graph, maximum flow, and
+// each iteration's flow alone: the first from nothing, the later ones from
+// the last cut's flow), the graph's size and search, how many later flows
+// were found again from nothing because cuts tied, and whether the two give
+// the same trimap; and
 // the whole subject mask beside its input alone, the rest being the specks,
 // the edge refinement and the upscale to full size. Medians over CUT_RUNS
 // runs (default 3).
