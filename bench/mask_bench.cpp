@@ -153,7 +153,8 @@ int cutParts(int count, char **paths)
                     const double fi = secondsOf([&] { cut.cut(); });
                     f += fi;
                     if (r == 0)
-                        std::printf("  flow of iteration %d: %.3f s, %lld augmentations\n", it + 1, fi, cut.counts().augmentations);
+                        std::printf("  flow of iteration %d: %.3f s, %lld augmentations, %lld path steps, %lld orphans\n", it + 1, fi,
+                                    cut.counts().augmentations, cut.counts().pathSteps, cut.counts().orphans);
                 }
                 counts = cut.counts();
             }));
