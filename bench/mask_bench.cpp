@@ -4,6 +4,7 @@
 //
 //   mask_bench IN [RUNS [OUTDIR]]
 //   mask_bench cut IN...
+//   mask_bench text IN...
 //
 // Prints one line per case: "<case> median_s=<s> cpu_s=<s> peak_mb=<MB>"
 // (median wall seconds of the runs, CPU seconds of all threads per run, peak
@@ -21,15 +22,23 @@
 // (the cut copy and the trimap the subject model makes): the image library's
 // grabCut run as the masks ran it before (three calls of one iteration, the
 // first with its k-means start timed alone), then our cut step by step (the
-// k-means start and models, components, learning, graph, maximum flow), the
-// graph's size and search, and whether the two give the same trimap; and
+// k-means start and models, components, learning, graph, maximum flow, and
+// each iteration's flow alone: the first from nothing, the later ones from
+// the last cut's flow), the graph's size and search, how many later flows
+// were found again from nothing because cuts tied, and whether the two give
+// the same trimap; and
 // the whole subject mask beside its input alone, the rest being the specks,
 // the edge refinement and the upscale to full size. Medians over CUT_RUNS
 // runs (default 3).
+//
+// "text" times the Text model's own text search beside the analysis' copy
+// of the same photograph and the lines found on it, and tells how far the
+// mask made from those lines is from the model's own.
 
 #include "masks/SelectionModels.h"
 #include "masks/ColourCut.h"
 #include "ImageLibrary.h"
+#include "autopilot/ImageMeasurements.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -141,7 +150,11 @@ int cutParts(int count, char **paths)
                     if (!ok)
                         break;
                     b += secondsOf([&] { cut.buildGraph(); });
-                    f += secondsOf([&] { cut.cut(); });
+                    const double fi = secondsOf([&] { cut.cut(); });
+                    f += fi;
+                    if (r == 0)
+                        std::printf("  flow of iteration %d: %.3f s, %lld augmentations, %lld path steps, %lld orphans\n", it + 1, fi,
+                                    cut.counts().augmentations, cut.counts().pathSteps, cut.counts().orphans);
                 }
                 counts = cut.counts();
             }));
@@ -157,11 +170,50 @@ int cutParts(int count, char **paths)
                     median(all), median(init), median(assign), median(learn), median(build), median(flow));
         std::printf("  subject mask     %.3f s: work copies and trimap %.3f, cut %.3f, the rest %.3f\n", median(wholeTimes),
                     median(inputTimes), median(all), median(wholeTimes) - median(inputTimes) - median(all));
-        std::printf("  last flow: %lld augmentations, %lld path steps, %lld orphans; trimaps %s (%d px differ)\n",
-                    counts.augmentations, counts.pathSteps, counts.orphans, diff ? "DIFFER" : "identical", diff);
+        std::printf("  last flow: %lld augmentations, %lld path steps, %lld orphans, %d cut again from nothing; trimaps %s (%d px differ)\n",
+                    counts.augmentations, counts.pathSteps, counts.orphans, counts.fallbacks,
+                    diff ? "DIFFER" : "identical", diff);
         std::fflush(stdout);
     }
     return differing ? 3 : 0;
+}
+
+// The Text model's own text detection (on its refine copy) beside what the
+// analysis' copy of the same photograph finds: the time of each, and how
+// the mask made from the analysis' lines differs from the model's own.
+int textParts(int count, char **paths)
+{
+    const int runs = std::getenv("CUT_RUNS") ? std::max(1, std::atoi(std::getenv("CUT_RUNS"))) : 3;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat bgr = cv::imread(paths[i], cv::IMREAD_COLOR), rgb;
+        if (bgr.empty()) {
+            std::fprintf(stderr, "cannot read %s\n", paths[i]);
+            return 1;
+        }
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        bgr.release();
+        std::string name = paths[i];
+        name = name.substr(name.find_last_of('/') + 1);
+        std::printf("%s: %d x %d\n", name.c_str(), rgb.cols, rgb.rows);
+        cv::Mat own, shared;
+        std::vector<cv::Rect> lines;
+        timeCase("  Text model, its own search", runs, [&] { own = masks::modelMask(rgb, "Text Recovery", 0.5, {}); });
+        timeCase("  analysis copy and its lines", runs, [&] {
+            const autopilot::AnalysisImage image = autopilot::prepareAnalysisImage(rgb, false);
+            lines = autopilot::detectTextRegions(image);
+        });
+        masks::ModelHints hints;
+        hints.textRegions = lines;
+        timeCase("  Text model from those lines", runs, [&] {
+            shared = lines.empty() ? cv::Mat::zeros(rgb.size(), CV_8U) : masks::modelMask(rgb, "Text Recovery", 0.5, hints);
+        });
+        const double ownShare = 100.0 * cv::countNonZero(own) / double(own.total());
+        const double sharedShare = 100.0 * cv::countNonZero(shared) / double(shared.total());
+        std::printf("  text: own %.2f %% of the picture, from the analysis' %zu lines %.2f %%; %.2f %% of pixels differ\n",
+                    ownShare, lines.size(), sharedShare, 100.0 * cv::countNonZero(own != shared) / double(own.total()));
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace
@@ -172,6 +224,11 @@ int main(int argc, char **argv)
         if (const char *threads = std::getenv("BENCH_THREADS"); threads && std::atoi(threads) > 0)
             cv::setNumThreads(std::atoi(threads));
         return cutParts(argc - 2, argv + 2);
+    }
+    if (argc > 2 && std::string(argv[1]) == "text") {
+        if (const char *threads = std::getenv("BENCH_THREADS"); threads && std::atoi(threads) > 0)
+            cv::setNumThreads(std::atoi(threads));
+        return textParts(argc - 2, argv + 2);
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: mask_bench IN [RUNS [OUTDIR]]\n");

@@ -1,4 +1,5 @@
 #include "masks/SelectionModels.h"
+#include "masks/AreaReduce.h"
 #include "masks/ColourCut.h"
 
 #include "TestImages.h"
@@ -456,6 +457,85 @@ private slots:
         QCOMPARE(done, expectedDone);
         if (expectedDone > 0 && kind.startsWith("scene"))   // the cut decided something
             QVERIFY(cv::countNonZero(ours != trimap) > 0);
+    }
+
+    // The models' reduced copies are the library's INTER_AREA reductions to
+    // the bit: fractional cells (the reduction of a 4000 x 3000 photograph
+    // to 1333 x 1000 is 3.0008 x 3), whole factors, one side kept, cells of
+    // many pixels, a view into a larger picture; and where it declines, the
+    // library's own reduction is what the models get.
+    void areaReductionIsTheLibrarys_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("fraction along x, whole along y") << QSize(400, 300) << QSize(133, 100) << true;
+        QTest::newRow("fractions both ways") << QSize(401, 301) << QSize(133, 100) << true;
+        QTest::newRow("by three") << QSize(360, 240) << QSize(120, 80) << true;
+        QTest::newRow("by four") << QSize(400, 300) << QSize(100, 75) << true;
+        QTest::newRow("by two and three") << QSize(200, 300) << QSize(100, 100) << true;
+        QTest::newRow("one side kept") << QSize(300, 200) << QSize(299, 200) << true;
+        QTest::newRow("long side to 1024") << QSize(1500, 1000) << QSize(1024, 683) << true;
+        QTest::newRow("cells of nine and more pixels") << QSize(640, 480) << QSize(71, 53) << true;
+        QTest::newRow("a few pixels") << QSize(7, 5) << QSize(2, 1) << true;
+        QTest::newRow("one column") << QSize(1, 50) << QSize(1, 7) << true;
+        QTest::newRow("cells beyond the taps it keeps") << QSize(640, 480) << QSize(21, 16) << false;
+        QTest::newRow("halving: the library's own rounding") << QSize(200, 100) << QSize(100, 50) << false;
+        QTest::newRow("enlarging") << QSize(100, 80) << QSize(120, 80) << false;
+        QTest::newRow("same size") << QSize(100, 80) << QSize(100, 80) << false;
+    }
+
+    void areaReductionIsTheLibrarys()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(bool, taken);
+        // Noise over a picture: every rounding case turns up; and a view
+        // whose rows are not contiguous.
+        const cv::Mat large = testimages::withNoise(testimages::photo(from.width() + 9, from.height() + 5, 3), 0.25);
+        const cv::Mat image = large(cv::Rect(5, 3, from.width(), from.height()));
+        QCOMPARE(image.type(), CV_8UC3);
+        const cv::Size size(to.width(), to.height());
+        cv::Mat library, ours;
+        cv::resize(image, library, size, 0, 0, cv::INTER_AREA);
+        QCOMPARE(masks::areaReduce8u3(image, size, ours), taken);
+        if (!taken)
+            QVERIFY(ours.empty());
+        masks::reduceArea(image, size, ours);
+        QCOMPARE(ours.size(), library.size());
+        const cv::Mat unequal = library != ours;
+        const int differ = cv::countNonZero(unequal.reshape(1));
+        QVERIFY2(differ == 0, qPrintable(QString("%1 of %2 values differ from the library's").arg(differ).arg(int(ours.total() * 3))));
+    }
+
+    // From the second iteration on, the cut starts from the last one's flow
+    // and keeps what it finds only where every pixel's side is settled by a
+    // clear margin; where two cuts tie, it cuts again from nothing, as the
+    // library does, so that the tie falls the library's way.
+    void colourCutStartsFromTheLastFlow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("cutAgain");
+        QTest::newRow("scene: the last flow is kept") << "scene" << false;
+        QTest::newRow("a view into a larger picture: the last flow is kept") << "scene view" << false;
+        QTest::newRow("one colour: every weight ties") << "one colour" << true;
+        QTest::newRow("two colours: every weight ties") << "two colours" << true;
+    }
+
+    void colourCutStartsFromTheLastFlow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, cutAgain);
+        cv::Mat image, trimap;
+        cutCase(kind, image, trimap);
+        cv::Mat ours = trimap.clone();
+        cv::theRNG().state = 0x5eed5eedULL;
+        masks::ColourCut cut(image, ours);
+        QCOMPARE(cut.run(3), 3);
+        const int again = cut.counts().fallbacks;
+        QVERIFY2((again > 0) == cutAgain, qPrintable(QString("cut again from nothing %1 of 2 times").arg(again)));
+        const int differ = cv::countNonZero(libraryCut(image, trimap, 3) != ours);
+        QVERIFY2(differ == 0, qPrintable(QString("%1 pixels differ from the library's cut").arg(differ)));
     }
 
     // The cut is stopped between iterations by a cancel, and the thread's

@@ -195,6 +195,10 @@ struct ColourCut::Data
     std::vector<Link> links;
     std::vector<Stamp> stamps;
     std::vector<double> terminal;  // to the source (> 0) or the sink (< 0)
+    // The terminal weights this iteration's graph was given; with `flowed`,
+    // `weights` and `terminal` hold the last cut's residual graph.
+    std::vector<double> given;
+    bool flowed = false, warm = false;
     std::vector<int> queue;        // the next active vertex, -1 when not queued
     std::vector<uchar> tree;       // 0 source, 1 sink
     std::vector<int> orphans, paths[2];
@@ -205,6 +209,7 @@ struct ColourCut::Data
     const uchar *pixel(int y) const { return image.ptr<uchar>(y); }
     void shape();
     void maxFlow();
+    bool decisive();
 };
 
 ColourCut::ColourCut(const cv::Mat &image, cv::Mat &trimap) : d(std::make_unique<Data>(image, trimap))
@@ -354,6 +359,7 @@ void ColourCut::Data::shape()
     links.assign(size_t(n) + 1, Link {});
     stamps.assign(size_t(n) + 1, Stamp {});
     terminal.assign(size_t(n) + 1, 0.0);
+    given.assign(size_t(n), 0.0);
     queue.assign(size_t(n) + 1, -1);
     tree.assign(size_t(n) + 1, 0);
     for (int s = 0; s < 2; ++s)
@@ -366,7 +372,9 @@ void ColourCut::buildGraph()
     Data &D = *d;
     if (!D.shaped)
         D.shape();
-    std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
+    D.warm = D.flowed;
+    if (!D.warm)
+        std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
     // Rows in parallel: each pixel's likelihoods depend on it alone.
     std::atomic_int unknownCount {0};
     cv::parallel_for_(cv::Range(0, D.h), [&](const cv::Range &rows) {
@@ -393,7 +401,9 @@ void ColourCut::buildGraph()
                     fromSource = side == 0 ? 0 : kLambda;
                     toSink = side == 0 ? kLambda : 0;
                 }
-                D.terminal[size_t(i)] = fromSource - toSink;
+                const double t = fromSource - toSink;
+                D.terminal[size_t(i)] = D.warm ? t - (D.given[size_t(i)] - D.terminal[size_t(i)]) : t;
+                D.given[size_t(i)] = t;
             }
         }
         unknownCount += count;
@@ -611,10 +621,68 @@ void ColourCut::Data::maxFlow()
     }
 }
 
+// Whether every pixel's side is settled by a clear margin: reached from the
+// source, or reaching the sink, along residual capacities above rounding
+// noise. Then the minimum cut is the only one, and any maximum flow gives it.
+bool ColourCut::Data::decisive()
+{
+    constexpr double kMargin = 1e-9;
+    const double *wt = weights.data();
+    const double *TW = terminal.data();
+    const int *to = dst.data();
+    std::vector<uchar> side(size_t(n), 0);   // 1 source, 2 sink
+    std::vector<int> &stack = orphans;
+    for (int k = 0; k < 2; ++k) {
+        const uchar mark = uchar(k + 1);
+        stack.clear();
+        for (int i = 0; i < n; ++i)
+            if (k == 0 ? TW[i] > kMargin : TW[i] < -kMargin) {
+                if (side[size_t(i)])
+                    return false;
+                side[size_t(i)] = mark;
+                stack.push_back(i);
+            }
+        while (!stack.empty()) {
+            const int v = stack.back();
+            stack.pop_back();
+            for (int j = adjStart[size_t(v)], jEnd = adjStart[size_t(v) + 1]; j < jEnd; ++j) {
+                const int e = adj[size_t(j)];   // from v
+                // The source's side grows along v -> u, the sink's along u -> v.
+                if (wt[e ^ k] <= kMargin)
+                    continue;
+                const int u = to[e];
+                if (side[size_t(u)] == mark)
+                    continue;
+                if (side[size_t(u)])
+                    return false;
+                side[size_t(u)] = mark;
+                stack.push_back(u);
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (!side[size_t(i)] || (side[size_t(i)] == 1) != (tree[size_t(i)] == 0))
+            return false;
+    return true;
+}
+
+// From the second iteration on, the search starts from the last cut's
+// residual graph: each pixel's terminal weight moved by how much its new
+// weight differs from the last, the flow through the neighbour links kept.
+// That is a flow of the new graph, so the search only adds what is missing.
+// Which of several tying cuts a search ends in depends on its history, so a
+// result that is not decisive is found again from nothing.
 void ColourCut::cut()
 {
     Data &D = *d;
     D.maxFlow();
+    if (D.warm && !D.decisive()) {
+        ++D.counts.fallbacks;
+        std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
+        std::copy(D.given.begin(), D.given.end(), D.terminal.begin());
+        D.maxFlow();
+    }
+    D.flowed = true;
     for (int y = 0, i = 0; y < D.h; ++y) {
         uchar *g = D.trimap.ptr<uchar>(y);
         for (int x = 0; x < D.w; ++x, ++i)

@@ -16,7 +16,12 @@ namespace masks {
 // neighbour weights and the graph's shape are made once per cut, not per
 // iteration; each pixel's component likelihoods are computed once per model
 // and serve both the terminal weights and the next iteration's components;
-// the learning is one pass in integers; the graph's arrays are flat.
+// the learning is one pass in integers; the graph's arrays are flat; from
+// the second iteration on, the flow starts from the last cut's flow (the
+// terminal weights moved by what changed) and is kept when every pixel's
+// side is settled by a clear margin, the minimum cut then being the only
+// one; where cuts tie, the flow is found again from nothing, so that the tie
+// falls as the library's search lets it fall.
 class ColourCut
 {
 public:
@@ -43,7 +48,9 @@ public:
     int run(int iterations, const std::atomic_bool *cancel = nullptr);
 
     // How the last cut went, for the benchmark.
-    struct FlowCounts { long long augmentations = 0, pathSteps = 0, orphans = 0; int unknown = 0; };
+    // fallbacks: the cuts that started from the last flow and were found
+    // again from nothing because cuts tied.
+    struct FlowCounts { long long augmentations = 0, pathSteps = 0, orphans = 0; int unknown = 0, fallbacks = 0; };
     FlowCounts counts() const;
 
 private:

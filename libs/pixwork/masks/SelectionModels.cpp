@@ -1,5 +1,6 @@
 #include "masks/SelectionModels.h"
 
+#include "masks/AreaReduce.h"
 #include "masks/ColourCut.h"
 
 #include "autopilot/ImageMeasurements.h"
@@ -46,7 +47,7 @@ cv::Mat rgb8(const cv::Mat &pixels, cv::Size size)
         return {};
     cv::Mat reduced = pixels;
     if (size != pixels.size())
-        cv::resize(pixels, reduced, size, 0, 0, cv::INTER_AREA);
+        reduceArea(pixels, size, reduced);
     cv::Mat eight;
     if (depth == CV_8U)
         eight = reduced;
@@ -199,7 +200,7 @@ WorkImages workImages(const cv::Mat &pixels)
     w.refineScale = double(w.refine.cols) / pixels.cols;
     const double s = fitScale(w.refine.size(), kCutPixels);
     if (s < 1.0)
-        cv::resize(w.refine, w.cut, scaledSize(w.refine.size(), s), 0, 0, cv::INTER_AREA);
+        reduceArea(w.refine, scaledSize(w.refine.size(), s), w.cut);
     else
         w.cut = w.refine;
     w.cutScale = double(w.cut.cols) / pixels.cols;
@@ -433,7 +434,7 @@ cv::Mat skyCut(const cv::Mat &refineRgb, double sensitivity, const std::atomic_b
     cv::Mat rgb = refineRgb;
     const double s = fitScale(rgb.size(), kSkyPixels);
     if (s < 1.0)
-        cv::resize(refineRgb, rgb, scaledSize(refineRgb.size(), s), 0, 0, cv::INTER_AREA);
+        reduceArea(refineRgb, scaledSize(refineRgb.size(), s), rgb);
     const cv::Mat lab = labOf(rgb);
     std::vector<cv::Mat> planes;
     cv::split(lab, planes);

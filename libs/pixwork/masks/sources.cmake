@@ -4,6 +4,7 @@
 set(PIXWORK_MASKS_SOURCES
     masks/SelectionModels.h masks/SelectionModels.cpp
     masks/ColourCut.h masks/ColourCut.cpp
+    masks/AreaReduce.h masks/AreaReduce.cpp
 )
 
 # The colour cut's k-means comes from core; superpixels, the guided filter and the graph
