@@ -30,6 +30,7 @@
 #include "ImageCodec.h"
 #include "ImageData.h"
 #include "PixelMemory.h"
+#include "StageTimeline.h"
 #include "Startup.h"
 #include "SystemInfo.h"
 #include "TCategorySettings.h"
@@ -169,6 +170,8 @@ int &CLIApplication::prepareProcess(int &argc)
 CLIApplication::CLIApplication(int &argc, char **argv)
     : coreApp(prepareProcess(argc), argv), commandLine(FileNames::arguments(argc, argv))
 {
+    // From the process's start to here: the loader and the static objects.
+    StageTimeline::record(0, "loading", {});
     if (stopPipe[0] >= 0) {
         // What an earlier application object of this process left unread
         // is not for this one.
@@ -255,6 +258,7 @@ int CLIApplication::run(const AppContext &appContext)
     engine.setIsCli(true);
     engine.setModelDirectory(appContext.property("modelDirectory").toString());
     {
+        const StageTimeline::Scope stage("engine setup", {});
         QEventLoop loop;
         connect(&engine, &TEngineController::modelParamInfoChanged, &loop, &QEventLoop::quit);
         loop.exec();
@@ -294,6 +298,7 @@ int CLIApplication::run(const AppContext &appContext)
 
     qInfo() << "[CLI] Images in flight at most:" << peakInFlight;
     qInfo() << "[CLI] CLI finished";
+    StageTimeline::write();
     if (stopSignal != 0)
         return stoppedBySignal(loaded.size());
     return failedCount > 0 ? 1 : 0;
@@ -719,6 +724,7 @@ void CLIApplication::startAnalyses()
             return;
         if (slot->state == Slot::State::Read) {
             slot->state = Slot::State::Analysing;
+            slot->analysisAsked = StageTimeline::now();
             engine.autoPilot(slot->imageData, {});
         }
     }
@@ -748,6 +754,8 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
     for (Slot &slot : readAhead) {
         if (slot.state == Slot::State::Analysing && slot.imageData.value(QStringLiteral("uid")).toString() == uid) {
             qInfo() << "[CLI] Vureruviz finished:" << uid << settings;
+            StageTimeline::record(slot.analysisAsked, "analysis (asked to answered)",
+                                  slot.imageData.value(QStringLiteral("filepath")).toString());
             slot.settings = settings;
             slot.state = Slot::State::Ready;
             prepareSharpenSelection(slot);
@@ -804,6 +812,7 @@ void CLIApplication::startImage(const QVariantMap &imageData, const QVariantMap 
     }
     stage = Stage::Processing;
     notePeakInFlight();
+    engineAsked = StageTimeline::now();
     engine.startProc(input, QRectF(image.roi()).toRect(), controls.currentControls(), controls.filterOrder(), true);
 }
 
@@ -843,6 +852,7 @@ void CLIApplication::engineFinished()
         return;
     stage = Stage::Idle;
     qInfo() << "[CLI] Engine finished processing";
+    StageTimeline::record(engineAsked, "engine (asked to answered)", currentPath);
     // No later request asks for this image's masks.
     engine.forgetSelections(currentImageData);
     const QVariant result = engine.procResult().value(QStringLiteral("image"));

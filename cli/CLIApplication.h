@@ -109,6 +109,7 @@ private:
         QString error;             // the reader's error, when it failed
         qint64 decodeBytes = 0;    // what its header says the decode needs, while reading
         bool selectionAsked = false;   // its Sharpen selection is being made ahead
+        qint64 analysisAsked = -1;     // for the stage timeline (StageTimeline::now())
     };
 
     // Analyses run at once beside the engine; the read-ahead slots are one more.
@@ -189,6 +190,7 @@ private:
     // The image in the engine: its path and the reader's map for the writer.
     QString currentPath;
     QVariantMap currentImageData;
+    qint64 engineAsked = -1;   // for the stage timeline
     bool allStartedLogged = false;
     int peakInFlight = 0;
     qint64 largestImageBytes = 0;
