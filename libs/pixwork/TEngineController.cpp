@@ -1207,7 +1207,7 @@ void TEngineController::prepareSelection(const QVariantMap &image, const QVarian
         if (stop->load())
             return;
         const StageTimeline::Scope stage("mask ahead", path);
-        cache->selection(key, encoderKey, data.pixels(), settings, stop.get());
+        cache->selection(key, encoderKey, data.pixels(), settings, stop.get(), true);
         cache->forget(key, true);
     });
 }
