@@ -183,10 +183,13 @@ CLIApplication::CLIApplication(int &argc, char **argv)
     }
 
     // Enough images read and analysed ahead to keep the engine fed, few
-    // enough to bound the memory they hold: one for each analysis running
-    // beside the engine and the one the engine takes next. More would only
-    // wait, decoded, for an analysis.
-    readAhead.resize(size_t(analysisCount() + 1));
+    // enough to bound the memory they hold. An image's Sharpen selection is
+    // made once it is read, or once its analysis proposes the filter, on one
+    // thread, and takes about twice as long as the analysis: with one image
+    // per analysis and the next one only, the engine waited for the next
+    // image's selection while cores sat idle. Two images per analysis, and
+    // the one the engine takes next, give the selections that time.
+    readAhead.resize(size_t(readAheadCount()));
     for (Slot &slot : readAhead) {
         slot.reader = std::make_unique<TImageReader>();
         slot.reader->setWriteThumbnail(false);   // no window shows thumbnails
@@ -230,6 +233,11 @@ int CLIApplication::analysisCount()
     // engine fed (it never waits for an image between two); a third only
     // takes processor time from the engine and holds one more image.
     return std::clamp(QThread::idealThreadCount() / 4, 2, 3);
+}
+
+int CLIApplication::readAheadCount()
+{
+    return 2 * analysisCount() + 1;
 }
 
 CLIApplication::~CLIApplication()

@@ -112,8 +112,10 @@ private:
         qint64 analysisAsked = -1;     // for the stage timeline (StageTimeline::now())
     };
 
-    // Analyses run at once beside the engine; the read-ahead slots are one more.
+    // Analyses run at once beside the engine.
     static int analysisCount();
+    // Images read ahead of the engine: two for each analysis, and one more.
+    static int readAheadCount();
     // Starts reading the next images of the run in the free read-ahead slots.
     void fillSlots();
     Slot *slotOf(const QObject *reader);

@@ -139,7 +139,7 @@ private slots:
     void writerOptions_data();
     void writerOptions();
     void leavesNoThumbnails();
-    void readsAheadOneMoreThanTheAnalyses();
+    void readsAheadTwiceTheAnalysesAndOne();
     void stageTimelineFollowsEachImage();
 
 private:
@@ -425,11 +425,11 @@ void tst_CliRun::leavesNoThumbnails()
     QCOMPARE(thumbnails, QStringList());
 }
 
-// Images are read ahead only for the analyses running beside the engine and
-// for the one the engine takes next: more would wait, decoded, holding
-// memory. All of those start at once; each further read starts when the
-// engine takes an image.
-void tst_CliRun::readsAheadOneMoreThanTheAnalyses()
+// Images are read ahead for the analyses running beside the engine, two for
+// each, and for the one the engine takes next: more would wait, decoded,
+// holding memory. All of those start at once; each further read starts when
+// the engine takes an image.
+void tst_CliRun::readsAheadTwiceTheAnalysesAndOne()
 {
     const CliTest::Result run = result("ahead");
     QCOMPARE(run.exitCode, 0);
@@ -444,7 +444,7 @@ void tst_CliRun::readsAheadOneMoreThanTheAnalyses()
     }
     QCOMPARE(loading, 9);
     QCOMPARE(taken, 9);
-    QCOMPARE(mostAhead, analyses + 1);
+    QCOMPARE(mostAhead, 2 * analyses + 1);
 }
 
 // With VORNE_STAGE_TIMELINE the run leaves a record of each image's stages
