@@ -4,9 +4,10 @@
 
 // A record of where a run's time goes, for finding idle cores: each stage of
 // each image with its start, end and thread, and the process's busy cores
-// and resident memory sampled every 20 ms, all in microseconds since the process started. It
-// records only when `VORNE_STAGE_TIMELINE` names a file; `write()` puts the
-// record there. Without it every call returns at once.
+// and resident memory sampled every 20 ms, all in microseconds since the
+// process started. It records only when `VORNE_STAGE_TIMELINE` names a
+// file; `write()` puts the record there. Without it every call returns at
+// once.
 //
 // File lines: "S <start us> <end us> <thread> <stage> <image>" for a stage,
 // "C <us> <busy cores> <resident MB>" for a sample.
