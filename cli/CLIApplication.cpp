@@ -30,6 +30,7 @@
 #include "ImageCodec.h"
 #include "ImageData.h"
 #include "PixelMemory.h"
+#include "StageTimeline.h"
 #include "Startup.h"
 #include "SystemInfo.h"
 #include "TCategorySettings.h"
@@ -169,6 +170,8 @@ int &CLIApplication::prepareProcess(int &argc)
 CLIApplication::CLIApplication(int &argc, char **argv)
     : coreApp(prepareProcess(argc), argv), commandLine(FileNames::arguments(argc, argv))
 {
+    // From the process's start to here: the loader and the static objects.
+    StageTimeline::record(0, "loading", {});
     if (stopPipe[0] >= 0) {
         // What an earlier application object of this process left unread
         // is not for this one.
@@ -180,10 +183,13 @@ CLIApplication::CLIApplication(int &argc, char **argv)
     }
 
     // Enough images read and analysed ahead to keep the engine fed, few
-    // enough to bound the memory they hold: one for each analysis running
-    // beside the engine and the one the engine takes next. More would only
-    // wait, decoded, for an analysis.
-    readAhead.resize(size_t(analysisCount() + 1));
+    // enough to bound the memory they hold. An image's Sharpen selection is
+    // made once it is read, or once its analysis proposes the filter, on one
+    // thread, and takes about twice as long as the analysis: with one image
+    // per analysis and the next one only, the engine waited for the next
+    // image's selection while cores sat idle. Two images per analysis, and
+    // the one the engine takes next, give the selections that time.
+    readAhead.resize(size_t(readAheadCount()));
     for (Slot &slot : readAhead) {
         slot.reader = std::make_unique<TImageReader>();
         slot.reader->setWriteThumbnail(false);   // no window shows thumbnails
@@ -229,6 +235,11 @@ int CLIApplication::analysisCount()
     return std::clamp(QThread::idealThreadCount() / 4, 2, 3);
 }
 
+int CLIApplication::readAheadCount()
+{
+    return 2 * analysisCount() + 1;
+}
+
 CLIApplication::~CLIApplication()
 {
     // The stop handler stays: the members still wind down their threads.
@@ -255,6 +266,7 @@ int CLIApplication::run(const AppContext &appContext)
     engine.setIsCli(true);
     engine.setModelDirectory(appContext.property("modelDirectory").toString());
     {
+        const StageTimeline::Scope stage("engine setup", {});
         QEventLoop loop;
         connect(&engine, &TEngineController::modelParamInfoChanged, &loop, &QEventLoop::quit);
         loop.exec();
@@ -294,6 +306,7 @@ int CLIApplication::run(const AppContext &appContext)
 
     qInfo() << "[CLI] Images in flight at most:" << peakInFlight;
     qInfo() << "[CLI] CLI finished";
+    StageTimeline::write();
     if (stopSignal != 0)
         return stoppedBySignal(loaded.size());
     return failedCount > 0 ? 1 : 0;
@@ -719,6 +732,7 @@ void CLIApplication::startAnalyses()
             return;
         if (slot->state == Slot::State::Read) {
             slot->state = Slot::State::Analysing;
+            slot->analysisAsked = StageTimeline::now();
             engine.autoPilot(slot->imageData, {});
         }
     }
@@ -748,6 +762,8 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
     for (Slot &slot : readAhead) {
         if (slot.state == Slot::State::Analysing && slot.imageData.value(QStringLiteral("uid")).toString() == uid) {
             qInfo() << "[CLI] Vureruviz finished:" << uid << settings;
+            StageTimeline::record(slot.analysisAsked, "analysis (asked to answered)",
+                                  slot.imageData.value(QStringLiteral("filepath")).toString());
             slot.settings = settings;
             slot.state = Slot::State::Ready;
             prepareSharpenSelection(slot);
@@ -804,6 +820,7 @@ void CLIApplication::startImage(const QVariantMap &imageData, const QVariantMap 
     }
     stage = Stage::Processing;
     notePeakInFlight();
+    engineAsked = StageTimeline::now();
     engine.startProc(input, QRectF(image.roi()).toRect(), controls.currentControls(), controls.filterOrder(), true);
 }
 
@@ -843,6 +860,7 @@ void CLIApplication::engineFinished()
         return;
     stage = Stage::Idle;
     qInfo() << "[CLI] Engine finished processing";
+    StageTimeline::record(engineAsked, "engine (asked to answered)", currentPath);
     // No later request asks for this image's masks.
     engine.forgetSelections(currentImageData);
     const QVariant result = engine.procResult().value(QStringLiteral("image"));

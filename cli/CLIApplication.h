@@ -109,10 +109,13 @@ private:
         QString error;             // the reader's error, when it failed
         qint64 decodeBytes = 0;    // what its header says the decode needs, while reading
         bool selectionAsked = false;   // its Sharpen selection is being made ahead
+        qint64 analysisAsked = -1;     // for the stage timeline (StageTimeline::now())
     };
 
-    // Analyses run at once beside the engine; the read-ahead slots are one more.
+    // Analyses run at once beside the engine.
     static int analysisCount();
+    // Images read ahead of the engine: two for each analysis, and one more.
+    static int readAheadCount();
     // Starts reading the next images of the run in the free read-ahead slots.
     void fillSlots();
     Slot *slotOf(const QObject *reader);
@@ -189,6 +192,7 @@ private:
     // The image in the engine: its path and the reader's map for the writer.
     QString currentPath;
     QVariantMap currentImageData;
+    qint64 engineAsked = -1;   // for the stage timeline
     bool allStartedLogged = false;
     int peakInFlight = 0;
     qint64 largestImageBytes = 0;

@@ -16,6 +16,9 @@
 # repetitions), and for the command-line mode the time per image against the
 # time its filters took in the engine, and peak memory per megapixel per image
 # held at once. A peer that is not installed is skipped with a message.
+# With REFERENCE_BUILD naming another build folder (e.g. of main), its
+# command-line mode runs too, in the same turns, and the ratios say how ours
+# compares with it.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -25,6 +28,12 @@ size="${3:-4000x3000}"
 set_kind="${4:-photos}"
 reps="${5:-3}"
 app="$build/bin/vorne-didiv-zidi"
+reference="${REFERENCE_BUILD:-}"
+ref_app=""
+if [ -n "$reference" ]; then
+  ref_app="$reference/bin/vorne-didiv-zidi"
+  [ -x "$ref_app" ] || { echo "missing: $ref_app (REFERENCE_BUILD)" >&2; exit 2; }
+fi
 photoset="$build/bench/photoset"
 floor="$build/bench/opencv_floor"
 cores="$(nproc)"
@@ -59,7 +68,7 @@ fi
 # One run of the command-line mode with a private settings store and log
 # folder (so the default Vureruviz preferences apply). Prints: wall user sys peakKB
 run_cli() {
-  local out="$1"; shift
+  local program="$1" out="$2"; shift 2
   rm -rf "$work/home"; mkdir -p "$work/home"
   # The machine's busy share every 50 ms, for the CPU use after start-up.
   python3 -c '
@@ -72,7 +81,7 @@ while True:
   local sampler=$!
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
     /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" \
-    "$app" --cli "$work/in" -o "$out" "$@" >"$work/cli.out" 2>"$work/cli.err"
+    "$program" --cli "$work/in" -o "$out" "$@" >"$work/cli.out" 2>"$work/cli.err"
   kill "$sampler"; wait "$sampler" 2>/dev/null || true
   cat "$work/time.txt"
 }
@@ -155,8 +164,10 @@ run_job() {
   local job="$1" result
   rm -rf "$work/out-$job"; mkdir -p "$work/out-$job"
   case "$job" in
-    default) result="$(run_cli "$work/out-$job")" ;;
-    sharpen) result="$(run_cli "$work/out-$job" "${sharpen_args[@]}")" ;;
+    default) result="$(run_cli "$app" "$work/out-$job")" ;;
+    sharpen) result="$(run_cli "$app" "$work/out-$job" "${sharpen_args[@]}")" ;;
+    refdefault) result="$(run_cli "$ref_app" "$work/out-$job")" ;;
+    refsharpen) result="$(run_cli "$ref_app" "$work/out-$job" "${sharpen_args[@]}")" ;;
     floor) result="$(run_peer "out-$job" '/usr/bin/time -f "%e %U %S %M" -o "$3" "'"$floor"'" "$1" "$2" 90')" ;;
     magick) result="$(run_peer "out-$job" '/usr/bin/time -f "%e %U %S %M" -o "$3" convert "$1" -unsharp 0x1.5+1.0+0.02 -quality 90 "$2"')" ;;
     vips) result="$(run_peer "out-$job" '/usr/bin/time -f "%e %U %S %M" -o "$3" vips sharpen "$1" "$2[Q=90]"')" ;;
@@ -167,7 +178,7 @@ run_job() {
   printf -v "${job}_sys" %s "$sys_"; printf -v "${job}_peak" %s "$peak"
   local walls="${job}_walls"
   printf -v "$walls" %s "${!walls:-} $wall"
-  if [ "$job" = default ] || [ "$job" = sharpen ]; then
+  if [ "$job" = default ] || [ "$job" = sharpen ] || [ "$job" = refdefault ] || [ "$job" = refsharpen ]; then
     local engine held steady steady_cpu
     read -r engine held steady steady_cpu <<<"$(engine_times)"
     printf -v "${job}_engine" %s "$engine"; printf -v "${job}_held" %s "$held"
@@ -176,7 +187,9 @@ run_job() {
   fi
 }
 
-jobs=(sharpen default "${peers[@]}")
+jobs=(sharpen default)
+[ -n "$ref_app" ] && jobs+=(refsharpen refdefault)
+jobs+=("${peers[@]}")
 for rep in $(seq "$reps"); do
   shift_by=$(( (rep - 1) % ${#jobs[@]} ))
   order=("${jobs[@]:$shift_by}" "${jobs[@]:0:$shift_by}")
@@ -189,6 +202,10 @@ echo "Last repetition:"
 printf "%-34s %8s %8s %9s %6s %8s %8s\n" "job ($count x ${megapixels} MP, $cores cores)" "img/s" "wall s" "peak MB" "held" "MB/MP" "CPU"
 report "command line, default" "$default_wall" "$default_user" "$default_sys" "$default_peak" "$default_held" "$default_written written"
 report "command line, sharpen only" "$sharpen_wall" "$sharpen_user" "$sharpen_sys" "$sharpen_peak" "$sharpen_held" "$sharpen_written written"
+if [ -n "$ref_app" ]; then
+  report "reference, default" "$refdefault_wall" "$refdefault_user" "$refdefault_sys" "$refdefault_peak" "$refdefault_held" "$refdefault_written written"
+  report "reference, sharpen only" "$refsharpen_wall" "$refsharpen_user" "$refsharpen_sys" "$refsharpen_peak" "$refsharpen_held" "$refsharpen_written written"
+fi
 for peer in "${peers[@]}"; do
   case "$peer" in
     floor) label="bare OpenCV floor (per process)" ;;
@@ -214,20 +231,36 @@ for name, wall, engine, steady, cpu in (('default', $default_wall, '$default_eng
 # same repetition): median (smallest-largest).
 echo
 echo "Throughput of the command-line mode against each peer, $reps repetitions: median (range)"
-python3 - "$set_kind" "$sharpen_walls" "$default_walls" \
+python3 - "$set_kind" "$sharpen_walls" "$default_walls" "${refsharpen_walls:-}" "${refdefault_walls:-}" \
   "floor=${floor_walls:-}" "magick=${magick_walls:-}" "vips=${vips_walls:-}" <<'EOF'
 import sys, statistics
 kind, sharpen, default = sys.argv[1], list(map(float, sys.argv[2].split())), list(map(float, sys.argv[3].split()))
+refsharpen, refdefault = list(map(float, sys.argv[4].split())), list(map(float, sys.argv[5].split()))
+for name, ours, ref in (("sharpen only", sharpen, refsharpen), ("default", default, refdefault)):
+    if ref:
+        ratios = [r / o for r, o in zip(ref, ours)]
+        print(f"  {name:<13} / reference {statistics.median(ratios):5.2f} ({min(ratios):.2f}-{max(ratios):.2f})")
 targets = {("sharpen", "magick"): ">= 5", ("sharpen", "floor"): ">= 0.8", ("default", "magick"): ">= 3"}
-for entry in sys.argv[4:]:
+for entry in sys.argv[6:]:
     peer, walls = entry.split("=", 1)
     walls = list(map(float, walls.split()))
     if not walls:
         continue
-    for name, ours in (("sharpen", sharpen), ("default", default)):
+    for name, ours in (("sharpen", sharpen), ("default", default), ("refsharpen", refsharpen), ("refdefault", refdefault)):
+        if not ours:
+            continue
         ratios = [p / o for p, o in zip(walls, ours)]
         target = targets.get((name, peer))
         note = f"  (target {target} on photos)" if target and kind == "photos" else ""
-        label = "sharpen only" if name == "sharpen" else name
+        label = {"sharpen": "sharpen only", "refsharpen": "ref. sharpen", "refdefault": "ref. default"}.get(name, name)
         print(f"  {label:<13} / {peer:<7} {statistics.median(ratios):5.2f} ({min(ratios):.2f}-{max(ratios):.2f}){note}")
 EOF
+if [ -n "$ref_app" ]; then
+  for job in default sharpen; do
+    differ=0
+    for f in "$work/out-$job"/*; do
+      cmp -s "$f" "$work/out-ref$job/$(basename "$f")" || differ=$((differ + 1))
+    done
+    echo "Outputs of the last repetition, $job: $differ of $(ls "$work/out-$job" | wc -l) differ from the reference's"
+  done
+fi

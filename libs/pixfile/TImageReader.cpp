@@ -1,5 +1,7 @@
 #include "TImageReader.h"
 
+#include "StageTimeline.h"
+
 #include "ImageCodec.h"
 #include "LensCorrection.h"
 #include "ThumbnailCache.h"
@@ -172,6 +174,7 @@ std::shared_ptr<TImageReader::Outcome> TImageReader::read(const QString &localPa
 {
     QElapsedTimer timer;
     timer.start();
+    const StageTimeline::Scope stage("read", localPath);
     auto outcome = std::make_shared<Outcome>();
     outcome->read = ImageCodec::readFile(localPath, options);
     // Lens correction applies to camera-raw files only, before anything else sees the pixels.

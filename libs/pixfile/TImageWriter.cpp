@@ -1,5 +1,7 @@
 #include "TImageWriter.h"
 
+#include "StageTimeline.h"
+
 #include "CheckedFile.h"
 #include "FileNames.h"
 #include "ImageCodec.h"
@@ -240,7 +242,10 @@ void TImageWriter::start(const Job &job)
                                           Qt::QueuedConnection);
             }
         };
-        const Outcome outcome = runJob(job, progress);
+        const Outcome outcome = [&] {
+            const StageTimeline::Scope stage("write", job.outputPath);
+            return runJob(job, progress);
+        }();
         QMetaObject::invokeMethod(this, [this, job, outcome] { jobFinished(job, outcome); }, Qt::QueuedConnection);
     });
 }

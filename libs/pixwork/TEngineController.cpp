@@ -2,6 +2,7 @@
 
 #include "AnalysisPrefetch.h"
 #include "ImageData.h"
+#include "StageTimeline.h"
 #include "TMaskController.h"
 #include "engine/MaskWorker.h"
 #include "engine/ModelInfo.h"
@@ -1201,10 +1202,12 @@ void TEngineController::prepareSelection(const QVariantMap &image, const QVarian
     const QString encoderKey = encoderKeyOf(key, m_totalInpaintCount);
     std::shared_ptr<pixwork::SelectionCache> cache = m_selections;
     std::shared_ptr<std::atomic_bool> stop = m_selectionStop;
-    m_selectionPool->start([cache, stop, data, key, encoderKey, settings] {
+    const QString path = image.value(QStringLiteral("filepath")).toString();
+    m_selectionPool->start([cache, stop, data, key, encoderKey, settings, path] {
         if (stop->load())
             return;
-        cache->selection(key, encoderKey, data.pixels(), settings, stop.get());
+        const StageTimeline::Scope stage("mask ahead", path);
+        cache->selection(key, encoderKey, data.pixels(), settings, stop.get(), true);
         cache->forget(key, true);
     });
 }

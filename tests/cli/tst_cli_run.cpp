@@ -139,7 +139,8 @@ private slots:
     void writerOptions_data();
     void writerOptions();
     void leavesNoThumbnails();
-    void readsAheadOneMoreThanTheAnalyses();
+    void readsAheadTwiceTheAnalysesAndOne();
+    void stageTimelineFollowsEachImage();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -424,11 +425,11 @@ void tst_CliRun::leavesNoThumbnails()
     QCOMPARE(thumbnails, QStringList());
 }
 
-// Images are read ahead only for the analyses running beside the engine and
-// for the one the engine takes next: more would wait, decoded, holding
-// memory. All of those start at once; each further read starts when the
-// engine takes an image.
-void tst_CliRun::readsAheadOneMoreThanTheAnalyses()
+// Images are read ahead for the analyses running beside the engine, two for
+// each, and for the one the engine takes next: more would wait, decoded,
+// holding memory. All of those start at once; each further read starts when
+// the engine takes an image.
+void tst_CliRun::readsAheadTwiceTheAnalysesAndOne()
 {
     const CliTest::Result run = result("ahead");
     QCOMPARE(run.exitCode, 0);
@@ -443,7 +444,62 @@ void tst_CliRun::readsAheadOneMoreThanTheAnalyses()
     }
     QCOMPARE(loading, 9);
     QCOMPARE(taken, 9);
-    QCOMPARE(mostAhead, analyses + 1);
+    QCOMPARE(mostAhead, 2 * analyses + 1);
+}
+
+// With VORNE_STAGE_TIMELINE the run leaves a record of each image's stages
+// on one clock from the process's start: every image is read, goes through
+// the engine and is written, in that order, and the busy cores and memory
+// are sampled while it runs.
+void tst_CliRun::stageTimelineFollowsEachImage()
+{
+    QVERIFY(photo("timeline/a.jpg", 60));
+    QVERIFY(photo("timeline/b.png", 61));
+    const QString record = path("timeline/record.txt");
+    qputenv("VORNE_STAGE_TIMELINE", record.toLocal8Bit());
+    const CliTest::Result run = CliTest::run({"-o", "timeline/out", "timeline/a.jpg", "timeline/b.png"}, m_dir.path());
+    qunsetenv("VORNE_STAGE_TIMELINE");
+    QCOMPARE(run.exitCode, 0);
+
+    QFile file(record);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(record));
+    // image -> stage -> (start, end), in microseconds
+    QHash<QString, QHash<QString, QPair<qint64, qint64>>> stages;
+    int samples = 0;
+    qint64 lastEnd = 0;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("C")) {
+            QCOMPARE(words.size(), 4);
+            QVERIFY2(words.at(3).toLongLong() > 0, qPrintable(line));   // resident MB
+            ++samples;
+            continue;
+        }
+        QVERIFY2(words.first() == QLatin1String("S") && words.size() >= 6, qPrintable(line));
+        const qint64 start = words.at(1).toLongLong(), end = words.at(2).toLongLong();
+        QVERIFY2(start >= 0 && start <= end, qPrintable(line));
+        lastEnd = std::max(lastEnd, end);
+        const QString stage = words.mid(4, words.size() - 5).join(QLatin1Char(' '));
+        stages[words.last()].insert(stage, {start, end});
+    }
+    QVERIFY2(samples > 0, "no busy-core samples");
+    QVERIFY2(stages.value(QStringLiteral("-")).contains(QStringLiteral("loading")), qPrintable(lines.join('|')));
+    for (const char *name : {"a.jpg", "b.png"}) {
+        const QHash<QString, QPair<qint64, qint64>> image = stages.value(QLatin1String(name));
+        for (const char *stage : {"read", "analysis (asked to answered)", "engine", "write"})
+            QVERIFY2(image.contains(QLatin1String(stage)), qPrintable(QStringLiteral("%1 has no %2: %3")
+                                                                         .arg(name, stage, lines.join('|'))));
+        const qint64 read = image.value(QStringLiteral("read")).second;
+        const qint64 engine = image.value(QStringLiteral("engine")).first;
+        const qint64 write = image.value(QStringLiteral("write")).first;
+        QVERIFY2(read <= engine && image.value(QStringLiteral("engine")).second <= write,
+                 qPrintable(QStringLiteral("%1: read ends %2, engine %3-%4, write starts %5")
+                                .arg(name).arg(read).arg(engine).arg(image.value(QStringLiteral("engine")).second)
+                                .arg(write)));
+    }
+    // The stages lie within the run: well under a minute from the start.
+    QVERIFY2(lastEnd < 60'000'000, qPrintable(QString::number(lastEnd)));
 }
 
 QTEST_GUILESS_MAIN(tst_CliRun)

@@ -674,6 +674,40 @@ private slots:
         QCOMPARE(cv::countNonZero(diff), 0);
     }
 
+    // A batch makes the selections of several images ahead of their renders:
+    // the first render must still find its selection when more were made
+    // after it than the cache keeps of others. Once taken, they are ordinary
+    // entries again, which later ones push out.
+    void selectionsMadeAheadWaitForTheirRender()
+    {
+        const pixwork::SelectionSettings settings = pixwork::SelectionSettings::from(subject("Subject", {}, 0.1));
+        pixwork::SelectionCache cache;
+        std::vector<cv::Mat> images;
+        std::vector<QString> keys;
+        for (int i = 0; i < 6; ++i) {
+            images.push_back(fixtures::to8u(fixtures::scene(160, 120, 0.6 + 0.1 * i)));
+            keys.push_back(pixwork::imageIdentity(QStringLiteral("/photos/ahead-%1.png").arg(i), images.back()));
+        }
+        // Five made ahead, more than the three ordinary selections kept.
+        std::vector<cv::Mat> ahead;
+        for (int i = 0; i < 5; ++i)
+            ahead.push_back(cache.selection(keys[i], keys[i] + "#0", images[i], settings, nullptr, true).mask);
+        const int madeAhead = cache.madeCount();
+        for (int i = 0; i < 5; ++i) {
+            const cv::Mat rendered = cache.selection(keys[i], keys[i] + "#0", images[i], settings).mask;
+            QVERIFY2(rendered.data == ahead[i].data,
+                     qPrintable(QStringLiteral("image %1 was made again: %2 masks made, %3 ahead")
+                                    .arg(i).arg(cache.madeCount()).arg(madeAhead)));
+        }
+        QCOMPARE(cache.madeCount(), madeAhead);
+        // Taken, they are bounded again: a further selection pushes the oldest out.
+        cache.selection(keys[5], keys[5] + "#0", images[5], settings);
+        const int madeAfter = cache.madeCount();
+        const cv::Mat again = cache.selection(keys[0], keys[0] + "#0", images[0], settings).mask;
+        QVERIFY2(again.data != ahead[0].data && cache.madeCount() > madeAfter,
+                 qPrintable(QStringLiteral("%1 masks made before, %2 after").arg(madeAfter).arg(cache.madeCount())));
+    }
+
     // Each stroke record carries an id of its own.
     void strokesHaveIds()
     {

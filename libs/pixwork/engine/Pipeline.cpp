@@ -11,6 +11,7 @@
 #include "ops/Repair.h"
 #include "FileNames.h"
 #include "ImageLibrary.h"
+#include "StageTimeline.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -254,6 +255,7 @@ cv::Mat Pipeline::selectionMask(const PipelineRequest &request, const QVariantMa
     const cv::Mat &pixels = request.image.pixels();
     const QString key = imageKey(request, pixels);
     const std::shared_ptr<std::atomic_bool> cancel = ctx.cancelFlag();
+    const StageTimeline::Scope stage("mask (engine)", request.filepath);
     const SelectionCache::Selection selection = m_selections->selection(
         key, key + QLatin1Char('#') + QString::number(request.inpaintCount), pixels, settings, cancel.get());
     ctx.checkCancel();
@@ -399,6 +401,7 @@ const ImageStats &Pipeline::statsFor(const PipelineRequest &request, const cv::M
 {
     const QString key = imageKey(request, source);
     if (key != m_statsKey) {
+        const StageTimeline::Scope stage("stats", request.filepath);
         // The small copy reads the whole image: it looks at the cancel flag
         // between rows, and a cancel leaves the cached statistics as they were.
         const ProcessContext quiet = ctx.withProgress({});
@@ -1655,13 +1658,20 @@ void Pipeline::keepRender(const QString &key, cv::Point origin, double scale, bo
 PipelineResult Pipeline::run(const PipelineRequest &request, const ProcessContext &ctx, const StepFn &onStep)
 {
     m_poolOutputs = !(request.exporting && PixelMemory::isConfiguredForBatch());
+    const StageTimeline::Scope whole("engine", request.filepath);
     Run run(*this, request, ctx, onStep);   // refuses a request it cannot serve
     run.estimateMemory();
     run.prepareSource();
-    for (int i = 0; i < run.filterCount(); ++i)
-        run.runFilter(i);
+    {
+        const StageTimeline::Scope filters("filters", request.filepath);
+        for (int i = 0; i < run.filterCount(); ++i)
+            run.runFilter(i);
+    }
     ctx.checkCancel();
-    run.finalPixels();
+    {
+        const StageTimeline::Scope output("output", request.filepath);
+        run.finalPixels();
+    }
     run.releaseBuffers();
     return run.result();
 }

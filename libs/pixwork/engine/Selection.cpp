@@ -12,6 +12,9 @@ namespace {
 // Full-size masks of a 24 MP image take 24 MB each.
 constexpr size_t kModelMasks = 6;
 constexpr size_t kSelections = 3;
+// Selections made ahead and not taken yet: the bound only guards against a
+// caller that never renders what it had made ahead and never forgets it.
+constexpr size_t kSelectionsAhead = 12;
 constexpr size_t kSuperpixels = 3;
 constexpr size_t kEncoders = 2;
 
@@ -217,7 +220,7 @@ bool SelectionCache::hasEncoder(const QString &encoderKey)
 
 SelectionCache::Selection SelectionCache::selection(const QString &imageKey, const QString &encoderKey,
                                                     const cv::Mat &pixels, const SelectionSettings &settings,
-                                                    const std::atomic_bool *cancel)
+                                                    const std::atomic_bool *cancel, bool ahead)
 {
     const QString key = imageKey + QLatin1Char('|') + encoderKey + QLatin1Char('|') + settings.key();
     const QString makingKey = QStringLiteral("selection|") + key;
@@ -225,8 +228,11 @@ SelectionCache::Selection SelectionCache::selection(const QString &imageKey, con
         std::unique_lock lock(m_mutex);
         Selection cached;
         const Lookup found = findOrTake(lock, m_selections, key, makingKey, &cached, cancel);
-        if (found == Lookup::Found)
+        if (found == Lookup::Found) {
+            if (!ahead)
+                m_selections.front().ahead = false;   // found entries move to the front
             return cached;
+        }
         if (found == Lookup::Cancelled)
             return {};
     }
@@ -257,8 +263,20 @@ SelectionCache::Selection SelectionCache::selection(const QString &imageKey, con
         return {};
     std::lock_guard lock(m_mutex);
     ++m_made;
-    keep(m_selections, key, made, kSelections, imageKey);
+    keepSelection(key, made, imageKey, ahead);
     return made;
+}
+
+void SelectionCache::keepSelection(const QString &key, const Selection &made, const QString &image, bool ahead)
+{
+    m_selections.remove_if([&key](const Entry<Selection> &e) { return e.key == key; });
+    m_selections.push_front({key, made, image, ahead});
+    // The least recently used of each kind goes beyond its bound.
+    size_t kept = 0, keptAhead = 0;
+    for (auto it = m_selections.begin(); it != m_selections.end();) {
+        const bool over = it->ahead ? ++keptAhead > kSelectionsAhead : ++kept > kSelections;
+        it = over ? m_selections.erase(it) : std::next(it);
+    }
 }
 
 void SelectionCache::forget(const QString &imageKey, bool modelMasksOnly)

@@ -64,8 +64,13 @@ public:
         std::vector<masks::StrokeArea> areas;  // Super-pixel and Object strokes by id
     };
     // The model, the strokes painted over it in order, then the feathering.
+    // A selection made `ahead` of its render is kept until a caller that is
+    // not ahead takes it (or forget() drops it), however many others are
+    // made meanwhile: a batch reads several images ahead, and the render of
+    // the first must not find its selection pushed out by those of the next.
     Selection selection(const QString &imageKey, const QString &encoderKey, const cv::Mat &pixels,
-                        const SelectionSettings &settings, const std::atomic_bool *cancel = nullptr);
+                        const SelectionSettings &settings, const std::atomic_bool *cancel = nullptr,
+                        bool ahead = false);
 
     // Drops what is kept of the image `imageKey`: its model masks, and
     // unless `modelMasksOnly` its selections and superpixels too.
@@ -83,6 +88,7 @@ private:
         QString key;
         T value;
         QString image;   // the image key it was made for (none for encoders)
+        bool ahead = false;   // a selection made ahead and not taken yet
     };
     template<typename T> static bool find(std::list<Entry<T>> &list, const QString &key, T *out);
     template<typename T>
@@ -106,6 +112,7 @@ private:
     Lookup findOrTake(std::unique_lock<std::mutex> &lock, std::list<Entry<T>> &list, const QString &key,
                       const QString &makingKey, T *out, const std::atomic_bool *cancel);
     void endMaking(const QString &makingKey);
+    void keepSelection(const QString &key, const Selection &made, const QString &image, bool ahead);
     class MakingTurn;
 
     std::mutex m_mutex;
