@@ -255,6 +255,52 @@ Item {
             labelTipItem = tip
         }
 
+        // The field, just made: its type, range and steps follow the
+        // slider's, it starts with the shown text, and its edits reach the
+        // value.
+        function wireField(field: WTextField) {
+            field.type = Qt.binding(() => _top.decimals === 0 ? WTextField.Type.Integer : WTextField.Type.Real)
+            const ints = field.intValidator
+            ints.bottom = Qt.binding(() => Math.min(_top.from, _top.to))
+            ints.top = Qt.binding(() => Math.max(_top.from, _top.to))
+            const reals = field.realValidator
+            reals.bottom = Qt.binding(() => Math.min(_top.from, _top.to))
+            reals.top = Qt.binding(() => Math.max(_top.from, _top.to))
+            reals.decimals = Qt.binding(() => _top.decimals)
+            reals.notation = DoubleValidator.StandardNotation
+            field.validator = Qt.binding(() => _top.validator !== null ? _top.validator
+                                             : (_top.decimals === 0 ? ints : reals))
+            if (_top.increment !== null)
+                field.increment = _top.increment
+            if (_top.decrement !== null)
+                field.decrement = _top.decrement
+            field.text = shownText
+            field.activeFocusChanged.connect(function() {
+                if (field.activeFocus) {
+                    isEditing = true
+                    rawText = format(_top.value)
+                    field.text = rawText
+                    if (field.selectAllOnFocus)
+                        field.selectAll()
+                } else {
+                    isEditing = false
+                }
+            })
+            field.textChanged.connect(function() {
+                if (isEditing)
+                    rawText = field.text
+            })
+            field.editingFinished.connect(function() {
+                isEditing = false
+                const number = Logic.readNumber(rawText)
+                if (!field.showError && !isNaN(number) && number !== _top.value) {
+                    _top.value = number
+                    _top.showText(format(_top.value))
+                }
+                _top.editingFinished()
+            })
+        }
+
         // A press on the shown value: the field, focused, with the cursor
         // where the press was, as a press on the field itself leaves it.
         function editAt(x: real, y: real) {
@@ -477,52 +523,11 @@ Item {
                         id: _editor
                         anchors.fill: parent
                         active: false
-                        sourceComponent: WTextField {
-                            id: _field
-                            type: _top.decimals === 0 ? WTextField.Type.Integer : WTextField.Type.Real
-                            validator: _top.validator !== null ? _top.validator
-                                     : (_top.decimals === 0 ? _field.intValidator : _field.realValidator)
-                            Component.onCompleted: {
-                                const ints = _field.intValidator
-                                ints.bottom = Qt.binding(() => Math.min(_top.from, _top.to))
-                                ints.top = Qt.binding(() => Math.max(_top.from, _top.to))
-                                const reals = _field.realValidator
-                                reals.bottom = Qt.binding(() => Math.min(_top.from, _top.to))
-                                reals.top = Qt.binding(() => Math.max(_top.from, _top.to))
-                                reals.decimals = Qt.binding(() => _top.decimals)
-                                reals.notation = DoubleValidator.StandardNotation
-                                _field.text = _state.shownText
-                                if (_top.increment !== null)
-                                    _field.increment = _top.increment
-                                if (_top.decrement !== null)
-                                    _field.decrement = _top.decrement
-                            }
-
-                            onActiveFocusChanged: {
-                                if (activeFocus) {
-                                    _state.isEditing = true
-                                    _state.rawText = _state.format(_top.value)
-                                    text = _state.rawText
-                                    if (selectAllOnFocus)
-                                        selectAll()
-                                } else {
-                                    _state.isEditing = false
-                                }
-                            }
-                            onTextChanged: {
-                                if (_state.isEditing)
-                                    _state.rawText = text
-                            }
-                            onEditingFinished: {
-                                _state.isEditing = false
-                                const number = Logic.readNumber(_state.rawText)
-                                if (!showError && !isNaN(number) && number !== _top.value) {
-                                    _top.value = number
-                                    _top.showText(_state.format(_top.value))
-                                }
-                                _top.editingFinished()
-                            }
-                        }
+                        // Wired once loaded, as the tile's drawings are: the
+                        // field's own handlers would reach this document's ids
+                        // from an unbound component.
+                        sourceComponent: WTextField {}
+                        onLoaded: _state.wireField(item as WTextField)
                     }
                 }
                 WAutoPilotDot {
@@ -536,6 +541,7 @@ Item {
                 }
                 // Made only on a slider that shows a unit.
                 Loader {
+                    id: _units
                     objectName: "unitsSlot"
                     visible: _top.units !== ""
                     active: _top.units !== ""
@@ -546,9 +552,9 @@ Item {
                         objectName: "units"
                         type: WLabel.Type.Label
                         color: BrisaStyle.color.textSecondary
-                        text: _top.units
                         verticalAlignment: Text.AlignBottom
                     }
+                    onLoaded: (item as WLabel).text = Qt.binding(() => _top.units)
                 }
                 Item {
                     Layout.preferredWidth: 8
