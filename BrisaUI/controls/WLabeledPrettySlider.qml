@@ -301,13 +301,6 @@ Item {
             })
         }
 
-        // A press on the shown value: the field, focused, with the cursor
-        // where the press was, as a press on the field itself leaves it.
-        function editAt(x: real, y: real) {
-            const field = _top.openEditor()
-            field.forceActiveFocus()
-            field.cursorPosition = field.positionAt(x, y)
-        }
     }
 
     Timer {
@@ -516,7 +509,9 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.IBeamCursor
-                        onPressed: function(mouse) { _state.editAt(mouse.x, mouse.y) }
+                        // A press on the value: the field, focused, its text selected, as a
+                        // press on the field itself leaves it.
+                        onPressed: _top.editValue()
                     }
 
                     Loader {

@@ -366,8 +366,8 @@ Item {
             fuzzyCompare(control.gradientColorAt(-1).r, 0, 0.001)
         }
             // The field is made only when editing starts: by a press on the shown
-        // value (the cursor where the press was, nothing selected, as on the
-        // field itself) or by the focus reaching the value by Tab. It then
+        // value (its text selected, as a press on the field itself leaves it)
+        // or by the focus reaching the value by Tab. It then
         // shows what the plain text showed, and the text no longer shows.
         function test_fieldIsMadeWhenEditingStarts_data() {
             return [
@@ -396,11 +396,7 @@ Item {
             verify(control.isEditing)
             compare(control.textField.text, "12.5")
             compare(shown.text, "", "the plain text hides under the field")
-            if (data.start === "press") {
-                compare(control.textField.selectedText, "")
-                compare(control.textField.cursorPosition, 4)
-            }
-            control.textField.selectAll()
+            compare(control.textField.selectedText, "12.5")
             typeText("33.3")
             keyClick(Qt.Key_Return)
             compare(control.value, 33.3)
