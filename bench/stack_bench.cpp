@@ -10,7 +10,8 @@
 // Prints "stack_add_filter min_s=<s> median_s=<s> max_s=<s> entries=<n>
 // controls=<n> load=<1 min load average>" (entries and controls as the list
 // has made them: rows beyond its cache are not made), the part spent in the
-// call and the GUI thread's processor time over the same span; with STACK_BENCH_CONTROLS=1 also the time to create each control type
+// call, the time until the new entries are all made (the list's polish) and
+// the GUI thread's processor time over the same span; with STACK_BENCH_CONTROLS=1 also the time to create each control type
 // 13 times on its own, under the panel, to see which one costs most, and with
 // STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
 // controller's map properties; with STACK_BENCH_TYPES=1 the objects of the
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> add, call, cpu;
+    std::vector<double> add, call, cpu, made;
     int shownEntries = 0;
     int shownControls = 0;
     for (int i = 0; i < runs; ++i) {
@@ -225,6 +226,9 @@ int main(int argc, char **argv)
             return made > 0;
         };
         bool shown = waitUntil(rebuilt);
+        // The new entries are made (the list's polish, seen within the
+        // 2 ms of a look).
+        made.push_back(double(timer.nsecsElapsed()) / 1e9);
         // The frame that shows the new entries may already be drawn when
         // they are seen here: a frame asked for now ends the span at most one
         // frame late.
@@ -266,11 +270,15 @@ int main(int argc, char **argv)
     std::sort(add.begin(), add.end());
     std::sort(call.begin(), call.end());
     std::sort(cpu.begin(), cpu.end());
+    std::sort(made.begin(), made.end());
     std::printf("stack_add_filter   min_s=%.3f median_s=%.3f max_s=%.3f entries=%d controls=%d load=%.2f\n", add.front(),
                 median(add), add.back(), shownEntries, shownControls, loadAverage());
     // The part spent inside the call itself (the model's rows and the
     // entries the list makes at once).
     std::printf("stack_add_call     min_s=%.3f median_s=%.3f max_s=%.3f\n", call.front(), median(call), call.back());
+    // From the call until the new entries are all made; the rest up to
+    // the first frame is the frame's own work.
+    std::printf("stack_add_made     min_s=%.3f median_s=%.3f max_s=%.3f\n", made.front(), median(made), made.back());
     // The GUI thread's processor time from the call to the frame.
     std::printf("stack_add_gui_cpu  min_s=%.3f median_s=%.3f max_s=%.3f\n", cpu.front(), median(cpu), cpu.back());
     std::fflush(stdout);

@@ -8,6 +8,11 @@ import "ControlLogic.js" as Logic
 // icon, a numeric field, the Vureruviz dot and a unit. The value follows a
 // horizontal drag in the box, typing, the hover slider that opens below the
 // icon, and a double click on the label (back to the default).
+// Sliders are made by the hundred in the enhancement stack and few are ever
+// typed into: the value is shown as plain text, and the number field is made
+// in its place the first time the photographer edits it (a press on the
+// value, or the focus reaching it by Tab). `textField` is null until then;
+// `shownText` is the text shown either way.
 Item {
     id: _top
 
@@ -15,7 +20,12 @@ Item {
     property bool showTextField: true
     property int decimals: 0
     property string units: ""
-    property var validator: decimals === 0 ? _intValidator : _realValidator
+    // The field's validator; unset, the field's own, over the range and decimals.
+    property var validator: null
+    // The field's Up and Down steps (number in, number out); unset, one unit
+    // of the field's last digit.
+    property var increment: null
+    property var decrement: null
     property string iconSource: BrisaStyle.icon.helpQuestion
     property color iconColor: BrisaStyle.color.textSecondary
     property bool hoverSliderEnabled: true
@@ -34,11 +44,39 @@ Item {
     readonly property color computedIconColor: gradientColorAt(_slider.normalizedValue)
     readonly property alias slider: _slider
     readonly property alias label: _label
-    readonly property alias textField: _field
+    readonly property var textField: _editor.item
+    readonly property string shownText: _top.textField ? _top.textField.text : _state.shownText
     property alias tooltip: _label.tooltip
+    // The label's hover tip (rich text). It is made when the pointer first
+    // reaches the label and sees the pointer on the next hover delivery.
+    property string labelTip: ""
+    readonly property Item labelTipItem: _state.labelTipItem
 
     signal moved()
     signal editingFinished()
+
+    // Makes the number field in place of the shown text (once), without
+    // focusing it, and returns it.
+    function openEditor(): var {
+        _editor.active = true
+        // The shown text leaves the Tab chain once it no longer holds the focus.
+        if (!_shown.activeFocus)
+            _state.editorMade = true
+        return _editor.item
+    }
+
+    // The photographer starts typing: the field takes the focus.
+    function editValue() {
+        _top.openEditor().forceActiveFocus()
+        _state.editorMade = true
+    }
+
+    // Shows `text` as the value, whether or not the field is made.
+    function showText(text: string) {
+        _state.shownText = text
+        if (_top.textField)
+            _top.textField.text = text
+    }
 
     function gradientColorAt(t: real): color {
         if (!_state.stops)
@@ -116,21 +154,6 @@ Item {
     }
     Component.onDestruction: hideHoverSlider()
 
-    IntValidator {
-        id: _intValidator
-        locale: "C"
-        bottom: Math.min(_top.from, _top.to)
-        top: Math.max(_top.from, _top.to)
-    }
-    DoubleValidator {
-        id: _realValidator
-        locale: "C"
-        bottom: Math.min(_top.from, _top.to)
-        top: Math.max(_top.from, _top.to)
-        decimals: _top.decimals
-        notation: DoubleValidator.StandardNotation
-    }
-
     QtObject {
         id: _state
         property bool completed: false
@@ -138,6 +161,10 @@ Item {
         // position and colour have no change signal to bind to.
         property var stops: null
         property bool isEditing: false
+        property bool editorMade: false
+        // What the value shows; until the value first changes after creation
+        // the default.
+        property string shownText: format(_top.defaultValue)
         property string rawText: ""
         property real pressX: 0
         property real startValue: 0
@@ -145,6 +172,7 @@ Item {
         property int tipId: -1
         property Item currentHoverSlider: null
         property Item currentHoverArea: null
+        property Item labelTipItem: null
         property bool overPopup: false
         property bool overArea: false
         readonly property bool mouseOverHoverSlider: overPopup || overArea
@@ -206,11 +234,73 @@ Item {
         // A press on the box takes the focus from the field; its loss of focus
         // commits what was typed.
         function endEdit() {
-            if (_field.activeFocus) {
-                _field.focus = false
+            const field = _top.textField
+            if (field && field.activeFocus) {
+                field.focus = false
                 isEditing = false
             }
         }
+
+        function makeLabelTip() {
+            if (labelTipItem !== null || _top.labelTip === "")
+                return
+            const component = Qt.createComponent(Qt.resolvedUrl("../tooltips/WHoverTip.qml"))
+            const tip = component.createObject(_label, { "hugContents": true }) as Item
+            if (!tip) {
+                console.warn(component.errorString())
+                return
+            }
+            tip.objectName = "labelTip"
+            tip.text = Qt.binding(() => _top.labelTip)
+            labelTipItem = tip
+        }
+
+        // The field, just made: its type, range and steps follow the
+        // slider's, it starts with the shown text, and its edits reach the
+        // value.
+        function wireField(field: WTextField) {
+            field.type = Qt.binding(() => _top.decimals === 0 ? WTextField.Type.Integer : WTextField.Type.Real)
+            const ints = field.intValidator
+            ints.bottom = Qt.binding(() => Math.min(_top.from, _top.to))
+            ints.top = Qt.binding(() => Math.max(_top.from, _top.to))
+            const reals = field.realValidator
+            reals.bottom = Qt.binding(() => Math.min(_top.from, _top.to))
+            reals.top = Qt.binding(() => Math.max(_top.from, _top.to))
+            reals.decimals = Qt.binding(() => _top.decimals)
+            reals.notation = DoubleValidator.StandardNotation
+            field.validator = Qt.binding(() => _top.validator !== null ? _top.validator
+                                             : (_top.decimals === 0 ? ints : reals))
+            if (_top.increment !== null)
+                field.increment = _top.increment
+            if (_top.decrement !== null)
+                field.decrement = _top.decrement
+            field.text = shownText
+            field.activeFocusChanged.connect(function() {
+                if (field.activeFocus) {
+                    isEditing = true
+                    rawText = format(_top.value)
+                    field.text = rawText
+                    if (field.selectAllOnFocus)
+                        field.selectAll()
+                } else {
+                    isEditing = false
+                }
+            })
+            field.textChanged.connect(function() {
+                if (isEditing)
+                    rawText = field.text
+            })
+            field.editingFinished.connect(function() {
+                isEditing = false
+                const number = Logic.readNumber(rawText)
+                if (!field.showError && !isNaN(number) && number !== _top.value) {
+                    _top.value = number
+                    _top.showText(format(_top.value))
+                }
+                _top.editingFinished()
+            })
+        }
+
     }
 
     Timer {
@@ -266,10 +356,10 @@ Item {
             if (!_state.completed)
                 return
             if (_state.isEditing) {
-                _field.focus = false
+                _top.textField.focus = false
                 _state.isEditing = false
             }
-            _field.text = _state.format(value)
+            _top.showText(_state.format(value))
             if (_state.currentHoverSlider)
                 (_state.currentHoverSlider as WHoverSliderView).sliderValue = value
         }
@@ -291,6 +381,11 @@ Item {
             MouseArea {
                 objectName: "labelArea"
                 anchors.fill: parent
+                hoverEnabled: _top.labelTip !== ""
+                onContainsMouseChanged: {
+                    if (containsMouse)
+                        _state.makeLabelTip()
+                }
                 onDoubleClicked: _top.value = _top.defaultValue
             }
         }
@@ -384,39 +479,50 @@ Item {
                         }
                     }
                 }
-                WTextField {
-                    id: _field
+                // The value as text; the field is made over it when editing starts.
+                Text {
+                    id: _shown
+                    objectName: "shownValue"
                     visible: _top.showTextField
-                    type: _top.decimals === 0 ? WTextField.Type.Integer : WTextField.Type.Real
-                    validator: _top.validator
-                    text: _state.format(_top.defaultValue)
+                    activeFocusOnTab: !_state.editorMade
+                    text: _editor.item === null ? _state.shownText : ""
+                    font.family: "Inter"
+                    font.pixelSize: 12
+                    font.weight: 400
+                    color: !enabled ? BrisaStyle.color.gray
+                                    : (_shownArea.containsMouse ? BrisaStyle.color.primeBlue : BrisaStyle.color.almostWhite)
+                    horizontalAlignment: Text.AlignRight
+                    verticalAlignment: Text.AlignVCenter
+                    padding: 4
                     Layout.preferredWidth: 58
+                    Layout.preferredHeight: 24
                     Layout.margins: 0
                     Layout.alignment: Qt.AlignVCenter
 
                     onActiveFocusChanged: {
-                        if (activeFocus) {
-                            _state.isEditing = true
-                            _state.rawText = _state.format(_top.value)
-                            text = _state.rawText
-                            if (selectAllOnFocus)
-                                selectAll()
-                        } else {
-                            _state.isEditing = false
-                        }
+                        if (activeFocus)
+                            _top.editValue()
                     }
-                    onTextChanged: {
-                        if (_state.isEditing)
-                            _state.rawText = text
+
+                    MouseArea {
+                        id: _shownArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.IBeamCursor
+                        // A press on the value: the field, focused, its text selected, as a
+                        // press on the field itself leaves it.
+                        onPressed: _top.editValue()
                     }
-                    onEditingFinished: {
-                        _state.isEditing = false
-                        const number = Logic.readNumber(_state.rawText)
-                        if (!showError && !isNaN(number) && number !== _top.value) {
-                            _top.value = number
-                            text = _state.format(_top.value)
-                        }
-                        _top.editingFinished()
+
+                    Loader {
+                        id: _editor
+                        anchors.fill: parent
+                        active: false
+                        // Wired once loaded, as the tile's drawings are: the
+                        // field's own handlers would reach this document's ids
+                        // from an unbound component.
+                        sourceComponent: WTextField {}
+                        onLoaded: _state.wireField(item as WTextField)
                     }
                 }
                 WAutoPilotDot {
@@ -428,15 +534,22 @@ Item {
                     Layout.leftMargin: -8
                     Layout.alignment: Qt.AlignVCenter
                 }
-                WLabel {
-                    objectName: "units"
-                    type: WLabel.Type.Label
-                    color: BrisaStyle.color.textSecondary
-                    text: _top.units
-                    verticalAlignment: Text.AlignBottom
+                // Made only on a slider that shows a unit.
+                Loader {
+                    id: _units
+                    objectName: "unitsSlot"
                     visible: _top.units !== ""
+                    active: _top.units !== ""
                     Layout.leftMargin: -8
                     Layout.alignment: Qt.AlignVCenter
+
+                    sourceComponent: WLabel {
+                        objectName: "units"
+                        type: WLabel.Type.Label
+                        color: BrisaStyle.color.textSecondary
+                        verticalAlignment: Text.AlignBottom
+                    }
+                    onLoaded: (item as WLabel).text = Qt.binding(() => _top.units)
                 }
                 Item {
                     Layout.preferredWidth: 8

@@ -203,33 +203,56 @@ T.AbstractButton {
                 Layout.fillWidth: true
             }
 
-            WLabel {
-                objectName: "value"
+            // The value and the badges are made only on a tile that shows
+            // them, and wired once loaded, as the drawings above.
+            Loader {
+                id: _value
+                objectName: "valueSlot"
                 visible: _top.showValue
-                type: WLabel.Type.Title
-                text: _top.value === null || _top.value === undefined ? "" : String(_top.value)
-                color: _top._valueColor
-                wrapMode: Text.NoWrap
-                verticalAlignment: Text.AlignVCenter
+                active: _top.showValue
                 Layout.alignment: _content.itemAlignment
+
+                sourceComponent: WLabel {
+                    objectName: "value"
+                    type: WLabel.Type.Title
+                    wrapMode: Text.NoWrap
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onLoaded: {
+                    const label = item as WLabel
+                    label.text = Qt.binding(() => _top.value === null || _top.value === undefined ? "" : String(_top.value))
+                    label.color = Qt.binding(() => _top._valueColor)
+                }
             }
 
-            WLabel {
-                objectName: "zidiBadge"
+            Loader {
+                objectName: "zidiBadgeSlot"
                 visible: _top.showZidi
-                text: "ZIDI"
-                color: BrisaStyle.color.primeGreen
-                wrapMode: Text.NoWrap
+                active: _top.showZidi
                 Layout.alignment: _content.itemAlignment
+
+                sourceComponent: WLabel {
+                    objectName: "zidiBadge"
+                    text: "ZIDI"
+                    color: BrisaStyle.color.primeGreen
+                    wrapMode: Text.NoWrap
+                }
             }
 
-            WLabel {
-                objectName: "newBadge"
+            Loader {
+                id: _newBadge
+                objectName: "newBadgeSlot"
+                readonly property color color: _top.enabled ? BrisaStyle.color.primeGreen : _top._style.labelColorDisabled
                 visible: _top.showNew
-                text: "NEW!"
-                color: _top.enabled ? BrisaStyle.color.primeGreen : _top._style.labelColorDisabled
-                wrapMode: Text.NoWrap
+                active: _top.showNew
                 Layout.alignment: _content.itemAlignment
+
+                sourceComponent: WLabel {
+                    objectName: "newBadge"
+                    text: "NEW!"
+                    wrapMode: Text.NoWrap
+                }
+                onLoaded: (item as WLabel).color = Qt.binding(() => _newBadge.color)
             }
         }
     }

@@ -190,6 +190,28 @@ Item {
             compare(part(tile, "value").text, "")
         }
 
+        // The value and the badges are made only once a tile shows them,
+        // and take no room before.
+        function test_markersMadeWhenShown_data() {
+            return [
+                { tag: "value", flag: "showValue", name: "value", text: "12" },
+                { tag: "ZIDI", flag: "showZidi", name: "zidiBadge", text: "ZIDI" },
+                { tag: "NEW!", flag: "showNew", name: "newBadge", text: "NEW!" },
+            ]
+        }
+        function test_markersMadeWhenShown(data) {
+            const tile = createTemporaryObject(tileComponent, stage, { text: "Tile", value: "12", enabled: true })
+            compare(findChild(tile, data.name), null, "no " + data.name + " before it is shown")
+            const narrow = tile.implicitWidth
+            tile[data.flag] = true
+            const marker = part(tile, data.name)
+            verify(marker.visible)
+            compare(marker.text, data.text)
+            tryVerify(() => tile.implicitWidth > narrow, 2000, "the shown marker takes room: " + tile.implicitWidth)
+            tile[data.flag] = false
+            tryCompare(tile, "implicitWidth", narrow)
+        }
+
         function test_alignLeftPushesMarkersToTheFarEnd() {
             const tile = createTemporaryObject(tileComponent, stage, { text: "Left", alignLeft: true, showValue: true,
                                                                      value: "12", width: 200, enabled: true })

@@ -75,6 +75,15 @@ Item {
                 n += testPlane.children[i].objectName === name ? 1 : 0
             return n
         }
+        // A tip in the plane, visible, with this text.
+        function shownTip(text) {
+            for (let i = 0; i < testPlane.children.length; ++i) {
+                const child = testPlane.children[i]
+                if (child.visible && child.text === text)
+                    return true
+            }
+            return false
+        }
         function make(props) {
             return createTemporaryObject(sliderComponent, holder, props ?? {})
         }
@@ -149,7 +158,7 @@ Item {
         function test_editingHidesPopup() {
             const control = make()
             hoverIcon(control)
-            control.textField.forceActiveFocus()
+            control.openEditor().forceActiveFocus()
             verify(control.isEditing)
             tryVerify(function() { return planeChild("WHoverSliderView") === null })
             control.textField.focus = false
@@ -215,7 +224,7 @@ Item {
             compare(control.value.toFixed(4), data.value.toFixed(4))
             compare(moved.count, data.moves)
             compare(finished.count, 1)
-            compare(control.textField.text, data.value.toFixed(data.decimals ?? 0))
+            compare(control.shownText, data.value.toFixed(data.decimals ?? 0))
         }
 
         // A range start off the step grid: the drag snaps below it, the slider
@@ -272,7 +281,7 @@ Item {
             const control = make({ decimals: data.decimals ?? 0, to: data.to ?? 100, value: data.start ?? 50 })
             const finished = spy(control, "editingFinished")
             const moved = spy(control, "moved")
-            control.textField.forceActiveFocus()
+            control.openEditor().forceActiveFocus()
             verify(control.isEditing)
             control.textField.selectAll()
             typeText(data.typed)
@@ -287,7 +296,7 @@ Item {
 
         function test_outsideValueEndsEditAndCommitsTyped() {
             const control = make({ value: 30 })
-            control.textField.forceActiveFocus()
+            control.openEditor().forceActiveFocus()
             control.textField.selectAll()
             typeText("70")
             control.value = 10
@@ -300,7 +309,7 @@ Item {
         function test_pressWhileTypingCommitsThenDragsFromOldValue() {
             const control = make({ value: 30 })
             const box = findChild(control, "valueBox")
-            control.textField.forceActiveFocus()
+            control.openEditor().forceActiveFocus()
             control.textField.selectAll()
             typeText("80")
             mousePress(box, 4, 15)
@@ -315,12 +324,12 @@ Item {
             const control = make({ value: 50, defaultValue: 20 })
             const moved = spy(control, "moved")
             const finished = spy(control, "editingFinished")
-            compare(control.textField.text, "20")
+            compare(control.shownText, "20")
             control.value = 70
-            compare(control.textField.text, "70")
+            compare(control.shownText, "70")
             mouseDoubleClickSequence(findChild(control, "labelArea"))
             compare(control.value, 20)
-            compare(control.textField.text, "20")
+            compare(control.shownText, "20")
             compare(moved.count, 0)
             compare(finished.count, 0)
         }
@@ -355,6 +364,121 @@ Item {
             fuzzyCompare(control.computedIconColor.r, 0.5, 0.001)
             fuzzyCompare(control.gradientColorAt(2).r, 1, 0.001)
             fuzzyCompare(control.gradientColorAt(-1).r, 0, 0.001)
+        }
+            // The field is made only when editing starts: by a press on the shown
+        // value (its text selected, as a press on the field itself leaves it)
+        // or by the focus reaching the value by Tab. It then
+        // shows what the plain text showed, and the text no longer shows.
+        function test_fieldIsMadeWhenEditingStarts_data() {
+            return [
+                { tag: "press on the value", start: "press" },
+                { tag: "Tab", start: "tab" },
+                { tag: "from a caller", start: "call" },
+            ]
+        }
+        function test_fieldIsMadeWhenEditingStarts(data) {
+            const control = make({ decimals: 1, value: 50 })
+            control.value = 12.5
+            const shown = findChild(control, "shownValue")
+            compare(control.textField, null, "no field before editing")
+            compare(shown.text, "12.5")
+            compare(control.shownText, "12.5")
+            if (data.start === "press") {
+                mouseClick(shown, shown.width - 2, shown.height / 2)
+            } else if (data.start === "tab") {
+                control.forceActiveFocus()
+                keyClick(Qt.Key_Tab)
+            } else {
+                control.editValue()
+            }
+            verify(control.textField !== null, "a field once editing started")
+            verify(control.textField.activeFocus)
+            verify(control.isEditing)
+            compare(control.textField.text, "12.5")
+            compare(shown.text, "", "the plain text hides under the field")
+            compare(control.textField.selectedText, "12.5")
+            typeText("33.3")
+            keyClick(Qt.Key_Return)
+            compare(control.value, 33.3)
+            compare(control.shownText, "33.3")
+            // The field stays; the value moved from outside shows in it.
+            const field = control.textField
+            control.value = 7
+            compare(control.textField, field)
+            compare(control.shownText, "7.0")
+        }
+
+        // Text shown by a caller before and after the field is made; the
+        // field's Up and Down keys take the caller's steps.
+        function test_shownTextAndSteps() {
+            const control = make({ value: 50,
+                                   increment: function(n) { return n * 2 },
+                                   decrement: function(n) { return n - 7 } })
+            control.showText("64")
+            compare(findChild(control, "shownValue").text, "64")
+            const field = control.openEditor()
+            compare(field.text, "64")
+            control.showText("40")
+            compare(field.text, "40")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            compare(field.text, "100")
+            keyClick(Qt.Key_Down)
+            compare(field.text, "93")
+            // The range the field accepts is the slider's.
+            field.selectAll()
+            typeText("101")
+            verify(field.showError)
+            field.focus = false
+        }
+
+        // The unit label is made only on a slider that shows a unit.
+        function test_unitsMadeWhenGiven() {
+            const control = make()
+            compare(findChild(control, "units"), null)
+            control.units = "PX"
+            const units = findChild(control, "units")
+            verify(units !== null && units.visible)
+            compare(units.text, "PX")
+            control.units = "X"
+            compare(units.text, "X")
+        }
+
+        // The label's tip is made when the pointer first reaches the label,
+        // kept after it leaves, and shown by the plane after the rest; a
+        // label without tip text never makes one.
+        function test_labelTipIsMadeOnFirstHover_data() {
+            return [
+                { tag: "with a tip", tip: "About strength", made: true },
+                { tag: "no tip text", tip: "", made: false },
+            ]
+        }
+        function test_labelTipIsMadeOnFirstHover(data) {
+            const control = make({ labelTip: data.tip })
+            compare(control.labelTipItem, null, "no tip before the pointer came")
+            mouseMove(control.label, 10, 10)
+            if (!data.made) {
+                wait(50)
+                compare(control.labelTipItem, null, "no tip without text")
+                return
+            }
+            tryVerify(() => control.labelTipItem !== null, 2000, "a tip once pointed at")
+            const tip = control.labelTipItem
+            compare(tip.text, data.tip)
+            compare(tip.parent, control.label)
+            // The next hover delivery reaches the new tip.
+            mouseMove(control.label, 12, 10)
+            tryVerify(() => tip.hovered, 2000, "the tip sees the pointer")
+            tryVerify(() => shownTip(data.tip), 3000, "the plane shows the tip")
+            control.labelTip = "Changed"
+            compare(tip.text, "Changed")
+            mouseMove(stage, 590, 390)
+            compare(control.labelTipItem, tip, "the tip is kept")
+            // The double click on the label still reaches the label's area.
+            control.defaultValue = 10
+            control.value = 60
+            mouseDoubleClickSequence(findChild(control, "labelArea"))
+            compare(control.value, 10)
         }
     }
 }

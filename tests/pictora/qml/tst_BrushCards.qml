@@ -394,7 +394,7 @@ Item {
             wait(0)
             mask.basicBrushSize = data.units
             const slider = child(card, "basicBrushSizeSlider")
-            const field = slider.textField
+            const field = slider.openEditor()
             field.forceActiveFocus()
             keyClick(data.key)
             compare(field.text, data.shown)
@@ -442,8 +442,11 @@ Item {
                 card.currentImage = testImages.solid(3200, 2000, "#808080") // qmllint disable unqualified
             compare(slider.to, 800)
             fuzzyCompare(slider.value, 200, 0.01)
-            compare(slider.textField.text, "200")
-            verify(!slider.textField.showError)
+            compare(slider.shownText, "200")
+            // The field, once made, reads the same text without an error.
+            const field = slider.openEditor()
+            compare(field.text, "200")
+            verify(!field.showError)
         }
 
         // Super-pixel grain keys in the selection card; they stop at the ends.

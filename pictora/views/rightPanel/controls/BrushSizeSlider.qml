@@ -74,8 +74,8 @@ WLabeledPrettySlider {
 
     // The Up and Down keys in the number field take the same pixel steps as
     // [ and ]; Enter writes the size.
-    textField.increment: function(pixels) { return BrushRules.pixelsUp(pixels) }
-    textField.decrement: function(pixels) { return BrushRules.pixelsDown(pixels) }
+    increment: function(pixels) { return BrushRules.pixelsUp(pixels) }
+    decrement: function(pixels) { return BrushRules.pixelsDown(pixels) }
 
     onSizeUnitsChanged: _top.showSize()
     onImageSizeChanged: _top.showSize()

@@ -199,7 +199,7 @@ RenderDialogFrame {
 
             function showValueText() {
                 if (!_scaleBox.isEditing)
-                    _scaleBox.textField.text = Number(_scaleBox.value).toFixed(_scaleBox.decimals)
+                    _scaleBox.showText(Number(_scaleBox.value).toFixed(_scaleBox.decimals))
             }
 
             Binding {
@@ -249,7 +249,7 @@ RenderDialogFrame {
                 if (_scaleGrid.selectedItem === FilterControlRules.customCell) {
                     if (!_private.customChosen && FilterControlRules.scaleCells.indexOf(_top.currentScale) >= 0) {
                         _private.customChosen = true
-                        _scaleBox.textField.forceActiveFocus()
+                        _scaleBox.editValue()
                     }
                 } else if (_scaleGrid.selectedItem >= 0) {
                     _private.customChosen = false

@@ -25,6 +25,7 @@ WLabeledPrettySlider {
     to: 100
     Layout.fillWidth: true
     Layout.preferredHeight: 32
+    labelTip: _top.tipText
 
     Binding {
         target: _top
@@ -64,14 +65,6 @@ WLabeledPrettySlider {
 
     function showValueText() {
         if (!_top.isEditing)
-            _top.textField.text = Number(_top.value).toFixed(_top.decimals)
-    }
-
-    // The label's hover tip.
-    WHoverTip {
-        parent: _top.label
-        anchors.fill: parent
-        hugContents: true
-        text: _top.tipText
+            _top.showText(Number(_top.value).toFixed(_top.decimals))
     }
 }

@@ -303,7 +303,7 @@ FilterControlFrame {
 
                 function showValueText() {
                     if (!_scaleBox.isEditing)
-                        _scaleBox.textField.text = Number(_scaleBox.value).toFixed(_scaleBox.decimals)
+                        _scaleBox.showText(Number(_scaleBox.value).toFixed(_scaleBox.decimals))
                 }
 
                 Binding {
@@ -355,7 +355,7 @@ FilterControlFrame {
                     if (_scaleGrid.selectedItem === FilterControlRules.customCell) {
                         _private.scaleFromBox(_scaleBox.value)
                         if (_top.writable && !_private.choosingMax)
-                            _scaleBox.textField.forceActiveFocus()
+                            _scaleBox.editValue()
                     } else if (_scaleGrid.selectedItem >= 0) {
                         _private.scaleFromBox(FilterControlRules.scaleCells[_scaleGrid.selectedItem])
                     }
