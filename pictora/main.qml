@@ -1567,6 +1567,9 @@ ApplicationWindow {
 
         onIsExportingChanged: appState.isExporting = isExporting // qmllint disable unqualified
 
+        readonly property bool editingScreenInScene: EditingScreen.screenInScene(isSaving, isExporting)
+        onEditingScreenInSceneChanged: _private.placeEditingScreen(editingScreenInScene)
+
         onImageOpenChanged: {
             if (imageOpen && welcomeModalLoader.active && !shouldReplaceImages)
                 welcomeModalLoader.item.closeWelcomeModal() // qmllint disable type
@@ -1611,6 +1614,14 @@ ApplicationWindow {
         // Controls and filter order of each host save in flight, by output
         // path, captured when the save was asked for.
         property var pluginSaves: ({})
+
+        // The editing screen leaves the window while the export dialog
+        // covers it during a batch, so that nothing it holds draws a frame.
+        // Back, it is the window's last item, and its z keeps it under the
+        // others.
+        function placeEditingScreen(inScene: bool): void {
+            visibleControls.parent = inScene ? globalFocus.parent : null
+        }
 
         // ---- The strip's routines ----
 
@@ -2223,6 +2234,9 @@ ApplicationWindow {
         visible: _state.imageOpen
         clip: true
         activeFocusOnTab: true
+        // Under every other item of the window, whatever its place among
+        // them (see _private.placeEditingScreen).
+        z: -1
 
         Keys.onPressed: event => _state.handleKeyPressed(event)
         Keys.onReleased: event => _state.handleKeyReleased(event)

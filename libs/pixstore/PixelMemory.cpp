@@ -356,7 +356,7 @@ void releaseAwayFromThisThread()
 
 void release(std::size_t bytes, std::function<void()> release)
 {
-    if (bytes >= LargeBufferBytes && std::this_thread::get_id() == releasingAwayFrom.load())
+    if (bytes >= ReleaseAwayBytes && std::this_thread::get_id() == releasingAwayFrom.load())
         releaser().add(std::move(release));
     else
         release();

@@ -54,12 +54,16 @@ std::int64_t requestBudget();
 
 // Images whose last holder is the thread that called
 // releaseAwayFromThisThread() (the window's GUI thread) are released on a
-// thread of their own when they hold LargeBufferBytes or more: giving a
-// photograph's buffers back to the system takes milliseconds that thread
+// thread of their own when they hold ReleaseAwayBytes or more: the C library
+// gives a buffer that large a mapping of its own, and unmapping it waits for
+// the process's memory map, which the workers' page faults hold while they
+// fill their buffers; that wait and the freeing of a photograph's pages take
+// milliseconds, up to a tenth of a second on a busy machine, that the thread
 // would otherwise spend between two frames. Call once, on that thread.
+constexpr std::size_t ReleaseAwayBytes = std::size_t(128) << 10;
 void releaseAwayFromThisThread();
 // Runs `release` at once, or on the releasing thread when called on the
-// thread named above with `bytes` of LargeBufferBytes or more.
+// thread named above with `bytes` of ReleaseAwayBytes or more.
 void release(std::size_t bytes, std::function<void()> release);
 // Returns once every release handed over so far has run.
 void waitForReleases();

@@ -30,6 +30,13 @@ function stripShown(expanded, cardOpen, exporting, saving) {
     return !!expanded && !cardOpen && !exporting && !saving
 }
 
+// The editing screen stays in the scene unless the export dialog covers it
+// while a batch runs. A hidden item still has a frame drawn for each change
+// of what it shows, and every image of a batch changes hundreds of them.
+function screenInScene(dialogShown, exporting) {
+    return !(dialogShown && exporting)
+}
+
 // Whether the preview's region request may reach the engine.
 function mayRequestProc(s) {
     return !s.moving && !!s.imageOpen && !s.exporting && s.width > 0 && s.height > 0

@@ -118,6 +118,41 @@ private slots:
         QCOMPARE(readFile(m_file), previous);
     }
 
+    // While an export runs, records are written on a thread of their own.
+    // Whatever follows them still finds them written: a read sees the last
+    // one, a delete is not undone by a record written after it, a write after
+    // the export is not replaced by an older one, and a closing object
+    // leaves the last record on disk.
+    void recordsWrittenDuringAnExportKeepTheirOrder()
+    {
+        struct Reset {
+            ~Reset() { AppState(QString(), QString(), false).setIsExporting(false); }
+        } reset;
+        {
+            AppState state(m_dir->path(), QStringLiteral("lastSession.json"), false);
+            state.setIsExporting(true);
+            for (int index = 0; index < 50; ++index)
+                state.saveStateToFile(QStringLiteral(R"({"currentIndex":%1})").arg(index));
+            QCOMPARE(state.readStateFromFile(), QVariantMap({{QStringLiteral("currentIndex"), 49}}));
+            state.saveStateToFile(QStringLiteral(R"({"currentIndex":50})"));
+            state.deleteStateFile();
+            QVERIFY(!QFile::exists(m_file));
+            state.saveStateToFile(QStringLiteral(R"({"currentIndex":51})"));
+            state.setIsExporting(false);
+            state.saveStateToFile(QStringLiteral(R"({"currentIndex":52})"));
+            QCOMPARE(readFile(m_file), QByteArray(R"({"currentIndex":52})"));
+            state.setIsExporting(true);
+            state.saveStateToFile(QStringLiteral(R"({"currentIndex":53})"));
+        }
+        QCOMPARE(readFile(m_file), QByteArray(R"({"currentIndex":53})"));
+        {
+            AppState state(m_dir->path(), QStringLiteral("lastSession.json"), false);
+            state.saveStateToFile(QStringLiteral(R"({"currentIndex":54})"));
+            state.deleteStateFile();
+        }
+        QVERIFY(!QFile::exists(m_file));
+    }
+
     void exportingFlagIsSharedByAllInstances()
     {
         AppState first(m_dir->path(), QStringLiteral("lastSession.json"), false);

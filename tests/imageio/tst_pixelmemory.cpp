@@ -365,6 +365,9 @@ void TestPixelMemory::guiThreadHandsLargeImagesAway_data()
     QTest::addColumn<bool>("onWorker");
     QTest::addColumn<bool>("away");
     QTest::newRow("12 MP on the GUI thread") << 3000 << false << true;
+    // A 1024 px preview is under the large-buffer size, but the C library
+    // maps it on its own.
+    QTest::newRow("preview on the GUI thread") << 256 << false << true;
     QTest::newRow("thumbnail on the GUI thread") << 10 << false << false;
     QTest::newRow("12 MP on a worker") << 3000 << true << false;
 }

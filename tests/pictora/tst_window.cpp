@@ -5318,6 +5318,51 @@ private slots:
         QFile::remove(sessionFile());
     }
 
+    // While a batch runs under the export dialog, the editing screen is out
+    // of the window: its hidden items change for every image, and each change
+    // of an item in the window has a frame drawn. It is out whenever the
+    // current image changes during the batch and while the dialog shows the
+    // finished batch; once the dialog hides it is back in the window, in its
+    // place under the dialogs, with its size, and the preview shows again.
+    void exportTakesTheEditingScreenOutOfTheWindow()
+    {
+        openForExport({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        auto *screen = qobject_cast<QQuickItem *>(object(QStringLiteral("visibleControls")));
+        QVERIFY(screen && screen->window());
+        QQuickItem *content = screen->parentItem();
+        const QRectF geometry(screen->position(), screen->size());
+        // The screen's place in the drawing order: the window's items sorted
+        // by z, those of one z in the order they were added.
+        const auto order = [&] {
+            QList<QQuickItem *> items = content->childItems();
+            std::stable_sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+            return QStringLiteral("%1 of %2").arg(items.indexOf(screen)).arg(items.size());
+        };
+        const QString ordered = order();
+        QStringList inWindow;
+        Recorder recorder([&] {
+            // Processing
+            if (evaluate(QStringLiteral("imageExporter.status")).toInt() == 0)
+                inWindow.append(QStringLiteral("%1: %2").arg(evaluate(QStringLiteral("controlState.currentIndex")).toInt())
+                                    .arg(screen->window() ? u"in" : u"out"));
+        });
+        connect(object(QStringLiteral("controlState")), SIGNAL(currentIndexChanged()), &recorder, SLOT(record()));
+        startExportOf(QStringLiteral("[0, 1]"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("imageExporter.status")).toInt(), 3, 90000);
+        QVERIFY2(!inWindow.isEmpty() && !inWindow.join(u',').contains(u"in"), qPrintable(inWindow.join(u',')));
+        QVERIFY(!screen->window());
+        evaluate(QStringLiteral("saveDialog.hide(false)"));
+        QTRY_COMPARE(screen->window(), qobject_cast<QQuickWindow *>(m_window));
+        QCOMPARE(screen->parentItem(), content);
+        QCOMPARE(order(), ordered);
+        QCOMPARE(QRectF(screen->position(), screen->size()), geometry);
+        QTRY_VERIFY(qobject_cast<QQuickItem *>(object(QStringLiteral("previewPanel")))->isVisible());
+        for (const char *name : {"/a-vorne-denoise.jpg", "/b-vorne-denoise.jpg"}) {
+            QVERIFY(QFileInfo::exists(photos() + QLatin1String(name)));
+            QFile::remove(photos() + QLatin1String(name));
+        }
+    }
+
     // ---- The developer console, the tutorial modal, the support hook and
     // the face selection through the window ----
 private slots:

@@ -36,6 +36,19 @@ TestCase {
         compare(Rules.stripHeight, 131)
     }
 
+    function test_screenInScene_data() {
+        return [
+            { tag: "editing", shown: false, exporting: false, inScene: true },
+            { tag: "dialog open, no batch", shown: true, exporting: false, inScene: true },
+            { tag: "batch under the dialog", shown: true, exporting: true, inScene: false },
+            { tag: "batch, dialog hidden", shown: false, exporting: true, inScene: true },
+        ]
+    }
+
+    function test_screenInScene(data) {
+        compare(Rules.screenInScene(data.shown, data.exporting), data.inScene)
+    }
+
     function test_requestProc_data() {
         const ok = { moving: false, imageOpen: true, exporting: false, width: 10, height: 10, sliding: false,
                      superFocusDialog: false }
