@@ -1785,10 +1785,14 @@ ApplicationWindow {
         // Host images and a second launch's files. The first batch of a
         // burst becomes current; the rest are only added.
         function addHostImages(ids: var, mergingInstance: bool) {
+            // A Timer follows the animation clock, which falls behind the
+            // wall clock while frames are slow: the second is also measured.
             const dontSwitchImages = mergingInstance && instanceMergingTimer.running
+                                     && Date.now() - hostImagesAddedAt < instanceMergingTimer.interval
             closeDemoImages()
             controlState.loadImages(ids, dontSwitchImages)
             instanceMergingTimer.restart()
+            hostImagesAddedAt = Date.now()
             if (_state.isLightRoomCloud)
                 controlState.closeAllImagesExceptCurrent()
             for (const id of ids) {
@@ -1812,6 +1816,9 @@ ApplicationWindow {
             }
         }
 
+        // When the window was made or host images were last added, in
+        // milliseconds since the epoch (see addHostImages).
+        property real hostImagesAddedAt: Date.now()
         property bool exitWarningShown: false
         property bool closeWarningShown: false
         property int imageToClose: -1

@@ -3189,8 +3189,8 @@ private slots:
                 || evaluate(QStringLiteral("typeof controlState.getControls(0).autoPilot === \"number\"")).toBool());
     }
 
-    // Two second launches half a second apart, long after the start: the
-    // first one's image becomes current, the second one's is only added.
+    // Two second launches a moment apart, long after the start: the first
+    // one's image becomes current, the second one's is only added.
     void mergedBatches()
     {
         const QString a = writeJpeg(QStringLiteral("merge-a.jpg"));
@@ -3204,10 +3204,20 @@ private slots:
 
         handOver({b}, true);
         QCOMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), b);
-        QTest::qWait(500);
+        QTest::qWait(200);
         handOver({c}, true);
         QCOMPARE(loaded(), (QStringList{a, b, c}));
         QCOMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), b);
+
+        // The timer follows the animation clock, which falls behind while
+        // frames are slow: a launch a second after the last one by the wall
+        // clock is made current although the timer still runs.
+        const QString e = writeJpeg(QStringLiteral("merge-e.jpg"));
+        evaluate(QStringLiteral("instanceMergingTimer.restart()"));
+        evaluate(QStringLiteral("_private.hostImagesAddedAt = Date.now() - 1500"));
+        handOver({e}, true);
+        QVERIFY2(evaluate(QStringLiteral("controlState.currentImage")).toString() == e,
+                 qPrintable(QStringLiteral("current: ") + evaluate(QStringLiteral("controlState.currentImage")).toString()));
 
         // Images handed over at start, not by a second launch, become
         // current even while the timer runs.
