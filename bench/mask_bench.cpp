@@ -89,17 +89,32 @@ double secondsOf(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// Repetitions of the cut and text cases (CUT_RUNS, 3 by default).
+int cutRuns()
+{
+    return std::getenv("CUT_RUNS") ? std::max(1, std::atoi(std::getenv("CUT_RUNS"))) : 3;
+}
+
+// A photograph as RGB, or nothing (with a message) when it cannot be read.
+cv::Mat readRgb(const char *path)
+{
+    const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
+    cv::Mat rgb;
+    if (bgr.empty())
+        std::fprintf(stderr, "cannot read %s\n", path);
+    else
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
+}
+
 int cutParts(int count, char **paths)
 {
-    const int runs = std::getenv("CUT_RUNS") ? std::max(1, std::atoi(std::getenv("CUT_RUNS"))) : 3;
+    const int runs = cutRuns();
     int differing = 0;
     for (int i = 0; i < count; ++i) {
-        cv::Mat bgr = cv::imread(paths[i], cv::IMREAD_COLOR), rgb;
-        if (bgr.empty()) {
-            std::fprintf(stderr, "cannot read %s\n", paths[i]);
+        const cv::Mat rgb = readRgb(paths[i]);
+        if (rgb.empty())
             return 1;
-        }
-        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
         // The whole subject mask and its input alone: what is neither the
         // input nor the cut is the specks, the edge refinement and the
         // upscale to full size.
@@ -183,15 +198,11 @@ int cutParts(int count, char **paths)
 // the mask made from the analysis' lines differs from the model's own.
 int textParts(int count, char **paths)
 {
-    const int runs = std::getenv("CUT_RUNS") ? std::max(1, std::atoi(std::getenv("CUT_RUNS"))) : 3;
+    const int runs = cutRuns();
     for (int i = 0; i < count; ++i) {
-        cv::Mat bgr = cv::imread(paths[i], cv::IMREAD_COLOR), rgb;
-        if (bgr.empty()) {
-            std::fprintf(stderr, "cannot read %s\n", paths[i]);
+        const cv::Mat rgb = readRgb(paths[i]);
+        if (rgb.empty())
             return 1;
-        }
-        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-        bgr.release();
         std::string name = paths[i];
         name = name.substr(name.find_last_of('/') + 1);
         std::printf("%s: %d x %d\n", name.c_str(), rgb.cols, rgb.rows);
