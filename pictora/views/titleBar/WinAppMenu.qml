@@ -104,21 +104,6 @@ WMenuBar {
         readonly property string ardiUrl: "https://vornelabs.com/vorne-ardi"
     }
 
-    // Zoom in without Shift, and the main Return key beside the keypad
-    // Enter of "Apply edits".
-    Action {
-        objectName: "zoomInPlainAction"
-        shortcut: "Ctrl+="
-        enabled: _top.settings.enabled && !_top.settings.crop.enabled
-        onTriggered: _top.zoomIn()
-    }
-    Action {
-        objectName: "applyReturnAction"
-        shortcut: "Return"
-        enabled: _top.settings.canApplyEdits
-        onTriggered: _top.applyEdits()
-    }
-
     WMenu {
         objectName: "fileMenu"
         title: "&File"
@@ -169,6 +154,21 @@ WMenuBar {
         width: 250
         pivot: 20
 
+        // Zoom in without Shift, and the main Return key beside the keypad
+        // Enter of "Apply edits". Plain shortcuts, no entries: they sit in this
+        // menu because keys held directly by the bar never reach it.
+        Shortcut {
+            objectName: "zoomInPlainAction"
+            sequence: "Ctrl+="
+            enabled: _top.settings.enabled && !_top.settings.crop.enabled
+            onActivated: _top.zoomIn()
+        }
+        Shortcut {
+            objectName: "applyReturnAction"
+            sequence: "Return"
+            enabled: _top.settings.canApplyEdits
+            onActivated: _top.applyEdits()
+        }
         Action {
             objectName: "applyEditsAction"
             text: "Apply edits"

@@ -162,7 +162,7 @@ Item {
             const menu = createTemporaryObject(_menuComponent, _root)
             const action = findAction(menu, data.action)
             verify(action, data.action)
-            compare(action.text, data.text)
+            compare(action.text ?? "", data.text)
             verify(action.enabled)
             const spy = createTemporaryObject(_spyComponent, _root, { "target": menu, "signalName": data.signal })
             action.trigger()
@@ -187,10 +187,13 @@ Item {
                     }
                 }
             }
-            for (let i = 0; i < menu.contentData.length; ++i) {
-                const child = menu.contentData[i]
-                if (child && child.objectName === name)
-                    return child
+            // Keys without an entry sit in a menu's data.
+            for (let m = 0; m < menu.count; ++m) {
+                const data = menu.menuAt(m).contentData
+                for (let i = 0; i < data.length; ++i) {
+                    if (data[i] && data[i].objectName === name)
+                        return data[i]
+                }
             }
             return null
         }
@@ -340,11 +343,14 @@ Item {
             const action = findAnyAction(menu, data.action)
             verify(action, data.action)
             apply(data.set)
-            compare(action.text, data.text)
+            compare(action.text ?? "", data.text)
             compare(shortcutText(action), data.key)
             verify(action.enabled, data.action + " is off under " + JSON.stringify(data.set))
             const spy = createTemporaryObject(_spyComponent, _root, { "target": menu, "signalName": data.signal })
-            action.trigger()
+            if (typeof action.trigger === "function")
+                action.trigger()
+            else
+                action.activated()
             compare(spy.count, 1)
             compare(spy.signalArguments[0].length, data.args.length)
             for (let i = 0; i < data.args.length; ++i)
@@ -358,7 +364,7 @@ Item {
 
         // The portable text of an action's key, as the menu row shows it.
         function shortcutText(action) {
-            _keyText.sequence = action.shortcut
+            _keyText.sequence = action.shortcut ?? action.sequence
             return _keyText.portableText
         }
 
