@@ -3935,6 +3935,30 @@ private slots:
         switchEditMode(0);
     }
 
+    // Return and Escape pressed in the window reach the menu bar's keys:
+    // Return starts the render of the open card, the first Escape asks to
+    // stop it, the second stops it.
+    void menuKeysInTheWindow()
+    {
+        reloadWindow();
+        openPhotos(1);
+        switchEditMode(6);
+        QVERIFY2(evaluate(QStringLiteral("_state.appMenuSettings.canApplyEdits")).toBool(),
+                 "Apply edits is off in the card");
+        QTest::keyClick(quickWindow(), Qt::Key_Return);
+        QTRY_VERIFY2(evaluate(QStringLiteral("superFocusProgressDialogLoader.item !== null")).toBool(),
+                     "Return did not start the render");
+        QVERIFY2(evaluate(QStringLiteral("_state.appMenuSettings.canCancelEdits")).toBool(),
+                 "Cancel edits is off while a render dialog is shown");
+        QTest::keyClick(quickWindow(), Qt::Key_Escape);
+        QTRY_VERIFY2(evaluate(QStringLiteral("superFocusProgressDialogLoader.item.cancelling")).toBool(),
+                     "the first Escape did not ask to stop the render");
+        QTest::keyClick(quickWindow(), Qt::Key_Escape);
+        QTRY_VERIFY2(!evaluate(QStringLiteral("superFocusProgressDialogLoader.active")).toBool(),
+                     "the second Escape left the render dialog shown");
+        switchEditMode(0);
+    }
+
     // Nothing closes while an edit mode is open or for an index outside
     // the images; an unmodified image closes at once.
     void closeImageGuards_data()

@@ -162,7 +162,7 @@ Item {
             const menu = createTemporaryObject(_menuComponent, _root)
             const action = findAction(menu, data.action)
             verify(action, data.action)
-            compare(action.text, data.text)
+            compare(action.text ?? "", data.text)
             verify(action.enabled)
             const spy = createTemporaryObject(_spyComponent, _root, { "target": menu, "signalName": data.signal })
             action.trigger()
@@ -170,6 +170,218 @@ Item {
             compare(spy.signalArguments[0].length, data.args.length)
             for (let i = 0; i < data.args.length; ++i)
                 compare(spy.signalArguments[0][i], data.args[i])
+        }
+
+        function findAnyAction(menu, name) {
+            const found = findAction(menu, name)
+            if (found)
+                return found
+            for (let m = 0; m < menu.count; ++m) {
+                const top = menu.menuAt(m)
+                for (let i = 0; i < top.count; ++i) {
+                    const sub = top.menuAt(i)
+                    for (let j = 0; sub && j < sub.count; ++j) {
+                        const action = sub.actionAt(j)
+                        if (action && action.objectName === name)
+                            return action
+                    }
+                }
+            }
+            // Keys without an entry sit in a menu's data.
+            for (let m = 0; m < menu.count; ++m) {
+                const data = menu.menuAt(m).contentData
+                for (let i = 0; i < data.length; ++i) {
+                    if (data[i] && data[i].objectName === name)
+                        return data[i]
+                }
+            }
+            return null
+        }
+
+        // The state every row starts from; a row's `set` changes it.
+        function resetSettings() {
+            _settings.enabled = true
+            _settings.imageOpen = true
+            _settings.imageCount = 2
+            _settings.isRefining = false
+            _settings.isSaving = false
+            _settings.retouching = false
+            _settings.canApplyEdits = false
+            _settings.canCancelEdits = false
+            _settings.mask.enabled = false
+            _settings.mask.retouchProcessing = false
+            _settings.mask.strokes = 0
+            _settings.mask.strokesHistory = 0
+            _settings.mask.canIncreaseBrushSize = false
+            _settings.mask.canDecreaseBrushSize = false
+            _settings.crop.enabled = false
+            _settings.crop.isAspectRatioLocked = false
+            _settings.filmstripEnabled = false
+            _settings.hasNextImage = true
+            _settings.hasPrevImage = false
+            _settings.viewMode = 0
+        }
+        function apply(set) {
+            for (const key in set) {
+                const path = key.split(".")
+                if (path.length === 2)
+                    _settings[path[0]][path[1]] = set[key]
+                else
+                    _settings[key] = set[key]
+            }
+        }
+        function cleanup() {
+            resetSettings()
+        }
+
+        readonly property var mask: ({ "mask.enabled": true })
+        readonly property var crop: ({ "crop.enabled": true, "isRefining": true })
+
+        // Each entry of the Edit, View, Select images, Account and Help
+        // menus and the two hidden actions: text, key, the state it needs,
+        // the signal it emits once with its arguments, and a state in which
+        // it is off (null: always on).
+        function test_entries_data() {
+            return [
+                { tag: "apply edits", action: "applyEditsAction", text: "Apply edits", key: "Enter",
+                  set: { "canApplyEdits": true }, signal: "applyEdits", args: [], off: { "canApplyEdits": false } },
+                { tag: "return", action: "applyReturnAction", text: "", key: "Return",
+                  set: { "canApplyEdits": true }, signal: "applyEdits", args: [], off: { "canApplyEdits": false } },
+                { tag: "cancel edits", action: "cancelEditsAction", text: "Cancel edits", key: "Esc",
+                  set: { "canCancelEdits": true }, signal: "cancelEdits", args: [], off: { "canCancelEdits": false } },
+                { tag: "reset crop", action: "resetCropAction", text: "Reset", key: "Ctrl+Shift+R", set: crop,
+                  signal: "resetCrop", args: [], off: { "crop.enabled": true, "imageOpen": false } },
+                { tag: "lock aspect", action: "cropAspectLockAction", text: "Lock aspect ratio", key: "A",
+                  set: crop, signal: "toggleCropAspectLock", args: [],
+                  off: { "crop.enabled": true, "enabled": false } },
+                { tag: "unlock aspect", action: "cropAspectLockAction", text: "Unlock aspect ratio", key: "A",
+                  set: { "crop.enabled": true, "crop.isAspectRatioLocked": true }, signal: "toggleCropAspectLock",
+                  args: [], off: { "crop.enabled": false } },
+                { tag: "flip aspect", action: "flipCropAspectAction", text: "Flip aspect ratio", key: "",
+                  set: crop, signal: "swapCropAspectRatio", args: [], off: { "crop.enabled": false } },
+                { tag: "undo stroke", action: "undoStrokeAction", text: "Undo mask stroke", key: "Ctrl+Z",
+                  set: { "mask.enabled": true, "mask.strokes": 2 }, signal: "undo", args: [],
+                  off: { "mask.enabled": true, "mask.strokes": 0, "mask.strokesHistory": 3 } },
+                { tag: "undo while retouch runs", action: "undoStrokeAction", text: "Undo mask stroke",
+                  key: "Ctrl+Z", set: { "mask.enabled": true, "mask.strokes": 2 }, signal: "undo", args: [],
+                  off: { "mask.enabled": true, "mask.strokes": 2, "mask.retouchProcessing": true } },
+                { tag: "redo stroke", action: "redoStrokeAction", text: "Redo mask stroke", key: "Ctrl+Y",
+                  set: { "mask.enabled": true, "mask.strokesHistory": 1 }, signal: "redo", args: [],
+                  off: { "mask.enabled": true, "mask.strokes": 4, "mask.strokesHistory": 0 } },
+                { tag: "toggle mask mode", action: "toggleMaskModeAction", text: "Toggle mask mode", key: "X",
+                  set: mask, signal: "toggleMode", args: [], off: { "mask.enabled": true, "imageOpen": false } },
+                { tag: "brush type", action: "switchBrushAction", text: "Switch brush type", key: "B", set: mask,
+                  signal: "switchBrushType", args: [], off: { "mask.enabled": true, "enabled": false } },
+                { tag: "smaller brush", action: "decreaseBrushAction", text: "Decrease brush size", key: "[",
+                  set: { "mask.enabled": true, "mask.canDecreaseBrushSize": true }, signal: "decreaseBrush",
+                  args: [], off: { "mask.enabled": true, "mask.canIncreaseBrushSize": true } },
+                { tag: "larger brush", action: "increaseBrushAction", text: "Increase brush size", key: "]",
+                  set: { "mask.enabled": true, "mask.canIncreaseBrushSize": true }, signal: "increaseBrush",
+                  args: [], off: { "mask.enabled": true, "mask.canDecreaseBrushSize": true } },
+                { tag: "less feathering", action: "decreaseFeatheringAction", text: "Decrease feathering",
+                  key: "Shift+[", set: mask, signal: "decreaseFeathering", args: [],
+                  off: { "mask.enabled": true, "retouching": true } },
+                { tag: "more feathering", action: "increaseFeatheringAction", text: "Increase feathering",
+                  key: "Shift+]", set: mask, signal: "increaseFeathering", args: [],
+                  off: { "mask.enabled": true, "retouching": true } },
+                { tag: "zoom to fit", action: "zoomToFitAction", text: "Zoom to fit", key: "Ctrl+0", set: {},
+                  signal: "zoomToFit", args: [], off: { "crop.enabled": true } },
+                { tag: "zoom 100", action: "resetZoomAction", text: "Zoom to 100%", key: "Ctrl+1", set: {},
+                  signal: "resetZoom", args: [], off: { "imageOpen": false } },
+                { tag: "zoom in", action: "zoomInAction", text: "Zoom in", key: "Ctrl++", set: {},
+                  signal: "zoomIn", args: [], off: { "crop.enabled": true } },
+                { tag: "zoom in plain", action: "zoomInPlainAction", text: "", key: "Ctrl+=", set: {},
+                  signal: "zoomIn", args: [], off: { "enabled": false } },
+                { tag: "zoom in plain, cropping", action: "zoomInPlainAction", text: "", key: "Ctrl+=", set: {},
+                  signal: "zoomIn", args: [], off: { "crop.enabled": true } },
+                { tag: "zoom out", action: "zoomOutAction", text: "Zoom out", key: "Ctrl+-", set: {},
+                  signal: "zoomOut", args: [], off: { "crop.enabled": true } },
+                { tag: "single view", action: "singleViewAction", text: "Single view", key: "Alt+1",
+                  set: { "viewMode": 2 }, signal: "switchView", args: [0], off: { "isRefining": true } },
+                { tag: "side by side", action: "sideBySideViewAction", text: "Side by side view", key: "Alt+2",
+                  set: {}, signal: "switchView", args: [1], off: { "crop.enabled": true } },
+                { tag: "split view", action: "splitViewAction", text: "Split view", key: "Alt+3", set: {},
+                  signal: "switchView", args: [2], off: { "imageOpen": false } },
+                { tag: "show filmstrip", action: "filmstripAction", text: "Show filmstrip", key: "", set: {},
+                  signal: "toggleFilmstrip", args: [], off: { "isSaving": true } },
+                { tag: "hide filmstrip", action: "filmstripAction", text: "Hide filmstrip", key: "",
+                  set: { "filmstripEnabled": true }, signal: "toggleFilmstrip", args: [],
+                  off: { "isRefining": true } },
+                { tag: "invert selection", action: "invertSelectionAction", text: "Invert selection", key: "",
+                  set: {}, signal: "invertSelection", args: [], off: { "imageCount": 1 } },
+                { tag: "next image", action: "nextImageAction", text: "Next image", key: "", set: {},
+                  signal: "nextImage", args: [], off: { "hasNextImage": false } },
+                { tag: "previous image", action: "prevImageAction", text: "Previous image", key: "",
+                  set: { "hasPrevImage": true }, signal: "prevImage", args: [], off: { "hasPrevImage": false } },
+                { tag: "updates", action: "checkForUpdatesAction", text: "Check for updates", key: "", set: {},
+                  signal: "checkForUpdates", args: [], off: null },
+                { tag: "about", action: "aboutAction", text: "About Vorne Didiv", key: "", set: {},
+                  signal: "openAbout", args: [], off: null },
+                { tag: "shortcuts, disabled window", action: "keyboardShortcutsAction", text: "Keyboard shortcuts",
+                  key: "Ctrl+/", set: { "enabled": false }, signal: "openPreferences", args: ["GeneralShortcuts"],
+                  off: null },
+                { tag: "feedback", action: "feedbackAction", text: "Give feedback...", key: "", set: {},
+                  signal: "openFeedbackUrl", args: [], off: null },
+                { tag: "issue", action: "reportIssueAction", text: "Report an issue...", key: "", set: {},
+                  signal: "openIssueUrl", args: [], off: null },
+                { tag: "support", action: "supportAction", text: "Support", key: "", set: {}, signal: "openUrl",
+                  args: ["https://docs.vornelabs.com/#contact-us"], off: null },
+                { tag: "roadmap", action: "roadmapAction", text: "Product roadmap", key: "", set: {},
+                  signal: "openUrl", args: ["https://community.vornelabs.com/c/lumetra/lumetra-roadmap/90"],
+                  off: null },
+                { tag: "release notes", action: "releaseNotesAction", text: "Release notes", key: "", set: {},
+                  signal: "openUrl", args: ["https://community.vornelabs.com/c/lumetra/lumetra-releases/85"],
+                  off: null },
+                { tag: "log folder", action: "openLogDirAction", text: "Open log folder", key: "", set: {},
+                  signal: "openLogDir", args: [], off: null },
+                { tag: "presets folder", action: "openPresetsDirAction", text: "Open presets folder", key: "",
+                  set: {}, signal: "openPresetsDir", args: [], off: null }
+            ]
+        }
+        function test_entries(data) {
+            const menu = createTemporaryObject(_menuComponent, _root)
+            const action = findAnyAction(menu, data.action)
+            verify(action, data.action)
+            apply(data.set)
+            compare(action.text ?? "", data.text)
+            compare(shortcutText(action), data.key)
+            verify(action.enabled, data.action + " is off under " + JSON.stringify(data.set))
+            const spy = createTemporaryObject(_spyComponent, _root, { "target": menu, "signalName": data.signal })
+            if (typeof action.trigger === "function")
+                action.trigger()
+            else
+                action.activated()
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0].length, data.args.length)
+            for (let i = 0; i < data.args.length; ++i)
+                compare(spy.signalArguments[0][i], data.args[i])
+            if (data.off !== null) {
+                resetSettings()
+                apply(data.off)
+                verify(!action.enabled, data.action + " is on under " + JSON.stringify(data.off))
+            }
+        }
+
+        // The portable text of an action's key, as the menu row shows it.
+        function shortcutText(action) {
+            _keyText.sequence = action.shortcut ?? action.sequence
+            return _keyText.portableText
+        }
+
+        // The check marks follow the mode shown, also after an entry was
+        // chosen and the mode then changed elsewhere.
+        function test_viewChecks() {
+            const menu = createTemporaryObject(_menuComponent, _root)
+            const single = findAnyAction(menu, "singleViewAction")
+            const split = findAnyAction(menu, "splitViewAction")
+            single.trigger()
+            verify(single.checked, "choosing the mode shown keeps its check mark")
+            split.trigger()
+            verify(single.checked && !split.checked, "the mark stays on the mode shown until it switches")
+            _settings.viewMode = 2
+            verify(split.checked && !single.checked, "the mark moves with the mode")
+            _settings.viewMode = 0
+            verify(single.checked && !split.checked, "the mark moves back")
         }
 
         // Without an image nothing can be exported or closed; open and exit
@@ -187,6 +399,11 @@ Item {
             _settings.imageOpen = true
             _settings.imageCount = 2
         }
+    }
+
+    Shortcut {
+        id: _keyText
+        enabled: false
     }
 
     Component {
