@@ -163,17 +163,19 @@ WMenuBar {
             enabled: _top.settings.enabled && !_top.settings.crop.enabled
             onActivated: _top.zoomIn()
         }
+        // While a dialog is up (the bar is off), Return and Enter are the
+        // dialog's: the export dialog hides on them once finished or paused.
         Shortcut {
             objectName: "applyReturnAction"
             sequence: "Return"
-            enabled: _top.settings.canApplyEdits
+            enabled: _top.settings.canApplyEdits && _top.settings.enabled
             onActivated: _top.applyEdits()
         }
         Action {
             objectName: "applyEditsAction"
             text: "Apply edits"
             shortcut: "Enter"
-            enabled: _top.settings.canApplyEdits
+            enabled: _top.settings.canApplyEdits && _top.settings.enabled
             onTriggered: _top.applyEdits()
         }
         Action {
