@@ -135,10 +135,22 @@ WMenuBar {
             onTriggered: _top.closeImage()
         }
         Action {
+            objectName: "closeSelectedAction"
+            text: "Close selected images"
+            enabled: _state.canClose && !_state.pluginMode
+            onTriggered: _top.closeSelectedImages()
+        }
+        Action {
             objectName: "closeAllAction"
             text: "Close all images"
             enabled: _state.canClose && !_state.pluginMode
             onTriggered: _top.closeAllImages()
+        }
+        Action {
+            objectName: "showFileAction"
+            text: "Show in explorer"
+            enabled: _top.settings.enabled && _top.settings.imageOpen && !_state.pluginMode
+            onTriggered: _top.showFile()
         }
         Action {
             objectName: "exitAction"
