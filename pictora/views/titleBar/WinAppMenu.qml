@@ -107,6 +107,8 @@ WMenuBar {
     WMenu {
         objectName: "fileMenu"
         title: "&File"
+        width: 250
+        pivot: 20
 
         Action {
             objectName: "openAction"
@@ -376,6 +378,7 @@ WMenuBar {
     WMenu {
         objectName: "selectMenu"
         title: "&Select images"
+        pivot: 20
         enabled: _top.settings.enabled
 
         Action {
