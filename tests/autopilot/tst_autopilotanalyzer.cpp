@@ -6,6 +6,7 @@
 #include "autopilot/AutoPilotProposal.h"
 #include "autopilot/HaarCascade.h"
 #include "autopilot/ImageMeasurements.h"
+#include "autopilot/StableRegions.h"
 
 #include "ImageData.h"
 #include "TestImages.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -156,6 +158,10 @@ private slots:
     void blurLowPassIsTheBoxAverage();
     void floatCopyIsTheSameInParts_data();
     void floatCopyIsTheSameInParts();
+    void stableRegionsAreOpenCVs_data();
+    void stableRegionsAreOpenCVs();
+    void stableRegionsKeepOnlyWhatIsAskedFor();
+    void stableRegionsHoldLittleBetweenPictures();
 };
 
 void TestAutoPilotAnalyzer::reportsAreCumulativeAndEndWithDone()
@@ -1367,3 +1373,171 @@ void TestAutoPilotAnalyzer::blurLowPassIsTheBoxAverage()
 }
 
 #include "tst_autopilotanalyzer.moc"
+
+namespace {
+
+// A grey picture for the region search: a photograph's luminance, or a
+// drawn one.
+cv::Mat regionFixture(const QString &kind, QSize size)
+{
+    cv::Mat gray;
+    if (kind.startsWith("photo:")) {
+        const cv::Mat rgb = samplePhoto(kind.mid(6));
+        if (rgb.empty())
+            return {};
+        cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+        if (size.isValid())
+            cv::resize(gray, gray, cv::Size(size.width(), size.height()), 0, 0, cv::INTER_AREA);
+        return gray;
+    }
+    gray = cv::Mat(size.height(), size.width(), CV_8U, cv::Scalar(128));
+    if (kind == "sign") {
+        cv::Mat noise(gray.size(), CV_8U);
+        cv::RNG(17).fill(noise, cv::RNG::NORMAL, 0, 12);
+        gray.setTo(200);
+        cv::putText(gray, "EXIT 42 Keg", cv::Point(10, gray.rows / 2), cv::FONT_HERSHEY_SIMPLEX, 1.2, cv::Scalar(30), 3);
+        cv::putText(gray, "open", cv::Point(20, gray.rows - 12), cv::FONT_HERSHEY_PLAIN, 1.5, cv::Scalar(235), 2);
+        gray -= noise;
+    } else if (kind == "noise") {
+        cv::RNG(uint64(size.width() * 31 + size.height())).fill(gray, cv::RNG::UNIFORM, 0, 256);
+        cv::GaussianBlur(gray, gray, cv::Size(0, 0), 2.5);
+        cv::normalize(gray, gray, 0, 255, cv::NORM_MINMAX);
+    } else if (kind == "grain") {
+        cv::RNG(5).fill(gray, cv::RNG::UNIFORM, 0, 256);
+    } else if (kind == "steps") {
+        // Plateaus of equal levels: components meet at the same level.
+        for (int y = 0; y < gray.rows; ++y)
+            for (int x = 0; x < gray.cols; ++x)
+                gray.at<uchar>(y, x) = uchar(((x / 7 + y / 5) % 6) * 40 + ((x * y) % 3));
+    } else if (kind == "extremes") {
+        gray.setTo(0);
+        cv::circle(gray, cv::Point(gray.cols / 2, gray.rows / 2), gray.rows / 3, cv::Scalar(255), cv::FILLED);
+        cv::circle(gray, cv::Point(gray.cols / 2, gray.rows / 2), gray.rows / 6, cv::Scalar(0), cv::FILLED);
+    }
+    return gray;
+}
+
+} // namespace
+
+void TestAutoPilotAnalyzer::stableRegionsAreOpenCVs_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("part");   // a region of interest, when valid
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("minArea");
+    QTest::addColumn<int>("maxArea");
+    const QRect whole;
+    QTest::newRow("sign, text reading's settings") << "sign" << QSize(320, 90) << whole << 5 << 30 << 400;
+    QTest::newRow("sign, large regions") << "sign" << QSize(320, 90) << whole << 5 << 30 << 28800;
+    QTest::newRow("blurred noise") << "noise" << QSize(160, 120) << whole << 5 << 30 << 2000;
+    QTest::newRow("plateaus, delta 1") << "steps" << QSize(97, 61) << whole << 1 << 10 << 3000;
+    QTest::newRow("plateaus, delta 12") << "steps" << QSize(97, 61) << whole << 12 << 60 << 5000;
+    QTest::newRow("black and white") << "extremes" << QSize(64, 48) << whole << 5 << 5 << 4000;
+    QTest::newRow("flat") << "flat" << QSize(40, 30) << whole << 5 << 1 << 2000;
+    QTest::newRow("smallest picture") << "noise" << QSize(3, 3) << whole << 1 << 0 << 10;
+    QTest::newRow("one row inside") << "noise" << QSize(50, 3) << whole << 1 << 1 << 100;
+    QTest::newRow("building, defaults") << "photo:data/building.jpg" << QSize(512, 384) << whole << 5 << 60 << 14400;
+    QTest::newRow("licence plate, text reading's settings") << "photo:data/licenseplate_motion.jpg" << QSize() << whole
+                                                         << 5 << 30 << 1200;
+    QTest::newRow("fruits, a part") << "photo:data/fruits.jpg" << QSize() << QRect(37, 51, 211, 143) << 5 << 30 << 900;
+    QTest::newRow("baboon, fur") << "photo:data/baboon.jpg" << QSize() << whole << 5 << 30 << 1300;
+}
+
+// The text reading's region search finds what OpenCV's MSER finds on grey
+// pictures: the same regions in the same order, each with its points in the
+// same order and its box.
+void TestAutoPilotAnalyzer::stableRegionsAreOpenCVs()
+{
+    QFETCH(QString, picture);
+    QFETCH(QSize, size);
+    QFETCH(QRect, part);
+    QFETCH(int, delta);
+    QFETCH(int, minArea);
+    QFETCH(int, maxArea);
+    cv::Mat gray = regionFixture(picture, size);
+    if (gray.empty())
+        QSKIP("the sample photograph is not installed");
+    if (part.isValid())
+        gray = gray(cv::Rect(part.x(), part.y(), part.width(), part.height()));
+
+    std::vector<std::vector<cv::Point>> theirs;
+    std::vector<cv::Rect> theirBoxes;
+    cv::MSER::create(delta, minArea, maxArea, 0.25, 0.2)->detectRegions(gray, theirs, theirBoxes);
+    autopilot::StableRegions ours({delta, minArea, maxArea, 0.25, 0.2});
+    ours.detect(gray);
+    const auto &regions = ours.regions();
+    if (size.width() > 3 && picture != "flat")
+        QVERIFY2(!theirs.empty(), "the fixture should have regions");
+    QCOMPARE(int(regions.size()), int(theirs.size()));
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        const autopilot::StableRegions::Region &r = regions[i];
+        if (r.box != theirBoxes[i] || r.size != int(theirs[i].size()))
+            QFAIL(qPrintable(QStringLiteral("region %1: box (%2, %3) %4 x %5 of %6 points against (%7, %8) %9 x %10 of %11")
+                                 .arg(i).arg(r.box.x).arg(r.box.y).arg(r.box.width).arg(r.box.height).arg(r.size)
+                                 .arg(theirBoxes[i].x).arg(theirBoxes[i].y).arg(theirBoxes[i].width)
+                                 .arg(theirBoxes[i].height).arg(theirs[i].size())));
+        const cv::Point *points = ours.pointsOf(r);
+        for (int j = 0; j < r.size; ++j)
+            if (points[j] != theirs[i][size_t(j)])
+                QFAIL(qPrintable(QStringLiteral("region %1, point %2: (%3, %4) against (%5, %6)").arg(i).arg(j)
+                                     .arg(points[j].x).arg(points[j].y).arg(theirs[i][size_t(j)].x)
+                                     .arg(theirs[i][size_t(j)].y)));
+    }
+}
+
+// Regions refused by the caller leave no points behind, and the others keep
+// their order and points.
+void TestAutoPilotAnalyzer::stableRegionsKeepOnlyWhatIsAskedFor()
+{
+    const cv::Mat gray = regionFixture("sign", QSize(320, 90));
+    autopilot::StableRegions all({5, 30, 2000, 0.25, 0.2});
+    all.detect(gray);
+    const auto tall = [](const cv::Rect &box, int) { return box.height >= 12; };
+    autopilot::StableRegions some({5, 30, 2000, 0.25, 0.2});
+    some.detect(gray, tall);
+
+    std::vector<size_t> expected;
+    size_t points = 0;
+    for (size_t i = 0; i < all.regions().size(); ++i)
+        if (tall(all.regions()[i].box, all.regions()[i].size)) {
+            expected.push_back(i);
+            points += size_t(all.regions()[i].size);
+        }
+    QVERIFY2(!expected.empty() && expected.size() < all.regions().size(),
+             qPrintable(QStringLiteral("%1 of %2 regions are tall").arg(expected.size()).arg(all.regions().size())));
+    QCOMPARE(some.regions().size(), expected.size());
+    QCOMPARE(some.points().size(), points);
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const auto &a = all.regions()[expected[k]], &b = some.regions()[k];
+        QCOMPARE(b.box, a.box);
+        QCOMPARE(b.size, a.size);
+        QVERIFY(std::equal(all.pointsOf(a), all.pointsOf(a) + a.size, some.pointsOf(b)));
+    }
+}
+
+// Between pictures the search holds a few bytes per pixel of the largest
+// recent one, and gives back what a large picture needed once smaller ones
+// follow it.
+void TestAutoPilotAnalyzer::stableRegionsHoldLittleBetweenPictures()
+{
+    // Grain makes the most growth records: components at every level.
+    const cv::Mat large = regionFixture("grain", QSize(1024, 768));
+    autopilot::StableRegions search({5, 30, 400, 0.25, 0.2});
+    search.detect(large, [](const cv::Rect &, int) { return false; });
+    search.trim();
+    const double perPixel = double(search.heldBytes()) / double(large.total());
+    // Four bytes of pixel word, four of stack, and growth records: two for
+    // every three pixels of grain, a few per hundred on photographs.
+    QVERIFY2(perPixel < 28.0, qPrintable(QStringLiteral("%1 bytes per pixel held after a picture of grain").arg(perPixel)));
+
+    const cv::Mat small = regionFixture("sign", QSize(320, 90));
+    search.detect(small);
+    search.trim();
+    const double afterSmall = double(search.heldBytes()) / double(small.total());
+    qDebug("held: %.1f bytes per pixel after %d x %d grain, %.1f after the %d x %d sign", perPixel, large.cols,
+           large.rows, afterSmall, small.cols, small.rows);
+    QVERIFY2(afterSmall < 28.0 + 4096.0 * 4 / double(small.total()),
+             qPrintable(QStringLiteral("%1 bytes per pixel of the small picture held after it").arg(afterSmall)));
+    QVERIFY2(!search.regions().empty(), "the small picture's regions stay readable after a trim");
+}

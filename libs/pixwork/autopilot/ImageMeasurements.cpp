@@ -1,6 +1,7 @@
 #include "ImageMeasurements.h"
 
 #include "HaarCascade.h"
+#include "StableRegions.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -1637,7 +1638,7 @@ struct Glyph
 
 // Stroke width of a region: twice the distance transform along its ridge. A
 // character has strokes of even width; foliage and texture do not.
-bool strokeRegular(const std::vector<cv::Point> &points, const cv::Rect &box, double *strokeWidth)
+bool strokeRegular(const cv::Point *points, int count, cv::Point offset, const cv::Rect &box, double *strokeWidth)
 {
     // The mask and its distances in buffers the thread keeps: a busy picture
     // has thousands of regions to test.
@@ -1647,8 +1648,8 @@ bool strokeRegular(const std::vector<cv::Point> &points, const cv::Rect &box, do
     maskData.assign(size_t(w) * size_t(h), 0);
     distData.resize(size_t(w) * size_t(h));
     cv::Mat mask(h, w, CV_8U, maskData.data());
-    for (const cv::Point &p : points)
-        mask.at<uchar>(p.y - box.y + 1, p.x - box.x + 1) = 255;
+    for (int i = 0; i < count; ++i)
+        mask.at<uchar>(points[i].y + offset.y - box.y + 1, points[i].x + offset.x - box.x + 1) = 255;
     cv::Mat dist(h, w, CV_32F, distData.data());
     chamferDistances(mask, dist);
     // The ridge: distances no smaller than any of their eight neighbours.
@@ -1861,74 +1862,69 @@ int separateLetters(const std::vector<Glyph> &glyphs, const std::vector<int> &me
 TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::vector<cv::Rect> *lineBoxes)
 {
     TextEstimate result;
-    // The detector's work buffers hold about 60 bytes per pixel of the grey
-    // copy. They stay with the thread: made afresh for each image, they cost
-    // about a sixth more of the analysis' time in page faults.
-    thread_local const cv::Ptr<cv::MSER> mser = cv::MSER::create(5, 30, 400, 0.25, 0.2);
+    // The detector's work buffers hold about 8 bytes per pixel of the grey
+    // copy and a growth record per level a component passes. They stay with
+    // the thread: made afresh for each image, they cost page faults.
+    thread_local StableRegions mser({5, 30, 400, 0.25, 0.2});
     const int area = gray.cols * gray.rows;
-    mser->setMaxArea(std::max(400, area / 200));
-    std::vector<std::vector<cv::Point>> regions;
-    std::vector<cv::Rect> boxes;
-    const std::vector<cv::Rect> areas = textAreas(gray);
-    if (areas.size() == 1 && areas.front() == cv::Rect(0, 0, gray.cols, gray.rows)) {
-        mser->detectRegions(gray, regions, boxes);
-    } else {
-        std::vector<std::vector<cv::Point>> found;
-        std::vector<cv::Rect> foundBoxes;
-        for (const cv::Rect &a : areas) {
-            mser->detectRegions(gray(a), found, foundBoxes);
-            for (size_t i = 0; i < found.size(); ++i) {
-                for (cv::Point &p : found[i])
-                    p += a.tl();
-                regions.push_back(std::move(found[i]));
-                boxes.push_back(foundBoxes[i] + a.tl());
-            }
-        }
-    }
-
-    std::vector<Glyph> glyphs;
+    mser.setMaxArea(std::max(400, area / 200));
     const int maxHeight = std::max(12, gray.rows / 5);
-    for (size_t i = 0; i < regions.size(); ++i) {
-        const cv::Rect &b = boxes[i];
+    // The glyph tests that read only a region's box and size, as the
+    // detector finds it: the points of the others are never kept.
+    const auto glyphShaped = [maxHeight](const cv::Rect &b, int size) {
         if (b.height < 8 || b.height > maxHeight || b.width < 2)
-            continue;
+            return false;
         const double aspect = double(b.width) / b.height;
         if (aspect < 0.1 || aspect > 1.6)
-            continue;
-        const double fill = double(regions[i].size()) / b.area();
-        if (fill < 0.15 || fill > 0.9)
-            continue;
-        bool duplicate = false;
-        for (const Glyph &g : glyphs)
-            if (iou(g.box, b) > 0.6) {
-                duplicate = true;
-                break;
+            return false;
+        const double fill = double(size) / b.area();
+        return fill >= 0.15 && fill <= 0.9;
+    };
+
+    std::vector<Glyph> glyphs;
+    // The regions of one area, in the order found; the areas one after the other.
+    const auto takeGlyphs = [&](cv::Point offset) {
+        for (const StableRegions::Region &region : mser.regions()) {
+            const cv::Rect b = region.box + offset;
+            const cv::Point *points = mser.pointsOf(region);
+            bool duplicate = false;
+            for (const Glyph &g : glyphs)
+                if (iou(g.box, b) > 0.6) {
+                    duplicate = true;
+                    break;
+                }
+            if (duplicate)
+                continue;
+            double sum = 0;
+            for (int i = 0; i < region.size; ++i)
+                sum += gray.at<uchar>(points[i] + offset);
+            const double intensity = sum / region.size;
+            // Letters stand out from their background.
+            const int pad = std::max(2, b.height / 4);
+            const cv::Rect ring = cv::Rect(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad)
+                                  & cv::Rect(0, 0, gray.cols, gray.rows);
+            const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
+            const double contrast = std::abs(intensity - ringMean);
+            if (contrast < 60.0)
+                continue;
+            double stroke = 0;   // the costly tests last
+            if (!strokeRegular(points, region.size, offset, b, &stroke))
+                continue;
+            cv::Scalar ringMeanAll, ringStd;
+            {
+                cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
+                ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
+                cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
             }
-        if (duplicate)
-            continue;
-        double sum = 0;
-        for (const cv::Point &pt : regions[i])
-            sum += gray.at<uchar>(pt);
-        const double intensity = sum / regions[i].size();
-        // Letters stand out from their background.
-        const int pad = std::max(2, b.height / 4);
-        const cv::Rect ring = cv::Rect(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad)
-                              & cv::Rect(0, 0, gray.cols, gray.rows);
-        const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
-        const double contrast = std::abs(intensity - ringMean);
-        if (contrast < 60.0)
-            continue;
-        double stroke = 0;   // the costly tests last
-        if (!strokeRegular(regions[i], b, &stroke))
-            continue;
-        cv::Scalar ringMeanAll, ringStd;
-        {
-            cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
-            ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
-            cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
+            glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
         }
-        glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
+    };
+    const std::vector<cv::Rect> areas = textAreas(gray);
+    for (const cv::Rect &a : areas) {
+        mser.detect(gray(a), glyphShaped);
+        takeGlyphs(a.tl());
     }
+    mser.trim();
 
     // Characters of a line: similar heights and strokes, centres on one row,
     // small gaps. Union-find over the neighbours.

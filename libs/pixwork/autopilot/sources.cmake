@@ -5,6 +5,7 @@ set(PIXWORK_AUTOPILOT_SOURCES
     autopilot/AutoPilotPreferences.h autopilot/AutoPilotPreferences.cpp
     autopilot/ImageMeasurements.h autopilot/ImageMeasurements.cpp
     autopilot/HaarCascade.h autopilot/HaarCascade.cpp
+    autopilot/StableRegions.h autopilot/StableRegions.cpp
     autopilot/AutoPilotProposal.h autopilot/AutoPilotProposal.cpp
 )
 
