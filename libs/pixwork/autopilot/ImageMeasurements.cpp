@@ -8,7 +8,6 @@
 #endif
 
 #include <opencv2/core/hal/intrin.hpp>
-#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 #include <opencv2/saliency.hpp>

@@ -9,13 +9,14 @@ set(PIXWORK_AUTOPILOT_SOURCES
     autopilot/AutoPilotProposal.h autopilot/AutoPilotProposal.cpp
 )
 
-# Beyond the engine's core modules the analysis needs cascades (faces), MSER
-# (text) and spectral-residual saliency; the cascades come from opencv-data.
+# Beyond the engine's core modules the analysis needs cascades (faces) and
+# spectral-residual saliency; the cascades come from opencv-data. Its text
+# regions are its own.
 # The including folder's own OpenCV_LIBS stays as it was.
 set(_pixwork_autopilot_saved_opencv_libs "${OpenCV_LIBS}")
-find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc objdetect features2d saliency)
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc objdetect saliency)
 set(OpenCV_LIBS "${_pixwork_autopilot_saved_opencv_libs}")
-set(PIXWORK_AUTOPILOT_LIBS opencv_core opencv_imgproc opencv_objdetect opencv_features2d opencv_saliency pixfacts)
+set(PIXWORK_AUTOPILOT_LIBS opencv_core opencv_imgproc opencv_objdetect opencv_saliency pixfacts)
 find_path(PIXWORK_CASCADE_DIR haarcascade_frontalface_default.xml
     PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades /usr/local/share/opencv4/haarcascades
     NO_DEFAULT_PATH)
