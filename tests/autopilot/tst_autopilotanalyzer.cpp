@@ -1417,6 +1417,25 @@ cv::Mat regionFixture(const QString &kind, QSize size)
     return gray;
 }
 
+struct FoundRegions
+{
+    std::vector<autopilot::StableRegions::Region> regions;
+    std::vector<std::vector<cv::Point>> points;
+};
+
+// Every region the search hands over (those `keep` accepts), with its points.
+FoundRegions findRegions(autopilot::StableRegions &search, const cv::Mat &gray,
+                         const autopilot::StableRegions::Keep &keep = {})
+{
+    FoundRegions found;
+    search.detect(gray, keep, [&](const autopilot::StableRegions::Region &r) {
+        found.regions.push_back(r);
+        found.points.emplace_back();
+        search.pointsOf(r, found.points.back());
+    });
+    return found;
+}
+
 } // namespace
 
 void TestAutoPilotAnalyzer::stableRegionsAreOpenCVs_data()
@@ -1464,9 +1483,9 @@ void TestAutoPilotAnalyzer::stableRegionsAreOpenCVs()
     std::vector<std::vector<cv::Point>> theirs;
     std::vector<cv::Rect> theirBoxes;
     cv::MSER::create(delta, minArea, maxArea, 0.25, 0.2)->detectRegions(gray, theirs, theirBoxes);
-    autopilot::StableRegions ours({delta, minArea, maxArea, 0.25, 0.2});
-    ours.detect(gray);
-    const auto &regions = ours.regions();
+    autopilot::StableRegions search({delta, minArea, maxArea, 0.25, 0.2});
+    const FoundRegions ours = findRegions(search, gray);
+    const auto &regions = ours.regions;
     if (size.width() > 3 && picture != "flat")
         QVERIFY2(!theirs.empty(), "the fixture should have regions");
     QCOMPARE(int(regions.size()), int(theirs.size()));
@@ -1477,7 +1496,8 @@ void TestAutoPilotAnalyzer::stableRegionsAreOpenCVs()
                                  .arg(i).arg(r.box.x).arg(r.box.y).arg(r.box.width).arg(r.box.height).arg(r.size)
                                  .arg(theirBoxes[i].x).arg(theirBoxes[i].y).arg(theirBoxes[i].width)
                                  .arg(theirBoxes[i].height).arg(theirs[i].size())));
-        const cv::Point *points = ours.pointsOf(r);
+        const std::vector<cv::Point> &points = ours.points[i];
+        QCOMPARE(int(points.size()), r.size);
         for (int j = 0; j < r.size; ++j)
             if (points[j] != theirs[i][size_t(j)])
                 QFAIL(qPrintable(QStringLiteral("region %1, point %2: (%3, %4) against (%5, %6)").arg(i).arg(j)
@@ -1486,33 +1506,28 @@ void TestAutoPilotAnalyzer::stableRegionsAreOpenCVs()
     }
 }
 
-// Regions refused by the caller leave no points behind, and the others keep
-// their order and points.
+// Regions refused by the caller are left out, and the others keep their
+// order and points.
 void TestAutoPilotAnalyzer::stableRegionsKeepOnlyWhatIsAskedFor()
 {
     const cv::Mat gray = regionFixture("sign", QSize(320, 90));
-    autopilot::StableRegions all({5, 30, 2000, 0.25, 0.2});
-    all.detect(gray);
+    autopilot::StableRegions search({5, 30, 2000, 0.25, 0.2});
+    const FoundRegions all = findRegions(search, gray);
     const auto tall = [](const cv::Rect &box, int) { return box.height >= 12; };
-    autopilot::StableRegions some({5, 30, 2000, 0.25, 0.2});
-    some.detect(gray, tall);
+    const FoundRegions some = findRegions(search, gray, tall);
 
     std::vector<size_t> expected;
-    size_t points = 0;
-    for (size_t i = 0; i < all.regions().size(); ++i)
-        if (tall(all.regions()[i].box, all.regions()[i].size)) {
+    for (size_t i = 0; i < all.regions.size(); ++i)
+        if (tall(all.regions[i].box, all.regions[i].size))
             expected.push_back(i);
-            points += size_t(all.regions()[i].size);
-        }
-    QVERIFY2(!expected.empty() && expected.size() < all.regions().size(),
-             qPrintable(QStringLiteral("%1 of %2 regions are tall").arg(expected.size()).arg(all.regions().size())));
-    QCOMPARE(some.regions().size(), expected.size());
-    QCOMPARE(some.points().size(), points);
+    QVERIFY2(!expected.empty() && expected.size() < all.regions.size(),
+             qPrintable(QStringLiteral("%1 of %2 regions are tall").arg(expected.size()).arg(all.regions.size())));
+    QCOMPARE(some.regions.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-        const auto &a = all.regions()[expected[k]], &b = some.regions()[k];
+        const auto &a = all.regions[expected[k]], &b = some.regions[k];
         QCOMPARE(b.box, a.box);
         QCOMPARE(b.size, a.size);
-        QVERIFY(std::equal(all.pointsOf(a), all.pointsOf(a) + a.size, some.pointsOf(b)));
+        QVERIFY(some.points[k] == all.points[expected[k]]);
     }
 }
 
@@ -1524,7 +1539,7 @@ void TestAutoPilotAnalyzer::stableRegionsHoldLittleBetweenPictures()
     // Grain makes the most growth records: components at every level.
     const cv::Mat large = regionFixture("grain", QSize(1024, 768));
     autopilot::StableRegions search({5, 30, 400, 0.25, 0.2});
-    search.detect(large, [](const cv::Rect &, int) { return false; });
+    search.detect(large, [](const cv::Rect &, int) { return false; }, {});
     search.trim();
     const double perPixel = double(search.heldBytes()) / double(large.total());
     // Four bytes of pixel word, four of stack, and growth records: two for
@@ -1532,12 +1547,11 @@ void TestAutoPilotAnalyzer::stableRegionsHoldLittleBetweenPictures()
     QVERIFY2(perPixel < 28.0, qPrintable(QStringLiteral("%1 bytes per pixel held after a picture of grain").arg(perPixel)));
 
     const cv::Mat small = regionFixture("sign", QSize(320, 90));
-    search.detect(small);
+    QVERIFY2(!findRegions(search, small).regions.empty(), "the sign has regions");
     search.trim();
     const double afterSmall = double(search.heldBytes()) / double(small.total());
     qDebug("held: %.1f bytes per pixel after %d x %d grain, %.1f after the %d x %d sign", perPixel, large.cols,
            large.rows, afterSmall, small.cols, small.rows);
     QVERIFY2(afterSmall < 28.0 + 4096.0 * 4 / double(small.total()),
              qPrintable(QStringLiteral("%1 bytes per pixel of the small picture held after it").arg(afterSmall)));
-    QVERIFY2(!search.regions().empty(), "the small picture's regions stay readable after a trim");
 }

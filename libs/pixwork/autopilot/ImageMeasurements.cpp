@@ -1869,7 +1869,7 @@ TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::v
     mser.setMaxArea(std::max(400, area / 200));
     const int maxHeight = std::max(12, gray.rows / 5);
     // The glyph tests that read only a region's box and size, as the
-    // detector finds it: the points of the others are never kept.
+    // detector finds it: the points of the others are never read.
     const auto glyphShaped = [maxHeight](const cv::Rect &b, int size) {
         if (b.height < 8 || b.height > maxHeight || b.width < 2)
             return false;
@@ -1881,48 +1881,46 @@ TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::v
     };
 
     std::vector<Glyph> glyphs;
-    // The regions of one area, in the order found; the areas one after the other.
-    const auto takeGlyphs = [&](cv::Point offset) {
-        for (const StableRegions::Region &region : mser.regions()) {
-            const cv::Rect b = region.box + offset;
-            const cv::Point *points = mser.pointsOf(region);
-            bool duplicate = false;
-            for (const Glyph &g : glyphs)
-                if (iou(g.box, b) > 0.6) {
-                    duplicate = true;
-                    break;
-                }
-            if (duplicate)
-                continue;
-            double sum = 0;
-            for (int i = 0; i < region.size; ++i)
-                sum += gray.at<uchar>(points[i] + offset);
-            const double intensity = sum / region.size;
-            // Letters stand out from their background.
-            const int pad = std::max(2, b.height / 4);
-            const cv::Rect ring = cv::Rect(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad)
-                                  & cv::Rect(0, 0, gray.cols, gray.rows);
-            const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
-            const double contrast = std::abs(intensity - ringMean);
-            if (contrast < 60.0)
-                continue;
-            double stroke = 0;   // the costly tests last
-            if (!strokeRegular(points, region.size, offset, b, &stroke))
-                continue;
-            cv::Scalar ringMeanAll, ringStd;
-            {
-                cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
-                ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
-                cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
+    std::vector<cv::Point> points;
+    // A region of an area (at `offset`) as the search hands it over: the
+    // regions in the order found, the areas one after the other.
+    const auto takeGlyph = [&](const StableRegions::Region &region, cv::Point offset) {
+        const cv::Rect b = region.box + offset;
+        bool duplicate = false;
+        for (const Glyph &g : glyphs)
+            if (iou(g.box, b) > 0.6) {
+                duplicate = true;
+                break;
             }
-            glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
+        if (duplicate)
+            return;
+        mser.pointsOf(region, points);
+        double sum = 0;
+        for (const cv::Point &p : points)
+            sum += gray.at<uchar>(p + offset);
+        const double intensity = sum / region.size;
+        // Letters stand out from their background.
+        const int pad = std::max(2, b.height / 4);
+        const cv::Rect ring = cv::Rect(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad)
+                              & cv::Rect(0, 0, gray.cols, gray.rows);
+        const double ringMean = (cv::sum(gray(ring))[0] - cv::sum(gray(b))[0]) / std::max(1, ring.area() - b.area());
+        const double contrast = std::abs(intensity - ringMean);
+        if (contrast < 60.0)
+            return;
+        double stroke = 0;   // the costly tests last
+        if (!strokeRegular(points.data(), region.size, offset, b, &stroke))
+            return;
+        cv::Scalar ringMeanAll, ringStd;
+        {
+            cv::Mat ringMask(ring.size(), CV_8U, cv::Scalar(255));
+            ringMask(cv::Rect(b.tl() - ring.tl(), b.size())).setTo(0);
+            cv::meanStdDev(gray(ring), ringMeanAll, ringStd, ringMask);
         }
+        glyphs.push_back({b, stroke, intensity, contrast, ringStd[0]});
     };
     const std::vector<cv::Rect> areas = textAreas(gray);
-    for (const cv::Rect &a : areas) {
-        mser.detect(gray(a), glyphShaped);
-        takeGlyphs(a.tl());
-    }
+    for (const cv::Rect &a : areas)
+        mser.detect(gray(a), glyphShaped, [&](const StableRegions::Region &region) { takeGlyph(region, a.tl()); });
     mser.trim();
 
     // Characters of a line: similar heights and strokes, centres on one row,

@@ -38,8 +38,7 @@ void giveBack(std::vector<T> &v, std::size_t used)
 std::size_t StableRegions::heldBytes() const
 {
     return m_pixels.capacity() * sizeof(std::uint32_t) + m_stacks.capacity() * sizeof(std::uint32_t)
-           + m_history.capacity() * sizeof(History) + m_copy.capacity() + m_regions.capacity() * sizeof(Region)
-           + m_points.capacity() * sizeof(cv::Point);
+           + m_history.capacity() * sizeof(History) + m_copy.capacity() + m_regions.capacity() * sizeof(Region);
 }
 
 void StableRegions::trim()
@@ -53,17 +52,15 @@ void StableRegions::trim()
     if (m_copy.capacity() > m_usedCopy + m_usedCopy / 4 + 4096)
         std::vector<uchar>().swap(m_copy);
     giveBack(m_regions, m_usedRegions);
-    giveBack(m_points, m_usedPoints);
-    m_usedPixels = m_usedHistory = m_usedCopy = m_usedRegions = m_usedPoints = 0;
+    m_usedPixels = m_usedHistory = m_usedCopy = m_usedRegions = 0;
 }
 
-void StableRegions::detect(const cv::Mat &gray, const Keep &keep)
+void StableRegions::detect(const cv::Mat &gray, const Keep &keep, const Take &take)
 {
     CV_Assert(gray.type() == CV_8UC1);
     CV_Assert(gray.rows >= 3 && gray.cols >= 3);
     CV_Assert(gray.total() < (std::size_t(1) << 24));
     m_regions.clear();
-    m_points.clear();
 
     const int w = gray.cols, h = gray.rows;
     const std::size_t n = gray.total();
@@ -96,6 +93,7 @@ void StableRegions::detect(const cv::Mat &gray, const Keep &keep)
         }
     }
     pass(img, w, levelSize, 0, keep);
+    handOver(take);
 
     // Light on dark: the same search over the inverted levels.
     for (int i = 0; i < 128; ++i)
@@ -103,9 +101,30 @@ void StableRegions::detect(const cv::Mat &gray, const Keep &keep)
     for (int y = 1; y < h - 1; ++y)
         std::fill_n(m_pixels.data() + std::size_t(y) * std::size_t(w) + 1, w - 2, 0u);
     pass(img, w, levelSize, 255, keep);
+    handOver(take);
+}
 
+// A search's regions to the caller while their pixel links still hold:
+// the next search starts them afresh.
+void StableRegions::handOver(const Take &take)
+{
     m_usedRegions = std::max(m_usedRegions, m_regions.size());
-    m_usedPoints = std::max(m_usedPoints, m_points.size());
+    if (take)
+        for (const Region &r : m_regions)
+            take(r);
+    m_regions.clear();
+}
+
+void StableRegions::pointsOf(const Region &region, std::vector<cv::Point> &points) const
+{
+    // A component's pixels stay first in its list as it grows and merges:
+    // later pixels and components are joined after its tail.
+    points.resize(std::size_t(region.size));
+    std::uint32_t p = region.head;
+    for (int j = 0; j < region.size; ++j, p = m_pixels[p] & kNextMask) {
+        const int y = int(p) / m_width;
+        points[std::size_t(j)] = cv::Point(int(p) - y * m_width, y);
+    }
 }
 
 std::uint32_t StableRegions::newHistory()
@@ -322,9 +341,6 @@ void StableRegions::checkAndCapture(std::uint32_t h, const Keep &keep)
     if (r.var > 0.f && r.parent && m_history[r.parent].var >= 0.f && r.var >= m_history[r.parent].var)
         return;
     int xmin = INT_MAX, ymin = INT_MAX, xmax = INT_MIN, ymax = INT_MIN;
-    const std::size_t first = m_points.size();
-    m_points.resize(first + std::size_t(size));
-    cv::Point *out = m_points.data() + first;
     std::uint32_t p = r.head;
     for (int j = 0; j < size; ++j, p = m_pixels[p] & kNextMask) {
         const int y = int(p) / m_width;
@@ -333,14 +349,11 @@ void StableRegions::checkAndCapture(std::uint32_t h, const Keep &keep)
         xmax = std::max(xmax, x);
         ymin = std::min(ymin, y);
         ymax = std::max(ymax, y);
-        out[j] = cv::Point(x, y);
     }
     const cv::Rect box(xmin, ymin, xmax - xmin + 1, ymax - ymin + 1);
-    if (keep && !keep(box, size)) {
-        m_points.resize(first);
+    if (keep && !keep(box, size))
         return;
-    }
-    m_regions.push_back({box, size, std::uint32_t(first)});
+    m_regions.push_back({box, size, std::uint32_t(r.head)});
 }
 
 } // namespace autopilot

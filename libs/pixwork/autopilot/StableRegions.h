@@ -16,10 +16,11 @@ namespace autopilot {
 //
 // What it holds between pictures is compact: 4 bytes per pixel for the
 // pixel links, 4 for the boundary stacks, and 24 per growth record (only as
-// many as the picture makes, not one per pixel). A region's points are kept
-// only when the caller's `keep` accepts its box and size, in one shared
-// buffer. The buffers stay with the object; `trim` gives back what the
-// pictures since the last trim did not need.
+// many as the picture makes, not one per pixel). Regions are handed over,
+// not stored: after each of the two searches, those the caller's `keep`
+// accepts by their box and size go to its `take`, which reads their points
+// from the search's own links. The buffers stay with the object; `trim`
+// gives back what the pictures since the last trim did not need.
 class StableRegions
 {
 public:
@@ -35,11 +36,12 @@ public:
     struct Region
     {
         cv::Rect box;
-        int size = 0;            // how many points
-        std::uint32_t first = 0; // its first point in points()
+        int size = 0;           // how many points
+        std::uint32_t head = 0; // its first pixel in the search's links
     };
 
     using Keep = std::function<bool(const cv::Rect &box, int size)>;
+    using Take = std::function<void(const Region &region)>;
 
     StableRegions() = default;
     explicit StableRegions(const Params &params) : m_params(params) {}
@@ -48,15 +50,14 @@ public:
     const Params &params() const { return m_params; }
 
     // The regions of `gray` (CV_8UC1, at least 3 x 3, fewer than 2^24
-    // pixels). Regions `keep` refuses are left out (all are kept when it is
-    // empty); the order of the others is kept. Replaces the last results.
-    void detect(const cv::Mat &gray, const Keep &keep = {});
+    // pixels), each handed to `take` in the order found. Regions `keep`
+    // refuses are left out (all are taken when it is empty).
+    void detect(const cv::Mat &gray, const Keep &keep, const Take &take);
 
-    const std::vector<Region> &regions() const { return m_regions; }
-    const std::vector<cv::Point> &points() const { return m_points; }
-    const cv::Point *pointsOf(const Region &r) const { return m_points.data() + r.first; }
+    // Within `take`: the region's points, in the order found.
+    void pointsOf(const Region &region, std::vector<cv::Point> &points) const;
 
-    // Bytes of work buffers held now (capacities, results included).
+    // Bytes of work buffers held now (capacities).
     std::size_t heldBytes() const;
     // Shrinks every buffer to what the largest picture since the last trim
     // used, when it holds noticeably more.
@@ -96,6 +97,7 @@ private:
     void merge(Component *self, Component *a, Component *b, const Keep &keep);
     void updateTree(std::uint32_t h, std::uint32_t *h0Out, std::uint32_t *h1Out, bool final, const Keep &keep);
     void checkAndCapture(std::uint32_t h, const Keep &keep);
+    void handOver(const Take &take);
     std::uint32_t newHistory();
 
     Params m_params;
@@ -104,10 +106,9 @@ private:
     std::vector<std::uint32_t> m_stacks;   // boundary pixels, one stack per grey level
     std::vector<History> m_history;
     std::vector<uchar> m_copy;             // a region of interest made continuous
-    std::vector<Region> m_regions;
-    std::vector<cv::Point> m_points;
+    std::vector<Region> m_regions;         // those one search found, until taken
     // The most each buffer needed since the last trim.
-    std::size_t m_usedPixels = 0, m_usedHistory = 0, m_usedCopy = 0, m_usedRegions = 0, m_usedPoints = 0;
+    std::size_t m_usedPixels = 0, m_usedHistory = 0, m_usedCopy = 0, m_usedRegions = 0;
 };
 
 } // namespace autopilot
