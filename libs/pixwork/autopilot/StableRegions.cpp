@@ -43,7 +43,8 @@ std::size_t StableRegions::heldBytes() const
 
 void StableRegions::trim()
 {
-    // The pixel words and stacks hold nothing between pictures.
+    // What the pixel words and stacks hold is not needed between pictures:
+    // they are let go, not copied.
     if (m_pixels.capacity() > m_usedPixels + m_usedPixels / 4 + 1024) {
         std::vector<std::uint32_t>().swap(m_pixels);
         std::vector<std::uint32_t>().swap(m_stacks);
