@@ -1,6 +1,7 @@
 #include "StableRegions.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cstring>
@@ -37,7 +38,10 @@ void giveBack(std::vector<T> &v, std::size_t used)
 
 std::size_t StableRegions::heldBytes() const
 {
-    return m_pixels.capacity() * sizeof(std::uint32_t) + m_stacks.capacity() * sizeof(std::uint32_t)
+    std::size_t stacks = 0;
+    for (const std::vector<std::uint32_t> &s : m_stacks)
+        stacks += s.capacity();
+    return m_pixels.capacity() * sizeof(std::uint32_t) + stacks * sizeof(std::uint32_t)
            + m_history.capacity() * sizeof(History) + m_copy.capacity() + m_regions.capacity() * sizeof(Region);
 }
 
@@ -45,9 +49,13 @@ void StableRegions::trim()
 {
     // What the pixel words and stacks hold is not needed between pictures:
     // they are let go, not copied.
-    if (m_pixels.capacity() > m_usedPixels + m_usedPixels / 4 + 1024) {
+    if (m_pixels.capacity() > m_usedPixels + m_usedPixels / 4 + 1024)
         std::vector<std::uint32_t>().swap(m_pixels);
-        std::vector<std::uint32_t>().swap(m_stacks);
+    for (int g = 0; g < 256; ++g) {
+        std::vector<std::uint32_t> &s = m_stacks[size_t(g)];
+        if (s.capacity() > m_usedStack[g] + m_usedStack[g] / 4 + 64)
+            std::vector<std::uint32_t>().swap(s);
+        m_usedStack[g] = 0;
     }
     giveBack(m_history, m_usedHistory);
     if (m_copy.capacity() > m_usedCopy + m_usedCopy / 4 + 4096)
@@ -75,33 +83,24 @@ void StableRegions::detect(const cv::Mat &gray, const Keep &keep, const Take &ta
     }
     m_width = w;
     m_pixels.resize(n);
-    m_stacks.resize(n + 256);
     m_usedPixels = std::max(m_usedPixels, n);
 
-    // Dark on light: the frame is marked done and never entered; the levels
-    // count the inside only.
-    int levelSize[256] = {};
+    // Dark on light: the frame is marked done and never entered.
     const std::uint32_t frame = 5u << kDirShift;
     std::fill(m_pixels.begin(), m_pixels.begin() + w, frame);
     std::fill(m_pixels.begin() + long(n) - w, m_pixels.end(), frame);
     for (int y = 1; y < h - 1; ++y) {
-        const uchar *row = img + std::size_t(y) * std::size_t(w);
         std::uint32_t *p = m_pixels.data() + std::size_t(y) * std::size_t(w);
         p[0] = p[w - 1] = frame;
-        for (int x = 1; x < w - 1; ++x) {
-            ++levelSize[row[x]];
-            p[x] = 0;
-        }
+        std::fill_n(p + 1, w - 2, 0u);
     }
-    pass(img, w, levelSize, 0, keep);
+    pass(img, w, 0, keep);
     handOver(take);
 
     // Light on dark: the same search over the inverted levels.
-    for (int i = 0; i < 128; ++i)
-        std::swap(levelSize[i], levelSize[255 - i]);
     for (int y = 1; y < h - 1; ++y)
         std::fill_n(m_pixels.data() + std::size_t(y) * std::size_t(w) + 1, w - 2, 0u);
-    pass(img, w, levelSize, 255, keep);
+    pass(img, w, 255, keep);
     handOver(take);
 }
 
@@ -137,21 +136,23 @@ std::uint32_t StableRegions::newHistory()
 
 // The linear-time search: flood from the first inside pixel, always into the
 // lowest boundary pixel, keeping a stack of components of rising levels.
-void StableRegions::pass(const uchar *img, int width, const int *levelSize, int flip, const Keep &keep)
+void StableRegions::pass(const uchar *img, int width, int flip, const Keep &keep)
 {
     m_history.clear();
     m_history.emplace_back();   // record 0 stands for none
     std::uint32_t *pix = m_pixels.data();
-    std::uint32_t *stacks = m_stacks.data();
-    // Each level's stack starts with a 0 (pixel 0 is in the frame, never
-    // pushed), so an empty stack reads as 0.
-    std::uint32_t top[256];
-    top[0] = 0;
-    stacks[0] = 0;
-    for (int i = 1; i < 256; ++i) {
-        top[i] = top[i - 1] + std::uint32_t(levelSize[i - 1]) + 1;
-        stacks[top[i]] = 0;
-    }
+    // The boundary: one stack of pixels per level, each as deep as it gets
+    // (a few per cent of the pixels in all), not one place per pixel.
+    std::vector<std::uint32_t> *stacks = m_stacks.data();
+    for (int g = 0; g < 256; ++g)
+        stacks[g].clear();
+    const auto pop = [&](int g) {
+        std::vector<std::uint32_t> &s = stacks[g];
+        m_usedStack[g] = std::max(m_usedStack[g], s.size());
+        const std::uint32_t q = s.back();
+        s.pop_back();
+        return q;
+    };
     const auto greyOf = [&](std::uint32_t p) { return int(img[p]) ^ flip; };
 
     Component comps[257];
@@ -174,7 +175,7 @@ void StableRegions::pass(const uchar *img, int width, const int *levelSize, int 
             if (g < grey) {
                 // A lower neighbour: this pixel waits on the boundary, the
                 // neighbour starts a new component.
-                stacks[++top[grey]] = p;
+                stacks[grey].push_back(p);
                 pix[p] = std::uint32_t(k + 1) << kDirShift;
                 p = q;
                 ++c;
@@ -183,7 +184,7 @@ void StableRegions::pass(const uchar *img, int width, const int *levelSize, int 
                 k = 0;
                 continue;
             }
-            stacks[++top[g]] = q;
+            stacks[g].push_back(q);
         }
         pix[p] = std::uint32_t(k) << kDirShift;
         if (c->tail)
@@ -193,16 +194,16 @@ void StableRegions::pass(const uchar *img, int width, const int *levelSize, int 
         c->tail = p;
         ++c->size;
 
-        if (stacks[top[grey]]) {
-            p = stacks[top[grey]--];
+        if (!stacks[grey].empty()) {
+            p = pop(grey);
             continue;
         }
         for (++grey; grey < 256; ++grey)
-            if (stacks[top[grey]])
+            if (!stacks[grey].empty())
                 break;
         if (grey >= 256)
             break;
-        p = stacks[top[grey]--];
+        p = pop(grey);
         if (grey < c[-1].grey) {
             grow(*c, grey, false, keep);
         } else {

@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,12 +16,13 @@ namespace autopilot {
 // it blind to the picture's outermost rows and columns.
 //
 // What it holds between pictures is compact: 4 bytes per pixel for the
-// pixel links, 4 for the boundary stacks, and 24 per growth record (only as
-// many as the picture makes, not one per pixel). Regions are handed over,
-// not stored: after each of the two searches, those the caller's `keep`
-// accepts by their box and size go to its `take`, which reads their points
-// from the search's own links. The buffers stay with the object; `trim`
-// gives back what the pictures since the last trim did not need.
+// pixel links, 4 per boundary pixel at the deepest (a few per cent of the
+// pixels), and 24 per growth record (only as many as the picture makes, not
+// one per pixel). Regions are handed over, not stored: after each of the two
+// searches, those the caller's `keep` accepts by their box and size go to
+// its `take`, which reads their points from the search's own links. The
+// buffers stay with the object; `trim` gives back what the pictures since
+// the last trim did not need.
 class StableRegions
 {
 public:
@@ -92,7 +94,7 @@ private:
         }
     };
 
-    void pass(const uchar *img, int width, const int *levelSize, int flip, const Keep &keep);
+    void pass(const uchar *img, int width, int flip, const Keep &keep);
     void grow(Component &c, int newGrey, bool final, const Keep &keep);
     void merge(Component *self, Component *a, Component *b, const Keep &keep);
     void updateTree(std::uint32_t h, std::uint32_t *h0Out, std::uint32_t *h1Out, bool final, const Keep &keep);
@@ -103,12 +105,13 @@ private:
     Params m_params;
     int m_width = 0;
     std::vector<std::uint32_t> m_pixels;   // visit state (3 high bits) and the next pixel of a component
-    std::vector<std::uint32_t> m_stacks;   // boundary pixels, one stack per grey level
+    std::array<std::vector<std::uint32_t>, 256> m_stacks;   // boundary pixels, one stack per grey level
     std::vector<History> m_history;
     std::vector<uchar> m_copy;             // a region of interest made continuous
     std::vector<Region> m_regions;         // those one search found, until taken
     // The most each buffer needed since the last trim.
     std::size_t m_usedPixels = 0, m_usedHistory = 0, m_usedCopy = 0, m_usedRegions = 0;
+    std::size_t m_usedStack[256] = {};
 };
 
 } // namespace autopilot
