@@ -1861,9 +1861,9 @@ int separateLetters(const std::vector<Glyph> &glyphs, const std::vector<int> &me
 TextEstimate measureText(const AnalysisImage &image, const cv::Mat &gray, std::vector<cv::Rect> *lineBoxes)
 {
     TextEstimate result;
-    // The detector's work buffers hold about 8 bytes per pixel of the grey
-    // copy and a growth record per level a component passes. They stay with
-    // the thread: made afresh for each image, they cost page faults.
+    // The detector's work buffers hold 6 to 11 bytes per pixel of the grey
+    // copy on photographs (pixel links, the boundary, growth records). They
+    // stay with the thread: made afresh for each image, they cost page faults.
     thread_local StableRegions mser({5, 30, 400, 0.25, 0.2});
     const int area = gray.cols * gray.rows;
     mser.setMaxArea(std::max(400, area / 200));
