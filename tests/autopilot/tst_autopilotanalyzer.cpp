@@ -1372,8 +1372,6 @@ void TestAutoPilotAnalyzer::blurLowPassIsTheBoxAverage()
         }
 }
 
-#include "tst_autopilotanalyzer.moc"
-
 namespace {
 
 // A grey picture for the region search: a photograph's luminance, or a
@@ -1555,3 +1553,5 @@ void TestAutoPilotAnalyzer::stableRegionsHoldLittleBetweenPictures()
     QVERIFY2(afterSmall < 28.0 + 4096.0 * 4 / double(small.total()),
              qPrintable(QStringLiteral("%1 bytes per pixel of the small picture held after it").arg(afterSmall)));
 }
+
+#include "tst_autopilotanalyzer.moc"
