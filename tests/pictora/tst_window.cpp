@@ -149,6 +149,21 @@ class TestWindow : public QObject
         m_integrations.reset();
     }
 
+    // Evaluates within the preferences dialog, whose pages are its own ids.
+    QVariant evaluateInPreferences(const QString &expression)
+    {
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("preferencesDialog"));
+        if (!dialog) {
+            m_warnings.append(QStringLiteral("the preferences dialog was not made"));
+            return {};
+        }
+        QQmlExpression expr(qmlContext(dialog), dialog, expression);
+        const QVariant value = expr.evaluate();
+        if (expr.hasError())
+            m_warnings.append(expr.error().toString());
+        return value;
+    }
+
     QObject *settingsObject() const { return m_window->findChild<QObject *>(QStringLiteral("mainSettings")); }
 
     QVariant evaluate(const QString &expression)
@@ -2157,9 +2172,9 @@ private slots:
             QStringLiteral("croppingShortcuts/Cropping/Cropping//shown"),
         };
         QCOMPARE(pages.split(u'\n'), expected);
-        QCOMPARE(evaluate(QStringLiteral("generalPreferences.deviceList")).toStringList(),
+        QCOMPARE(evaluateInPreferences(QStringLiteral("generalPreferences.deviceList")).toStringList(),
                  evaluate(QStringLiteral("osUtils.getAIProcessors()")).toStringList());
-        QVERIFY(evaluate(QStringLiteral("personalizationPreferences.defaultFilterStrengths"
+        QVERIFY(evaluateInPreferences(QStringLiteral("personalizationPreferences.defaultFilterStrengths"
                                         " === _state.defaultFilterStrengths")).toBool());
         evaluate(QStringLiteral("preferencesDialog.close()"));
     }
@@ -2173,13 +2188,13 @@ private slots:
         settings->setProperty("preferencesSection", QStringLiteral("Denoise"));
         evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"Vureruviz\")"));
         QVERIFY(evaluate(QStringLiteral("preferencesDialog.opened")).toBool());
-        QTRY_VERIFY(evaluate(QStringLiteral("denoisePreferences.isActiveSection")).toBool());
+        QTRY_VERIFY(evaluateInPreferences(QStringLiteral("denoisePreferences.isActiveSection")).toBool());
         QTRY_COMPARE(settings->property("preferencesSection").toString(), QStringLiteral("Denoise"));
         evaluate(QStringLiteral("preferencesDialog.close()"));
         QTRY_VERIFY(!evaluate(QStringLiteral("preferencesDialog.visible")).toBool());
 
         evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"GeneralShortcuts\")"));
-        QTRY_VERIFY(evaluate(QStringLiteral("generalShortcuts.isActiveSection")).toBool());
+        QTRY_VERIFY(evaluateInPreferences(QStringLiteral("generalShortcuts.isActiveSection")).toBool());
         QTRY_COMPARE(settings->property("preferencesSection").toString(), QStringLiteral("GeneralShortcuts"));
         evaluate(QStringLiteral("preferencesDialog.activeSectionChanged(\"Sharpen\")"));
         QCOMPARE(settings->property("preferencesSection").toString(), QStringLiteral("Sharpen"));
@@ -2264,11 +2279,11 @@ private slots:
         evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(path));
         QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), path);
         QSignalSpy delivered(object(QStringLiteral("imageReader")), SIGNAL(imagedataChanged()));
-        evaluate(QStringLiteral("generalPreferences.reloadImage()"));
+        evaluateInPreferences(QStringLiteral("generalPreferences.reloadImage()"));
         QTest::qWait(200);
         QCOMPARE(delivered.size(), 0);
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
-        evaluate(QStringLiteral("rawPreferences.reloadImage()"));
+        evaluateInPreferences(QStringLiteral("rawPreferences.reloadImage()"));
         QTRY_VERIFY(delivered.size() > 0);
     }
 
