@@ -2261,7 +2261,7 @@ private slots:
         });
         QVERIFY(connect(status, SIGNAL(problemsChanged()), &recorder, SLOT(record())));
         QSignalSpy cancelled(object(QStringLiteral("imageProcessor")), SIGNAL(cancelProc()));
-        evaluate(signal);
+        evaluateInPreferences(signal);
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(panel->property("editMode").toInt(), 0);
         QVERIFY(!restarts.isEmpty());
