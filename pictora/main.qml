@@ -66,6 +66,17 @@ ApplicationWindow {
     property DropArea dropArea: null
     property Loader debugConsoleLoader: null
 
+    // The dialogs built on WDialog, null until made (see promptsLoader and
+    // preferencesLoader).
+    property WPreferencesDialog preferencesDialog: null
+    property WDialog deletePresetWarning: null
+    property WDialog runAutopilotWarning: null
+    property WDialog enableAutopilotPrompt: null
+    property WDialog saveSessionPrompt: null
+    property var crashRecoveryPrompt: null
+    property WDialog adobePluginPermissionDialog: null
+    property WDialog noUpdatesDialog: null
+
     // ---- Settings ---------------------------------------------------------
 
     MainSettings {
@@ -190,7 +201,9 @@ ApplicationWindow {
             if (imageExporter.status === ImageExporter.Status.Processing && !batchWrite)
                 return
             if (!SessionRecord.shouldSaveSession(_private.samplesOpen, _state.isPluginMode,
-                                                 crashRecoveryPrompt.visible, mainSettings.recoverFromCrashes,
+                                                 appWindow.crashRecoveryPrompt !== null
+                                                 && appWindow.crashRecoveryPrompt.visible,
+                                                 mainSettings.recoverFromCrashes,
                                                  mainSettings.exitBehavior))
                 return
             sessionWrites += 1
@@ -566,8 +579,10 @@ ApplicationWindow {
                 imageExporter.procError(message)
             if (message === "Error running model" && _state.isPluginMode
                     && appContext.isMac // qmllint disable unqualified
-                    && (!mainSettings.pluginFixShown || !mainSettings.pluginFixNotWorked))
+                    && (!mainSettings.pluginFixShown || !mainSettings.pluginFixNotWorked)) {
+                _private.makePrompts()
                 adobePluginPermissionDialog.visible = true
+            }
         }
 
         onLowSpaceWarning: (volume, critical) => {
@@ -1086,7 +1101,8 @@ ApplicationWindow {
             aboutDialogLoader.active = true
         }
         function openPreferences(id: string) {
-            preferencesDialog.scrollToSection(id)
+            _private.makePreferences()
+            appWindow.preferencesDialog.scrollToSection(id)
         }
         function openFile() {
             openImageDialog.open()
@@ -1419,7 +1435,9 @@ ApplicationWindow {
         readonly property bool shouldReplaceImages: _private.samplesOpen
                                                     || (welcomeModalLoader.active && !isPluginMode)
         readonly property Item activeFocusItem: appWindow.activeFocusItem
-        readonly property bool anyDialogOpen: saveDialog.visible || preferencesDialog.opened
+        readonly property bool anyDialogOpen: saveDialog.visible
+                                              || (appWindow.preferencesDialog !== null
+                                                  && appWindow.preferencesDialog.opened)
                                               || updateDialogLoader.active || aboutDialogLoader.active
         readonly property bool inputFieldFocused: {
             const item = activeFocusItem
@@ -1583,6 +1601,9 @@ ApplicationWindow {
 
         // ---- The editing screen ----
 
+        // Whether the parts made after the first frame are on their way.
+        property bool deferredPartsStarted: false
+
         // What waits for the editing screen (image openings, the session
         // decision), in the order asked.
         property var waitingForEditingScreen: []
@@ -1597,11 +1618,37 @@ ApplicationWindow {
             }
             waitingForEditingScreen.push(action)
             if (makeNow)
-                editingScreenLoader.active = true
+                makeEditingScreen()
         }
 
+        // The editing screen's parts may raise the prompts: they come first.
         function makeEditingScreen(): void {
+            makePrompts()
             editingScreenLoader.active = true
+        }
+
+        // Loaders are not asynchronous: once made, each part is published
+        // under the window's names before these return.
+        function makePrompts(): void {
+            promptsLoader.active = true
+        }
+
+        function makePreferences(): void {
+            preferencesLoader.active = true
+        }
+
+        // What the first frame does not show is made after it, one part
+        // per turn of the event loop so that input is handled in between:
+        // the prompts, the editing screen, then the preferences dialog.
+        function makeNextDeferredPart(): void {
+            if (!promptsLoader.active)
+                makePrompts()
+            else if (!editingScreenLoader.active)
+                makeEditingScreen()
+            else
+                makePreferences()
+            if (!editingScreenLoader.active || !preferencesLoader.active)
+                Qt.callLater(makeNextDeferredPart) // qmllint disable type
         }
 
         function editingScreenMade(): void {
@@ -2069,8 +2116,10 @@ ApplicationWindow {
         }
         onNoUpdateAvailable: (manual) => {
             console.info("No update available")
-            if (manual)
+            if (manual) {
+                _private.makePrompts()
                 noUpdatesDialog.open()
+            }
         }
         onCheckFailed: (manual) => {
             console.warn("Failed to check for updates")
@@ -2607,7 +2656,7 @@ ApplicationWindow {
                     Action {
                         objectName: "autopilotPreferencesAction"
                         text: "Vureruviz preferences..."
-                        onTriggered: preferencesDialog.scrollToSection("Vureruviz")
+                        onTriggered: appMenuHandler.openPreferences("Vureruviz")
                     }
 
                     WMenuItem {
@@ -3450,619 +3499,657 @@ ApplicationWindow {
 
     // ---- Dialogs built on WDialog -----------------------------------------
 
-    WPreferencesDialog {
-        id: preferencesDialog
-        objectName: "preferencesDialog"
+    // The preferences dialog, made after the editing screen, or at once when
+    // it is asked for (_private.makePreferences).
+    Loader {
+        id: preferencesLoader
+        objectName: "preferencesLoader"
+        active: false
+        sourceComponent: Item {
+            // The window's objects are reached by their ids from here.
+            // qmllint disable unqualified
 
-        // Reads the open image again after a reading option changed.
-        function reloadImage(): void {
-            if (!_state.imageOpen)
-                return
-            if (_state.isPluginMode)
-                tIntegrations.loadImage(controlState.currentImage, // qmllint disable unqualified
-                                        _state.isExporting && imageExporter.isExportingDng)
-            else
-                imageReader.reload()
-        }
+            Component.onCompleted: appWindow.preferencesDialog = _preferencesDialog
 
-        // Runs Vureruviz again on the open image after its preferences were
-        // saved.
-        function rerunAP(): void {
-            console.debug("Cancelling due to Vureruviz settings closing")
-            imageProcessor.cancelProc()
-            appWindow.rightPanel.closeRefineMode()
-            appWindow.rightPanel.autopilotStatus.setFilter(WindowState.autopilotSteps(mainSettings.autopilotFaceDetectOption,
-                                                                            mainSettings.autopilotSubjectType))
-            controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
-            imageProcessor.autoPilot(imageProcessor.inputImage)
-        }
+            WPreferencesDialog {
+                id: _preferencesDialog
+                objectName: "preferencesDialog"
 
-        // The dialog reports its top section as it opens, before it has
-        // gone to the remembered one: that report must not replace it.
-        property bool _opening: false
+                // Reads the open image again after a reading option changed.
+                function reloadImage(): void {
+                    if (!_state.imageOpen)
+                        return
+                    if (_state.isPluginMode)
+                        tIntegrations.loadImage(controlState.currentImage, // qmllint disable unqualified
+                                                _state.isExporting && imageExporter.isExportingDng)
+                    else
+                        imageReader.reload()
+                }
 
-        onAboutToShow: _opening = true
-        onActiveSectionChanged: sectionId => {
-            if (!_opening)
-                mainSettings.preferencesSection = sectionId
-        }
-        onOpened: {
-            _opening = false
-            scrollToSection(mainSettings.preferencesSection)
-        }
+                // Runs Vureruviz again on the open image after its preferences were
+                // saved.
+                function rerunAP(): void {
+                    console.debug("Cancelling due to Vureruviz settings closing")
+                    imageProcessor.cancelProc() // qmllint disable unqualified
+                    appWindow.rightPanel.closeRefineMode()
+                    appWindow.rightPanel.autopilotStatus.setFilter(WindowState.autopilotSteps(mainSettings.autopilotFaceDetectOption,
+                                                                                    mainSettings.autopilotSubjectType))
+                    controlState.setAutoPilotStatus(TImageSettings.Processing) // qmllint disable unqualified
+                    imageProcessor.autoPilot(imageProcessor.inputImage)
+                }
 
-        GeneralPreferences {
-            id: generalPreferences
-            objectName: "generalPreferences"
-            // Read once: the processors do not change while the program runs.
-            deviceList: osUtils.getAIProcessors()
-            onReloadImage: preferencesDialog.reloadImage()
-            onSetFocus: preferencesDialog.forceActiveFocus()
-        }
-        ExportPreferences {
-            id: exportPreferences
-            objectName: "exportPreferences"
-        }
-        PrivacyPreferences {
-            id: privacyPreferences
-            objectName: "privacyPreferences"
-        }
-        LightroomClassicPreferences {
-            id: lightroomClassicPreferences
-            objectName: "lightroomClassicPreferences"
-        }
-        DeveloperPreferences {
-            id: developerPreferences
-            objectName: "developerPreferences"
-            visible: appContext.staffEmailDomain !== "" // qmllint disable unqualified
-                     && tAuth.email.endsWith("@" + appContext.staffEmailDomain) // qmllint disable unqualified
-        }
-        AutopilotPreferences {
-            id: autopilotPreferences
-            objectName: "autopilotPreferences"
-            onChangeRecommendFilters: preferencesDialog.rerunAP()
-        }
-        PersonalizationPreferences {
-            id: personalizationPreferences
-            objectName: "personalizationPreferences"
-            defaultFilterStrengths: _state.defaultFilterStrengths
-            onChangePersonalizations: preferencesDialog.rerunAP()
-        }
-        UpscalePreferences {
-            id: upscalePreferences
-            objectName: "upscalePreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeAutoUpscaling: preferencesDialog.rerunAP()
-        }
-        DenoisePreferences {
-            id: denoisePreferences
-            objectName: "denoisePreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeRemoveNoise: preferencesDialog.rerunAP()
-        }
-        RAWPreferences {
-            id: rawPreferences
-            objectName: "rawPreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeRemoveNoise: preferencesDialog.rerunAP()
-            onReloadImage: preferencesDialog.reloadImage()
-        }
-        SharpenPreferences {
-            id: sharpenPreferences
-            objectName: "sharpenPreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeSharpenBlurs: preferencesDialog.rerunAP()
-        }
-        HighQualityPreferences {
-            id: highQualityPreferences
-            objectName: "highQualityPreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeRemoveNoise: preferencesDialog.rerunAP()
-        }
-        FacePreferences {
-            id: facePreferences
-            objectName: "facePreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeFaceDetection: preferencesDialog.rerunAP()
-            onChangeFaceParts: preferencesDialog.rerunAP()
-        }
-        TextPreferences {
-            id: textPreferences
-            objectName: "textPreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeTextRecovery: preferencesDialog.rerunAP()
-        }
-        LightingPreferences {
-            id: lightingPreferences
-            objectName: "lightingPreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeAdjustLighting: preferencesDialog.rerunAP()
-        }
-        ColorPreferences {
-            id: colorPreferences
-            objectName: "colorPreferences"
-            onSetFocus: preferencesDialog.forceActiveFocus()
-            onChangeBalanceColor: preferencesDialog.rerunAP()
-        }
-        GeneralShortcuts {
-            id: generalShortcuts
-            objectName: "generalShortcuts"
-        }
-        FileShortcuts {
-            id: fileShortcuts
-            objectName: "fileShortcuts"
-        }
-        ViewShortcuts {
-            id: viewShortcuts
-            objectName: "viewShortcuts"
-        }
-        SelectShortcuts {
-            id: selectShortcuts
-            objectName: "selectShortcuts"
-        }
-        MaskingShortcuts {
-            id: maskingShortcuts
-            objectName: "maskingShortcuts"
-        }
-        CroppingShortcuts {
-            id: croppingShortcuts
-            objectName: "croppingShortcuts"
+                // The dialog reports its top section as it opens, before it has
+                // gone to the remembered one: that report must not replace it.
+                property bool _opening: false
+
+                onAboutToShow: _opening = true
+                onActiveSectionChanged: sectionId => {
+                    if (!_opening)
+                        mainSettings.preferencesSection = sectionId
+                }
+                onOpened: {
+                    _opening = false
+                    scrollToSection(mainSettings.preferencesSection) // qmllint disable unqualified
+                }
+
+                GeneralPreferences {
+                    id: generalPreferences
+                    objectName: "generalPreferences"
+                    // Read once: the processors do not change while the program runs.
+                    deviceList: osUtils.getAIProcessors() // qmllint disable unqualified
+                    onReloadImage: _preferencesDialog.reloadImage()
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                }
+                ExportPreferences {
+                    id: exportPreferences
+                    objectName: "exportPreferences"
+                }
+                PrivacyPreferences {
+                    id: privacyPreferences
+                    objectName: "privacyPreferences"
+                }
+                LightroomClassicPreferences {
+                    id: lightroomClassicPreferences
+                    objectName: "lightroomClassicPreferences"
+                }
+                DeveloperPreferences {
+                    id: developerPreferences
+                    objectName: "developerPreferences"
+                    visible: appContext.staffEmailDomain !== "" // qmllint disable unqualified
+                             && tAuth.email.endsWith("@" + appContext.staffEmailDomain) // qmllint disable unqualified
+                }
+                AutopilotPreferences {
+                    id: autopilotPreferences
+                    objectName: "autopilotPreferences"
+                    onChangeRecommendFilters: _preferencesDialog.rerunAP()
+                }
+                PersonalizationPreferences {
+                    id: personalizationPreferences
+                    objectName: "personalizationPreferences"
+                    defaultFilterStrengths: _state.defaultFilterStrengths // qmllint disable unqualified
+                    onChangePersonalizations: _preferencesDialog.rerunAP()
+                }
+                UpscalePreferences {
+                    id: upscalePreferences
+                    objectName: "upscalePreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeAutoUpscaling: _preferencesDialog.rerunAP()
+                }
+                DenoisePreferences {
+                    id: denoisePreferences
+                    objectName: "denoisePreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeRemoveNoise: _preferencesDialog.rerunAP()
+                }
+                RAWPreferences {
+                    id: rawPreferences
+                    objectName: "rawPreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeRemoveNoise: _preferencesDialog.rerunAP()
+                    onReloadImage: _preferencesDialog.reloadImage()
+                }
+                SharpenPreferences {
+                    id: sharpenPreferences
+                    objectName: "sharpenPreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeSharpenBlurs: _preferencesDialog.rerunAP()
+                }
+                HighQualityPreferences {
+                    id: highQualityPreferences
+                    objectName: "highQualityPreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeRemoveNoise: _preferencesDialog.rerunAP()
+                }
+                FacePreferences {
+                    id: facePreferences
+                    objectName: "facePreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeFaceDetection: _preferencesDialog.rerunAP()
+                    onChangeFaceParts: _preferencesDialog.rerunAP()
+                }
+                TextPreferences {
+                    id: textPreferences
+                    objectName: "textPreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeTextRecovery: _preferencesDialog.rerunAP()
+                }
+                LightingPreferences {
+                    id: lightingPreferences
+                    objectName: "lightingPreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeAdjustLighting: _preferencesDialog.rerunAP()
+                }
+                ColorPreferences {
+                    id: colorPreferences
+                    objectName: "colorPreferences"
+                    onSetFocus: _preferencesDialog.forceActiveFocus()
+                    onChangeBalanceColor: _preferencesDialog.rerunAP()
+                }
+                GeneralShortcuts {
+                    id: generalShortcuts
+                    objectName: "generalShortcuts"
+                }
+                FileShortcuts {
+                    id: fileShortcuts
+                    objectName: "fileShortcuts"
+                }
+                ViewShortcuts {
+                    id: viewShortcuts
+                    objectName: "viewShortcuts"
+                }
+                SelectShortcuts {
+                    id: selectShortcuts
+                    objectName: "selectShortcuts"
+                }
+                MaskingShortcuts {
+                    id: maskingShortcuts
+                    objectName: "maskingShortcuts"
+                }
+                CroppingShortcuts {
+                    id: croppingShortcuts
+                    objectName: "croppingShortcuts"
+                }
+            }
+            // qmllint enable unqualified
         }
     }
 
-    WDialog {
-        id: deletePresetWarning
-        objectName: "deletePresetWarning"
+    // The prompts, made right after the first frame, or at once when one is
+    // asked for (_private.makePrompts).
+    Loader {
+        id: promptsLoader
+        objectName: "promptsLoader"
+        active: false
+        sourceComponent: Item {
+            // The window's objects are reached by their ids from here.
+            // qmllint disable unqualified
 
-        title: "Confirmation"
-        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
-        messageText: "Are you sure you want to delete <i>" + _private.deletingPreset + "</i>?"
-        buttons: [{
-            type: WButton.Type.Secondary,
-            text: "Cancel",
-            onClicked: () => deletePresetWarning.reject()
-        }, {
-            type: WButton.Type.Destructive,
-            text: "Delete",
-            onClicked: () => {
-                presetsManager.deletePreset(_private.deletingPreset)
-                deletePresetWarning.accept()
-            }
-        }]
-    }
-
-    WDialog {
-        id: runAutopilotWarning
-        objectName: "runAutopilotWarning"
-
-        title: "Vureruviz confirmation"
-        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
-        implicitHeight: implicitHeaderHeight + implicitContentHeight + implicitFooterHeight
-                        + topPadding + bottomPadding - 8
-        closePolicy: Popup.NoAutoClose
-        buttons: [{
-            type: WButton.Type.Secondary,
-            text: "Cancel",
-            onClicked: () => {
-                appWindow.rightPanel.cancelAp()
-                runAutopilotWarning.reject()
-            }
-        }, {
-            type: WButton.Type.Primary,
-            text: "Apply",
-            onClicked: () => {
-                appWindow.rightPanel.clearAndAddAutopilotFilters()
-                runAutopilotWarning.accept()
-            }
-        }]
-
-        // The close button counts as Cancel.
-        onDismissed: appWindow.rightPanel.cancelAp()
-
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 4
-
-            RowLayout {
-                spacing: 8
-                Layout.fillWidth: true
-
-                WIconImage {
-                    source: BrisaStyle.icon.auto
-                    sourceSize.width: 16
-                    sourceSize.height: 16
-                    color: BrisaStyle.color.primeGreen
-                    Layout.alignment: Qt.AlignVCenter
-                }
-
-                WLabel {
-                    objectName: "runAutopilotQuestion"
-                    type: WLabel.Type.CTA
-                    color: BrisaStyle.color.primeGreen
-                    text: "Are you sure you want to apply Vureruviz?"
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
-                }
+            Component.onCompleted: {
+                appWindow.deletePresetWarning = _deletePresetWarning
+                appWindow.runAutopilotWarning = _runAutopilotWarning
+                appWindow.enableAutopilotPrompt = _enableAutopilotPrompt
+                appWindow.saveSessionPrompt = _saveSessionPrompt
+                appWindow.crashRecoveryPrompt = _crashRecoveryPrompt
+                appWindow.adobePluginPermissionDialog = _adobePluginPermissionDialog
+                appWindow.noUpdatesDialog = _noUpdatesDialog
             }
 
-            WLabel {
-                objectName: "runAutopilotConsequence"
-                type: WLabel.Type.Footnote
-                color: BrisaStyle.color.lighterGray
-                text: "All enhancements on this photo will be replaced."
-                wrapMode: Text.WordWrap
-                Layout.leftMargin: 24
-                Layout.fillWidth: true
-            }
-        }
-    }
+            WDialog {
+                id: _deletePresetWarning
+                objectName: "deletePresetWarning"
 
-    WDialog {
-        id: enableAutopilotPrompt
-        objectName: "enableAutopilotPrompt"
-
-        title: "Vureruviz"
-        width: 375
-        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
-        buttons: [{
-            type: WButton.Type.Primary,
-            text: "Continue",
-            onClicked: () => enableAutopilotPrompt.accept()
-        }]
-
-        onAccepted: {
-            const on = _autopilotSwitch.checked
-            eventTracker.track("Set Vureruviz default", { "autopilotdefault": on ? "on" : "off" })
-            mainSettings.autopilotRecommendFilters = on
-        }
-        // However it was closed, the question is not asked again.
-        onClosed: mainSettings.autopilotTogglePromptShown = true
-
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 8
-
-            WLabel {
-                objectName: "enableAutopilotQuestion"
-                type: WLabel.Type.CTA
-                color: BrisaStyle.color.white
-                text: "Enable Vureruviz for all new images?"
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
+                title: "Confirmation"
+                overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+                messageText: "Are you sure you want to delete <i>" + _private.deletingPreset + "</i>?" // qmllint disable unqualified
+                buttons: [{
+                    type: WButton.Type.Secondary,
+                    text: "Cancel",
+                    onClicked: () => _deletePresetWarning.reject()
+                }, {
+                    type: WButton.Type.Destructive,
+                    text: "Delete",
+                    onClicked: () => {
+                        presetsManager.deletePreset(_private.deletingPreset)
+                        _deletePresetWarning.accept()
+                    }
+                }]
             }
 
-            WLabel {
-                objectName: "enableAutopilotExplanation"
-                type: WLabel.Type.Footnote
-                color: BrisaStyle.color.textSecondary
-                text: "Vureruviz will automatically add enhancements based on an analysis of your image."
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
+            WDialog {
+                id: _runAutopilotWarning
+                objectName: "runAutopilotWarning"
 
-            Image {
-                objectName: "enableAutopilotPicture"
-                source: "qrc:/images/autopilot-image.png"
-                fillMode: Image.PreserveAspectCrop
-                verticalAlignment: Image.AlignTop
-                horizontalAlignment: Image.AlignHCenter
-                clip: true
-                Layout.fillWidth: true
-                Layout.preferredHeight: 264
-            }
+                title: "Vureruviz confirmation"
+                overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+                implicitHeight: implicitHeaderHeight + implicitContentHeight + implicitFooterHeight
+                                + topPadding + bottomPadding - 8
+                closePolicy: Popup.NoAutoClose
+                buttons: [{
+                    type: WButton.Type.Secondary,
+                    text: "Cancel",
+                    onClicked: () => {
+                        appWindow.rightPanel.cancelAp()
+                        _runAutopilotWarning.reject()
+                    }
+                }, {
+                    type: WButton.Type.Primary,
+                    text: "Apply",
+                    onClicked: () => {
+                        appWindow.rightPanel.clearAndAddAutopilotFilters()
+                        _runAutopilotWarning.accept()
+                    }
+                }]
 
-            Rectangle {
-                radius: 4
-                color: BrisaStyle.color.almostBlack
-                implicitHeight: 40
-                Layout.fillWidth: true
+                // The close button counts as Cancel.
+                onDismissed: appWindow.rightPanel.cancelAp() // qmllint disable unqualified
 
-                WLabel {
-                    type: WLabel.Type.Body
-                    color: BrisaStyle.color.lighterGray
-                    text: "Enable Vureruviz for new images"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                }
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 4
 
-                WSwitch {
-                    id: _autopilotSwitch
-                    objectName: "enableAutopilotSwitch"
-                    checked: true
-                    checkedColor: BrisaStyle.color.primeGreen
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
+                    RowLayout {
+                        spacing: 8
+                        Layout.fillWidth: true
 
-            WLabel {
-                objectName: "enableAutopilotHint"
-                type: WLabel.Type.Footnote
-                color: BrisaStyle.color.textSecondary
-                text: "You can adjust this setting from "
-                      + appWindow.baseTheme.richTextColor("Preferences / Vureruviz", BrisaStyle.color.textLight)
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-        }
-    }
+                        WIconImage {
+                            source: BrisaStyle.icon.auto
+                            sourceSize.width: 16
+                            sourceSize.height: 16
+                            color: BrisaStyle.color.primeGreen
+                            Layout.alignment: Qt.AlignVCenter
+                        }
 
-    WDialog {
-        id: saveSessionPrompt
-        objectName: "saveSessionPrompt"
-
-        title: "Save changes"
-        buttons: [{
-            type: WButton.Type.Secondary,
-            text: "Don't save",
-            onClicked: () => {
-                if (_alwaysSaveChoice.checked)
-                    mainSettings.exitBehavior = "never"
-                appState.deleteStateFile() // qmllint disable unqualified
-                _private.exitWarningShown = true
-                appWindow.close()
-            }
-        }, {
-            type: WButton.Type.Primary,
-            text: "Save and exit",
-            onClicked: () => {
-                if (_alwaysSaveChoice.checked)
-                    mainSettings.exitBehavior = "always"
-                _private.exitWarningShown = true
-                appWindow.close()
-            }
-        }]
-
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 8
-
-            WLabel {
-                objectName: "saveSessionQuestion"
-                type: WLabel.Type.CTA
-                color: BrisaStyle.color.white
-                text: "Save settings and open these images next time?"
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-
-            WLabel {
-                objectName: "saveSessionExplanation"
-                type: WLabel.Type.Body
-                color: BrisaStyle.color.lighterGray
-                text: "Vorne Didiv will now remember your settings and load any open images on next launch."
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-
-            WCheckBox {
-                id: _alwaysSaveChoice
-                objectName: "saveSessionAlways"
-                text: "Always do this"
-                checked: false
-            }
-        }
-    }
-
-    WDialog {
-        id: crashRecoveryPrompt
-        objectName: "crashRecoveryPrompt"
-
-        // Reopens the previous session's images and settings; an export
-        // under way comes back paused, its queue before the images.
-        function restoreSession() {
-            const record = _state.isPluginMode ? ({}) : appState.readStateFromFile() // qmllint disable unqualified
-            if (record.isExporting === true) {
-                welcomeModalLoader.active = false
-                saveDialog.show(false)
-                imageExporter.setState(record.exportState ?? {})
-                imageExporter.pause()
-            }
-            controlState.loadState(record)
-            controlState.selectedImages = Array.from(record.selectedImages ?? [])
-        }
-
-        title: "Crash recovery"
-        height: 275
-        buttons: [{
-            type: WButton.Type.Secondary,
-            text: "Start new session",
-            onClicked: () => {
-                crashRecoveryPrompt.accept()
-                // The previous session must not come back at the next start.
-                appState.deleteStateFile() // qmllint disable unqualified
-                eventTracker.track("Crash Recovery Rejected", {})
-            }
-        }, {
-            type: WButton.Type.Primary,
-            text: "Resume",
-            onClicked: () => {
-                crashRecoveryPrompt.restoreSession()
-                crashRecoveryPrompt.accept()
-                eventTracker.track("Crash Recovery Accepted", {})
-            }
-        }]
-
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 8
-
-            WLabel {
-                objectName: "crashRecoveryQuestion"
-                type: WLabel.Type.CTA
-                color: BrisaStyle.color.white
-                text: "Do you want to reopen your images and resume your session?"
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-
-            WLabel {
-                objectName: "crashRecoveryExplanation"
-                type: WLabel.Type.Body
-                color: BrisaStyle.color.lighterGray
-                text: "Looks like Vorne Didiv crashed... Resume your session to open any previous images and recover your settings."
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-
-            Rectangle {
-                objectName: "crashRecoveryNoticeBox"
-                radius: 12
-                color: BrisaStyle.darkMode ? "transparent" : "#F5E194"
-                implicitHeight: _crashNotice.implicitHeight + 8
-                Layout.fillWidth: true
-
-                WLabel {
-                    id: _crashNotice
-                    objectName: "crashRecoveryNotice"
-                    type: WLabel.Type.Body
-                    color: BrisaStyle.darkMode ? BrisaStyle.color.warningYellow : BrisaStyle.color.alwaysDark
-                    text: "If you start a new session all previous edits and image processing will be lost."
-                    wrapMode: Text.WordWrap
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 8
-                }
-            }
-        }
-    }
-
-    WDialog {
-        id: adobePluginPermissionDialog
-        objectName: "adobePluginPermissionDialog"
-
-        title: "Plugin Error"
-        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
-        buttons: [{
-            type: WButton.Type.Secondary,
-            text: "Contact support",
-            onClicked: () => {
-                mainSettings.pluginFixNotWorked = true
-                adobePluginPermissionDialog.dismiss()
-                supportDialogLoader.active = true
-            }
-        }, {
-            type: WButton.Type.Primary,
-            text: "Check document",
-            onClicked: () => {
-                // The dialog stays open. A build without a documentation
-                // site has no page to open.
-                mainSettings.pluginFixShown = true
-                const site = appContext.docsUrl // qmllint disable unqualified
-                if (site !== "")
-                    BrisaStyle.openWebAddress(site + "/vorne-zoduv/plugin-model-load-error")
-            }
-        }]
-
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 8
-
-            RowLayout {
-                spacing: 8
-                Layout.fillWidth: true
-
-                WIconImage {
-                    source: BrisaStyle.icon.triangleWarning
-                    sourceSize.width: 16
-                    sourceSize.height: 16
-                    color: BrisaStyle.color.warningYellow
-                    Layout.alignment: Qt.AlignVCenter
-                }
-
-                WLabel {
-                    objectName: "pluginErrorTitle"
-                    type: WLabel.Type.Title
-                    color: BrisaStyle.color.white
-                    text: "Error running model with plugin workflows"
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
-                }
-            }
-
-            WLabel {
-                objectName: "pluginErrorDocumentation"
-                type: WLabel.Type.Body
-                color: BrisaStyle.color.lighterGray
-                text: "Please check the support documentation for a potential solution."
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-
-            WLabel {
-                objectName: "pluginErrorSupport"
-                type: WLabel.Type.Body
-                color: BrisaStyle.color.lighterGray
-                text: "If issue persists, contact Vorne Labs support team."
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-        }
-    }
-
-    WDialog {
-        id: noUpdatesDialog
-        objectName: "noUpdatesDialog"
-
-        title: "No updates available"
-        overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
-        implicitHeight: implicitHeaderHeight + implicitContentHeight + implicitFooterHeight
-                        + topPadding + bottomPadding - 32
-        buttons: []
-
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 8
-
-            Image {
-                source: BrisaStyle.brand.vorneZoduvIcon
-                sourceSize.width: 128
-                sourceSize.height: 128
-                Layout.alignment: Qt.AlignHCenter
-            }
-
-            RowLayout {
-                spacing: 8
-                Layout.alignment: Qt.AlignHCenter
-
-                WIconImage {
-                    source: BrisaStyle.brand.zoduvWordmarkLogo
-                    sourceSize.height: 22
-                    color: BrisaStyle.color.white
-                }
-
-                Rectangle {
-                    implicitWidth: 24
-                    implicitHeight: 24
-                    radius: 8
-                    color: "transparent"
-                    border.width: 2
-                    border.color: BrisaStyle.color.darkerGray
+                        WLabel {
+                            objectName: "runAutopilotQuestion"
+                            type: WLabel.Type.CTA
+                            color: BrisaStyle.color.primeGreen
+                            text: "Are you sure you want to apply Vureruviz?"
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
+                        }
+                    }
 
                     WLabel {
-                        objectName: "noUpdatesBadge"
-                        anchors.centerIn: parent
-                        type: WLabel.Type.Body
+                        objectName: "runAutopilotConsequence"
+                        type: WLabel.Type.Footnote
                         color: BrisaStyle.color.lighterGray
-                        text: String(appContext.appVersion).charAt(0) // qmllint disable unqualified
+                        text: "All enhancements on this photo will be replaced."
+                        wrapMode: Text.WordWrap
+                        Layout.leftMargin: 24
+                        Layout.fillWidth: true
                     }
                 }
             }
 
-            WLabel {
-                objectName: "noUpdatesVersion"
-                type: WLabel.Type.CTA
-                color: BrisaStyle.color.gray
-                text: "Version " + appContext.appVersion // qmllint disable unqualified
-                Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 16
+            WDialog {
+                id: _enableAutopilotPrompt
+                objectName: "enableAutopilotPrompt"
+
+                title: "Vureruviz"
+                width: 375
+                overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+                buttons: [{
+                    type: WButton.Type.Primary,
+                    text: "Continue",
+                    onClicked: () => _enableAutopilotPrompt.accept()
+                }]
+
+                onAccepted: {
+                    const on = _autopilotSwitch.checked
+                    eventTracker.track("Set Vureruviz default", { "autopilotdefault": on ? "on" : "off" })
+                    mainSettings.autopilotRecommendFilters = on
+                }
+                // However it was closed, the question is not asked again.
+                onClosed: mainSettings.autopilotTogglePromptShown = true // qmllint disable unqualified
+
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 8
+
+                    WLabel {
+                        objectName: "enableAutopilotQuestion"
+                        type: WLabel.Type.CTA
+                        color: BrisaStyle.color.white
+                        text: "Enable Vureruviz for all new images?"
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    WLabel {
+                        objectName: "enableAutopilotExplanation"
+                        type: WLabel.Type.Footnote
+                        color: BrisaStyle.color.textSecondary
+                        text: "Vureruviz will automatically add enhancements based on an analysis of your image."
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    Image {
+                        objectName: "enableAutopilotPicture"
+                        source: "qrc:/images/autopilot-image.png"
+                        fillMode: Image.PreserveAspectCrop
+                        verticalAlignment: Image.AlignTop
+                        horizontalAlignment: Image.AlignHCenter
+                        clip: true
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 264
+                    }
+
+                    Rectangle {
+                        radius: 4
+                        color: BrisaStyle.color.almostBlack
+                        implicitHeight: 40
+                        Layout.fillWidth: true
+
+                        WLabel {
+                            type: WLabel.Type.Body
+                            color: BrisaStyle.color.lighterGray
+                            text: "Enable Vureruviz for new images"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+
+                        WSwitch {
+                            id: _autopilotSwitch
+                            objectName: "enableAutopilotSwitch"
+                            checked: true
+                            checkedColor: BrisaStyle.color.primeGreen
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+
+                    WLabel {
+                        objectName: "enableAutopilotHint"
+                        type: WLabel.Type.Footnote
+                        color: BrisaStyle.color.textSecondary
+                        text: "You can adjust this setting from "
+                              + appWindow.baseTheme.richTextColor("Preferences / Vureruviz", BrisaStyle.color.textLight) // qmllint disable unqualified
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
             }
 
-            WLabel {
-                type: WLabel.Type.CTA
-                text: "You are running the latest version of the software"
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
+            WDialog {
+                id: _saveSessionPrompt
+                objectName: "saveSessionPrompt"
+
+                title: "Save changes"
+                buttons: [{
+                    type: WButton.Type.Secondary,
+                    text: "Don't save",
+                    onClicked: () => {
+                        if (_alwaysSaveChoice.checked)
+                            mainSettings.exitBehavior = "never"
+                        appState.deleteStateFile() // qmllint disable unqualified
+                        _private.exitWarningShown = true
+                        appWindow.close()
+                    }
+                }, {
+                    type: WButton.Type.Primary,
+                    text: "Save and exit",
+                    onClicked: () => {
+                        if (_alwaysSaveChoice.checked)
+                            mainSettings.exitBehavior = "always"
+                        _private.exitWarningShown = true
+                        appWindow.close()
+                    }
+                }]
+
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 8
+
+                    WLabel {
+                        objectName: "saveSessionQuestion"
+                        type: WLabel.Type.CTA
+                        color: BrisaStyle.color.white
+                        text: "Save settings and open these images next time?"
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    WLabel {
+                        objectName: "saveSessionExplanation"
+                        type: WLabel.Type.Body
+                        color: BrisaStyle.color.lighterGray
+                        text: "Vorne Didiv will now remember your settings and load any open images on next launch."
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    WCheckBox {
+                        id: _alwaysSaveChoice
+                        objectName: "saveSessionAlways"
+                        text: "Always do this"
+                        checked: false
+                    }
+                }
             }
+
+            WDialog {
+                id: _crashRecoveryPrompt
+                objectName: "crashRecoveryPrompt"
+
+                // Reopens the previous session's images and settings; an export
+                // under way comes back paused, its queue before the images.
+                function restoreSession() {
+                    const record = _state.isPluginMode ? ({}) : appState.readStateFromFile() // qmllint disable unqualified
+                    if (record.isExporting === true) {
+                        welcomeModalLoader.active = false
+                        saveDialog.show(false)
+                        imageExporter.setState(record.exportState ?? {})
+                        imageExporter.pause()
+                    }
+                    controlState.loadState(record)
+                    controlState.selectedImages = Array.from(record.selectedImages ?? [])
+                }
+
+                title: "Crash recovery"
+                height: 275
+                buttons: [{
+                    type: WButton.Type.Secondary,
+                    text: "Start new session",
+                    onClicked: () => {
+                        _crashRecoveryPrompt.accept()
+                        // The previous session must not come back at the next start.
+                        appState.deleteStateFile() // qmllint disable unqualified
+                        eventTracker.track("Crash Recovery Rejected", {})
+                    }
+                }, {
+                    type: WButton.Type.Primary,
+                    text: "Resume",
+                    onClicked: () => {
+                        _crashRecoveryPrompt.restoreSession()
+                        _crashRecoveryPrompt.accept()
+                        eventTracker.track("Crash Recovery Accepted", {})
+                    }
+                }]
+
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 8
+
+                    WLabel {
+                        objectName: "crashRecoveryQuestion"
+                        type: WLabel.Type.CTA
+                        color: BrisaStyle.color.white
+                        text: "Do you want to reopen your images and resume your session?"
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    WLabel {
+                        objectName: "crashRecoveryExplanation"
+                        type: WLabel.Type.Body
+                        color: BrisaStyle.color.lighterGray
+                        text: "Looks like Vorne Didiv crashed... Resume your session to open any previous images and recover your settings."
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    Rectangle {
+                        objectName: "crashRecoveryNoticeBox"
+                        radius: 12
+                        color: BrisaStyle.darkMode ? "transparent" : "#F5E194"
+                        implicitHeight: _crashNotice.implicitHeight + 8
+                        Layout.fillWidth: true
+
+                        WLabel {
+                            id: _crashNotice
+                            objectName: "crashRecoveryNotice"
+                            type: WLabel.Type.Body
+                            color: BrisaStyle.darkMode ? BrisaStyle.color.warningYellow : BrisaStyle.color.alwaysDark
+                            text: "If you start a new session all previous edits and image processing will be lost."
+                            wrapMode: Text.WordWrap
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.leftMargin: 8
+                            anchors.rightMargin: 8
+                        }
+                    }
+                }
+            }
+
+            WDialog {
+                id: _adobePluginPermissionDialog
+                objectName: "adobePluginPermissionDialog"
+
+                title: "Plugin Error"
+                overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+                buttons: [{
+                    type: WButton.Type.Secondary,
+                    text: "Contact support",
+                    onClicked: () => {
+                        mainSettings.pluginFixNotWorked = true
+                        _adobePluginPermissionDialog.dismiss()
+                        supportDialogLoader.active = true
+                    }
+                }, {
+                    type: WButton.Type.Primary,
+                    text: "Check document",
+                    onClicked: () => {
+                        // The dialog stays open. A build without a documentation
+                        // site has no page to open.
+                        mainSettings.pluginFixShown = true
+                        const site = appContext.docsUrl // qmllint disable unqualified
+                        if (site !== "")
+                            BrisaStyle.openWebAddress(site + "/vorne-zoduv/plugin-model-load-error")
+                    }
+                }]
+
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 8
+
+                    RowLayout {
+                        spacing: 8
+                        Layout.fillWidth: true
+
+                        WIconImage {
+                            source: BrisaStyle.icon.triangleWarning
+                            sourceSize.width: 16
+                            sourceSize.height: 16
+                            color: BrisaStyle.color.warningYellow
+                            Layout.alignment: Qt.AlignVCenter
+                        }
+
+                        WLabel {
+                            objectName: "pluginErrorTitle"
+                            type: WLabel.Type.Title
+                            color: BrisaStyle.color.white
+                            text: "Error running model with plugin workflows"
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
+                        }
+                    }
+
+                    WLabel {
+                        objectName: "pluginErrorDocumentation"
+                        type: WLabel.Type.Body
+                        color: BrisaStyle.color.lighterGray
+                        text: "Please check the support documentation for a potential solution."
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+
+                    WLabel {
+                        objectName: "pluginErrorSupport"
+                        type: WLabel.Type.Body
+                        color: BrisaStyle.color.lighterGray
+                        text: "If issue persists, contact Vorne Labs support team."
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
+            WDialog {
+                id: _noUpdatesDialog
+                objectName: "noUpdatesDialog"
+
+                title: "No updates available"
+                overlayTopMargin: appContext.headerHeight // qmllint disable unqualified
+                implicitHeight: implicitHeaderHeight + implicitContentHeight + implicitFooterHeight
+                                + topPadding + bottomPadding - 32
+                buttons: []
+
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 8
+
+                    Image {
+                        source: BrisaStyle.brand.vorneZoduvIcon
+                        sourceSize.width: 128
+                        sourceSize.height: 128
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+
+                    RowLayout {
+                        spacing: 8
+                        Layout.alignment: Qt.AlignHCenter
+
+                        WIconImage {
+                            source: BrisaStyle.brand.zoduvWordmarkLogo
+                            sourceSize.height: 22
+                            color: BrisaStyle.color.white
+                        }
+
+                        Rectangle {
+                            implicitWidth: 24
+                            implicitHeight: 24
+                            radius: 8
+                            color: "transparent"
+                            border.width: 2
+                            border.color: BrisaStyle.color.darkerGray
+
+                            WLabel {
+                                objectName: "noUpdatesBadge"
+                                anchors.centerIn: parent
+                                type: WLabel.Type.Body
+                                color: BrisaStyle.color.lighterGray
+                                text: String(appContext.appVersion).charAt(0) // qmllint disable unqualified
+                            }
+                        }
+                    }
+
+                    WLabel {
+                        objectName: "noUpdatesVersion"
+                        type: WLabel.Type.CTA
+                        color: BrisaStyle.color.gray
+                        text: "Version " + appContext.appVersion // qmllint disable unqualified
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.bottomMargin: 16
+                    }
+
+                    WLabel {
+                        type: WLabel.Type.CTA
+                        text: "You are running the latest version of the software"
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            // qmllint enable unqualified
         }
     }
 
@@ -4256,8 +4343,11 @@ ApplicationWindow {
 
         _private.applyVersionFixups()
 
-        if (!mainSettings.autopilotTogglePromptShown)
+        // The first start's question comes first: its prompt is made now.
+        if (!mainSettings.autopilotTogglePromptShown) {
+            _private.makePrompts()
             enableAutopilotPrompt.open()
+        }
 
         appWindow.visible = true
         if (typeof tIntegrations.start === "function") // qmllint disable unqualified
@@ -4290,17 +4380,22 @@ ApplicationWindow {
     // The editing screen is made once the first frame is on screen, after
     // what that frame left waiting.
     onFrameSwapped: {
-        if (!editingScreenLoader.active)
-            Qt.callLater(_private.makeEditingScreen) // qmllint disable type
+        if (!_private.deferredPartsStarted) {
+            _private.deferredPartsStarted = true
+            Qt.callLater(_private.makeNextDeferredPart) // qmllint disable type
+        }
     }
 
-    // A window that draws no frame (started minimised) makes it a moment
+    // A window that draws no frame (started minimised) makes them a moment
     // after the start.
     Timer {
         objectName: "editingScreenTimer"
         interval: 1000
-        running: !editingScreenLoader.active
-        onTriggered: editingScreenLoader.active = true
+        running: !_private.deferredPartsStarted
+        onTriggered: {
+            _private.deferredPartsStarted = true
+            _private.makeNextDeferredPart()
+        }
     }
 
     onVisibilityChanged: (visibility) => {
@@ -4335,6 +4430,7 @@ ApplicationWindow {
                 exitWarningPrompt.open()
             } else {
                 close.accepted = false
+                _private.makePrompts()
                 saveSessionPrompt.open()
             }
             if (!close.accepted)

@@ -130,9 +130,12 @@ class TestWindow : public QObject
         return m_window;
     }
 
+    // Makes what the window makes after its first frame: the prompts, the
+    // editing screen and the preferences dialog.
     bool makeEditingScreenNow()
     {
         evaluate(QStringLiteral("_private.makeEditingScreen()"));
+        evaluate(QStringLiteral("_private.makePreferences()"));
         if (m_window->findChild<QObject *>(QStringLiteral("rightPanel")))
             return true;
         m_warnings.append(QStringLiteral("the editing screen was not made"));
@@ -144,6 +147,21 @@ class TestWindow : public QObject
         m_window = nullptr;
         m_objects.reset();
         m_integrations.reset();
+    }
+
+    // Evaluates within the preferences dialog, whose pages are its own ids.
+    QVariant evaluateInPreferences(const QString &expression)
+    {
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("preferencesDialog"));
+        if (!dialog) {
+            m_warnings.append(QStringLiteral("the preferences dialog was not made"));
+            return {};
+        }
+        QQmlExpression expr(qmlContext(dialog), dialog, expression);
+        const QVariant value = expr.evaluate();
+        if (expr.hasError())
+            m_warnings.append(expr.error().toString());
+        return value;
     }
 
     QObject *settingsObject() const { return m_window->findChild<QObject *>(QStringLiteral("mainSettings")); }
@@ -422,6 +440,7 @@ private slots:
     void skeleton_data()
     {
         QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("within");
         const char *ids[] = {
             "mainSettings", "controlState", "presetsManager", "imageProcessor", "imageReader", "imageWriter",
             "thumbnailWriter", "imageExporter", "eventTracker", "tCloud", "imageUtils", "imageDataUtils", "osUtils",
@@ -439,25 +458,41 @@ private slots:
             "noUpdatesDialog", "exitWarningPrompt", "applyAutopilotToSelectedPrompt",
             "applyCurrentSettingsToSelectedPrompt", "closeWarningPrompt", "closeSelectedImagesPrompt",
             "closeAllImagesPrompt", "invalidImagesErrorPrompt", "imageReadErrorPrompt", "cannotLocateFilePrompt",
-            "showFileErrorPrompt", "subtitleBar", "rightClickMenu", "generalPreferences", "exportPreferences",
+            "showFileErrorPrompt", "subtitleBar", "rightClickMenu",
+        };
+        for (const char *id : ids)
+            QTest::newRow(id) << QString::fromUtf8(id) << QString();
+        // The preferences dialog's pages are its own ids: it is made after
+        // the first frame, and nothing outside it reaches them.
+        const char *pages[] = {
+            "generalPreferences", "exportPreferences",
             "privacyPreferences", "lightroomClassicPreferences", "developerPreferences", "autopilotPreferences",
             "personalizationPreferences", "upscalePreferences", "denoisePreferences", "rawPreferences",
             "sharpenPreferences", "highQualityPreferences", "facePreferences", "textPreferences",
             "lightingPreferences", "colorPreferences", "generalShortcuts", "fileShortcuts", "viewShortcuts",
             "selectShortcuts", "maskingShortcuts", "croppingShortcuts",
         };
-        for (const char *id : ids)
-            QTest::newRow(id) << QString::fromUtf8(id);
+        for (const char *id : pages)
+            QTest::newRow(id) << QString::fromUtf8(id) << QStringLiteral("preferencesDialog");
     }
 
     // Every window-level object is found by its id's name, and the id
-    // reaches the same object.
+    // reaches the same object (a page of the preferences dialog, within
+    // that dialog).
     void skeleton()
     {
         QFETCH(QString, id);
+        QFETCH(QString, within);
         QObject *object = m_window->findChild<QObject *>(id);
         QVERIFY2(object, qPrintable(id));
-        QCOMPARE(evaluate(id).value<QObject *>(), object);
+        if (within.isEmpty()) {
+            QCOMPARE(evaluate(id).value<QObject *>(), object);
+            return;
+        }
+        QObject *scope = m_window->findChild<QObject *>(within);
+        QVERIFY2(scope, qPrintable(within));
+        QQmlExpression expression(qmlContext(scope), scope, id);
+        QCOMPARE(expression.evaluate().value<QObject *>(), object);
     }
 
     // The full-window hosts are drawn in their fixed order above the
@@ -2137,9 +2172,9 @@ private slots:
             QStringLiteral("croppingShortcuts/Cropping/Cropping//shown"),
         };
         QCOMPARE(pages.split(u'\n'), expected);
-        QCOMPARE(evaluate(QStringLiteral("generalPreferences.deviceList")).toStringList(),
+        QCOMPARE(evaluateInPreferences(QStringLiteral("generalPreferences.deviceList")).toStringList(),
                  evaluate(QStringLiteral("osUtils.getAIProcessors()")).toStringList());
-        QVERIFY(evaluate(QStringLiteral("personalizationPreferences.defaultFilterStrengths"
+        QVERIFY(evaluateInPreferences(QStringLiteral("personalizationPreferences.defaultFilterStrengths"
                                         " === _state.defaultFilterStrengths")).toBool());
         evaluate(QStringLiteral("preferencesDialog.close()"));
     }
@@ -2153,13 +2188,13 @@ private slots:
         settings->setProperty("preferencesSection", QStringLiteral("Denoise"));
         evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"Vureruviz\")"));
         QVERIFY(evaluate(QStringLiteral("preferencesDialog.opened")).toBool());
-        QTRY_VERIFY(evaluate(QStringLiteral("denoisePreferences.isActiveSection")).toBool());
+        QTRY_VERIFY(evaluateInPreferences(QStringLiteral("denoisePreferences.isActiveSection")).toBool());
         QTRY_COMPARE(settings->property("preferencesSection").toString(), QStringLiteral("Denoise"));
         evaluate(QStringLiteral("preferencesDialog.close()"));
         QTRY_VERIFY(!evaluate(QStringLiteral("preferencesDialog.visible")).toBool());
 
         evaluate(QStringLiteral("preferencesDialog.scrollToSection(\"GeneralShortcuts\")"));
-        QTRY_VERIFY(evaluate(QStringLiteral("generalShortcuts.isActiveSection")).toBool());
+        QTRY_VERIFY(evaluateInPreferences(QStringLiteral("generalShortcuts.isActiveSection")).toBool());
         QTRY_COMPARE(settings->property("preferencesSection").toString(), QStringLiteral("GeneralShortcuts"));
         evaluate(QStringLiteral("preferencesDialog.activeSectionChanged(\"Sharpen\")"));
         QCOMPARE(settings->property("preferencesSection").toString(), QStringLiteral("Sharpen"));
@@ -2226,7 +2261,7 @@ private slots:
         });
         QVERIFY(connect(status, SIGNAL(problemsChanged()), &recorder, SLOT(record())));
         QSignalSpy cancelled(object(QStringLiteral("imageProcessor")), SIGNAL(cancelProc()));
-        evaluate(signal);
+        evaluateInPreferences(signal);
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(panel->property("editMode").toInt(), 0);
         QVERIFY(!restarts.isEmpty());
@@ -2244,11 +2279,11 @@ private slots:
         evaluate(QStringLiteral("imageReader.filepath = \"%1\"").arg(path));
         QTRY_COMPARE(evaluate(QStringLiteral("_state.imageData.filepath")).toString(), path);
         QSignalSpy delivered(object(QStringLiteral("imageReader")), SIGNAL(imagedataChanged()));
-        evaluate(QStringLiteral("generalPreferences.reloadImage()"));
+        evaluateInPreferences(QStringLiteral("generalPreferences.reloadImage()"));
         QTest::qWait(200);
         QCOMPARE(delivered.size(), 0);
         evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(path));
-        evaluate(QStringLiteral("rawPreferences.reloadImage()"));
+        evaluateInPreferences(QStringLiteral("rawPreferences.reloadImage()"));
         QTRY_VERIFY(delivered.size() > 0);
     }
 
@@ -2787,6 +2822,107 @@ private slots:
             QTRY_COMPARE(evaluate(QStringLiteral("controlState.currentImage")).toString(), photo);
             QTRY_VERIFY(evaluate(QStringLiteral("!_state.isLoading && !!_state.imageData.image")).toBool());
         }
+    }
+
+    void partsAfterFirstFrame_data()
+    {
+        QTest::addColumn<QString>("asks");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing") << QString() << QString();
+        QTest::newRow("the first start's question") << QStringLiteral("first start")
+                                                    << QStringLiteral("enableAutopilotPrompt");
+        QTest::newRow("preferences from the menus") << QStringLiteral("menu") << QStringLiteral("preferencesDialog");
+        QTest::newRow("preferences on their key") << QStringLiteral("key") << QStringLiteral("preferencesDialog");
+        QTest::newRow("no updates") << QStringLiteral("no updates") << QStringLiteral("noUpdatesDialog");
+    }
+
+    // The prompts and the preferences dialog are not made with the window:
+    // after the first frame come the prompts, the editing screen and the
+    // preferences dialog, in that order. A dialog asked for before then
+    // (at start, from the menus, on a key, by the update check) is made at
+    // once and shows.
+    void partsAfterFirstFrame()
+    {
+        QFETCH(QString, asks);
+        QFETCH(QString, shown);
+        unload();
+        // A first start's store is empty.
+        QVariantMap store;
+        if (asks != QLatin1String("first start"))
+            store = {{QStringLiteral("hasMigrated"), true}, {QStringLiteral("autopilotTogglePromptShown"), true}};
+        replaceStore(AppIdentity::settingsApplication, store);
+        std::atomic<int> frames {0};
+        QStringList made;
+        QObject *window = loadWindow(false);
+        QVERIFY(window);
+        const QMetaObject::Connection counting = connect(
+            quickWindow(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
+        const QStringList loaders = {QStringLiteral("promptsLoader"), QStringLiteral("editingScreenLoader"),
+                                     QStringLiteral("preferencesLoader")};
+        std::vector<std::unique_ptr<Recorder>> recorders;
+        for (const QString &name : loaders) {
+            QObject *loader = window->findChild<QObject *>(name);
+            QVERIFY2(loader, qPrintable(name));
+            if (loader->property("active").toBool()) {
+                made.append(name + QStringLiteral("@0"));
+                continue;
+            }
+            recorders.push_back(std::make_unique<Recorder>([&made, &frames, name] {
+                made.append(name + QLatin1Char('@') + QString::number(frames));
+            }));
+            QVERIFY(connect(loader, SIGNAL(loaded()), recorders.back().get(), SLOT(record())));
+        }
+        QVERIFY2(evaluate(QStringLiteral("appWindow.preferencesDialog === null")).toBool(), "made with the window");
+        if (shown.isEmpty() || asks == QLatin1String("key")) {
+            QVERIFY2(made.isEmpty(), qPrintable(made.join(u' ')));
+            QVERIFY(evaluate(QStringLiteral("appWindow.crashRecoveryPrompt === null")).toBool());
+        }
+
+        if (asks == QLatin1String("menu")) {
+            evaluate(QStringLiteral("appMenuHandler.openPreferences(\"Export\")"));
+        } else if (asks == QLatin1String("no updates")) {
+            evaluate(QStringLiteral("updateChecker.noUpdateAvailable(true)"));
+        } else if (asks == QLatin1String("key")) {
+            // Nothing is made after the first frame here: the key alone
+            // must make the dialog.
+            evaluate(QStringLiteral("_private.deferredPartsStarted = true"));
+            quickWindow()->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(quickWindow()));
+            QVERIFY2(evaluate(QStringLiteral("appWindow.preferencesDialog === null")).toBool(),
+                     qPrintable(made.join(u' ')));
+            QTest::keyClick(quickWindow(), Qt::Key_Slash, Qt::ControlModifier);
+        }
+        if (!shown.isEmpty()) {
+            QObject *dialog = window->findChild<QObject *>(shown);
+            QVERIFY2(dialog, qPrintable(QStringLiteral("%1 not made; made: %2").arg(shown, made.join(u' '))));
+            QCOMPARE(evaluate(QStringLiteral("appWindow.") + shown).value<QObject *>(), dialog);
+            if (asks != QLatin1String("key"))
+                QVERIFY2(frames == 0, qPrintable(QStringLiteral("made after %1 frames").arg(frames)));
+            QTRY_VERIFY(evaluate(shown + QStringLiteral(".opened")).toBool());
+        }
+        if (asks == QLatin1String("key"))
+            return;
+
+        // The rest follows the first frame, one part after the other.
+        QTRY_VERIFY2_WITH_TIMEOUT(made.size() == loaders.size(), qPrintable(made.join(u' ')), 20000);
+        QStringList order;
+        QHash<QString, int> frameOf;
+        for (const QString &entry : made) {
+            order.append(entry.section(u'@', 0, 0));
+            frameOf.insert(order.last(), entry.section(u'@', 1).toInt());
+        }
+        QStringList expected = loaders;
+        if (shown == QLatin1String("preferencesDialog"))
+            expected.move(2, 0);
+        QCOMPARE(order, expected);
+        QVERIFY2(frameOf.value(QStringLiteral("editingScreenLoader")) >= 1, qPrintable(made.join(u' ')));
+        if (shown.isEmpty())
+            QVERIFY2(frameOf.value(QStringLiteral("promptsLoader")) >= 1, qPrintable(made.join(u' ')));
+        for (const QString &name : {QStringLiteral("deletePresetWarning"), QStringLiteral("crashRecoveryPrompt"),
+                                    QStringLiteral("preferencesDialog"), QStringLiteral("rightPanel")})
+            QCOMPARE(evaluate(QStringLiteral("appWindow.") + name).value<QObject *>(),
+                     window->findChild<QObject *>(name));
     }
 
     // ---- The image road: reading, processing, the session file, hosts -----
