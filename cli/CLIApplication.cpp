@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtDebug>
 
@@ -29,6 +30,7 @@
 #include "FileNames.h"
 #include "ImageCodec.h"
 #include "ImageData.h"
+#include "ImageLibrary.h"
 #include "PixelMemory.h"
 #include "StageTimeline.h"
 #include "Startup.h"
@@ -310,6 +312,19 @@ int CLIApplication::run(const AppContext &appContext)
     if (stopSignal != 0)
         return stoppedBySignal(loaded.size());
     return failedCount > 0 ? 1 : 0;
+}
+
+void CLIApplication::loadImageLibraryAhead()
+{
+    // Plain JPEGs are read without the image library, but the selections and
+    // the writers need it: loaded on a thread of its own beside the first
+    // analysis, it is there when they reach it. (Loaded while the first
+    // images are read, it held up the threads the analyses start: the
+    // loader's lock is the process's.)
+    QThreadPool::globalInstance()->start([] {
+        const StageTimeline::Scope stage("image library", {});
+        ImageLibrary::get();
+    });
 }
 
 void CLIApplication::removeStaleTemporaries(const QStringList &images) const
@@ -734,6 +749,10 @@ void CLIApplication::startAnalyses()
             slot->state = Slot::State::Analysing;
             slot->analysisAsked = StageTimeline::now();
             engine.autoPilot(slot->imageData, {});
+            if (!libraryAsked && !options.skipProcessing) {
+                libraryAsked = true;
+                loadImageLibraryAhead();
+            }
         }
     }
 }
