@@ -765,9 +765,16 @@ void CLIApplication::prepareSharpenSelection(Slot &slot)
     const QStringList given = options.categoryParams.values(sharpen);
     const bool named = !given.isEmpty() && !given.contains(QStringLiteral("enabled=false"));
     const bool proposed = slot.settings.value(sharpen).toMap().value(QStringLiteral("enabled")).toBool();
-    if (!named && !proposed)
+    // The first image's selection is made beside its analysis, before the
+    // analysis proposes the filter: nothing else is ready for the engine
+    // yet, and cores are free. Should no Sharpen come, the selection is
+    // dropped with the image.
+    const bool first = slot.index == 0 && !given.contains(QStringLiteral("enabled=false"));
+    if (!named && !proposed && !first)
         return;
     slot.selectionAsked = true;
+    StageTimeline::record(StageTimeline::now(), "selection asked",
+                          slot.imageData.value(QStringLiteral("filepath")).toString());
     // The subject settings the filter will get (startImage), with no image
     // understanding of the image yet; should they differ, the engine makes
     // the selection itself.
