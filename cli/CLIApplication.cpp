@@ -317,10 +317,12 @@ int CLIApplication::run(const AppContext &appContext)
 void CLIApplication::loadImageLibraryAhead()
 {
     // Plain JPEGs are read without the image library, but the selections and
-    // the writers need it: loaded on a thread of its own beside the first
-    // analysis, it is there when they reach it. (Loaded while the first
-    // images are read, it held up the threads the analyses start: the
-    // loader's lock is the process's.)
+    // the writers need it: loaded on a thread of its own once the first
+    // analysis answered, it is there when they reach it. While it loads, the
+    // other threads' first steps wait for the loader (an analysis of a tiny
+    // image took as long as the load): loaded at the start it held up the
+    // first analysis, and loaded beside it or on first use the first image
+    // was written later than this way in alternated runs.
     QThreadPool::globalInstance()->start([] {
         const StageTimeline::Scope stage("image library", {});
         ImageLibrary::get();
@@ -749,10 +751,6 @@ void CLIApplication::startAnalyses()
             slot->state = Slot::State::Analysing;
             slot->analysisAsked = StageTimeline::now();
             engine.autoPilot(slot->imageData, {});
-            if (!libraryAsked && !options.skipProcessing) {
-                libraryAsked = true;
-                loadImageLibraryAhead();
-            }
         }
     }
 }
@@ -792,6 +790,10 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
                                   slot.imageData.value(QStringLiteral("filepath")).toString());
             slot.settings = settings;
             slot.state = Slot::State::Ready;
+            if (!libraryAsked && !options.skipProcessing) {
+                libraryAsked = true;
+                loadImageLibraryAhead();
+            }
             prepareSharpenSelection(slot);
             processFiles();
             return;
