@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtDebug>
 
@@ -29,6 +30,7 @@
 #include "FileNames.h"
 #include "ImageCodec.h"
 #include "ImageData.h"
+#include "ImageLibrary.h"
 #include "PixelMemory.h"
 #include "StageTimeline.h"
 #include "Startup.h"
@@ -310,6 +312,21 @@ int CLIApplication::run(const AppContext &appContext)
     if (stopSignal != 0)
         return stoppedBySignal(loaded.size());
     return failedCount > 0 ? 1 : 0;
+}
+
+void CLIApplication::loadImageLibraryAhead()
+{
+    // Plain JPEGs are read without the image library, but the selections and
+    // the writers need it: loaded on a thread of its own once the first
+    // analysis answered, it is there when they reach it. While it loads, the
+    // other threads' first steps wait for the loader (an analysis of a tiny
+    // image took as long as the load): loaded at the start it held up the
+    // first analysis, and loaded beside it or on first use the first image
+    // was written later than this way in alternated runs.
+    QThreadPool::globalInstance()->start([] {
+        const StageTimeline::Scope stage("image library", {});
+        ImageLibrary::get();
+    });
 }
 
 void CLIApplication::removeStaleTemporaries(const QStringList &images) const
@@ -746,9 +763,16 @@ void CLIApplication::prepareSharpenSelection(Slot &slot)
     const QStringList given = options.categoryParams.values(sharpen);
     const bool named = !given.isEmpty() && !given.contains(QStringLiteral("enabled=false"));
     const bool proposed = slot.settings.value(sharpen).toMap().value(QStringLiteral("enabled")).toBool();
-    if (!named && !proposed)
+    // The first image's selection is made beside its analysis, before the
+    // analysis proposes the filter: nothing else is ready for the engine
+    // yet, and cores are free. Should no Sharpen come, the selection is
+    // dropped with the image.
+    const bool first = slot.index == 0 && !given.contains(QStringLiteral("enabled=false"));
+    if (!named && !proposed && !first)
         return;
     slot.selectionAsked = true;
+    StageTimeline::record(StageTimeline::now(), "selection asked",
+                          slot.imageData.value(QStringLiteral("filepath")).toString());
     // The subject settings the filter will get (startImage), with no image
     // understanding of the image yet; should they differ, the engine makes
     // the selection itself.
@@ -766,6 +790,10 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
                                   slot.imageData.value(QStringLiteral("filepath")).toString());
             slot.settings = settings;
             slot.state = Slot::State::Ready;
+            if (!libraryAsked && !options.skipProcessing) {
+                libraryAsked = true;
+                loadImageLibraryAhead();
+            }
             prepareSharpenSelection(slot);
             processFiles();
             return;

@@ -146,6 +146,8 @@ private:
     int stoppedBySignal(qsizetype imageCount) const;
     // Removes the temporary files that killed runs left in the run's output folders.
     void removeStaleTemporaries(const QStringList &images) const;
+    // Loads the image library's plug-in in the background.
+    static void loadImageLibraryAhead();
 
     void configureEngine();
     void printSummary() const;
@@ -194,6 +196,7 @@ private:
     QVariantMap currentImageData;
     qint64 engineAsked = -1;   // for the stage timeline
     bool allStartedLogged = false;
+    bool libraryAsked = false;   // loadImageLibraryAhead was called
     int peakInFlight = 0;
     qint64 largestImageBytes = 0;
     int failedCount = 0;

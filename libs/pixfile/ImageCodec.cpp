@@ -8,6 +8,7 @@
 #include "HeicWriter.h"
 #include "ImageLibrary.h"
 #include "JpegDecoder.h"
+#include "JpegMetadata.h"
 #include "PixelMemory.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
@@ -360,6 +361,72 @@ quint32 littleEndian32(const uchar *bytes)
     return true;
 }
 
+// A JPEG whose markers JpegMetadata reads whole, decoded without the image
+// library: the same checks, pixels, metadata, profile and resolution as the
+// library's reader gives. False when the file is left to the library.
+bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *result)
+{
+    if (!startsAsJpeg(path) || !FileChecks::profileIsSound(path))
+        return false;
+    const JpegMetadata::Result markers = JpegMetadata::read(path);
+    if (!markers.known)
+        return false;
+    const JpegDecoder::Header header = JpegDecoder::readHeader(path);
+    if (!header.valid || !header.direct || !header.exif.isEmpty() || header.width != markers.width
+        || header.height != markers.height || header.components != markers.channels)
+        return false;
+    const ImageLibraryLimits limits = currentLimits();
+    result->error = refusalOf(header.width, header.height, jpegDecodeBytes(header, 1), limits);
+    if (!result->error.isEmpty())
+        return true;
+    // A header that claims far more blocks than the file can hold: the rest
+    // is missing, and decoding it would only fill memory with grey.
+    if (FileNames::Info(path).size() < header.leastBytes) {
+        qInfo() << "Image reader found a JPEG too short for its size in" << path;
+        result->error = QStringLiteral("The file is damaged or incomplete.");
+        return true;
+    }
+    if (options.cancelled && options.cancelled()) {
+        result->cancelled = true;
+        return true;
+    }
+    const qint64 pixelBytes = qint64(header.width) * header.height * header.components;
+    JpegDecoder::Result jpeg = JpegDecoder::decode(path, header.width, header.height, options.cancelled, 1,
+                                                   std::max<qint64>(1, limits.memoryBytes - pixelBytes));
+    switch (jpeg.status) {
+    case JpegDecoder::Result::Decoded: break;
+    case JpegDecoder::Result::Cancelled: result->cancelled = true; return true;
+    case JpegDecoder::Result::NoMemory:
+        result->error = QStringLiteral("There is not enough memory to open the image.");
+        return true;
+    case JpegDecoder::Result::Damaged:
+        qInfo() << "Image reader failed on" << path << jpeg.detail;
+        result->error = QStringLiteral("The file is damaged or incomplete.");
+        return true;
+    case JpegDecoder::Result::Unsupported: return false;
+    }
+
+    QVariantMap metadata = markers.metadata;
+    metadata.insert(QStringLiteral("Orientation"), 1);
+    const double xres = metadata.value(QStringLiteral("XResolution"), 0.0).toDouble();
+    const double yres = metadata.value(QStringLiteral("YResolution"), xres).toDouble();
+    const QString unitText = metadata.value(QStringLiteral("ResolutionUnit"), QStringLiteral("in")).toString();
+    ImageData::ResolutionUnit unit = unitText == QLatin1String("cm")   ? ImageData::Centimeters
+                                   : unitText == QLatin1String("in") ? ImageData::Inches
+                                                                     : ImageData::Pixels;
+    QPointF resolution;
+    if (xres > 0 && unit != ImageData::Pixels)
+        resolution = QPointF(xres, yres > 0 ? yres : xres);
+    else
+        unit = ImageData::Inches;
+    result->image = ImageData(jpeg.pixels)
+                        .withMetadata(metadata)
+                        .withIccProfile(markers.iccProfile)
+                        .withResolution(resolution, unit)
+                        .withOriginalFormat(8, header.components);
+    return true;
+}
+
 } // namespace parts
 
 using namespace parts;
@@ -463,6 +530,10 @@ ReadResult readFile(const QString &path, const ReadOptions &options)
             result.canOpenInRawPipeline = raw.hasSensorData;
             return result;
         }
+        // Most JPEGs need no more than our own decoder.
+        if (readPlainJpeg(path, options, &result))
+            return result;
+        result = {};
         QString libraryError;
         ImageLibrary *library = ImageLibrary::get(&libraryError);
         if (!library) {

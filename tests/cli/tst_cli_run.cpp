@@ -498,6 +498,14 @@ void tst_CliRun::stageTimelineFollowsEachImage()
                                 .arg(name).arg(read).arg(engine).arg(image.value(QStringLiteral("engine")).second)
                                 .arg(write)));
     }
+    // The first image's selection is made beside its analysis, before the
+    // analysis proposes a filter that needs it.
+    const QHash<QString, QPair<qint64, qint64>> first = stages.value(QStringLiteral("a.jpg"));
+    QVERIFY2(first.contains(QStringLiteral("selection asked")), qPrintable(lines.join('|')));
+    QVERIFY2(first.value(QStringLiteral("selection asked")).first < first.value(QStringLiteral("analysis (asked to answered)")).second,
+             qPrintable(QStringLiteral("a.jpg: selection asked at %1, analysis answered at %2")
+                            .arg(first.value(QStringLiteral("selection asked")).first)
+                            .arg(first.value(QStringLiteral("analysis (asked to answered)")).second)));
     // The stages lie within the run: well under a minute from the start.
     QVERIFY2(lastEnd < 60'000'000, qPrintable(QString::number(lastEnd)));
 }

@@ -3,6 +3,7 @@
 #include "ImageCodec.h"
 #include "ImageData.h"
 #include "ImageLibrary.h"
+#include "JpegMetadata.h"
 #include "PixelThreads.h"
 #include "TImageReader.h"
 #include "TThumbnailWriter.h"
@@ -74,6 +75,84 @@ private:
     std::function<void()> m_action;
 };
 
+
+// A JPEG made by the codec library itself, with the frame, density and
+// markers a case asks for: what cameras and editors write beside the
+// image library's own files.
+struct JpegMaking {
+    int components = 3;
+    int lumaH = 2;
+    int lumaV = 2;
+    bool progressive = false;
+    bool jfif = true;
+    int unit = 0;
+    int x = 1;
+    int y = 1;
+    QList<QPair<int, QByteArray>> markers; // written after the JFIF header
+};
+
+QByteArray makeJpeg(const JpegMaking &making)
+{
+    const cv::Mat pixels = Fixtures::pattern(40, 24, making.components, CV_8U);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(pixels.cols);
+    info.image_height = JDIMENSION(pixels.rows);
+    info.input_components = making.components;
+    info.in_color_space = making.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (making.components == 3) {
+        info.comp_info[0].h_samp_factor = making.lumaH;
+        info.comp_info[0].v_samp_factor = making.lumaV;
+    }
+    if (making.progressive)
+        jpeg_simple_progression(&info);
+    info.write_JFIF_header = making.jfif ? TRUE : FALSE;
+    info.density_unit = UINT8(making.unit);
+    info.X_density = UINT16(making.x);
+    info.Y_density = UINT16(making.y);
+    jpeg_start_compress(&info, TRUE);
+    for (const auto &[marker, data] : making.markers)
+        jpeg_write_marker(&info, marker, reinterpret_cast<const JOCTET *>(data.constData()), unsigned(data.size()));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.ptr<JSAMPLE>(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+// The colour profile in `count` APP2 chunks, numbered from 1; `skip` leaves one out.
+QList<QPair<int, QByteArray>> profileChunks(const QByteArray &icc, int count, int skip = 0)
+{
+    QList<QPair<int, QByteArray>> chunks;
+    const qsizetype step = (icc.size() + count - 1) / count;
+    for (int i = 0; i < count; ++i) {
+        if (i + 1 == skip)
+            continue;
+        QByteArray chunk("ICC_PROFILE", 12);
+        chunk.append(char(i + 1)).append(char(count)).append(icc.mid(i * step, step));
+        chunks.append({JPEG_APP0 + 2, chunk});
+    }
+    return chunks;
+}
+
+// An EXIF block (big-endian TIFF) of one entry: the orientation.
+QByteArray exifWithOrientation(int orientation)
+{
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 32);
+    exif[6 + 8 + 2 + 9] = char(orientation); // the low byte of the value
+    return exif;
+}
 } // namespace
 
 class TestImageReader : public QObject
@@ -82,6 +161,10 @@ class TestImageReader : public QObject
 
 private slots:
     void initTestCase();
+    // First: it needs a process that has not loaded the image library.
+    void readsPlainJpegsWithoutTheImageLibrary();
+    void plainJpegsReadAsTheImageLibraryReadsThem_data();
+    void plainJpegsReadAsTheImageLibraryReadsThem();
     void readsEveryFormat_data();
     void readsEveryFormat();
     void carriesMetadataProfileAndResolution();
@@ -143,6 +226,100 @@ void TestImageReader::initTestCase()
     dng.metadata = {{"EXIF:Make", "Vorne"}, {"EXIF:Model", "TestCam 1"}, {"EXIF:PhotographicSensitivity", 800}};
     const QString error = ImageCodec::writeFile(ImageData(rgb16), fixture("linear.dng"), dng);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestImageReader::readsPlainJpegsWithoutTheImageLibrary()
+{
+    QVERIFY2(!ImageLibrary::isLoaded(), "the image library was loaded before this test: it must run first");
+    JpegMaking making;
+    making.unit = 1;
+    making.x = making.y = 300;
+    making.markers = profileChunks(m_icc, 2);
+    making.markers.append({JPEG_COM, QByteArray("A caption")});
+    const QString path = fixture("plain-first.jpg");
+    QVERIFY(Fixtures::writeBytes(path, makeJpeg(making)));
+    QVERIFY(ImageCodec::readHeader(path).error.isEmpty());
+    const ImageCodec::ReadResult read = ImageCodec::readFile(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.image.size(), QSize(40, 24));
+    QCOMPARE(read.image.iccProfile(), m_icc);
+    QCOMPARE(read.image.metadata().value("ImageDescription").toString(), QString("A caption"));
+    QVERIFY2(!ImageLibrary::isLoaded(), "reading a plain JPEG loaded the image library");
+}
+
+void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("direct"); // read without the image library
+    const auto row = [](const char *name, const JpegMaking &making, bool direct) {
+        QTest::newRow(name) << makeJpeg(making) << direct;
+    };
+    const auto with = [](auto change) {
+        JpegMaking making;
+        change(making);
+        return making;
+    };
+    const QByteArray icc = Fixtures::iccProfile();
+    row("4:2:0, square pixels of no size", {}, true);
+    row("300 per inch", with([](JpegMaking &m) { m.unit = 1; m.x = m.y = 300; }), true);
+    row("per centimetre, not square", with([](JpegMaking &m) { m.unit = 2; m.x = 100; m.y = 50; }), true);
+    row("no unit, not square", with([](JpegMaking &m) { m.x = 72; m.y = 144; }), true);
+    row("no unit, square", with([](JpegMaking &m) { m.x = m.y = 300; }), true);
+    row("4:2:2", with([](JpegMaking &m) { m.lumaV = 1; }), true);
+    row("4:4:4", with([](JpegMaking &m) { m.lumaH = m.lumaV = 1; }), true);
+    row("4:1:1", with([](JpegMaking &m) { m.lumaH = 4; m.lumaV = 1; }), true);
+    row("4:4:0", with([](JpegMaking &m) { m.lumaH = 1; m.lumaV = 2; }), true);
+    row("grey", with([](JpegMaking &m) { m.components = 1; }), true);
+    row("progressive", with([](JpegMaking &m) { m.progressive = true; }), true);
+    row("no JFIF header", with([](JpegMaking &m) { m.jfif = false; }), true);
+    row("comment", with([](JpegMaking &m) { m.markers = {{JPEG_COM, QByteArray("Ein Bild \xc3\xbc")}}; }), true);
+    row("profile in one chunk", with([&](JpegMaking &m) { m.markers = profileChunks(icc, 1); }), true);
+    row("profile in three chunks", with([&](JpegMaking &m) { m.markers = profileChunks(icc, 3); }), true);
+    // Left to the image library.
+    row("EXIF orientation", with([](JpegMaking &m) { m.markers = {{JPEG_APP0 + 1, exifWithOrientation(6)}}; }), false);
+    row("XMP", with([](JpegMaking &m) {
+            m.markers = {{JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", 64)}};
+        }), false);
+    row("Adobe marker", with([](JpegMaking &m) {
+            m.markers = {{JPEG_APP0 + 14, QByteArray("Adobe\0\x64\0\0\0\0\x01", 12)}};
+        }), false);
+    row("JFXX thumbnail", with([](JpegMaking &m) {
+            m.markers = {{JPEG_APP0, QByteArray("JFXX\0\x13\x01\x01\xff\0\0", 11)}};
+        }), false);
+    row("two comments", with([](JpegMaking &m) { m.markers = {{JPEG_COM, "one"}, {JPEG_COM, "two"}}; }), false);
+    row("profile chunk missing", with([&](JpegMaking &m) { m.markers = profileChunks(icc, 3, 2); }), false);
+    row("one per inch", with([](JpegMaking &m) { m.unit = 1; }), false);
+    row("unknown unit", with([](JpegMaking &m) { m.unit = 3; m.x = m.y = 72; }), false);
+}
+
+void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, direct);
+    const QString path = fixture("plain.jpg");
+    QVERIFY(Fixtures::writeBytes(path, bytes));
+    QCOMPARE(JpegMetadata::read(path).known, direct);
+
+    QString libraryError;
+    ImageLibrary *library = ImageLibrary::get(&libraryError);
+    QVERIFY2(library, qPrintable(libraryError));
+    const ImageCodec::ReadResult expected =
+        library->read(path, {}, {ImageCodec::maxPixels(), ImageCodec::decodeMemoryLimit()});
+    const ImageCodec::ReadResult read = ImageCodec::readFile(path);
+    if (direct)
+        QVERIFY2(expected.error.isEmpty(), qPrintable(expected.error));
+    QCOMPARE(read.error, expected.error);
+    const ImageData &a = read.image;
+    const ImageData &b = expected.image;
+    QCOMPARE(a.metadata(), b.metadata());
+    QCOMPARE(a.iccProfile(), b.iccProfile());
+    QCOMPARE(a.resolution(), b.resolution());
+    QCOMPARE(a.resolutionUnit(), b.resolutionUnit());
+    QCOMPARE(a.originalBitDepth(), b.originalBitDepth());
+    QCOMPARE(a.originalChannels(), b.originalChannels());
+    QCOMPARE(a.pixels().type(), b.pixels().type());
+    QCOMPARE(a.size(), b.size());
+    QCOMPARE(cv::norm(a.pixels(), b.pixels(), cv::NORM_INF), 0.0);
 }
 
 QVariantMap TestImageReader::load(TImageReader &reader, const QString &path)
