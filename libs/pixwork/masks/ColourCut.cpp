@@ -184,6 +184,14 @@ struct ColourCut::Data
     // (filled by buildGraph for the sides a pixel may take after the cut).
     std::vector<uchar> nextComp[2];
     bool nextReady = false;
+    // The picture's distinct colours and each pixel's (set once per cut):
+    // the likelihoods are worked out once per colour.
+    std::vector<int> colourOf;
+    std::vector<cv::Vec3b> colours;
+    // Per distinct colour under the current models: -log of each model's
+    // mixture and each model's likeliest component.
+    struct Likely { double background, foreground; uchar comp[2]; };
+    std::vector<Likely> likely;
 
     // The graph's fixed shape: the pixels on a grid with a border of one
     // vertex that has no links (so that no step needs a bounds test), each
@@ -218,6 +226,7 @@ struct ColourCut::Data
 
     const uchar *pixel(int y) const { return image.ptr<uchar>(y); }
     void shape();
+    void findColours();
     void maxFlow();
     bool decisive();
 };
@@ -363,7 +372,35 @@ void ColourCut::Data::shape()
     tree.assign(size_t(N) + 1, 0);
     for (int s = 0; s < 2; ++s)
         nextComp[s].assign(size_t(n), 0);
+    findColours();
     shaped = true;
+}
+
+void ColourCut::Data::findColours()
+{
+    // An open-addressed table of the colours seen, at most half full.
+    size_t size = 1024;
+    while (size < 2 * size_t(n))
+        size *= 2;
+    std::vector<int> keys(size, -1), ids(size, 0);
+    colourOf.resize(size_t(n));
+    colours.clear();
+    for (int y = 0, i = 0; y < h; ++y) {
+        const uchar *c = pixel(y);
+        for (int x = 0; x < w; ++x, ++i, c += 3) {
+            const int key = c[0] << 16 | c[1] << 8 | c[2];
+            size_t slot = (uint32_t(key) * 2654435761u) & (size - 1);
+            while (keys[slot] != key && keys[slot] != -1)
+                slot = (slot + 1) & (size - 1);
+            if (keys[slot] == -1) {
+                keys[slot] = key;
+                ids[slot] = int(colours.size());
+                colours.push_back(cv::Vec3b(c[0], c[1], c[2]));
+            }
+            colourOf[size_t(i)] = ids[slot];
+        }
+    }
+    likely.resize(colours.size());
 }
 
 void ColourCut::buildGraph()
@@ -374,29 +411,38 @@ void ColourCut::buildGraph()
     D.warm = D.flowed;
     if (!D.warm)
         std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
-    // Rows in parallel: each pixel's likelihoods depend on it alone.
+    // Each colour's likelihoods under both models, in parallel.
+    cv::parallel_for_(cv::Range(0, int(D.colours.size())), [&](const cv::Range &range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const uchar *c = D.colours[size_t(k)].val;
+            double pb[kComponents], pf[kComponents];
+            D.models[0].likelihoods(c, pb);
+            D.models[1].likelihoods(c, pf);
+            Data::Likely &l = D.likely[size_t(k)];
+            l.background = -std::log(mixture(D.models[0], pb));
+            l.foreground = -std::log(mixture(D.models[1], pf));
+            l.comp[0] = uchar(likeliest(pb));
+            l.comp[1] = uchar(likeliest(pf));
+        }
+    });
+    // Rows in parallel: each pixel's weights depend on it alone.
     std::atomic_int unknownCount {0};
     cv::parallel_for_(cv::Range(0, D.h), [&](const cv::Range &rows) {
         int count = 0;
         for (int y = rows.start; y < rows.end; ++y) {
-            const uchar *c = D.pixel(y);
             const uchar *g = D.trimap.ptr<uchar>(y);
-            for (int x = 0, i = y * D.w; x < D.w; ++x, ++i, c += 3) {
+            for (int x = 0, i = y * D.w; x < D.w; ++x, ++i) {
+                const Data::Likely &l = D.likely[size_t(D.colourOf[size_t(i)])];
                 double fromSource, toSink;
                 if (unknown(g[x])) {
                     ++count;
-                    double pb[kComponents], pf[kComponents];
-                    D.models[0].likelihoods(c, pb);
-                    D.models[1].likelihoods(c, pf);
-                    fromSource = -std::log(mixture(D.models[0], pb));
-                    toSink = -std::log(mixture(D.models[1], pf));
-                    D.nextComp[0][size_t(i)] = uchar(likeliest(pb));
-                    D.nextComp[1][size_t(i)] = uchar(likeliest(pf));
+                    fromSource = l.background;
+                    toSink = l.foreground;
+                    D.nextComp[0][size_t(i)] = l.comp[0];
+                    D.nextComp[1][size_t(i)] = l.comp[1];
                 } else {
                     const int side = backgroundSide(g[x]) ? 0 : 1;
-                    double p[kComponents];
-                    D.models[side].likelihoods(c, p);
-                    D.nextComp[side][size_t(i)] = uchar(likeliest(p));
+                    D.nextComp[side][size_t(i)] = l.comp[side];
                     fromSource = side == 0 ? 0 : kLambda;
                     toSink = side == 0 ? kLambda : 0;
                 }
