@@ -29,7 +29,7 @@
 // the same trimap; and
 // the whole subject mask beside its input alone, the rest being the specks,
 // the edge refinement and the upscale to full size. Medians over CUT_RUNS
-// runs (default 3).
+// runs (default 3); CUT_CPU=1 times them in CPU seconds of the thread.
 //
 // "text" times the Text model's own text search beside the analysis' copy
 // of the same photograph and the lines found on it, and tells how far the
@@ -56,6 +56,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -81,8 +82,19 @@ void holdToReference(const char *dir, const std::string &name, const cv::Mat &ma
                 100.0 * cv::countNonZero(diff > 8) / double(diff.total()), cv::countNonZero(diff));
 }
 
+// Wall seconds of `work`, or with CUT_CPU=1 the CPU seconds of this thread
+// (with BENCH_THREADS=1 all the cut's work), which a busy machine disturbs
+// less.
 double secondsOf(const std::function<void()> &work)
 {
+    static const bool cpu = std::getenv("CUT_CPU") && std::atoi(std::getenv("CUT_CPU")) > 0;
+    if (cpu) {
+        timespec a {}, b {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9;
+    }
     QElapsedTimer timer;
     timer.start();
     work();

@@ -220,8 +220,15 @@ void cutCase(const QString &kind, cv::Mat &image, cv::Mat &trimap)
         image = testimages::withNoise(testimages::photo(64, 48, 2), 0.05);
         trimap = cv::Mat(image.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
         trimap.at<uchar>(20, 30) = trimap.at<uchar>(21, 30) = trimap.at<uchar>(20, 31) = cv::GC_FGD;
-    } else if (kind == "one column" || kind == "one row" || kind == "two by two") {
-        const cv::Size size = kind == "one column" ? cv::Size(1, 40) : kind == "one row" ? cv::Size(40, 1) : cv::Size(2, 2);
+    } else if (kind == "one column" || kind == "one row" || kind == "two by two" || kind == "two columns"
+               || kind == "two rows") {
+        // Narrow pictures: the diagonal neighbours of one side are the
+        // other side's pixels, and a step past a side must not wrap round.
+        const cv::Size size = kind == "one column" ? cv::Size(1, 40)
+            : kind == "one row"                    ? cv::Size(40, 1)
+            : kind == "two columns"                ? cv::Size(2, 40)
+            : kind == "two rows"                   ? cv::Size(40, 2)
+                                                   : cv::Size(2, 2);
         image = cv::Mat(size, CV_8UC3);
         cv::RNG rng(3);
         rng.fill(image, cv::RNG::UNIFORM, 0, 256);
@@ -439,6 +446,8 @@ private slots:
         QTest::newRow("one column") << "one column" << 3 << 3;
         QTest::newRow("one row") << "one row" << 3 << 3;
         QTest::newRow("two by two") << "two by two" << 2 << 2;
+        QTest::newRow("two columns") << "two columns" << 3 << 3;
+        QTest::newRow("two rows") << "two rows" << 3 << 3;
         QTest::newRow("no foreground") << "no foreground" << 3 << 0;
     }
 

@@ -20,6 +20,13 @@ constexpr double kGamma = 50;
 constexpr double kLambda = 9 * kGamma;
 constexpr int kTerminal = -1, kOrphan = -2;
 
+// A vertex's link slots: down-right, down, down-left, right, up-left, up,
+// up-right, left, so that slot s ^ 4 points the opposite way. The search
+// visits the neighbours in the order the reference cut's adjacency lists
+// hold them (its links in the reverse of the order the pixels add them).
+enum Slot { kDownRight, kDown, kDownLeft, kRight, kUpLeft, kUp, kUpRight, kLeft };
+constexpr int kVisit[8] = {kDownRight, kDown, kDownLeft, kRight, kUpRight, kUp, kUpLeft, kLeft};
+
 // What one side's pixels add up to per component: sums and products of the
 // 8-bit channels are whole numbers, so integers hold them exactly and in any
 // order.
@@ -177,26 +184,36 @@ struct ColourCut::Data
     // (filled by buildGraph for the sides a pixel may take after the cut).
     std::vector<uchar> nextComp[2];
     bool nextReady = false;
+    // The picture's distinct colours and each pixel's (set once per cut):
+    // the likelihoods are worked out once per colour.
+    std::vector<int> colourOf;
+    std::vector<cv::Vec3b> colours;
+    // Per distinct colour under the current models: -log of each model's
+    // mixture and each model's likeliest component.
+    struct Likely { double background, foreground; uchar comp[2]; };
+    std::vector<Likely> likely;
 
-    // The graph's fixed shape: edges in pairs (e, e ^ 1) in the order the
-    // pixels add them (left, up-left, up, up-right of each pixel in raster
-    // order), each vertex's edges in the order the search visits them (the
-    // last added first).
+    // The graph's fixed shape: the pixels on a grid with a border of one
+    // vertex that has no links (so that no step needs a bounds test), each
+    // vertex's eight outgoing links side by side. Slot s of a vertex leads
+    // to the neighbour at offset[s], and the link back is that neighbour's
+    // slot s ^ 4. The search visits a vertex's neighbours in `kVisit` order.
     bool shaped = false;
-    std::vector<int> dst;
-    std::vector<double> neighbourWeights;
-    std::vector<int> adjStart, adj;
+    int W = 0, H = 0, N = 0;       // the bordered grid
+    int offset[8] {};
+    std::vector<double> neighbourWeights;   // the links' capacities, 8 per vertex
     // The flow's state.
-    std::vector<double> weights;   // residual capacity per edge
+    std::vector<double> weights;   // residual capacity per link
     // Per vertex, in arrays of what is read together (one more vertex for
     // the queue's end marker): the walks up the trees read only the links.
-    struct Link { int parent; /* edge to the parent, kTerminal, kOrphan, or 0 for none */ int pv; /* its vertex */ };
+    struct Link { int parent; /* 1 + the slot of the link to the parent, kTerminal, kOrphan, or 0 for none */ int pv; /* its vertex */ };
     struct Stamp { int ts, dist; /* when the distance to the root was last known, and that distance */ };
     std::vector<Link> links;
     std::vector<Stamp> stamps;
     std::vector<double> terminal;  // to the source (> 0) or the sink (< 0)
-    // The terminal weights this iteration's graph was given; with `flowed`,
-    // `weights` and `terminal` hold the last cut's residual graph.
+    // The terminal weights this iteration's graph was given (per pixel);
+    // with `flowed`, `weights` and `terminal` hold the last cut's residual
+    // graph.
     std::vector<double> given;
     bool flowed = false, warm = false;
     std::vector<int> queue;        // the next active vertex, -1 when not queued
@@ -204,10 +221,12 @@ struct ColourCut::Data
     std::vector<int> orphans, paths[2];
     FlowCounts counts;
 
+    int vertex(int x, int y) const { return (y + 1) * W + x + 1; }
     Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows) {}
 
     const uchar *pixel(int y) const { return image.ptr<uchar>(y); }
     void shape();
+    void findColours();
     void maxFlow();
     bool decisive();
 };
@@ -315,56 +334,73 @@ void ColourCut::Data::shape()
         beta = 1.f / (2 * beta / (4 * w * h - 3 * w - 3 * h + 2));
     const double gammaDivSqrt2 = kGamma / std::sqrt(2.0f);
 
-    // Pairs in the order the pixels add them.
-    const long long pairs = (long long)(std::max(0, w - 1)) * h + (long long)(std::max(0, h - 1)) * w
-        + 2LL * std::max(0, w - 1) * std::max(0, h - 1);
-    // Edge 0 and 1 stand for no edge: a parent edge 0 is a free vertex.
-    dst.assign(size_t(2 * pairs + 2), 0);
-    neighbourWeights.assign(size_t(2 * pairs + 2), 0.0);
-    std::vector<int> degree(size_t(n) + 1, 0);
-    int e = 2;
-    auto addPair = [&](int p, int q, double weight) {
-        dst[size_t(e)] = q;
-        dst[size_t(e + 1)] = p;
-        neighbourWeights[size_t(e)] = neighbourWeights[size_t(e + 1)] = weight;
-        ++degree[size_t(p)];
-        ++degree[size_t(q)];
-        e += 2;
+    // Each neighbour pair's weight on both of its links; the border's links
+    // stay 0, which no step of the search or the margin test follows.
+    W = w + 2;
+    H = h + 2;
+    CV_Assert(double(W) * H * 8 < double(INT_MAX));
+    N = W * H;
+    const int o[8] = {W + 1, W, W - 1, 1, -W - 1, -W, -W + 1, -1};
+    std::copy(o, o + 8, offset);
+    neighbourWeights.assign(size_t(N) * 8, 0.0);
+    double *nw = neighbourWeights.data();
+    auto setPair = [&](int p, int slot, double weight) {
+        nw[size_t(p) * 8 + size_t(slot)] = weight;
+        nw[size_t(p + offset[slot]) * 8 + size_t(slot ^ 4)] = weight;
     };
     for (int y = 0; y < h; ++y) {
         const uchar *row = pixel(y), *up = y > 0 ? pixel(y - 1) : nullptr;
         for (int x = 0; x < w; ++x) {
             const uchar *c = row + 3 * x;
-            const int p = y * w + x;
+            const int p = vertex(x, y);
             if (x > 0)
-                addPair(p, p - 1, kGamma * std::exp(-beta * double(step(c, c - 3))));
+                setPair(p, kLeft, kGamma * std::exp(-beta * double(step(c, c - 3))));
             if (x > 0 && y > 0)
-                addPair(p, p - w - 1, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x - 1)))));
+                setPair(p, kUpLeft, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x - 1)))));
             if (y > 0)
-                addPair(p, p - w, kGamma * std::exp(-beta * double(step(c, up + 3 * x))));
+                setPair(p, kUp, kGamma * std::exp(-beta * double(step(c, up + 3 * x))));
             if (x < w - 1 && y > 0)
-                addPair(p, p - w + 1, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x + 1)))));
+                setPair(p, kUpRight, gammaDivSqrt2 * std::exp(-beta * double(step(c, up + 3 * (x + 1)))));
         }
     }
-    adjStart.assign(size_t(n) + 1, 0);
-    for (int v = 0; v < n; ++v)
-        adjStart[size_t(v) + 1] = adjStart[size_t(v)] + degree[size_t(v)];
-    adj.resize(size_t(adjStart[size_t(n)]));
-    std::vector<int> fill(adjStart.begin() + 1, adjStart.end());
-    for (int k = 2; k < e; ++k) {
-        const int from = dst[size_t(k ^ 1)];
-        adj[size_t(--fill[size_t(from)])] = k;
-    }
-    weights.resize(dst.size());
-    links.assign(size_t(n) + 1, Link {});
-    stamps.assign(size_t(n) + 1, Stamp {});
-    terminal.assign(size_t(n) + 1, 0.0);
+    weights.resize(neighbourWeights.size());
+    links.assign(size_t(N) + 1, Link {});
+    stamps.assign(size_t(N) + 1, Stamp {});
+    terminal.assign(size_t(N) + 1, 0.0);
     given.assign(size_t(n), 0.0);
-    queue.assign(size_t(n) + 1, -1);
-    tree.assign(size_t(n) + 1, 0);
+    queue.assign(size_t(N) + 1, -1);
+    tree.assign(size_t(N) + 1, 0);
     for (int s = 0; s < 2; ++s)
         nextComp[s].assign(size_t(n), 0);
+    findColours();
     shaped = true;
+}
+
+void ColourCut::Data::findColours()
+{
+    // An open-addressed table of the colours seen, at most half full.
+    size_t size = 1024;
+    while (size < 2 * size_t(n))
+        size *= 2;
+    std::vector<int> keys(size, -1), ids(size, 0);
+    colourOf.resize(size_t(n));
+    colours.clear();
+    for (int y = 0, i = 0; y < h; ++y) {
+        const uchar *c = pixel(y);
+        for (int x = 0; x < w; ++x, ++i, c += 3) {
+            const int key = c[0] << 16 | c[1] << 8 | c[2];
+            size_t slot = (uint32_t(key) * 2654435761u) & (size - 1);
+            while (keys[slot] != key && keys[slot] != -1)
+                slot = (slot + 1) & (size - 1);
+            if (keys[slot] == -1) {
+                keys[slot] = key;
+                ids[slot] = int(colours.size());
+                colours.push_back(cv::Vec3b(c[0], c[1], c[2]));
+            }
+            colourOf[size_t(i)] = ids[slot];
+        }
+    }
+    likely.resize(colours.size());
 }
 
 void ColourCut::buildGraph()
@@ -375,34 +411,44 @@ void ColourCut::buildGraph()
     D.warm = D.flowed;
     if (!D.warm)
         std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
-    // Rows in parallel: each pixel's likelihoods depend on it alone.
+    // Each colour's likelihoods under both models, in parallel.
+    cv::parallel_for_(cv::Range(0, int(D.colours.size())), [&](const cv::Range &range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const uchar *c = D.colours[size_t(k)].val;
+            double pb[kComponents], pf[kComponents];
+            D.models[0].likelihoods(c, pb);
+            D.models[1].likelihoods(c, pf);
+            Data::Likely &l = D.likely[size_t(k)];
+            l.background = -std::log(mixture(D.models[0], pb));
+            l.foreground = -std::log(mixture(D.models[1], pf));
+            l.comp[0] = uchar(likeliest(pb));
+            l.comp[1] = uchar(likeliest(pf));
+        }
+    });
+    // Rows in parallel: each pixel's weights depend on it alone.
     std::atomic_int unknownCount {0};
     cv::parallel_for_(cv::Range(0, D.h), [&](const cv::Range &rows) {
         int count = 0;
         for (int y = rows.start; y < rows.end; ++y) {
-            const uchar *c = D.pixel(y);
             const uchar *g = D.trimap.ptr<uchar>(y);
-            for (int x = 0, i = y * D.w; x < D.w; ++x, ++i, c += 3) {
+            for (int x = 0, i = y * D.w; x < D.w; ++x, ++i) {
+                const Data::Likely &l = D.likely[size_t(D.colourOf[size_t(i)])];
                 double fromSource, toSink;
                 if (unknown(g[x])) {
                     ++count;
-                    double pb[kComponents], pf[kComponents];
-                    D.models[0].likelihoods(c, pb);
-                    D.models[1].likelihoods(c, pf);
-                    fromSource = -std::log(mixture(D.models[0], pb));
-                    toSink = -std::log(mixture(D.models[1], pf));
-                    D.nextComp[0][size_t(i)] = uchar(likeliest(pb));
-                    D.nextComp[1][size_t(i)] = uchar(likeliest(pf));
+                    fromSource = l.background;
+                    toSink = l.foreground;
+                    D.nextComp[0][size_t(i)] = l.comp[0];
+                    D.nextComp[1][size_t(i)] = l.comp[1];
                 } else {
                     const int side = backgroundSide(g[x]) ? 0 : 1;
-                    double p[kComponents];
-                    D.models[side].likelihoods(c, p);
-                    D.nextComp[side][size_t(i)] = uchar(likeliest(p));
+                    D.nextComp[side][size_t(i)] = l.comp[side];
                     fromSource = side == 0 ? 0 : kLambda;
                     toSink = side == 0 ? kLambda : 0;
                 }
                 const double t = fromSource - toSink;
-                D.terminal[size_t(i)] = D.warm ? t - (D.given[size_t(i)] - D.terminal[size_t(i)]) : t;
+                double &tw = D.terminal[size_t(D.vertex(x, y))];
+                tw = D.warm ? t - (D.given[size_t(i)] - tw) : t;
                 D.given[size_t(i)] = t;
             }
         }
@@ -416,12 +462,14 @@ void ColourCut::buildGraph()
 // terminals, augmentation along the path where they meet, adoption of the
 // orphans), with its visiting order and its tests kept exactly: which pixels
 // end in the source's tree, and which stay free with the tree they last had,
-// depends on them. Each vertex keeps its parent vertex beside its parent
-// edge, so that the walks up the trees read one record per step, and the
-// bottleneck walk keeps the path for the augmentation.
+// depends on them. Each vertex keeps its parent vertex beside the slot of
+// its link to the parent, so that the walks up the trees read one record per
+// step, and the bottleneck walk keeps the path for the augmentation. A link
+// from v through slot s is v * 8 + s in `weights`; the link back is
+// u * 8 + (s ^ 4), u = v + offset[s].
 void ColourCut::Data::maxFlow()
 {
-    const int nil = n;   // the queue's end marker
+    const int nil = N;   // the queue's end marker
     Link *LK = links.data();
     Stamp *ST = stamps.data();
     double *TW = terminal.data();
@@ -429,7 +477,7 @@ void ColourCut::Data::maxFlow()
     uchar *TT = tree.data();
     int first = nil, last = nil;
     NX[nil] = nil;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < N; ++i) {
         ST[i].ts = 0;
         ST[i].dist = 0;
         NX[i] = -1;
@@ -451,9 +499,7 @@ void ColourCut::Data::maxFlow()
     NX[nil] = -1;
 
     double *wt = weights.data();
-    const int *to = dst.data();
-    const int *adjacency = adj.data();
-    const int *start = adjStart.data();
+    const int *off = offset;
     int currTs = 0;
     counts.augmentations = counts.pathSteps = counts.orphans = 0;
     orphans.clear();
@@ -462,22 +508,24 @@ void ColourCut::Data::maxFlow()
         NX[last] = u;
         last = u;
     };
+    auto cap = [wt](int v, int slot) -> double & { return wt[size_t(v) * 8 + size_t(slot)]; };
 
     for (;;) {
-        int e0 = -1, ei = 0;
+        // The link where the trees meet: from `ea` (the source's side)
+        // through slot `es`.
+        int ea = -1, es = 0;
         // Grow both trees until they meet.
         while (first != nil) {
             const int v = first;
             if (LK[v].parent) {
                 const uchar vt = TT[v];
-                for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
-                    ei = adjacency[k];
-                    if (wt[ei ^ vt] == 0)
+                for (const int s : kVisit) {
+                    const int u = v + off[s];
+                    if ((vt ? cap(u, s ^ 4) : cap(v, s)) == 0)
                         continue;
-                    const int u = to[ei];
                     if (!LK[u].parent) {
                         TT[u] = vt;
-                        LK[u].parent = ei ^ 1;
+                        LK[u].parent = (s ^ 4) + 1;
                         LK[u].pv = v;
                         ST[u].ts = ST[v].ts;
                         ST[u].dist = ST[v].dist + 1;
@@ -486,38 +534,43 @@ void ColourCut::Data::maxFlow()
                         continue;
                     }
                     if (TT[u] != vt) {
-                        e0 = ei ^ vt;
+                        ea = vt ? u : v;
+                        es = vt ? s ^ 4 : s;
                         break;
                     }
                     if (ST[u].dist > ST[v].dist + 1 && ST[u].ts <= ST[v].ts) {
-                        LK[u].parent = ei ^ 1;
+                        LK[u].parent = (s ^ 4) + 1;
                         LK[u].pv = v;
                         ST[u].ts = ST[v].ts;
                         ST[u].dist = ST[v].dist + 1;
                     }
                 }
-                if (e0 > 0)
+                if (ea >= 0)
                     break;
             }
             first = NX[v];
             NX[v] = -1;
         }
-        if (e0 <= 0)
+        if (ea < 0)
             break;
+        const int eb = ea + off[es];
 
-        // The bottleneck of the path; the path is kept for the push.
-        double minWeight = wt[e0];
+        // The bottleneck of the path; the path is kept for the push. On the
+        // source's side the flow runs from parent to child, on the sink's
+        // from child to parent.
+        double minWeight = cap(ea, es);
         int ends[2];
         for (int k = 1; k >= 0; k--) {
             std::vector<int> &path = paths[k];
             path.clear();
-            int v = to[e0 ^ k];
+            int v = k ? ea : eb;
             for (;;) {
                 const int pe = LK[v].parent;
                 if (pe < 0)
                     break;
                 path.push_back(v);
-                const double weight = wt[pe ^ k];
+                const int ps = pe - 1;
+                const double weight = k ? cap(LK[v].pv, ps ^ 4) : cap(v, ps);
                 minWeight = minWeight > weight ? weight : minWeight;
                 v = LK[v].pv;
             }
@@ -528,14 +581,16 @@ void ColourCut::Data::maxFlow()
         }
 
         // Push it through; saturated links leave orphans.
-        wt[e0] -= minWeight;
-        wt[e0 ^ 1] += minWeight;
+        cap(ea, es) -= minWeight;
+        cap(eb, es ^ 4) += minWeight;
         ++counts.augmentations;
         for (int k = 1; k >= 0; k--) {
             for (const int v : paths[k]) {
-                const int pe = LK[v].parent;
-                wt[pe ^ (k ^ 1)] += minWeight;
-                if ((wt[pe ^ k] -= minWeight) == 0) {
+                const int ps = LK[v].parent - 1;
+                double &toParent = cap(v, ps), &toChild = cap(LK[v].pv, ps ^ 4);
+                double &freed = k ? toParent : toChild, &used = k ? toChild : toParent;
+                freed += minWeight;
+                if ((used -= minWeight) == 0) {
                     orphans.push_back(v);
                     LK[v].parent = kOrphan;
                 }
@@ -554,14 +609,16 @@ void ColourCut::Data::maxFlow()
             const int v = orphans.back();
             orphans.pop_back();
             ++counts.orphans;
-                        int minDist = INT_MAX;
-            e0 = 0;
+            int minDist = INT_MAX;
+            int best = 0;   // 1 + the slot of the new parent
             const uchar vt = TT[v];
-            for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
-                ei = adjacency[k];
-                if (wt[ei ^ (vt ^ 1)] == 0)
+            for (const int s : kVisit) {
+                const int u0 = v + off[s];
+                // The link that would carry flow from the parent to v (the
+                // source's tree) or from v to the parent (the sink's).
+                if ((vt ? cap(v, s) : cap(u0, s ^ 4)) == 0)
                     continue;
-                int u = to[ei];
+                int u = u0;
                 if (TT[u] != vt || LK[u].parent == 0)
                     continue;
                 // The distance to the tree's root.
@@ -587,30 +644,30 @@ void ColourCut::Data::maxFlow()
                 if (++d < INT_MAX) {
                     if (d < minDist) {
                         minDist = d;
-                        e0 = ei;
+                        best = s + 1;
                     }
-                    for (u = to[ei]; ST[u].ts != currTs; u = LK[u].pv) {
+                    for (u = u0; ST[u].ts != currTs; u = LK[u].pv) {
                         ST[u].ts = currTs;
                         ST[u].dist = --d;
                     }
                 }
             }
-            LK[v].parent = e0;
-            LK[v].pv = to[e0];
-            if (e0 > 0) {
+            LK[v].parent = best;
+            if (best > 0) {
+                LK[v].pv = v + off[best - 1];
                 ST[v].ts = currTs;
                 ST[v].dist = minDist;
                 continue;
             }
+            LK[v].pv = 0;
             // No parent: the neighbours that could lead here search again.
             ST[v].ts = 0;
-            for (int k = start[v], kEnd = start[v + 1]; k < kEnd; ++k) {
-                ei = adjacency[k];
-                const int u = to[ei];
+            for (const int s : kVisit) {
+                const int u = v + off[s];
                 const int ej = LK[u].parent;
                 if (TT[u] != vt || !ej)
                     continue;
-                if (wt[ei ^ (vt ^ 1)] != 0 && NX[u] == -1)
+                if ((vt ? cap(v, s) : cap(u, s ^ 4)) != 0 && NX[u] == -1)
                     enqueue(u);
                 if (ej > 0 && LK[u].pv == v) {
                     orphans.push_back(u);
@@ -629,13 +686,12 @@ bool ColourCut::Data::decisive()
     constexpr double kMargin = 1e-9;
     const double *wt = weights.data();
     const double *TW = terminal.data();
-    const int *to = dst.data();
-    std::vector<uchar> side(size_t(n), 0);   // 1 source, 2 sink
+    std::vector<uchar> side(size_t(N), 0);   // 1 source, 2 sink
     std::vector<int> &stack = orphans;
     for (int k = 0; k < 2; ++k) {
         const uchar mark = uchar(k + 1);
         stack.clear();
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < N; ++i)
             if (k == 0 ? TW[i] > kMargin : TW[i] < -kMargin) {
                 if (side[size_t(i)])
                     return false;
@@ -645,12 +701,11 @@ bool ColourCut::Data::decisive()
         while (!stack.empty()) {
             const int v = stack.back();
             stack.pop_back();
-            for (int j = adjStart[size_t(v)], jEnd = adjStart[size_t(v) + 1]; j < jEnd; ++j) {
-                const int e = adj[size_t(j)];   // from v
+            for (int s = 0; s < 8; ++s) {
+                const int u = v + offset[s];
                 // The source's side grows along v -> u, the sink's along u -> v.
-                if (wt[e ^ k] <= kMargin)
+                if ((k == 0 ? wt[size_t(v) * 8 + size_t(s)] : wt[size_t(u) * 8 + size_t(s ^ 4)]) <= kMargin)
                     continue;
-                const int u = to[e];
                 if (side[size_t(u)] == mark)
                     continue;
                 if (side[size_t(u)])
@@ -660,9 +715,12 @@ bool ColourCut::Data::decisive()
             }
         }
     }
-    for (int i = 0; i < n; ++i)
-        if (!side[size_t(i)] || (side[size_t(i)] == 1) != (tree[size_t(i)] == 0))
-            return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t v = size_t(vertex(x, y));
+            if (!side[v] || (side[v] == 1) != (tree[v] == 0))
+                return false;
+        }
     return true;
 }
 
@@ -679,7 +737,9 @@ void ColourCut::cut()
     if (D.warm && !D.decisive()) {
         ++D.counts.fallbacks;
         std::copy(D.neighbourWeights.begin(), D.neighbourWeights.end(), D.weights.begin());
-        std::copy(D.given.begin(), D.given.end(), D.terminal.begin());
+        for (int y = 0, i = 0; y < D.h; ++y)
+            for (int x = 0; x < D.w; ++x, ++i)
+                D.terminal[size_t(D.vertex(x, y))] = D.given[size_t(i)];
         D.maxFlow();
     }
     D.flowed = true;
@@ -687,7 +747,7 @@ void ColourCut::cut()
         uchar *g = D.trimap.ptr<uchar>(y);
         for (int x = 0; x < D.w; ++x, ++i)
             if (unknown(g[x]))
-                g[x] = D.tree[size_t(i)] == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
+                g[x] = D.tree[size_t(D.vertex(x, y))] == 0 ? uchar(cv::GC_PR_FGD) : uchar(cv::GC_PR_BGD);
     }
 }
 

@@ -14,10 +14,11 @@ namespace masks {
 // arithmetic in the same order, the same max-flow search with the same
 // visiting order, so that every tie falls the same way. What it saves: the
 // neighbour weights and the graph's shape are made once per cut, not per
-// iteration; each pixel's component likelihoods are computed once per model
-// and serve both the terminal weights and the next iteration's components;
-// the learning is one pass in integers; the graph's arrays are flat; from
-// the second iteration on, the flow starts from the last cut's flow (the
+// iteration; the component likelihoods are computed once per model for each
+// distinct colour, and serve both the terminal weights and the next
+// iteration's components; the learning is one pass in integers; the graph
+// is a grid whose vertices hold their eight links side by side; from the
+// second iteration on, the flow starts from the last cut's flow (the
 // terminal weights moved by what changed) and is kept when every pixel's
 // side is settled by a clear margin, the minimum cut then being the only
 // one; where cuts tie, the flow is found again from nothing, so that the tie
