@@ -158,6 +158,8 @@ ApplicationWindow {
         property string batchWriteKey: ""
 
         function writeBatchState() {
+            imageExporter.batchWriteDue = false
+            imageExporter.batchWriteTimer.stop()
             if (imageExporter.status === ImageExporter.Status.Processing) {
                 const key = ExportQueue.restoreKey(imageExporter.getState())
                 if (key === batchWriteKey)
@@ -166,9 +168,12 @@ ApplicationWindow {
             } else {
                 batchWriteKey = ""
             }
+            const began = imageProcessor.timelineNow()
             batchWrite = true
             saveStateToFile()
             batchWrite = false
+            if (began >= 0)
+                imageProcessor.timelineStage(began, "gui:batch-write", currentImage)
         }
 
         // The counts over the open images that the export event reports.
@@ -215,6 +220,7 @@ ApplicationWindow {
         }
 
         onCurrentIndexChanged: {
+            const began = imageProcessor.timelineNow()
             const file = currentImage
             if (currentIndex >= 0 && file !== "") {
                 console.debug("Loading file:", _state.isExporting, file)
@@ -241,6 +247,8 @@ ApplicationWindow {
                 appWindow.rightPanel?.autopilotStatus.setFilter(steps)
             }
             Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+            if (began >= 0)
+                imageProcessor.timelineStage(began, "gui:current-index", file)
         }
 
         onImagesOpened: (images) => {
@@ -423,6 +431,9 @@ ApplicationWindow {
         // The whole cropped and turned image, kept inside the image.
         function procFull() {
             console.debug("[PROC] Proc full requested")
+            const began = timelineNow()
+            if (began >= 0)
+                timelineStage(began, "gui:proc-full", controlState.currentImage)
             const size = imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null))
             // An image still being read is processed when it arrives.
             if (size.width <= 0) {
@@ -494,6 +505,7 @@ ApplicationWindow {
         onAutoPilotFinished: (uid, settings) => {
             if (!isCurrentInput(uid) || controlState.currentImage === "" || uid.indexOf(controlState.currentImage) < 0)
                 return
+            const began = timelineNow()
             // The answer's writes and the filters it adds reach the views
             // as one change of the controls map and one of the order.
             controlState.beginChanges()
@@ -509,6 +521,8 @@ ApplicationWindow {
             } finally {
                 controlState.endChanges()
             }
+            if (began >= 0)
+                timelineStage(began, "gui:analysis-answer", controlState.currentImage)
         }
 
         onAutoProblemsUpdated: (uid, report) => {
@@ -875,11 +889,37 @@ ApplicationWindow {
                 alert.call(platformUtils)
         }
 
-        onStateUpdated: Qt.callLater(controlState.writeBatchState) // qmllint disable type
+        // While the batch renders, a row's change is written once the next
+        // image's processing has been asked for, so that building the record
+        // does not keep the engine waiting between two images; a change that
+        // no such request follows (a row written meanwhile) is written within
+        // a second.
+        property bool batchWriteDue: false
+        readonly property Timer batchWriteTimer: Timer {
+            interval: 1000
+            onTriggered: imageExporter.writeDueBatchState()
+        }
+        function writeDueBatchState() {
+            if (batchWriteDue)
+                controlState.writeBatchState()
+        }
+        onStateUpdated: {
+            if (status !== ImageExporter.Status.Processing) {
+                Qt.callLater(controlState.writeBatchState) // qmllint disable type
+                return
+            }
+            batchWriteDue = true
+            if (!batchWriteTimer.running)
+                batchWriteTimer.start()
+        }
         onIsExportingChanged: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
                                                                                     oiioAttributes)
-        onProcessorProcFull: imageProcessor.procFull()
+        onProcessorProcFull: {
+            imageProcessor.procFull()
+            if (batchWriteDue)
+                Qt.callLater(writeDueBatchState) // qmllint disable type
+        }
         onCancelImage: (outputPath) => {
             console.info("Canceling image: ", outputPath)
             imageProcessor.cancelProc()
@@ -1665,6 +1705,7 @@ ApplicationWindow {
         // A new input image: the engine forgets the previous one, then
         // Vureruviz runs, or an export goes on with the whole image.
         function setupImage() {
+            const began = imageProcessor.timelineNow()
             imageProcessor.resetAll()
             const uid = WindowState.valueOr(_state.imageData, "uid", "")
             const status = WindowState.valueOr(controlState.currentControls, "autoPilot", TImageSettings.Off) // qmllint disable unqualified
@@ -1676,6 +1717,8 @@ ApplicationWindow {
                 console.debug("Exporting proc full")
                 imageProcessor.procFull()
             }
+            if (began >= 0)
+                imageProcessor.timelineStage(began, "gui:setup-image", controlState.currentImage)
         }
 
         // A failed read: the export's row fails, else the user is told and
