@@ -41,9 +41,9 @@ for before, after in zip(engine, engine[1:]):
         overlap = min(s[1], hi) - max(s[0], lo)
         if overlap > 0:
             inside[s[3]] += overlap
-    # the reads and analyses the image waited for
+    # the reads, analyses and masks ahead the image waited for
     for s in stages:
-        if s[4] == after[4] and s[3] in ("read", "mask ahead") and s[1] > lo:
+        if s[4] == after[4] and s[3] in ("read", "mask ahead", "analysis ahead", "understanding ahead") and s[1] > lo:
             inside["waited " + s[3]] += min(s[1], hi) - max(s[0], lo)
     timed = sum(v for k, v in inside.items() if k.startswith("gui:"))
     inside["untimed"] = gap - timed
