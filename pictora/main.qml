@@ -157,7 +157,19 @@ ApplicationWindow {
         // batch renders (ExportQueue.restoreKey); "" outside that.
         property string batchWriteKey: ""
 
-        function writeBatchState() {
+        // While the batch renders and the engine waits between two images (a
+        // result handed on, the next row started), the record is not built:
+        // it is written once the next image's processing has been asked
+        // for, so that building it does not keep the engine waiting; should
+        // no request follow, within a second.
+        function writeBatchState(evenWhileTheEngineWaits = false) {
+            if (!evenWhileTheEngineWaits && imageExporter.status === ImageExporter.Status.Processing
+                    && !imageProcessor.processing) {
+                imageExporter.batchWriteDue = true
+                if (!imageExporter.batchWriteTimer.running)
+                    imageExporter.batchWriteTimer.start()
+                return
+            }
             imageExporter.batchWriteDue = false
             imageExporter.batchWriteTimer.stop()
             if (imageExporter.status === ImageExporter.Status.Processing) {
@@ -889,36 +901,26 @@ ApplicationWindow {
                 alert.call(platformUtils)
         }
 
-        // While the batch renders, a row's change is written once the next
-        // image's processing has been asked for, so that building the record
-        // does not keep the engine waiting between two images; a change that
-        // no such request follows (a row written meanwhile) is written within
-        // a second.
+        // A batch record due while the engine waited between two images
+        // (see writeBatchState), and the second after which it is written
+        // even so.
         property bool batchWriteDue: false
         readonly property Timer batchWriteTimer: Timer {
             interval: 1000
-            onTriggered: imageExporter.writeDueBatchState()
+            onTriggered: imageExporter.writeDueBatchState(true)
         }
-        function writeDueBatchState() {
+        function writeDueBatchState(evenWhileTheEngineWaits: bool) {
             if (batchWriteDue)
-                controlState.writeBatchState()
+                controlState.writeBatchState(evenWhileTheEngineWaits)
         }
-        onStateUpdated: {
-            if (status !== ImageExporter.Status.Processing) {
-                Qt.callLater(controlState.writeBatchState) // qmllint disable type
-                return
-            }
-            batchWriteDue = true
-            if (!batchWriteTimer.running)
-                batchWriteTimer.start()
-        }
+        onStateUpdated: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onIsExportingChanged: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
                                                                                     oiioAttributes)
         onProcessorProcFull: {
             imageProcessor.procFull()
             if (batchWriteDue)
-                Qt.callLater(writeDueBatchState) // qmllint disable type
+                Qt.callLater(writeDueBatchState, false) // qmllint disable type
         }
         onCancelImage: (outputPath) => {
             console.info("Canceling image: ", outputPath)

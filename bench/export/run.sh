@@ -252,6 +252,7 @@ reference_turn() {
     local format="$1" run="$2" c="$3" w check
     w="$(app="$REFERENCE_BUILD/bin/vorne-didiv-zidi" run_window "$format" "$run-reference")"
     check="$(compare_outputs)"
+    rm -rf "$work/win-reference"; cp -r "$work/win" "$work/win-reference"
     read -r ws wkb wload stall over writes frames <<<"$w"
     read -r cs ckb cload <<<"$c"
     echo "$format run $run, reference: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall" \
@@ -273,6 +274,7 @@ for format in $formats; do
             c="$(run_cli "$format" "$run")"; w="$(run_window "$format" "$run")"
         fi
         check="$(compare_outputs)"
+        rm -rf "$work/win-ours"; cp -r "$work/win" "$work/win-ours"
         read -r ws wkb wload stall over writes frames <<<"$w"
         read -r cs ckb cload <<<"$c"
         echo "$format run $run: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall $stall ms," \
@@ -282,6 +284,13 @@ for format in $formats; do
         echo "$format $ws $wkb $cs $ckb $stall $check" >>"$summary"
         if [ -n "${REFERENCE_BUILD:-}" ] && [ $((run % 2)) -eq 1 ]; then
             reference_turn "$format" "$run" "$c"
+        fi
+        if [ -n "${REFERENCE_BUILD:-}" ]; then
+            same=0
+            for file in "$work"/win-ours/*; do
+                ! cmp -s "$file" "$work/win-reference/$(basename "$file")" || same=$((same + 1))
+            done
+            echo "$format run $run: $same of $count window outputs byte-identical to the reference's"
         fi
     done
 done
