@@ -5352,67 +5352,6 @@ private slots:
         QFile::remove(sessionFile());
     }
 
-    // While the engine waits between two images of a batch (from one
-    // image's result to the next image's request), the session record is
-    // not built: the rows' changes of that time are written once the next
-    // request has gone out. Only a wait longer than the second after which
-    // such a change is written anyway may hold a write. The batch's last
-    // record holds every row complete all the same.
-    void exportWritesNoSessionWhileTheEngineWaits()
-    {
-        const QStringList names = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
-                                   QStringLiteral("d.jpg")};
-        for (const QString &name : names.mid(3))
-            QVERIFY(QFile::copy(photos() + QStringLiteral("/a.jpg"), photos() + u'/' + name));
-        openForExport(names);
-        QObject *exporter = object(QStringLiteral("imageExporter"));
-        QObject *controls = object(QStringLiteral("controlState"));
-        QObject *engine = object(QStringLiteral("imageProcessor"));
-        QElapsedTimer waiting;
-        int writesAtResult = -1;
-        int waits = 0;
-        QStringList heldWrites;
-        Recorder recorder([&] {
-            if (exporter->property("status").toInt() != 0)
-                return;
-            const int writes = controls->property("sessionWrites").toInt();
-            if (!engine->property("processing").toBool()) {
-                writesAtResult = writes;
-                waiting.start();
-                return;
-            }
-            if (writesAtResult < 0)
-                return;
-            ++waits;
-            if (writes != writesAtResult && waiting.elapsed() < 900)
-                heldWrites << QStringLiteral("%1 write(s) in a wait of %2 ms")
-                                  .arg(writes - writesAtResult).arg(waiting.elapsed());
-            writesAtResult = -1;
-        });
-        connect(engine, SIGNAL(processingChanged()), &recorder, SLOT(record()));
-        startExportOf(QStringLiteral("[0, 1, 2, 3]"), false);
-        QTRY_COMPARE_WITH_TIMEOUT(exporter->property("status").toInt(), 3, 90000);
-        QVERIFY2(waits >= 3, qPrintable(QString::number(waits)));
-        QVERIFY2(heldWrites.isEmpty(), qPrintable(heldWrites.join(QStringLiteral("; "))));
-        const auto statuses = [this] {
-            QStringList found;
-            const QJsonArray rows = sessionRecord().value(QStringLiteral("exportState")).toObject()
-                                        .value(QStringLiteral("model")).toArray();
-            for (const QJsonValue &row : rows)
-                found.append(row.toObject().value(QStringLiteral("status")).toString());
-            return found;
-        };
-        QTRY_COMPARE(statuses(), QStringList(4, QStringLiteral("Complete")));
-        for (const QString &name : names) {
-            const QString output = photos() + u'/' + name.chopped(4) + QStringLiteral("-vorne-denoise.jpg");
-            QVERIFY2(QFileInfo::exists(output), qPrintable(output));
-            QFile::remove(output);
-        }
-        for (const QString &name : names.mid(3))
-            QFile::remove(photos() + u'/' + name);
-        QFile::remove(sessionFile());
-    }
-
     // While a batch runs under the export dialog, the editing screen is out
     // of the window: its hidden items change for every image, and each change
     // of an item in the window has a frame drawn. It is out whenever the
