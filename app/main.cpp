@@ -26,6 +26,7 @@
 #include "PixelThreads.h"
 #include "QmlRegistration.h"
 #include "SecretStore.h"
+#include "StageTimeline.h"
 #include "StallProbe.h"
 #include "Startup.h"
 #include "TIntegrations.h"
@@ -208,6 +209,8 @@ int main(int argc, char **argv)
 
     const int exitCode = QApplication::exec();
     stallProbe.reset();
+    // The window's stage record, when VORNE_STAGE_TIMELINE asks for one.
+    StageTimeline::write();
 
     writeCleanExitMarker(logDirectory);
     integrations.cleanup();

@@ -168,7 +168,21 @@ ApplicationWindow {
         // batch renders (ExportQueue.restoreKey); "" outside that.
         property string batchWriteKey: ""
 
-        function writeBatchState() {
+        // While the batch renders and the engine waits between two images (a
+        // result handed on, the next row started), the record is not built:
+        // it is written once the next image's processing has been asked
+        // for, so that building it does not keep the engine waiting; should
+        // no request follow, within a second.
+        function writeBatchState(evenWhileTheEngineWaits = false) {
+            if (!evenWhileTheEngineWaits && imageExporter.status === ImageExporter.Status.Processing
+                    && !imageProcessor.processing) {
+                imageExporter.batchWriteDue = true
+                if (!imageExporter.batchWriteTimer.running)
+                    imageExporter.batchWriteTimer.start()
+                return
+            }
+            imageExporter.batchWriteDue = false
+            imageExporter.batchWriteTimer.stop()
             if (imageExporter.status === ImageExporter.Status.Processing) {
                 const key = ExportQueue.restoreKey(imageExporter.getState())
                 if (key === batchWriteKey)
@@ -177,9 +191,12 @@ ApplicationWindow {
             } else {
                 batchWriteKey = ""
             }
+            const began = imageProcessor.timelineNow()
             batchWrite = true
             saveStateToFile()
             batchWrite = false
+            if (began >= 0)
+                imageProcessor.timelineStage(began, "gui:batch-write", currentImage)
         }
 
         // The counts over the open images that the export event reports.
@@ -228,6 +245,7 @@ ApplicationWindow {
         }
 
         onCurrentIndexChanged: {
+            const began = imageProcessor.timelineNow()
             const file = currentImage
             if (currentIndex >= 0 && file !== "") {
                 console.debug("Loading file:", _state.isExporting, file)
@@ -254,6 +272,8 @@ ApplicationWindow {
                 appWindow.rightPanel?.autopilotStatus.setFilter(steps)
             }
             Qt.callLater(controlState.saveStateToFile) // qmllint disable type
+            if (began >= 0)
+                imageProcessor.timelineStage(began, "gui:current-index", file)
         }
 
         onImagesOpened: (images) => {
@@ -436,6 +456,9 @@ ApplicationWindow {
         // The whole cropped and turned image, kept inside the image.
         function procFull() {
             console.debug("[PROC] Proc full requested")
+            const began = timelineNow()
+            if (began >= 0)
+                timelineStage(began, "gui:proc-full", controlState.currentImage)
             const size = imageDataUtils.imageSize(WindowState.valueOr(inputImage, "image", null))
             // An image still being read is processed when it arrives.
             if (size.width <= 0) {
@@ -507,6 +530,7 @@ ApplicationWindow {
         onAutoPilotFinished: (uid, settings) => {
             if (!isCurrentInput(uid) || controlState.currentImage === "" || uid.indexOf(controlState.currentImage) < 0)
                 return
+            const began = timelineNow()
             // The answer's writes and the filters it adds reach the views
             // as one change of the controls map and one of the order.
             controlState.beginChanges()
@@ -522,6 +546,8 @@ ApplicationWindow {
             } finally {
                 controlState.endChanges()
             }
+            if (began >= 0)
+                timelineStage(began, "gui:analysis-answer", controlState.currentImage)
         }
 
         onAutoProblemsUpdated: (uid, report) => {
@@ -890,11 +916,27 @@ ApplicationWindow {
                 alert.call(platformUtils)
         }
 
+        // A batch record due while the engine waited between two images
+        // (see writeBatchState), and the second after which it is written
+        // even so.
+        property bool batchWriteDue: false
+        readonly property Timer batchWriteTimer: Timer {
+            interval: 1000
+            onTriggered: imageExporter.writeDueBatchState(true)
+        }
+        function writeDueBatchState(evenWhileTheEngineWaits: bool) {
+            if (batchWriteDue)
+                controlState.writeBatchState(evenWhileTheEngineWaits)
+        }
         onStateUpdated: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onIsExportingChanged: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
                                                                                     oiioAttributes)
-        onProcessorProcFull: imageProcessor.procFull()
+        onProcessorProcFull: {
+            imageProcessor.procFull()
+            if (batchWriteDue)
+                Qt.callLater(writeDueBatchState, false) // qmllint disable type
+        }
         onCancelImage: (outputPath) => {
             console.info("Canceling image: ", outputPath)
             imageProcessor.cancelProc()
@@ -1712,6 +1754,7 @@ ApplicationWindow {
         // A new input image: the engine forgets the previous one, then
         // Vureruviz runs, or an export goes on with the whole image.
         function setupImage() {
+            const began = imageProcessor.timelineNow()
             imageProcessor.resetAll()
             const uid = WindowState.valueOr(_state.imageData, "uid", "")
             const status = WindowState.valueOr(controlState.currentControls, "autoPilot", TImageSettings.Off) // qmllint disable unqualified
@@ -1723,6 +1766,8 @@ ApplicationWindow {
                 console.debug("Exporting proc full")
                 imageProcessor.procFull()
             }
+            if (began >= 0)
+                imageProcessor.timelineStage(began, "gui:setup-image", controlState.currentImage)
         }
 
         // A failed read: the export's row fails, else the user is told and

@@ -27,6 +27,10 @@
 # Vureruviz's selections, so that the two sides select alike. A figure is
 # void, and says so, unless every run's two sets of outputs have equal sizes and
 # differ by at most one level (of 255) in mean absolute difference.
+#
+# REFERENCE_BUILD=<build> runs that build's window in the same turns (see
+# reference_turn); EXPORT_TIMELINE=1 keeps each window run's stage record,
+# which bench/export/gaps.py reads.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -189,7 +193,12 @@ run_window() {
     seed_store "$format" "$work/win"
     rm -rf "$work/win"; mkdir -p "$work/win"
     local before; before="$(load)"
+    # EXPORT_TIMELINE=1: the window's stage record as logs/FORMAT-RUN-window.timeline
+    # (bench/export/gaps.py reads it).
+    local timeline=()
+    [ -z "${EXPORT_TIMELINE:-}" ] || timeline=(VORNE_STAGE_TIMELINE="$work/logs/$format-$2-window.timeline")
     private_home QT_QPA_PLATFORM=xcb VORNE_BYPASS_CRASHPAD=1 VORNE_INTERCOM_NAME="export-bench-$$" VORNE_STALL_PROBE=50 \
+        "${timeline[@]}" \
         xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --window "$app" "$count" "${photos[@]}" >&2 \
         || { echo "window run failed; its output ends:" >&2; tail -n 30 "$work/home/run.log" >&2; exit 1; }
     keep_log "$format-$2-window"
@@ -236,14 +245,36 @@ compare_outputs() {
 
 summary="$work/summary.txt"
 : >"$summary"
+# REFERENCE_BUILD=<build>: in each turn that build's window runs the same
+# batch too, before or after ours in turns, against the same command-line
+# run (of this build); its figures are reported as "FORMAT-reference".
+reference_turn() {
+    local format="$1" run="$2" c="$3" w check
+    w="$(app="$REFERENCE_BUILD/bin/vorne-didiv-zidi" run_window "$format" "$run-reference")"
+    check="$(compare_outputs)"
+    rm -rf "$work/win-reference"; cp -r "$work/win" "$work/win-reference"
+    read -r ws wkb wload stall over writes frames <<<"$w"
+    read -r cs ckb cload <<<"$c"
+    echo "$format run $run, reference: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall" \
+        "$stall ms, $over stalls over 100 ms, $frames frames drawn), ratio" \
+        "$(python3 -c "print('%.2f' % ($ws / $cs))"), outputs: $check"
+    echo "$format-reference $ws $wkb $cs $ckb $stall $check" >>"$summary"
+}
 for format in $formats; do
     for run in $(seq 1 "$runs"); do
-        if [ $((run % 2)) -eq 1 ]; then
+        if [ -n "${REFERENCE_BUILD:-}" ]; then
+            # The command line first, so that each window's outputs are
+            # compared with it; the reference's window first in even turns.
+            c="$(run_cli "$format" "$run")"
+            [ $((run % 2)) -eq 1 ] || reference_turn "$format" "$run" "$c"
+            w="$(run_window "$format" "$run")"
+        elif [ $((run % 2)) -eq 1 ]; then
             w="$(run_window "$format" "$run")"; c="$(run_cli "$format" "$run")"
         else
             c="$(run_cli "$format" "$run")"; w="$(run_window "$format" "$run")"
         fi
         check="$(compare_outputs)"
+        rm -rf "$work/win-ours"; cp -r "$work/win" "$work/win-ours"
         read -r ws wkb wload stall over writes frames <<<"$w"
         read -r cs ckb cload <<<"$c"
         echo "$format run $run: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall $stall ms," \
@@ -251,6 +282,16 @@ for format in $formats; do
             "command line $cs s (peak $((ckb / 1024)) MB, load $cload), ratio" \
             "$(python3 -c "print('%.2f' % ($ws / $cs))"), outputs: $check"
         echo "$format $ws $wkb $cs $ckb $stall $check" >>"$summary"
+        if [ -n "${REFERENCE_BUILD:-}" ] && [ $((run % 2)) -eq 1 ]; then
+            reference_turn "$format" "$run" "$c"
+        fi
+        if [ -n "${REFERENCE_BUILD:-}" ]; then
+            same=0
+            for file in "$work"/win-ours/*; do
+                ! cmp -s "$file" "$work/win-reference/$(basename "$file")" || same=$((same + 1))
+            done
+            echo "$format run $run: $same of $count window outputs byte-identical to the reference's"
+        fi
     done
 done
 

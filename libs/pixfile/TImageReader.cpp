@@ -328,6 +328,8 @@ void TImageReader::finishLoad(quint64 serial, const std::shared_ptr<Outcome> &ou
     }
 
     m_imagedata = imageMapOf(m_filepath, QStringLiteral("%1|%2").arg(m_filepath).arg(serial), *outcome);
+    // The hand-over to the window, in the stage timeline.
+    const StageTimeline::Scope stage("gui:imagedata", m_filepath);
     emit imagedataChanged();
 }
 

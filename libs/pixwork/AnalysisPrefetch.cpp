@@ -1,6 +1,7 @@
 #include "AnalysisPrefetch.h"
 
 #include "autopilot/AutoPilotAnalyzer.h"
+#include "StageTimeline.h"
 
 #include <QMetaObject>
 
@@ -92,6 +93,8 @@ void AnalysisPrefetch::start(Kind kind, const QVariantMap &imageMap, const QVari
     entry->options = options;
     entry->preferences = preferenceValues;
     entry->runUid = QStringLiteral("ahead|%1").arg(++m_runs);
+    entry->path = imageMap.value(QStringLiteral("filepath")).toString();
+    entry->started = StageTimeline::now();
 
     QVariantMap runMap = imageMap;
     runMap.insert(QStringLiteral("uid"), entry->runUid);
@@ -131,6 +134,8 @@ void AnalysisPrefetch::record(const QString &runUid, Report report, const QVaria
     if (!ends)
         return;
     entry->ended = true;
+    StageTimeline::record(entry->started,
+                          entry->kind == Kind::AutoPilot ? "analysis ahead" : "understanding ahead", entry->path);
     const QStringList waiting = std::exchange(entry->waiting, {});
     const Entry copy = *entry;
     if (entry->forgotten) {
@@ -144,6 +149,7 @@ void AnalysisPrefetch::record(const QString &runUid, Report report, const QVaria
 
 void AnalysisPrefetch::replay(const Entry &entry, const QString &uid)
 {
+    const StageTimeline::Scope stage("gui:analysis-replay", entry.path);
     for (const auto &[report, value] : entry.reports) {
         switch (report) {
         case Report::Problems:

@@ -71,6 +71,8 @@ private:
         bool ended = false;
         bool forgotten = false;        // cleared while a request waited
         QStringList waiting;           // request uids to answer when it ends
+        QString path;                  // the image's file, for the stage timeline
+        qint64 started = -1;           // StageTimeline::now() at the start
     };
 
     static QVariantMap preferenceMap(const AutoPilotPreferences &preferences);

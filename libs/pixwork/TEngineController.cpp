@@ -1127,6 +1127,16 @@ void TEngineController::prefetchAnalysis(const QVariantMap &image, const QVarian
                           m_preferences, m_modelParamInfo);
 }
 
+double TEngineController::timelineNow() const
+{
+    return double(StageTimeline::now());
+}
+
+void TEngineController::timelineStage(double start, const QString &stage, const QString &image) const
+{
+    StageTimeline::recordNamed(qint64(start), stage, image);
+}
+
 void TEngineController::clearPrefetchedAnalysis()
 {
     if (m_prefetch)

@@ -207,6 +207,12 @@ public:
     Q_INVOKABLE void prefetchAnalysis(const QVariantMap &image, const QVariantMap &options);
     // Forgets the analyses run ahead (a batch ended or was reset).
     Q_INVOKABLE void clearPrefetchedAnalysis();
+    // The window's own stages in the stage timeline (VORNE_STAGE_TIMELINE):
+    // the clock in microseconds (-1 while the timeline is off), and a stage
+    // of the image `image` that began at `start` and ends now, on the
+    // calling thread.
+    Q_INVOKABLE double timelineNow() const;
+    Q_INVOKABLE void timelineStage(double start, const QString &stage, const QString &image) const;
     // Makes the selection `subjectSettings` asks for over `image` (a reader
     // image-data map) ahead of the render that applies it, on threads of its
     // own (as many as analyses run at once, see prepareAutoPilot), into the

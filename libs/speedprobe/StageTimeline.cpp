@@ -26,6 +26,7 @@ struct Stage
     long thread;
     const char *name;
     QString image;
+    QByteArray ownName; // a name made at run time (recordNamed)
 };
 
 qint64 bootMicros()
@@ -140,7 +141,18 @@ void record(qint64 start, const char *stage, const QString &image)
     const qint64 end = now();
     const long thread = long(::syscall(SYS_gettid));
     std::lock_guard lock(r.mutex);
-    r.stages.push_back({start, end, thread, stage, QFileInfo(image).fileName()});
+    r.stages.push_back({start, end, thread, stage, QFileInfo(image).fileName(), {}});
+}
+
+void recordNamed(qint64 start, const QString &stage, const QString &image)
+{
+    if (!enabled() || start < 0)
+        return;
+    Recorder &r = recorder();
+    const qint64 end = now();
+    const long thread = long(::syscall(SYS_gettid));
+    std::lock_guard lock(r.mutex);
+    r.stages.push_back({start, end, thread, nullptr, QFileInfo(image).fileName(), stage.toUtf8()});
 }
 
 Scope::Scope(const char *stage, QString image)
@@ -168,7 +180,8 @@ void write()
         return;
     for (const Stage &s : r.stages) {
         const QByteArray image = s.image.isEmpty() ? QByteArray("-") : s.image.toUtf8();
-        std::fprintf(f, "S %lld %lld %ld %s %s\n", s.start, s.end, s.thread, s.name, image.constData());
+        const char *name = s.name ? s.name : s.ownName.constData();
+        std::fprintf(f, "S %lld %lld %ld %s %s\n", s.start, s.end, s.thread, name, image.constData());
     }
     for (size_t i = 1; i < r.samples.size(); ++i) {
         const Recorder::Sample &s = r.samples[i];

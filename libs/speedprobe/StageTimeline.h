@@ -21,6 +21,10 @@ namespace StageTimeline {
 // A stage that ran from `start` (a `now()`) until now on this thread.
 void record(qint64 start, const char *stage, const QString &image);
 
+// The same for a stage whose name is made at run time (the window's
+// script marks).
+void recordNamed(qint64 start, const QString &stage, const QString &image);
+
 // Records a stage from its construction to its destruction.
 class Scope
 {

@@ -220,6 +220,7 @@ QtObject {
     // The image of the row under way is processed whole, once its subject
     // decision is there when its filters wait for it.
     function processCurrentImage() {
+        _private.stage(_private.clock(), "gui:process-current")
         if (_private.waitsForDecision()) {
             _state.awaitingDecision = true
             decisionTimer.restart()
@@ -297,6 +298,7 @@ QtObject {
         const result = procResult
         if (!result)
             return
+        const began = _private.clock()
         const index = ExportQueue.rowAt(_state.selection, _state.currentIndex)
         const row = index >= 0 && index < exportModel.count ? exportModel.get(index) : null
         if (isExporting && row && String(result.filepath ?? "") !== String(row.inputFile)) {
@@ -312,6 +314,7 @@ QtObject {
         fallbackTimer.stop()
         _state.procFallback = false
         _private.handleProcResult(result)
+        _private.stage(began, "gui:result-handled")
     }
 
     // The end of an image's analysis: the row under way that waited for its
@@ -406,12 +409,18 @@ QtObject {
         // named only then: the read-ahead cache holds two images, and a new
         // name would push out the current one before its load took it.
         function makeCurrent(starting: bool) {
+            const began = clock()
             const index = _top.loadedImageIndex
             stopWaitingForDecision()
             if (starting && _top.controlStateRef.currentIndex === index) {
                 _top.processCurrentImage()
             } else {
-                _top.controlStateRef.currentIndex = -1
+                // The same image again (a resume) goes through "no image" so
+                // that it is loaded and set up afresh; another image is made
+                // current at once: the views' turn through "no image" cost
+                // as much as the change itself.
+                if (_top.controlStateRef.currentIndex === index)
+                    _top.controlStateRef.currentIndex = -1
                 _top.controlStateRef.currentIndex = index
             }
             if (_top.isPluginMode)
@@ -426,11 +435,25 @@ QtObject {
             }
             if (ahead.length > 0)
                 _top.prefetchImages(ahead)
+            stage(began, "gui:make-current")
+        }
+
+        // The stage timeline's clock (-1 while it is off, and with an engine
+        // double), and a stage of the current image from `began` to now.
+        function clock(): real {
+            const engine = _top.imageProcessor
+            return engine && typeof engine.timelineNow === "function" ? engine.timelineNow() : -1
+        }
+
+        function stage(began: real, name: string) {
+            if (began >= 0)
+                _top.imageProcessor.timelineStage(began, name, String(_top.controlStateRef.currentImage))
         }
 
         // The row under way whose image was analysed is skipped when it
         // has nothing to apply, else processed unless the engine already is.
         function analysisFinished(uid: string) {
+            stage(clock(), "gui:analysis-finished")
             if (_top.status !== ImageExporter.Status.Processing)
                 return
             const index = ExportQueue.rowAt(_state.selection, _state.currentIndex)

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "StageTimeline.h"
 #include "StallProbe.h"
 
 class TestStallProbe : public QObject
@@ -64,6 +65,41 @@ private slots:
         QTRY_VERIFY(probe.longestMs() >= 60);
         QCOMPARE(stalls.count(), 0);
         QCOMPARE(probe.stallCount(), 0);
+    }
+
+    // The window names its stages at run time: each name reaches the record
+    // as it was given, after the text it came from has gone, beside a fixed
+    // name, with the image's file name and the span in order. (The only use
+    // of the stage timeline in this program: it reads its file name once.)
+    void namedStagesReachTheRecord()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString record = dir.filePath(QStringLiteral("timeline.txt"));
+        qputenv("VORNE_STAGE_TIMELINE", record.toLocal8Bit());
+        QVERIFY(StageTimeline::enabled());
+        const qint64 start = StageTimeline::now();
+        QVERIFY(start >= 0);
+        {
+            const QString name = QStringLiteral("gui:") + QStringLiteral("result-handled");
+            StageTimeline::recordNamed(start, name, QStringLiteral("/photos/a.jpg"));
+        }
+        StageTimeline::record(start, "read", QStringLiteral("/photos/c.jpg"));
+        StageTimeline::recordNamed(-1, QStringLiteral("gui:never"), QStringLiteral("/photos/d.jpg"));
+        StageTimeline::write();
+        qunsetenv("VORNE_STAGE_TIMELINE");
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList stages;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.startsWith("S "))
+                continue;
+            const QList<QByteArray> fields = line.split(' ');
+            QVERIFY2(fields.size() >= 6, line.constData());
+            QVERIFY2(fields.at(1).toLongLong() == start && fields.at(2).toLongLong() >= start, line.constData());
+            stages << QString::fromUtf8(fields.mid(4).join(' '));
+        }
+        QCOMPARE(stages, QStringList({QStringLiteral("gui:result-handled a.jpg"), QStringLiteral("read c.jpg")}));
     }
 };
 

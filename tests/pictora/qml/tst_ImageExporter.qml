@@ -237,8 +237,33 @@ Item {
             compare(fullSpy.count, 1)
             compare(currentChanges, [])
             answerCurrent()
-            // The next image is made current even when the change is a repeat.
+            // Another image is made current in one change.
+            compare(currentChanges, [1])
+        }
+
+        // A resume on the image that is current already (the row paused
+        // while it was processed, after another row had ended) makes it
+        // current once more, through "no image", so that it is read and set
+        // up afresh and processed once.
+        function test_resume_on_the_current_image_sets_it_up_again() {
+            open([photo("r1.jpg"), photo("r2.jpg"), photo("r3.jpg")], [0, 1, 2])
+            controller.currentIndex = 0
+            exporter.startExport()
+            answerCurrent()
+            compare(controller.currentIndex, 1)
+            exporter.pause()
+            compare(statuses(), ["Exporting", "Queued", "Queued"])
+            currentChanges = []
+            const asked = fullSpy.count
+            exporter.resume()
             compare(currentChanges, [-1, 1])
+            compare(rows.get(1).status, "Processing")
+            // The window's load of the image asks for its processing.
+            exporter.processCurrentImage()
+            compare(fullSpy.count, asked + 1)
+            answerCurrent()
+            compare(savedPaths().length, 2)
+            compare(savedPaths()[1].indexOf("r2-vorne") >= 0, true, "second write: " + savedPaths()[1])
         }
 
         function test_waits_for_the_subject_decision_data() {
