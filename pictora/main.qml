@@ -168,21 +168,7 @@ ApplicationWindow {
         // batch renders (ExportQueue.restoreKey); "" outside that.
         property string batchWriteKey: ""
 
-        // While the batch renders and the engine waits between two images (a
-        // result handed on, the next row started), the record is not built:
-        // it is written once the next image's processing has been asked
-        // for, so that building it does not keep the engine waiting; should
-        // no request follow, within a second.
-        function writeBatchState(evenWhileTheEngineWaits = false) {
-            if (!evenWhileTheEngineWaits && imageExporter.status === ImageExporter.Status.Processing
-                    && !imageProcessor.processing) {
-                imageExporter.batchWriteDue = true
-                if (!imageExporter.batchWriteTimer.running)
-                    imageExporter.batchWriteTimer.start()
-                return
-            }
-            imageExporter.batchWriteDue = false
-            imageExporter.batchWriteTimer.stop()
+        function writeBatchState() {
             if (imageExporter.status === ImageExporter.Status.Processing) {
                 const key = ExportQueue.restoreKey(imageExporter.getState())
                 if (key === batchWriteKey)
@@ -916,27 +902,11 @@ ApplicationWindow {
                 alert.call(platformUtils)
         }
 
-        // A batch record due while the engine waited between two images
-        // (see writeBatchState), and the second after which it is written
-        // even so.
-        property bool batchWriteDue: false
-        readonly property Timer batchWriteTimer: Timer {
-            interval: 1000
-            onTriggered: imageExporter.writeDueBatchState(true)
-        }
-        function writeDueBatchState(evenWhileTheEngineWaits: bool) {
-            if (batchWriteDue)
-                controlState.writeBatchState(evenWhileTheEngineWaits)
-        }
         onStateUpdated: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onIsExportingChanged: Qt.callLater(controlState.writeBatchState) // qmllint disable type
         onSaveImage: (image, inputPath, outputPath, oiioAttributes) => requestWrite(image, inputPath, outputPath,
                                                                                     oiioAttributes)
-        onProcessorProcFull: {
-            imageProcessor.procFull()
-            if (batchWriteDue)
-                Qt.callLater(writeDueBatchState, false) // qmllint disable type
-        }
+        onProcessorProcFull: imageProcessor.procFull()
         onCancelImage: (outputPath) => {
             console.info("Canceling image: ", outputPath)
             imageProcessor.cancelProc()
