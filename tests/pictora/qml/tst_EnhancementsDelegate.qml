@@ -99,6 +99,21 @@ TestCase {
         return found
     }
 
+    readonly property var hostedNames: ["DenoiseFilterControl", "ExpoFilterControl", "FaceFilterControl",
+                                        "RAWFilterControl", "ResolutionFilterControl", "SharpenFilterControl",
+                                        "TextFilterControl", "WBFilterControl", "SuperFocusFilterControl"]
+
+    // The names of the entry's hosted controls made so far.
+    function madeControls(e) {
+        return hostedNames.filter(n => findChild(e, n) !== null)
+    }
+
+    // Waits until the entry's hidden controls, made after it, all exist.
+    function waitForControls(e) {
+        tryVerify(() => e.controlsMade, 5000, "controls made: " + madeControls(e))
+        compare(madeControls(e), hostedNames)
+    }
+
     function test_header_data() {
         return [
             { tag: "denoise", stack: ["Denoise"], name: "Denoise", settings: {},
@@ -398,6 +413,7 @@ TestCase {
         const names = ["DenoiseFilterControl", "ExpoFilterControl", "FaceFilterControl", "RAWFilterControl",
                        "ResolutionFilterControl", "SharpenFilterControl", "TextFilterControl", "WBFilterControl",
                        "SuperFocusFilterControl"]
+        waitForControls(e)
         compare(names.map(n => child(e, n).visible), [true, false, false, false, false, false, false, false, false])
         const denoise = child(e, "DenoiseFilterControl")
         compare(denoise.filterContext, e.filterContext)
@@ -421,5 +437,81 @@ TestCase {
         child(e, "ResolutionFilterControl").assignDelegate()
         compare(loader.delegate, e)
         loader.delegate = null
+    }
+
+    // The entry's own control exists as soon as the entry does; the other
+    // eight follow between frames, every one on the entry's context, and
+    // none of them writes, while made or after.
+    function test_hiddenControlsFollowWithoutWriting_data() {
+        return [
+            { tag: "denoise", stack: ["Denoise"], name: "Denoise", own: "DenoiseFilterControl" },
+            { tag: "upscale", stack: ["Enhance"], name: "Enhance", own: "ResolutionFilterControl" },
+            { tag: "faces", stack: ["Face Recovery"], name: "Face Recovery", own: "FaceFilterControl" },
+            { tag: "no control", stack: ["Inpaint"], name: "Inpaint", own: "" }
+        ]
+    }
+
+    function test_hiddenControlsFollowWithoutWriting(data) {
+        makeStack(data.stack)
+        const count = controls.currentControls.changesCount
+        const e = entry(data.name)
+        compare(madeControls(e), data.own === "" ? [] : [data.own])
+        verify(!e.controlsMade)
+        waitForControls(e)
+        for (const name of hostedNames) {
+            const hosted = child(e, name)
+            compare(hosted.filterContext, e.filterContext, name)
+            compare(hosted.visible, name === data.own, name)
+        }
+        // A change of the filter reaches every instance; only the call's own
+        // write counts.
+        controls.setParam(data.name, "enabled", false)
+        controls.setParam(data.name, "enabled", true)
+        wait(0)
+        compare(controls.currentControls.changesCount, count + 2)
+    }
+
+    // An entry whose category changes before its hidden controls are made
+    // shows the new category's control at once.
+    function test_categoryChangeFinishesItsControl_data() {
+        return [
+            { tag: "none made yet", settle: false },
+            { tag: "after all are made", settle: true }
+        ]
+    }
+
+    function test_categoryChangeFinishesItsControl(data) {
+        makeStack(["Denoise", "Sharpen"])
+        const e = entry("Denoise")
+        if (data.settle)
+            waitForControls(e)
+        else
+            verify(findChild(e, "SharpenFilterControl") === null, "made before the change")
+        e.filterName = "Sharpen"
+        const sharpen = findChild(e, "SharpenFilterControl")
+        verify(sharpen !== null, "the Sharpen control right after the change; made: " + madeControls(e))
+        verify(sharpen.visible)
+        compare(sharpen.filterContext, e.filterContext)
+        compare(child(sharpen, "strengthSlider").visible, true)
+        verify(!child(e, "DenoiseFilterControl").visible)
+        waitForControls(e)
+    }
+
+    // Entries destroyed while their hidden controls are being made leave
+    // nothing behind: later entries are made in full, and nothing is written.
+    function test_destroyedWhileMaking() {
+        failOnWarning(/.*/)
+        makeStack(["Denoise", "Sharpen"])
+        const count = controls.currentControls.changesCount
+        for (let i = 0; i < 5; ++i) {
+            const gone = entry(i % 2 ? "Sharpen" : "Denoise")
+            if (i === 2)
+                tryVerify(() => madeControls(gone).length > 1, 5000, "made: " + madeControls(gone))
+            gone.destroy()
+            wait(0)
+        }
+        const e = entry("Sharpen")
+        waitForControls(e)
+        compare(controls.currentControls.changesCount, count)
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import BrisaUI
@@ -8,9 +7,10 @@ import pictora
 // One entry of the enhancement stack: the filter's icon and label, the busy
 // spinner, the selection line, the raw warning, the hover eye and trash, the
 // expand arrow and the right-click menu; expanded, the control of its
-// category. The newest flattening entry also carries the flatten row. Only
-// hide and show write the controls map here; every other action is a signal
-// the right panel carries out.
+// category, made with the entry (the other eight follow between frames).
+// The newest flattening entry also carries the flatten row. Only hide and
+// show write the controls map here; every other action is a signal the right
+// panel carries out.
 Item {
     id: _top
 
@@ -32,6 +32,12 @@ Item {
     property bool lockedHidden: true
 
     readonly property int editMode: _private.row.editMode
+    // All nine hosted controls are made (the hidden ones follow the entry).
+    readonly property bool controlsMade: _denoiseLoader.item !== null && _expoLoader.item !== null
+                                         && _faceLoader.item !== null && _rawLoader.item !== null
+                                         && _resolutionLoader.item !== null && _sharpenLoader.item !== null
+                                         && _textLoader.item !== null && _wbLoader.item !== null
+                                         && _superFocusLoader.item !== null
     readonly property bool locked: _private.locked
     readonly property FilterContext filterContext: FilterContext {
         controlState: _top.controlState
@@ -135,6 +141,10 @@ Item {
 
         function hostedVisible(control: string): bool {
             return StackRules.controlVisible(control, _private.category, _top.filterName, _top.inEditMode)
+        }
+
+        function madeAtOnce(control: string): bool {
+            return StackRules.controlMadeAtOnce(control, _private.category, _top.filterName)
         }
 
         function subjectHover(hovered: bool) {
@@ -440,103 +450,143 @@ Item {
             }
         }
 
+        // The control of the entry's category, the only one that can show,
+        // is made with the entry; the other eight are incubated between
+        // frames, and one whose category the entry takes before it is made is
+        // finished at once.
         Column {
             id: _controls
             width: parent.width
 
-            DenoiseFilterControl {
-                objectName: "DenoiseFilterControl"
+            Loader {
+                id: _denoiseLoader
                 width: parent.width
                 visible: _private.hostedVisible("DenoiseFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("DenoiseFilterControl")
+                sourceComponent: DenoiseFilterControl {
+                    objectName: "DenoiseFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            ExpoFilterControl {
-                objectName: "ExpoFilterControl"
+            Loader {
+                id: _expoLoader
                 width: parent.width
                 visible: _private.hostedVisible("ExpoFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("ExpoFilterControl")
+                sourceComponent: ExpoFilterControl {
+                    objectName: "ExpoFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            FaceFilterControl {
-                objectName: "FaceFilterControl"
+            Loader {
+                id: _faceLoader
                 width: parent.width
                 visible: _private.hostedVisible("FaceFilterControl")
-                filterContext: _top.filterContext
-                imageProcessor: _top.imageProcessor
-                allowFaceOptionChange: _private.category === "Face Recovery"
-                                       && (_top.inEditMode === RightPanel.EditMode.Faces
-                                           || _top.inEditMode === RightPanel.EditMode.None)
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Faces)
-                onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Faces
-                                                                          : RightPanel.EditMode.None)
+                asynchronous: !_private.madeAtOnce("FaceFilterControl")
+                sourceComponent: FaceFilterControl {
+                    objectName: "FaceFilterControl"
+                    filterContext: _top.filterContext
+                    imageProcessor: _top.imageProcessor
+                    allowFaceOptionChange: _private.category === "Face Recovery"
+                                           && (_top.inEditMode === RightPanel.EditMode.Faces
+                                               || _top.inEditMode === RightPanel.EditMode.None)
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Faces)
+                    onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Faces
+                                                                              : RightPanel.EditMode.None)
+                }
             }
 
-            RAWFilterControl {
-                objectName: "RAWFilterControl"
+            Loader {
+                id: _rawLoader
                 width: parent.width
                 visible: _private.hostedVisible("RAWFilterControl")
-                filterContext: _top.filterContext
+                asynchronous: !_private.madeAtOnce("RAWFilterControl")
+                sourceComponent: RAWFilterControl {
+                    objectName: "RAWFilterControl"
+                    filterContext: _top.filterContext
+                }
             }
 
-            ResolutionFilterControl {
-                objectName: "ResolutionFilterControl"
+            Loader {
+                id: _resolutionLoader
                 width: parent.width
                 visible: _private.hostedVisible("ResolutionFilterControl")
-                filterContext: _top.filterContext
-                currentCropRect: _top.currentCropRect
-                currentImage: _top.currentImage
-                originalSize: _top.originalSize
-                onAssignDelegate: standardMaxProgressDialogLoader.delegate = _top // qmllint disable unqualified
+                asynchronous: !_private.madeAtOnce("ResolutionFilterControl")
+                sourceComponent: ResolutionFilterControl {
+                    objectName: "ResolutionFilterControl"
+                    filterContext: _top.filterContext
+                    currentCropRect: _top.currentCropRect
+                    currentImage: _top.currentImage
+                    originalSize: _top.originalSize
+                    onAssignDelegate: standardMaxProgressDialogLoader.delegate = _top // qmllint disable unqualified
+                }
             }
 
-            SharpenFilterControl {
-                objectName: "SharpenFilterControl"
+            Loader {
+                id: _sharpenLoader
                 width: parent.width
                 visible: _private.hostedVisible("SharpenFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("SharpenFilterControl")
+                sourceComponent: SharpenFilterControl {
+                    objectName: "SharpenFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            TextFilterControl {
-                objectName: "TextFilterControl"
+            Loader {
+                id: _textLoader
                 width: parent.width
                 visible: _private.hostedVisible("TextFilterControl")
-                filterContext: _top.filterContext
-                textControls: _top.textControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Text)
-                onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Text
-                                                                          : RightPanel.EditMode.None)
+                asynchronous: !_private.madeAtOnce("TextFilterControl")
+                sourceComponent: TextFilterControl {
+                    objectName: "TextFilterControl"
+                    filterContext: _top.filterContext
+                    textControls: _top.textControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Text)
+                    onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Text
+                                                                              : RightPanel.EditMode.None)
+                }
             }
 
-            WBFilterControl {
-                objectName: "WBFilterControl"
+            Loader {
+                id: _wbLoader
                 width: parent.width
                 visible: _private.hostedVisible("WBFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("WBFilterControl")
+                sourceComponent: WBFilterControl {
+                    objectName: "WBFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            SuperFocusFilterControl {
-                objectName: "SuperFocusFilterControl"
+            Loader {
+                id: _superFocusLoader
                 width: parent.width
                 visible: _private.hostedVisible("SuperFocusFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                currentImage: _top.currentImage
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
-                onOpenCard: _top.setEditMode(RightPanel.EditMode.SuperFocus)
+                asynchronous: !_private.madeAtOnce("SuperFocusFilterControl")
+                sourceComponent: SuperFocusFilterControl {
+                    objectName: "SuperFocusFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    currentImage: _top.currentImage
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                    onOpenCard: _top.setEditMode(RightPanel.EditMode.SuperFocus)
+                }
             }
         }
     }
