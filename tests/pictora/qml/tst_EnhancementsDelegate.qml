@@ -179,6 +179,7 @@ TestCase {
             last = now
         })
         calls.clear()
+        e.makeMenu()
         child(e, "toggleItem").triggered()
         compare(calls.log, data.log)
     }
@@ -212,8 +213,9 @@ TestCase {
     function test_menu(data) {
         makeStack(data.stack, data.settings)
         const e = entry(data.name)
+        const menu = e.makeMenu()
+        compare(child(e, "menu"), menu)
         const items = ["toggleItem", "duplicateItem", "removeItem", "removeAllItem"].map(n => child(e, n))
-        const menu = child(e, "menu")
         menu.popup()
         tryCompare(menu, "opened", true)
         compare(items.map(i => i.text), data.texts)
@@ -229,6 +231,7 @@ TestCase {
         e.duplicateFilter.connect(() => fired.push("duplicate"))
         e.removeFilter.connect(() => fired.push("remove"))
         e.removeAll.connect(() => fired.push("removeAll"))
+        e.makeMenu()
         child(e, "duplicateItem").triggered()
         child(e, "removeItem").triggered()
         child(e, "removeAllItem").triggered()
@@ -246,13 +249,17 @@ TestCase {
     function test_rightClickMenu(data) {
         makeStack(["Denoise", "Enhance"], { "Denoise": { "locked": data.locked } })
         const e = entry("Denoise")
-        const menu = child(e, "menu")
+        // The menu is made on the first right click.
+        verify(findChild(e, "menu") === null)
         mouseClick(child(e, "header"), 40, 16, Qt.RightButton)
-        tryCompare(menu, "visible", data.opens)
-        if (!data.opens)
+        if (data.opens)
+            tryVerify(() => findChild(e, "menu") !== null && findChild(e, "menu").visible, 5000, "the menu shown")
+        else
             wait(50)
-        compare(menu.visible, data.opens)
-        menu.close()
+        const menu = findChild(e, "menu")
+        compare(menu !== null && menu.visible, data.opens)
+        if (menu)
+            menu.close()
     }
 
     function test_spinner_data() {

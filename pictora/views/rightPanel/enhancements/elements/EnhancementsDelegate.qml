@@ -75,6 +75,13 @@ Item {
             _top.expand()
     }
 
+    // The right-click menu, made on first use.
+    function makeMenu(): WMenu {
+        if (_private.menu === null)
+            _private.menu = _menuComponent.createObject(_top) as WMenu
+        return _private.menu
+    }
+
     function setEditMode(editMode: int) {
         _top.changeEditMode(_top.filterContext, editMode)
     }
@@ -147,6 +154,8 @@ Item {
             return StackRules.controlMadeAtOnce(control, _private.category, _top.filterName)
         }
 
+        property WMenu menu: null
+
         function subjectHover(hovered: bool) {
             _top.toggleHover(hovered ? RightPanel.EditMode.Subject : RightPanel.EditMode.None)
         }
@@ -192,7 +201,7 @@ Item {
             cursorShape: _private.locked ? Qt.ArrowCursor : Qt.PointingHandCursor
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
-                    _menu.popup(Qt.point(_top.width - 200 - 4, 48))
+                    _top.makeMenu().popup(Qt.point(_top.width - 200 - 4, 48))
                 else
                     _top.toggleExpansion()
             }
@@ -391,46 +400,54 @@ Item {
         }
     }
 
-    WMenu {
-        id: _menu
-        objectName: "menu"
-        width: 200
-        pivot: 200 - 48 / 2 + 4
+    // The right-click menu, made when first asked for (`makeMenu`). This
+    // document's components are not bound (the hosted controls' loaders
+    // cannot make bound ones): it reaches the entry by id.
+    Component {
+        id: _menuComponent
 
-        WMenuItem {
-            objectName: "toggleItem"
-            text: _private.menuItems[0].text
-            iconSource: BrisaStyle.icon[_private.menuItems[0].icon]
-            visible: _private.menuItems[0].shown
-            enabled: _private.menuItems[0].enabled
-            onTriggered: _private.toggleEnabled()
-        }
+        // qmllint disable unqualified
+        WMenu {
+            objectName: "menu"
+            width: 200
+            pivot: 200 - 48 / 2 + 4
 
-        WMenuItem {
-            objectName: "duplicateItem"
-            text: _private.menuItems[1].text
-            iconSource: BrisaStyle.icon.copy
-            visible: _private.menuItems[1].shown
-            enabled: _private.menuItems[1].enabled
-            onTriggered: _top.duplicateFilter()
-        }
+            WMenuItem {
+                objectName: "toggleItem"
+                text: _private.menuItems[0].text
+                iconSource: BrisaStyle.icon[_private.menuItems[0].icon]
+                visible: _private.menuItems[0].shown
+                enabled: _private.menuItems[0].enabled
+                onTriggered: _private.toggleEnabled()
+            }
 
-        WMenuItem {
-            objectName: "removeItem"
-            text: _private.menuItems[2].text
-            iconSource: BrisaStyle.icon.trash
-            visible: _private.menuItems[2].shown
-            enabled: _private.menuItems[2].enabled
-            onTriggered: _top.removeFilter()
-        }
+            WMenuItem {
+                objectName: "duplicateItem"
+                text: _private.menuItems[1].text
+                iconSource: BrisaStyle.icon.copy
+                visible: _private.menuItems[1].shown
+                enabled: _private.menuItems[1].enabled
+                onTriggered: _top.duplicateFilter()
+            }
 
-        WMenuItem {
-            objectName: "removeAllItem"
-            text: _private.menuItems[3].text
-            visible: _private.menuItems[3].shown
-            enabled: _private.menuItems[3].enabled
-            onTriggered: _top.removeAll()
+            WMenuItem {
+                objectName: "removeItem"
+                text: _private.menuItems[2].text
+                iconSource: BrisaStyle.icon.trash
+                visible: _private.menuItems[2].shown
+                enabled: _private.menuItems[2].enabled
+                onTriggered: _top.removeFilter()
+            }
+
+            WMenuItem {
+                objectName: "removeAllItem"
+                text: _private.menuItems[3].text
+                visible: _private.menuItems[3].shown
+                enabled: _private.menuItems[3].enabled
+                onTriggered: _top.removeAll()
+            }
         }
+        // qmllint enable unqualified
     }
 
     // ---- Expanded area: one of each control, the filter's own shown -------
@@ -453,10 +470,14 @@ Item {
         // The control of the entry's category, the only one that can show,
         // is made with the entry; the other eight are incubated between
         // frames, and one whose category the entry takes before it is made is
-        // finished at once.
+        // finished at once. The loaders make them outside this document's
+        // context, so they cannot be bound components: they reach the entry
+        // by id through the context they are declared in.
         Column {
             id: _controls
             width: parent.width
+
+            // qmllint disable unqualified
 
             Loader {
                 id: _denoiseLoader
@@ -526,7 +547,7 @@ Item {
                     currentCropRect: _top.currentCropRect
                     currentImage: _top.currentImage
                     originalSize: _top.originalSize
-                    onAssignDelegate: standardMaxProgressDialogLoader.delegate = _top // qmllint disable unqualified
+                    onAssignDelegate: standardMaxProgressDialogLoader.delegate = _top
                 }
             }
 
@@ -588,6 +609,7 @@ Item {
                     onOpenCard: _top.setEditMode(RightPanel.EditMode.SuperFocus)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -168,8 +168,8 @@ FilterControlFrame {
             _top.controlState.setModel(_top.target, "Standard V2")
     }
 
-    onStoredModelChanged: _private.later(_top.replaceBrisaModel)
-    onVisibleChanged: _private.later(_top.replaceBrisaModel)
+    onStoredModelChanged: _private.later("replaceBrisaModel", _top.replaceBrisaModel)
+    onVisibleChanged: _private.later("replaceBrisaModel", _top.replaceBrisaModel)
     onCurrentCropRectChanged: {
         if (_top.currentCropRect.width > 0 && _top.currentCropRect.height > 0)
             _top.applyUpscaleLimitsToResizeControls()
@@ -183,7 +183,7 @@ FilterControlFrame {
     Component.onCompleted: {
         _top.croppedSize = _private.cropped(_top.currentCropRect)
         _private.sized = true
-        _private.later(_top.replaceBrisaModel)
+        _private.later("replaceBrisaModel", _top.replaceBrisaModel)
     }
 
     QtObject {
@@ -199,10 +199,25 @@ FilterControlFrame {
                            Math.round(_top.originalSize.height * rect.height))
         }
 
-        function later(callback: var) {
+        // Calls put off to the next turn, one per key and turn. A control
+        // whose loader let it go before that turn has lost its context, its
+        // functions and its attached Window: it gets none of them.
+        property var deferred: ({})
+        property var callbacks: ({})
+
+        function later(key: string, callback: var) {
+            const state = _private
+            const control = _top
+            state.callbacks[key] = callback
+            if (!state.deferred[key]) {
+                state.deferred[key] = () => {
+                    if ((control.Window?.window ?? null) !== null)
+                        state.callbacks[key]()
+                }
+            }
             // Called through a name: qmllint cannot tell that Qt.callLater is a method.
             const call = Qt.callLater
-            call(callback)
+            call(state.deferred[key])
         }
 
         // A scale from the box or the grid, written with the mode "scale".
@@ -223,7 +238,7 @@ FilterControlFrame {
                 return
             }
             _private.pendingScale = scale
-            _private.later(_private.writePendingScale)
+            _private.later("writePendingScale", _private.writePendingScale)
         }
 
         property real pendingScale: 0
@@ -299,7 +314,7 @@ FilterControlFrame {
                 onEditingFinished: _top.setScale(_scaleBox.value, "scale")
                 // The field shows the default until the value first changes
                 // after creation; the followed value is shown once created.
-                Component.onCompleted: _private.later(_scaleBox.showValueText)
+                Component.onCompleted: _private.later("showScaleText", _scaleBox.showValueText)
 
                 function showValueText() {
                     if (!_scaleBox.isEditing)
@@ -415,7 +430,7 @@ FilterControlFrame {
                     // unit, the range or the stored size is over.
                     onValueChanged: {
                         if (_top.writable)
-                            _private.later(_field.commitIfDiffers)
+                            _private.later("commit " + _field.modelData.key, _field.commitIfDiffers)
                     }
                     onEditingFinished: _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
                     onUnitsUpdated: unit => {
