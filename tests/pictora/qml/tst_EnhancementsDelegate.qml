@@ -521,4 +521,32 @@ TestCase {
         waitForControls(e)
         compare(controls.currentControls.changesCount, count)
     }
+
+    // Made controls leave the keyboard where it was: a stored scale off the
+    // grid's cells puts no field of the scale box or the dimensions in focus,
+    // whether the Upscale control is the entry's own or made later, hidden.
+    function test_controlsTakeNoFocus_data() {
+        return [
+            { tag: "upscale, 3.3", name: "Enhance", scale: 3.3, expand: false },
+            { tag: "upscale expanded, 1.37", name: "Enhance", scale: 1.37, expand: true },
+            { tag: "upscale expanded, on a cell", name: "Enhance", scale: 2, expand: true },
+            { tag: "denoise, hidden upscale at 3.3", name: "Denoise", scale: 3.3, expand: true }
+        ]
+    }
+
+    function test_controlsTakeNoFocus(data) {
+        makeStack([data.name], { [data.name]: { "scale": data.scale, "mode": "scale" } })
+        forceActiveFocus(test)
+        const e = entry(data.name)
+        if (data.expand)
+            e.expand()
+        waitForControls(e)
+        const box = child(e, "scaleBox")
+        // The scale box's deferred calls run on the next turns of the loop.
+        for (let i = 0; i < 3; ++i)
+            wait(0)
+        const focused = test.Window.window.activeFocusItem
+        verify(focused === test, "the focus moved to " + focused + " " + (focused ? focused.objectName : ""))
+        compare(box.isEditing, false)
+    }
 }
