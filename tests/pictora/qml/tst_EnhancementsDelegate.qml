@@ -504,6 +504,34 @@ TestCase {
         waitForControls(e)
     }
 
+    // The Upscale control's dimensions, model and sliders are made on their
+    // own after a hidden control; an entry that takes the Upscale category
+    // shows them at once, whether the control was made already or not.
+    function test_upscaleSectionsShownAtOnce_data() {
+        return [
+            { tag: "nothing made yet", settle: false },
+            { tag: "after all are made", settle: true }
+        ]
+    }
+
+    function test_upscaleSectionsShownAtOnce(data) {
+        makeStack(["Denoise", "Enhance"], { "Enhance": { "scale": 2, "mode": "scale", "width": 200, "height": 200 } })
+        const e = entry("Denoise")
+        if (data.settle)
+            waitForControls(e)
+        e.filterName = "Enhance"
+        const upscale = child(e, "ResolutionFilterControl")
+        verify(upscale.visible)
+        verify(upscale.sectionsMade, "sections made right after the change")
+        compare(["widthField", "heightField", "modelGridSelection", "noiseSlider", "blurSlider"]
+                .filter(n => findChild(upscale, n) === null), [])
+        compare(child(upscale, "widthField").value, 200)
+        // The grid shows the stored model.
+        controls.setModel("Enhance", "High Fidelity V2")
+        compare(upscale.modelRows[child(upscale, "modelGridSelection").selectedItem].value, "High Fidelity V2")
+        waitForControls(e)
+    }
+
     // Entries destroyed while their hidden controls are being made leave
     // nothing behind: later entries are made in full, and nothing is written.
     function test_destroyedWhileMaking() {

@@ -35,7 +35,9 @@ Item {
     // All nine hosted controls are made (the hidden ones follow the entry).
     readonly property bool controlsMade: _denoiseLoader.item !== null && _expoLoader.item !== null
                                          && _faceLoader.item !== null && _rawLoader.item !== null
-                                         && _resolutionLoader.item !== null && _sharpenLoader.item !== null
+                                         && _resolutionLoader.item !== null
+                                         && (_resolutionLoader.item as ResolutionFilterControl).sectionsMade
+                                         && _sharpenLoader.item !== null
                                          && _textLoader.item !== null && _wbLoader.item !== null
                                          && _superFocusLoader.item !== null
     readonly property bool locked: _private.locked
