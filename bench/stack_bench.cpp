@@ -11,7 +11,9 @@
 // controls=<n> load=<1 min load average>" (entries and controls as the list
 // has made them: rows beyond its cache are not made), the part spent in the
 // call, the time until the new entries are all made (the list's polish) and
-// the GUI thread's processor time over the same span; with STACK_BENCH_CONTROLS=1 also the time to create each control type
+// the GUI thread's processor time over the same span, the time until every
+// entry's hidden controls (made between frames after the first) exist, and
+// the longest gap between frames meanwhile; with STACK_BENCH_CONTROLS=1 also the time to create each control type
 // 13 times on its own, under the panel, to see which one costs most, and with
 // STACK_BENCH_PROBE=1 the cost of 117 reads (one per hosted control) of the
 // controller's map properties; with STACK_BENCH_TYPES=1 the objects of the
@@ -111,6 +113,41 @@ double threadCpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Frames asked for one after another, as a running animation would: the
+// longest gap between two frames as the GUI thread sees them, from the
+// probe's start. Shared with the queued calls, which may outlive the caller.
+struct FrameProbe
+{
+    QElapsedTimer timer;
+    qint64 lastFrame = 0;
+    qint64 longest = 0;
+    int frames = 0;
+    bool probing = true;
+};
+
+std::shared_ptr<FrameProbe> startFrameProbe(QQuickWindow *window)
+{
+    auto probe = std::make_shared<FrameProbe>();
+    probe->timer.start();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [probe, connection, window] {
+            if (!probe->probing) {
+                QObject::disconnect(*connection);
+                return;
+            }
+            const qint64 now = probe->timer.nsecsElapsed();
+            probe->longest = std::max(probe->longest, now - probe->lastFrame);
+            probe->lastFrame = now;
+            ++probe->frames;
+            window->update();
+        },
+        Qt::QueuedConnection);
+    window->update();
+    return probe;
+}
+
 double loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -191,11 +228,36 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> add, call, cpu, made;
+    std::vector<double> add, call, cpu, made, allControls, gaps, idleGaps;
+    // Every made entry holds all nine controls (rows beyond the list's
+    // cache are not made at all).
+    const auto allMade = [&] {
+        for (int row = 0; row < entries(); ++row) {
+            QObject *entry = entryAt(row);
+            entry = entry ? entry->findChild<QObject *>(QStringLiteral("enhancementDelegate")) : nullptr;
+            if (entry && !entry->property("controlsMade").toBool())
+                return false;
+        }
+        return true;
+    };
+    // The longest gap between frames asked for one after another for
+    // `milliseconds` with nothing else to do: what the machine's load alone
+    // costs, beside the gap while the hidden controls are made.
+    const auto idleGap = [&](int milliseconds) {
+        auto probe = startFrameProbe(window);
+        waitUntil([&] { return probe->timer.elapsed() > milliseconds; });
+        probe->probing = false;
+        if (qEnvironmentVariableIntValue("STACK_BENCH_EACH") == 1)
+            std::printf("  idle: %d frames in %d ms, longest gap %.3f s\n", probe->frames, milliseconds,
+                        double(probe->longest) / 1e9);
+        return double(probe->longest) / 1e9;
+    };
     int shownEntries = 0;
     int shownControls = 0;
     for (int i = 0; i < runs; ++i) {
         waitUntil(quiet);
+        waitUntil(allMade);
+        idleGaps.push_back(idleGap(1000));
         // The entries shown now: the rebuild replaces every one of them.
         std::vector<QPointer<QObject>> before;
         for (int row = 0; row < entries(); ++row)
@@ -249,13 +311,33 @@ int main(int argc, char **argv)
         }
         add.push_back(seconds);
         cpu.push_back(threadCpuSeconds() - cpuBefore);
+        // The hidden controls follow between frames: frames are asked for
+        // one after another (as a running animation would) until every made
+        // entry holds all its controls; the longest gap between two frames
+        // the GUI thread saw is the stall they cost.
+        {
+            auto probe = startFrameProbe(window);
+            if (!waitUntil(allMade)) {
+                std::fprintf(stderr, "run %d: the hidden controls were not all made\n", i + 1);
+                return 1;
+            }
+            allControls.push_back(double(timer.nsecsElapsed()) / 1e9);
+            // The gap up to the frame after the last control.
+            const int framesSeen = probe->frames;
+            waitUntil([&] { return probe->frames > framesSeen; });
+            probe->probing = false;
+            gaps.push_back(double(probe->longest) / 1e9);
+            if (qEnvironmentVariableIntValue("STACK_BENCH_EACH") == 1)
+                std::printf("  incubating: %d frames in %.3f s\n", probe->frames, probe->timer.elapsed() / 1e3);
+        }
         if (qEnvironmentVariableIntValue("STACK_BENCH_EACH") == 1) {
             // What one notification of the controls map costs the shown stack.
             const double before = threadCpuSeconds();
             evaluate(QStringLiteral("controlState.propagateControlChanges()"));
-            std::printf("  run %d: %.3f s, GUI thread %.3f s, window objects %d, list objects %d, one notification %.3f s\n",
-                        i + 1, seconds, cpu.back(), treeObjectCount(window), treeObjectCount(list),
-                        threadCpuSeconds() - before);
+            std::printf("  run %d: %.3f s, GUI thread %.3f s, all controls %.3f s, longest frame gap %.3f s, window objects %d, "
+                        "list objects %d, one notification %.3f s\n",
+                        i + 1, seconds, cpu.back(), allControls.back(), gaps.back(), treeObjectCount(window),
+                        treeObjectCount(list), threadCpuSeconds() - before);
         }
         shownEntries = entries();
         shownControls = 0;
@@ -281,10 +363,22 @@ int main(int argc, char **argv)
     std::printf("stack_add_made     min_s=%.3f median_s=%.3f max_s=%.3f\n", made.front(), median(made), made.back());
     // The GUI thread's processor time from the call to the frame.
     std::printf("stack_add_gui_cpu  min_s=%.3f median_s=%.3f max_s=%.3f\n", cpu.front(), median(cpu), cpu.back());
+    // From the call until every made entry holds all nine controls, and the
+    // longest gap between frames over that time (frames asked for
+    // continuously from the first frame on).
+    std::sort(allControls.begin(), allControls.end());
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("stack_all_controls min_s=%.3f median_s=%.3f max_s=%.3f\n", allControls.front(), median(allControls),
+                allControls.back());
+    std::printf("stack_frame_gap    min_s=%.3f median_s=%.3f max_s=%.3f\n", gaps.front(), median(gaps), gaps.back());
+    std::sort(idleGaps.begin(), idleGaps.end());
+    std::printf("stack_idle_gap     min_s=%.3f median_s=%.3f max_s=%.3f (1 s of frames before each run)\n",
+                idleGaps.front(), median(idleGaps), idleGaps.back());
     std::fflush(stdout);
 
     if (qEnvironmentVariableIntValue("STACK_BENCH_TYPES") == 1) {
-        // The stack of 12 as the last rebuild left it.
+        // The stack of 12 as the last rebuild left it, its hidden controls made.
+        waitUntil(allMade);
         int total = 0;
         QHash<QString, int> types;
         QObject *first = nullptr;
@@ -298,6 +392,12 @@ int main(int argc, char **argv)
             countTreeTypes(item, types);
         }
         std::printf("stack_objects      entries=%d objects=%d per_entry=%d\n", rows, total, rows ? total / rows : 0);
+        int inControls = 0;
+        for (const char *control : kControls) {
+            QObject *sample = first ? first->findChild<QObject *>(QString::fromLatin1(control)) : nullptr;
+            inControls += sample ? treeObjectCount(sample) : 0;
+        }
+        std::printf("  first entry without its controls objects=%d\n", first ? treeObjectCount(first) - inControls : 0);
         for (const char *control : kControls) {
             QObject *sample = first ? first->findChild<QObject *>(QString::fromLatin1(control)) : nullptr;
             std::printf("  %-24s objects=%d\n", control, sample ? treeObjectCount(sample) : 0);

@@ -275,30 +275,31 @@ Item {
             if (_top.decrement !== null)
                 field.decrement = _top.decrement
             field.text = shownText
-            field.activeFocusChanged.connect(function() {
-                if (field.activeFocus) {
-                    isEditing = true
-                    rawText = format(_top.value)
-                    field.text = rawText
-                    if (field.selectAllOnFocus)
-                        field.selectAll()
-                } else {
-                    isEditing = false
-                }
-            })
-            field.textChanged.connect(function() {
-                if (isEditing)
-                    rawText = field.text
-            })
-            field.editingFinished.connect(function() {
-                isEditing = false
-                const number = Logic.readNumber(rawText)
-                if (!field.showError && !isNaN(number) && number !== _top.value) {
-                    _top.value = number
-                    _top.showText(format(_top.value))
-                }
-                _top.editingFinished()
-            })
+        }
+
+        // The field's focus, text and end of edit. Handlers of this
+        // document rather than connected functions: a slider being torn
+        // down (its loader's context cleared) runs none of them.
+        function fieldFocusChanged(field: WTextField) {
+            if (field.activeFocus) {
+                _state.isEditing = true
+                _state.rawText = _state.format(_top.value)
+                field.text = _state.rawText
+                if (field.selectAllOnFocus)
+                    field.selectAll()
+            } else {
+                _state.isEditing = false
+            }
+        }
+
+        function fieldEdited(field: WTextField) {
+            _state.isEditing = false
+            const number = Logic.readNumber(_state.rawText)
+            if (!field.showError && !isNaN(number) && number !== _top.value) {
+                _top.value = number
+                _top.showText(_state.format(_top.value))
+            }
+            _top.editingFinished()
         }
 
     }
@@ -523,6 +524,20 @@ Item {
                         // from an unbound component.
                         sourceComponent: WTextField {}
                         onLoaded: _state.wireField(item as WTextField)
+                    }
+
+                    Connections {
+                        target: _editor.item as WTextField
+                        function onActiveFocusChanged() {
+                            _state.fieldFocusChanged(_editor.item as WTextField)
+                        }
+                        function onTextChanged() {
+                            if (_state.isEditing)
+                                _state.rawText = (_editor.item as WTextField).text
+                        }
+                        function onEditingFinished() {
+                            _state.fieldEdited(_editor.item as WTextField)
+                        }
                     }
                 }
                 WAutoPilotDot {

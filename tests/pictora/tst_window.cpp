@@ -6992,6 +6992,76 @@ private slots:
         QCOMPARE(card->property("currentApplyNumber").toInt(), 2);
         QVERIFY(!card->property("processing").toBool());
     }
+
+    // A filter added to the stack re-creates every entry; once the entries'
+    // hidden controls are made, each entry holds all nine controls on its
+    // own context, only its category's shown, and none of the re-made
+    // controls has written to the filters.
+    void stackRebuildMakesEveryControl()
+    {
+        freshWindow();
+        evaluate(QStringLiteral("controlState.loadImages([\"%1\"])").arg(writeJpeg(QStringLiteral("rebuild.jpg"), 200, 100)));
+        QVERIFY2(waitForAutopilot(), qPrintable(m_waitState));
+        inPanel(QStringLiteral("_state.removeAllFilters()"));
+        QTRY_COMPARE(evaluate(QStringLiteral("controlState.filterOrder.length")).toInt(), 0);
+        for (const char *category : {"Denoise", "Sharpen", "Exposure Adjust"})
+            inPanel(QStringLiteral("_state.addFilterToHistory(\"%1\")").arg(QLatin1String(category)));
+        const auto entryAt = [&](int row) {
+            return inPanel(QStringLiteral("(function() { const row = filtersAccordian.itemAtIndex(%1);"
+                                          " return row ? row.children[0] : null })()").arg(row)).value<QObject *>();
+        };
+        QTRY_COMPARE(inPanel(QStringLiteral("filtersAccordian.count")).toInt(), 3);
+        QList<QPointer<QObject>> before;
+        for (int row = 0; row < 3; ++row)
+            before.append(entryAt(row));
+        inPanel(QStringLiteral("_state.addFilterToHistory(\"White Balance Adjust\")"));
+        const int edits = evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt();
+        static const char *const hosted[] = {"DenoiseFilterControl", "ExpoFilterControl", "FaceFilterControl",
+                                             "RAWFilterControl", "ResolutionFilterControl", "SharpenFilterControl",
+                                             "TextFilterControl", "WBFilterControl", "SuperFocusFilterControl"};
+        // What each row holds: its filter, whether it is new, and its made controls.
+        const auto seen = [&] {
+            QStringList rows;
+            for (int row = 0; row < 4; ++row) {
+                QObject *entry = entryAt(row);
+                if (!entry) {
+                    rows.append(QStringLiteral("-"));
+                    continue;
+                }
+                QStringList made;
+                for (const char *name : hosted) {
+                    if (entry->findChild<QObject *>(QLatin1String(name)))
+                        made.append(QLatin1String(name));
+                }
+                rows.append(entry->property("filterName").toString() + (before.contains(entry) ? QStringLiteral(" (old) ") : QStringLiteral(" "))
+                            + QString::number(made.size()) + (entry->property("controlsMade").toBool() ? QStringLiteral(" made") : QString()));
+            }
+            return rows.join(QStringLiteral("; "));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(seen().count(QStringLiteral(" 9 made")) == 4 && !seen().contains(QStringLiteral("(old)")),
+                                  qPrintable(seen()), 20000);
+        for (int row = 0; row < 4; ++row) {
+            QObject *entry = entryAt(row);
+            const QVariant context = entry->property("filterContext");
+            const QString category = evaluate(QStringLiteral("controlState.currentControls[\"%1\"].category")
+                                                  .arg(entry->property("filterName").toString())).toString();
+            QStringList shown;
+            for (const char *name : hosted) {
+                QObject *control = entry->findChild<QObject *>(QLatin1String(name));
+                QVERIFY2(control->property("filterContext") == context,
+                         qPrintable(entry->property("filterName").toString() + QStringLiteral(": ") + QLatin1String(name)));
+                if (control->property("visible").toBool())
+                    shown.append(QLatin1String(name));
+            }
+            QCOMPARE(shown.size(), 1);
+            static const QHash<QString, QString> own {{QStringLiteral("Denoise"), QStringLiteral("DenoiseFilterControl")},
+                                                      {QStringLiteral("Sharpen"), QStringLiteral("SharpenFilterControl")},
+                                                      {QStringLiteral("Exposure Adjust"), QStringLiteral("ExpoFilterControl")},
+                                                      {QStringLiteral("White Balance Adjust"), QStringLiteral("WBFilterControl")}};
+            QCOMPARE(shown.constFirst(), own.value(category));
+        }
+        QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt(), edits);
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th

@@ -99,6 +99,21 @@ TestCase {
         return found
     }
 
+    readonly property var hostedNames: ["DenoiseFilterControl", "ExpoFilterControl", "FaceFilterControl",
+                                        "RAWFilterControl", "ResolutionFilterControl", "SharpenFilterControl",
+                                        "TextFilterControl", "WBFilterControl", "SuperFocusFilterControl"]
+
+    // The names of the entry's hosted controls made so far.
+    function madeControls(e) {
+        return hostedNames.filter(n => findChild(e, n) !== null)
+    }
+
+    // Waits until the entry's hidden controls, made after it, all exist.
+    function waitForControls(e) {
+        tryVerify(() => e.controlsMade, 5000, "controls made: " + madeControls(e))
+        compare(madeControls(e), hostedNames)
+    }
+
     function test_header_data() {
         return [
             { tag: "denoise", stack: ["Denoise"], name: "Denoise", settings: {},
@@ -164,6 +179,7 @@ TestCase {
             last = now
         })
         calls.clear()
+        e.makeMenu()
         child(e, "toggleItem").triggered()
         compare(calls.log, data.log)
     }
@@ -197,8 +213,9 @@ TestCase {
     function test_menu(data) {
         makeStack(data.stack, data.settings)
         const e = entry(data.name)
+        const menu = e.makeMenu()
+        compare(child(e, "menu"), menu)
         const items = ["toggleItem", "duplicateItem", "removeItem", "removeAllItem"].map(n => child(e, n))
-        const menu = child(e, "menu")
         menu.popup()
         tryCompare(menu, "opened", true)
         compare(items.map(i => i.text), data.texts)
@@ -214,6 +231,7 @@ TestCase {
         e.duplicateFilter.connect(() => fired.push("duplicate"))
         e.removeFilter.connect(() => fired.push("remove"))
         e.removeAll.connect(() => fired.push("removeAll"))
+        e.makeMenu()
         child(e, "duplicateItem").triggered()
         child(e, "removeItem").triggered()
         child(e, "removeAllItem").triggered()
@@ -231,13 +249,17 @@ TestCase {
     function test_rightClickMenu(data) {
         makeStack(["Denoise", "Enhance"], { "Denoise": { "locked": data.locked } })
         const e = entry("Denoise")
-        const menu = child(e, "menu")
+        // The menu is made on the first right click.
+        verify(findChild(e, "menu") === null)
         mouseClick(child(e, "header"), 40, 16, Qt.RightButton)
-        tryCompare(menu, "visible", data.opens)
-        if (!data.opens)
+        if (data.opens)
+            tryVerify(() => findChild(e, "menu") !== null && findChild(e, "menu").visible, 5000, "the menu shown")
+        else
             wait(50)
-        compare(menu.visible, data.opens)
-        menu.close()
+        const menu = findChild(e, "menu")
+        compare(menu !== null && menu.visible, data.opens)
+        if (menu)
+            menu.close()
     }
 
     function test_spinner_data() {
@@ -398,6 +420,7 @@ TestCase {
         const names = ["DenoiseFilterControl", "ExpoFilterControl", "FaceFilterControl", "RAWFilterControl",
                        "ResolutionFilterControl", "SharpenFilterControl", "TextFilterControl", "WBFilterControl",
                        "SuperFocusFilterControl"]
+        waitForControls(e)
         compare(names.map(n => child(e, n).visible), [true, false, false, false, false, false, false, false, false])
         const denoise = child(e, "DenoiseFilterControl")
         compare(denoise.filterContext, e.filterContext)
@@ -421,5 +444,137 @@ TestCase {
         child(e, "ResolutionFilterControl").assignDelegate()
         compare(loader.delegate, e)
         loader.delegate = null
+    }
+
+    // The entry's own control exists as soon as the entry does; the other
+    // eight follow between frames, every one on the entry's context, and
+    // none of them writes, while made or after.
+    function test_hiddenControlsFollowWithoutWriting_data() {
+        return [
+            { tag: "denoise", stack: ["Denoise"], name: "Denoise", own: "DenoiseFilterControl" },
+            { tag: "upscale", stack: ["Enhance"], name: "Enhance", own: "ResolutionFilterControl" },
+            { tag: "faces", stack: ["Face Recovery"], name: "Face Recovery", own: "FaceFilterControl" },
+            { tag: "no control", stack: ["Inpaint"], name: "Inpaint", own: "" }
+        ]
+    }
+
+    function test_hiddenControlsFollowWithoutWriting(data) {
+        makeStack(data.stack)
+        const count = controls.currentControls.changesCount
+        const e = entry(data.name)
+        compare(madeControls(e), data.own === "" ? [] : [data.own])
+        verify(!e.controlsMade)
+        waitForControls(e)
+        for (const name of hostedNames) {
+            const hosted = child(e, name)
+            compare(hosted.filterContext, e.filterContext, name)
+            compare(hosted.visible, name === data.own, name)
+        }
+        // A change of the filter reaches every instance; only the call's own
+        // write counts.
+        controls.setParam(data.name, "enabled", false)
+        controls.setParam(data.name, "enabled", true)
+        wait(0)
+        compare(controls.currentControls.changesCount, count + 2)
+    }
+
+    // An entry whose category changes before its hidden controls are made
+    // shows the new category's control at once.
+    function test_categoryChangeFinishesItsControl_data() {
+        return [
+            { tag: "none made yet", settle: false },
+            { tag: "after all are made", settle: true }
+        ]
+    }
+
+    function test_categoryChangeFinishesItsControl(data) {
+        makeStack(["Denoise", "Sharpen"])
+        const e = entry("Denoise")
+        if (data.settle)
+            waitForControls(e)
+        else
+            verify(findChild(e, "SharpenFilterControl") === null, "made before the change")
+        e.filterName = "Sharpen"
+        const sharpen = findChild(e, "SharpenFilterControl")
+        verify(sharpen !== null, "the Sharpen control right after the change; made: " + madeControls(e))
+        verify(sharpen.visible)
+        compare(sharpen.filterContext, e.filterContext)
+        compare(child(sharpen, "strengthSlider").visible, true)
+        verify(!child(e, "DenoiseFilterControl").visible)
+        waitForControls(e)
+    }
+
+    // The Upscale control's dimensions, model and sliders are made on their
+    // own after a hidden control; an entry that takes the Upscale category
+    // shows them at once, whether the control was made already or not.
+    function test_upscaleSectionsShownAtOnce_data() {
+        return [
+            { tag: "nothing made yet", settle: false },
+            { tag: "after all are made", settle: true }
+        ]
+    }
+
+    function test_upscaleSectionsShownAtOnce(data) {
+        makeStack(["Denoise", "Enhance"], { "Enhance": { "scale": 2, "mode": "scale", "width": 200, "height": 200 } })
+        const e = entry("Denoise")
+        if (data.settle)
+            waitForControls(e)
+        e.filterName = "Enhance"
+        const upscale = child(e, "ResolutionFilterControl")
+        verify(upscale.visible)
+        verify(upscale.sectionsMade, "sections made right after the change")
+        compare(["widthField", "heightField", "modelGridSelection", "noiseSlider", "blurSlider"]
+                .filter(n => findChild(upscale, n) === null), [])
+        compare(child(upscale, "widthField").value, 200)
+        // The grid shows the stored model.
+        controls.setModel("Enhance", "High Fidelity V2")
+        compare(upscale.modelRows[child(upscale, "modelGridSelection").selectedItem].value, "High Fidelity V2")
+        waitForControls(e)
+    }
+
+    // Entries destroyed while their hidden controls are being made leave
+    // nothing behind: later entries are made in full, and nothing is written.
+    function test_destroyedWhileMaking() {
+        failOnWarning(/.*/)
+        makeStack(["Denoise", "Sharpen"])
+        const count = controls.currentControls.changesCount
+        for (let i = 0; i < 5; ++i) {
+            const gone = entry(i % 2 ? "Sharpen" : "Denoise")
+            if (i === 2)
+                tryVerify(() => madeControls(gone).length > 1, 5000, "made: " + madeControls(gone))
+            gone.destroy()
+            wait(0)
+        }
+        const e = entry("Sharpen")
+        waitForControls(e)
+        compare(controls.currentControls.changesCount, count)
+    }
+
+    // Made controls leave the keyboard where it was: a stored scale off the
+    // grid's cells puts no field of the scale box or the dimensions in focus,
+    // whether the Upscale control is the entry's own or made later, hidden.
+    function test_controlsTakeNoFocus_data() {
+        return [
+            { tag: "upscale, 3.3", name: "Enhance", scale: 3.3, expand: false },
+            { tag: "upscale expanded, 1.37", name: "Enhance", scale: 1.37, expand: true },
+            { tag: "upscale expanded, on a cell", name: "Enhance", scale: 2, expand: true },
+            { tag: "denoise, hidden upscale at 3.3", name: "Denoise", scale: 3.3, expand: true }
+        ]
+    }
+
+    function test_controlsTakeNoFocus(data) {
+        makeStack([data.name], { [data.name]: { "scale": data.scale, "mode": "scale" } })
+        forceActiveFocus(test)
+        const e = entry(data.name)
+        if (data.expand)
+            e.expand()
+        waitForControls(e)
+        const box = child(e, "scaleBox")
+        // The scale box's deferred calls run on the next turns of the loop.
+        for (let i = 0; i < 3; ++i)
+            wait(0)
+        const focused = test.Window.window.activeFocusItem
+        verify(focused === test, "the focus moved to " + focused + " " + (focused ? focused.objectName : ""))
+        compare(box.isEditing, false)
     }
 }

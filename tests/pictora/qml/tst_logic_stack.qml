@@ -67,19 +67,28 @@ TestCase {
     // Only the filter's own control shows, and none in an edit mode.
     function test_controlVisible_data() {
         return [
-            { tag: "denoise", control: "DenoiseFilterControl", category: "Denoise", name: "Denoise", editMode: 0, shown: true },
-            { tag: "denoise in Subject mode", control: "DenoiseFilterControl", category: "Denoise", name: "Denoise", editMode: 2, shown: false },
-            { tag: "other control", control: "SharpenFilterControl", category: "Denoise", name: "Denoise", editMode: 0, shown: false },
-            { tag: "cloud upscale", control: "ResolutionFilterControl", category: "Cloud", name: "Enhance", editMode: 0, shown: true },
-            { tag: "cloud brisa", control: "ResolutionFilterControl", category: "Cloud", name: "Brisa", editMode: 0, shown: false },
-            { tag: "enhance brisa", control: "ResolutionFilterControl", category: "Enhance", name: "Brisa", editMode: 0, shown: false },
-            { tag: "cloud focus", control: "SuperFocusFilterControl", category: "Cloud", name: "Vozid Udizi", editMode: 0, shown: true },
-            { tag: "no control", control: "", category: "Inpaint", name: "Inpaint", editMode: 0, shown: false }
+            { tag: "denoise", control: "DenoiseFilterControl", category: "Denoise", name: "Denoise", editMode: 0, shown: true, atOnce: true },
+            { tag: "denoise in Subject mode", control: "DenoiseFilterControl", category: "Denoise", name: "Denoise", editMode: 2, shown: false, atOnce: true },
+            { tag: "other control", control: "SharpenFilterControl", category: "Denoise", name: "Denoise", editMode: 0, shown: false, atOnce: false },
+            { tag: "cloud upscale", control: "ResolutionFilterControl", category: "Cloud", name: "Enhance", editMode: 0, shown: true, atOnce: true },
+            { tag: "cloud brisa", control: "ResolutionFilterControl", category: "Cloud", name: "Brisa", editMode: 0, shown: false, atOnce: false },
+            { tag: "enhance brisa", control: "ResolutionFilterControl", category: "Enhance", name: "Brisa", editMode: 0, shown: false, atOnce: false },
+            { tag: "cloud focus", control: "SuperFocusFilterControl", category: "Cloud", name: "Vozid Udizi", editMode: 0, shown: true, atOnce: true },
+            { tag: "no control", control: "", category: "Inpaint", name: "Inpaint", editMode: 0, shown: false, atOnce: false }
         ]
     }
 
     function test_controlVisible(data) {
         compare(Rules.controlVisible(data.control, data.category, data.name, data.editMode), data.shown)
+    }
+
+    // The control that can show is made with its entry, in an edit mode too.
+    function test_controlMadeAtOnce_data() {
+        return test_controlVisible_data()
+    }
+
+    function test_controlMadeAtOnce(data) {
+        compare(Rules.controlMadeAtOnce(data.control, data.category, data.name), data.atOnce)
     }
 
     function test_menuItems_data() {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import BrisaUI
@@ -8,9 +7,10 @@ import pictora
 // One entry of the enhancement stack: the filter's icon and label, the busy
 // spinner, the selection line, the raw warning, the hover eye and trash, the
 // expand arrow and the right-click menu; expanded, the control of its
-// category. The newest flattening entry also carries the flatten row. Only
-// hide and show write the controls map here; every other action is a signal
-// the right panel carries out.
+// category, made with the entry (the other eight follow between frames).
+// The newest flattening entry also carries the flatten row. Only hide and
+// show write the controls map here; every other action is a signal the right
+// panel carries out.
 Item {
     id: _top
 
@@ -32,6 +32,14 @@ Item {
     property bool lockedHidden: true
 
     readonly property int editMode: _private.row.editMode
+    // All nine hosted controls are made (the hidden ones follow the entry).
+    readonly property bool controlsMade: _denoiseLoader.item !== null && _expoLoader.item !== null
+                                         && _faceLoader.item !== null && _rawLoader.item !== null
+                                         && _resolutionLoader.item !== null
+                                         && (_resolutionLoader.item as ResolutionFilterControl).sectionsMade
+                                         && _sharpenLoader.item !== null
+                                         && _textLoader.item !== null && _wbLoader.item !== null
+                                         && _superFocusLoader.item !== null
     readonly property bool locked: _private.locked
     readonly property FilterContext filterContext: FilterContext {
         controlState: _top.controlState
@@ -67,6 +75,13 @@ Item {
             _top.collapse()
         else
             _top.expand()
+    }
+
+    // The right-click menu, made on first use.
+    function makeMenu(): WMenu {
+        if (_private.menu === null)
+            _private.menu = _menuComponent.createObject(_top) as WMenu
+        return _private.menu
     }
 
     function setEditMode(editMode: int) {
@@ -137,6 +152,12 @@ Item {
             return StackRules.controlVisible(control, _private.category, _top.filterName, _top.inEditMode)
         }
 
+        function madeAtOnce(control: string): bool {
+            return StackRules.controlMadeAtOnce(control, _private.category, _top.filterName)
+        }
+
+        property WMenu menu: null
+
         function subjectHover(hovered: bool) {
             _top.toggleHover(hovered ? RightPanel.EditMode.Subject : RightPanel.EditMode.None)
         }
@@ -182,7 +203,7 @@ Item {
             cursorShape: _private.locked ? Qt.ArrowCursor : Qt.PointingHandCursor
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
-                    _menu.popup(Qt.point(_top.width - 200 - 4, 48))
+                    _top.makeMenu().popup(Qt.point(_top.width - 200 - 4, 48))
                 else
                     _top.toggleExpansion()
             }
@@ -381,46 +402,54 @@ Item {
         }
     }
 
-    WMenu {
-        id: _menu
-        objectName: "menu"
-        width: 200
-        pivot: 200 - 48 / 2 + 4
+    // The right-click menu, made when first asked for (`makeMenu`). This
+    // document's components are not bound (the hosted controls' loaders
+    // cannot make bound ones): it reaches the entry by id.
+    Component {
+        id: _menuComponent
 
-        WMenuItem {
-            objectName: "toggleItem"
-            text: _private.menuItems[0].text
-            iconSource: BrisaStyle.icon[_private.menuItems[0].icon]
-            visible: _private.menuItems[0].shown
-            enabled: _private.menuItems[0].enabled
-            onTriggered: _private.toggleEnabled()
-        }
+        // qmllint disable unqualified
+        WMenu {
+            objectName: "menu"
+            width: 200
+            pivot: 200 - 48 / 2 + 4
 
-        WMenuItem {
-            objectName: "duplicateItem"
-            text: _private.menuItems[1].text
-            iconSource: BrisaStyle.icon.copy
-            visible: _private.menuItems[1].shown
-            enabled: _private.menuItems[1].enabled
-            onTriggered: _top.duplicateFilter()
-        }
+            WMenuItem {
+                objectName: "toggleItem"
+                text: _private.menuItems[0].text
+                iconSource: BrisaStyle.icon[_private.menuItems[0].icon]
+                visible: _private.menuItems[0].shown
+                enabled: _private.menuItems[0].enabled
+                onTriggered: _private.toggleEnabled()
+            }
 
-        WMenuItem {
-            objectName: "removeItem"
-            text: _private.menuItems[2].text
-            iconSource: BrisaStyle.icon.trash
-            visible: _private.menuItems[2].shown
-            enabled: _private.menuItems[2].enabled
-            onTriggered: _top.removeFilter()
-        }
+            WMenuItem {
+                objectName: "duplicateItem"
+                text: _private.menuItems[1].text
+                iconSource: BrisaStyle.icon.copy
+                visible: _private.menuItems[1].shown
+                enabled: _private.menuItems[1].enabled
+                onTriggered: _top.duplicateFilter()
+            }
 
-        WMenuItem {
-            objectName: "removeAllItem"
-            text: _private.menuItems[3].text
-            visible: _private.menuItems[3].shown
-            enabled: _private.menuItems[3].enabled
-            onTriggered: _top.removeAll()
+            WMenuItem {
+                objectName: "removeItem"
+                text: _private.menuItems[2].text
+                iconSource: BrisaStyle.icon.trash
+                visible: _private.menuItems[2].shown
+                enabled: _private.menuItems[2].enabled
+                onTriggered: _top.removeFilter()
+            }
+
+            WMenuItem {
+                objectName: "removeAllItem"
+                text: _private.menuItems[3].text
+                visible: _private.menuItems[3].shown
+                enabled: _private.menuItems[3].enabled
+                onTriggered: _top.removeAll()
+            }
         }
+        // qmllint enable unqualified
     }
 
     // ---- Expanded area: one of each control, the filter's own shown -------
@@ -440,104 +469,149 @@ Item {
             }
         }
 
+        // The control of the entry's category, the only one that can show,
+        // is made with the entry; the other eight are incubated between
+        // frames, and one whose category the entry takes before it is made is
+        // finished at once. The loaders make them outside this document's
+        // context, so they cannot be bound components: they reach the entry
+        // by id through the context they are declared in.
         Column {
             id: _controls
             width: parent.width
 
-            DenoiseFilterControl {
-                objectName: "DenoiseFilterControl"
+            // qmllint disable unqualified
+
+            Loader {
+                id: _denoiseLoader
                 width: parent.width
                 visible: _private.hostedVisible("DenoiseFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("DenoiseFilterControl")
+                sourceComponent: DenoiseFilterControl {
+                    objectName: "DenoiseFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            ExpoFilterControl {
-                objectName: "ExpoFilterControl"
+            Loader {
+                id: _expoLoader
                 width: parent.width
                 visible: _private.hostedVisible("ExpoFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("ExpoFilterControl")
+                sourceComponent: ExpoFilterControl {
+                    objectName: "ExpoFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            FaceFilterControl {
-                objectName: "FaceFilterControl"
+            Loader {
+                id: _faceLoader
                 width: parent.width
                 visible: _private.hostedVisible("FaceFilterControl")
-                filterContext: _top.filterContext
-                imageProcessor: _top.imageProcessor
-                allowFaceOptionChange: _private.category === "Face Recovery"
-                                       && (_top.inEditMode === RightPanel.EditMode.Faces
-                                           || _top.inEditMode === RightPanel.EditMode.None)
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Faces)
-                onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Faces
-                                                                          : RightPanel.EditMode.None)
+                asynchronous: !_private.madeAtOnce("FaceFilterControl")
+                sourceComponent: FaceFilterControl {
+                    objectName: "FaceFilterControl"
+                    filterContext: _top.filterContext
+                    imageProcessor: _top.imageProcessor
+                    allowFaceOptionChange: _private.category === "Face Recovery"
+                                           && (_top.inEditMode === RightPanel.EditMode.Faces
+                                               || _top.inEditMode === RightPanel.EditMode.None)
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Faces)
+                    onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Faces
+                                                                              : RightPanel.EditMode.None)
+                }
             }
 
-            RAWFilterControl {
-                objectName: "RAWFilterControl"
+            Loader {
+                id: _rawLoader
                 width: parent.width
                 visible: _private.hostedVisible("RAWFilterControl")
-                filterContext: _top.filterContext
+                asynchronous: !_private.madeAtOnce("RAWFilterControl")
+                sourceComponent: RAWFilterControl {
+                    objectName: "RAWFilterControl"
+                    filterContext: _top.filterContext
+                }
             }
 
-            ResolutionFilterControl {
-                objectName: "ResolutionFilterControl"
+            Loader {
+                id: _resolutionLoader
                 width: parent.width
                 visible: _private.hostedVisible("ResolutionFilterControl")
-                filterContext: _top.filterContext
-                currentCropRect: _top.currentCropRect
-                currentImage: _top.currentImage
-                originalSize: _top.originalSize
-                onAssignDelegate: standardMaxProgressDialogLoader.delegate = _top // qmllint disable unqualified
+                asynchronous: !_private.madeAtOnce("ResolutionFilterControl")
+                sourceComponent: ResolutionFilterControl {
+                    objectName: "ResolutionFilterControl"
+                    filterContext: _top.filterContext
+                    currentCropRect: _top.currentCropRect
+                    currentImage: _top.currentImage
+                    originalSize: _top.originalSize
+                    onAssignDelegate: standardMaxProgressDialogLoader.delegate = _top
+                }
             }
 
-            SharpenFilterControl {
-                objectName: "SharpenFilterControl"
+            Loader {
+                id: _sharpenLoader
                 width: parent.width
                 visible: _private.hostedVisible("SharpenFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("SharpenFilterControl")
+                sourceComponent: SharpenFilterControl {
+                    objectName: "SharpenFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            TextFilterControl {
-                objectName: "TextFilterControl"
+            Loader {
+                id: _textLoader
                 width: parent.width
                 visible: _private.hostedVisible("TextFilterControl")
-                filterContext: _top.filterContext
-                textControls: _top.textControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Text)
-                onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Text
-                                                                          : RightPanel.EditMode.None)
+                asynchronous: !_private.madeAtOnce("TextFilterControl")
+                sourceComponent: TextFilterControl {
+                    objectName: "TextFilterControl"
+                    filterContext: _top.filterContext
+                    textControls: _top.textControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Text)
+                    onToggleHoverPreview: hovered => _top.toggleHover(hovered ? RightPanel.EditMode.Text
+                                                                              : RightPanel.EditMode.None)
+                }
             }
 
-            WBFilterControl {
-                objectName: "WBFilterControl"
+            Loader {
+                id: _wbLoader
                 width: parent.width
                 visible: _private.hostedVisible("WBFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                asynchronous: !_private.madeAtOnce("WBFilterControl")
+                sourceComponent: WBFilterControl {
+                    objectName: "WBFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                }
             }
 
-            SuperFocusFilterControl {
-                objectName: "SuperFocusFilterControl"
+            Loader {
+                id: _superFocusLoader
                 width: parent.width
                 visible: _private.hostedVisible("SuperFocusFilterControl")
-                filterContext: _top.filterContext
-                subjectControls: _top.subjectControls
-                currentImage: _top.currentImage
-                onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
-                onToggleHoverPreview: hovered => _private.subjectHover(hovered)
-                onOpenCard: _top.setEditMode(RightPanel.EditMode.SuperFocus)
+                asynchronous: !_private.madeAtOnce("SuperFocusFilterControl")
+                sourceComponent: SuperFocusFilterControl {
+                    objectName: "SuperFocusFilterControl"
+                    filterContext: _top.filterContext
+                    subjectControls: _top.subjectControls
+                    currentImage: _top.currentImage
+                    onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
+                    onToggleHoverPreview: hovered => _private.subjectHover(hovered)
+                    onOpenCard: _top.setEditMode(RightPanel.EditMode.SuperFocus)
+                }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -41,9 +41,11 @@ WLabeledPrettySlider {
         if (!_top.writable)
             return
         if (Math.abs(_top.value - Math.min(_top.to, Math.max(_top.from, _top.shownValue))) < 1e-9) {
-            // Called through a name: qmllint cannot tell that Qt.callLater is a method.
-            const later = Qt.callLater
-            later(_top.commitIfDiffers)
+            if (_later.commit !== null) {
+                // Called through a name: qmllint cannot tell that Qt.callLater is a method.
+                const later = Qt.callLater
+                later(_later.commit)
+            }
         } else
             _top.commitIfDiffers()
     }
@@ -58,9 +60,29 @@ WLabeledPrettySlider {
     // The field shows the default until the value first changes after
     // creation; a followed value set before then is shown once created.
     Component.onCompleted: {
+        const state = _later
+        const slider = _top
+        state.commit = () => {
+            if ((slider.Window?.window ?? null) !== null)
+                slider.commitIfDiffers()
+        }
+        state.showText = () => {
+            if ((slider.Window?.window ?? null) !== null)
+                slider.showValueText()
+        }
         // Called through a name: qmllint cannot tell that Qt.callLater is a method.
         const later = Qt.callLater
-        later(_top.showValueText)
+        later(state.showText)
+    }
+
+    // The calls put off to the next turn, made once so that several in one
+    // turn run once. A slider whose loader let it go before that turn has
+    // lost its document's context, and with it its functions and its
+    // attached Window: it gets none of them.
+    QtObject {
+        id: _later
+        property var commit: null
+        property var showText: null
     }
 
     function showValueText() {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import BrisaUI
@@ -68,6 +67,10 @@ FilterControlFrame {
     readonly property int maxHeight: _top.limits.maxHeight
     readonly property int minWidth: _top.limits.minWidth
     readonly property int minHeight: _top.limits.minHeight
+    // The dimensions, the model and the sliders are each made on their own:
+    // between frames while the control is hidden, at once when it shows.
+    readonly property bool sectionsMade: _dimensionsLoader.item !== null && _modelLoader.item !== null
+                                         && _slidersLoader.item !== null
 
     // Whether the control may write to its target now.
     function canWrite(): bool {
@@ -168,8 +171,8 @@ FilterControlFrame {
             _top.controlState.setModel(_top.target, "Standard V2")
     }
 
-    onStoredModelChanged: _private.later(_top.replaceBrisaModel)
-    onVisibleChanged: _private.later(_top.replaceBrisaModel)
+    onStoredModelChanged: _private.later("replaceBrisaModel", _top.replaceBrisaModel)
+    onVisibleChanged: _private.later("replaceBrisaModel", _top.replaceBrisaModel)
     onCurrentCropRectChanged: {
         if (_top.currentCropRect.width > 0 && _top.currentCropRect.height > 0)
             _top.applyUpscaleLimitsToResizeControls()
@@ -183,7 +186,7 @@ FilterControlFrame {
     Component.onCompleted: {
         _top.croppedSize = _private.cropped(_top.currentCropRect)
         _private.sized = true
-        _private.later(_top.replaceBrisaModel)
+        _private.later("replaceBrisaModel", _top.replaceBrisaModel)
     }
 
     QtObject {
@@ -199,10 +202,25 @@ FilterControlFrame {
                            Math.round(_top.originalSize.height * rect.height))
         }
 
-        function later(callback: var) {
+        // Calls put off to the next turn, one per key and turn. A control
+        // whose loader let it go before that turn has lost its context, its
+        // functions and its attached Window: it gets none of them.
+        property var deferred: ({})
+        property var callbacks: ({})
+
+        function later(key: string, callback: var) {
+            const state = _private
+            const control = _top
+            state.callbacks[key] = callback
+            if (!state.deferred[key]) {
+                state.deferred[key] = () => {
+                    if ((control.Window?.window ?? null) !== null)
+                        state.callbacks[key]()
+                }
+            }
             // Called through a name: qmllint cannot tell that Qt.callLater is a method.
             const call = Qt.callLater
-            call(callback)
+            call(state.deferred[key])
         }
 
         // A scale from the box or the grid, written with the mode "scale".
@@ -223,7 +241,7 @@ FilterControlFrame {
                 return
             }
             _private.pendingScale = scale
-            _private.later(_private.writePendingScale)
+            _private.later("writePendingScale", _private.writePendingScale)
         }
 
         property real pendingScale: 0
@@ -299,7 +317,7 @@ FilterControlFrame {
                 onEditingFinished: _top.setScale(_scaleBox.value, "scale")
                 // The field shows the default until the value first changes
                 // after creation; the followed value is shown once created.
-                Component.onCompleted: _private.later(_scaleBox.showValueText)
+                Component.onCompleted: _private.later("showScaleText", _scaleBox.showValueText)
 
                 function showValueText() {
                     if (!_scaleBox.isEditing)
@@ -365,114 +383,124 @@ FilterControlFrame {
         }
     }
 
+    // The sections below are made by loaders, which cannot make bound
+    // components: they reach the control by id through this document's
+    // context.
+    // qmllint disable unqualified
+
     // ---- Dimensions ---------------------------------------------------------
 
-    ColumnLayout {
-        objectName: "dimensionsGroup"
-        spacing: 8
+    Loader {
+        id: _dimensionsLoader
+        objectName: "dimensionsLoader"
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.fillWidth: true
+        asynchronous: !_top.visible
+        sourceComponent: ColumnLayout {
+            objectName: "dimensionsGroup"
+            spacing: 8
 
-        WLabel {
-            text: "Dimensions"
-            type: WLabel.Type.Body
-            color: BrisaStyle.color.textSecondary
-            Layout.preferredWidth: 100
-        }
+            WLabel {
+                text: "Dimensions"
+                type: WLabel.Type.Body
+                color: BrisaStyle.color.textSecondary
+                Layout.preferredWidth: 100
+            }
 
-        RowLayout {
-            spacing: 6
-            Layout.fillWidth: true
+            RowLayout {
+                spacing: 6
+                Layout.fillWidth: true
 
-            Repeater {
-                model: [
-                    { "name": "widthField", "icon": "W", "key": "width" },
-                    { "name": "heightField", "icon": "H", "key": "height" }
-                ]
+                Repeater {
+                    model: [
+                        { "name": "widthField", "icon": "W", "key": "width" },
+                        { "name": "heightField", "icon": "H", "key": "height" }
+                    ]
 
-                delegate: WLabeledPrettyUnitSelector {
-                    id: _field
-                    required property var modelData
-                    readonly property bool isWidth: _field.modelData.key === "width"
-                    objectName: _field.modelData.name
-                    layout: 1
-                    textIconSource: _field.modelData.icon
-                    allowHoverSlider: false
-                    border.width: 1
-                    border.color: BrisaStyle.color.darkGray
-                    decimals: _top.unitDecimals
-                    from: FilterControlRules.unitBound(_field.isWidth ? _top.minWidth : _top.minHeight,
-                                                       _top.resolutionScale, _top.unitDecimals)
-                    to: FilterControlRules.unitBound(_field.isWidth ? _top.maxWidth : _top.maxHeight,
-                                                     _top.resolutionScale, _top.unitDecimals)
-                    units: FilterControlRules.unitText(_top.resolutionUnit)
-                    selectionModel: FilterControlRules.upscaleUnitRows
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.preferredHeight: 32
-                    // Checked on the next turn of the event loop, once a change of the
-                    // unit, the range or the stored size is over.
-                    onValueChanged: {
-                        if (_top.writable)
-                            _private.later(_field.commitIfDiffers)
-                    }
-                    onEditingFinished: _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
-                    onUnitsUpdated: unit => {
-                        mainSettings.resolutionUnit = unit // qmllint disable unqualified
-                        _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
-                    }
+                    delegate: WLabeledPrettyUnitSelector {
+                        id: _field
+                        required property var modelData
+                        readonly property bool isWidth: _field.modelData.key === "width"
+                        objectName: _field.modelData.name
+                        layout: 1
+                        textIconSource: _field.modelData.icon
+                        allowHoverSlider: false
+                        border.width: 1
+                        border.color: BrisaStyle.color.darkGray
+                        decimals: _top.unitDecimals
+                        from: FilterControlRules.unitBound(_field.isWidth ? _top.minWidth : _top.minHeight,
+                                                           _top.resolutionScale, _top.unitDecimals)
+                        to: FilterControlRules.unitBound(_field.isWidth ? _top.maxWidth : _top.maxHeight,
+                                                         _top.resolutionScale, _top.unitDecimals)
+                        units: FilterControlRules.unitText(_top.resolutionUnit)
+                        selectionModel: FilterControlRules.upscaleUnitRows
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 32
+                        // Checked on the next turn of the event loop, once a change of the
+                        // unit, the range or the stored size is over.
+                        onValueChanged: {
+                            if (_top.writable)
+                                _private.later("commit " + _field.modelData.key, _field.commitIfDiffers)
+                        }
+                        onEditingFinished: _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
+                        onUnitsUpdated: unit => {
+                            mainSettings.resolutionUnit = unit
+                            _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
+                        }
 
-                    function commitIfDiffers() {
-                        // The control may be gone by then.
-                        if (!_top)
-                            return
-                        _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
-                    }
+                        function commitIfDiffers() {
+                            // The control may be gone by then.
+                            if (!_top)
+                                return
+                            _top.dimensionChanged(_field.value, _field.modelData.key, _field.from, _field.to)
+                        }
 
-                    // Set again after a change of the range, which clamps the value.
-                    Binding {
-                        target: _field
-                        property: "value"
-                        value: {
-                            _field.from
-                            _field.to
-                            return _field.isWidth ? _top.widthScaled : _top.heightScaled
+                        // Set again after a change of the range, which clamps the value.
+                        Binding {
+                            target: _field
+                            property: "value"
+                            value: {
+                                _field.from
+                                _field.to
+                                return _field.isWidth ? _top.widthScaled : _top.heightScaled
+                            }
                         }
                     }
                 }
             }
-        }
 
-        RowLayout {
-            objectName: "resolutionRow"
-            visible: _top.resolutionUnit !== NumericField.Pixels
-            Layout.fillWidth: true
-
-            WLabel {
-                text: "Resolution"
-                type: WLabel.Type.Body
-                color: BrisaStyle.color.textSecondary
-                Layout.preferredWidth: 130
-            }
-
-            TLabelledTextField {
-                id: _resolutionField
-                objectName: "resolutionField"
-                value: _top.resolution
-                minValue: 1
-                maxValue: 3.4e38
-                decimals: 3
-                units: _top.resolutionUnit === NumericField.Centimeters ? "px/cm" : "px/in"
-                color: WGridOptionStyles.dark.backgroundColor
-                border.width: 1
-                border.color: _resolutionField.textField.acceptableInput ? BrisaStyle.color.darkGray
-                                                                         : BrisaStyle.color.primeRed
+            RowLayout {
+                objectName: "resolutionRow"
+                visible: _top.resolutionUnit !== NumericField.Pixels
                 Layout.fillWidth: true
-                Layout.preferredHeight: 32
-                onEditingFinished: text => {
-                    if (_top.canWrite())
-                        _top.controlState.setParam(_top.target, "resolution", Number(text))
+
+                WLabel {
+                    text: "Resolution"
+                    type: WLabel.Type.Body
+                    color: BrisaStyle.color.textSecondary
+                    Layout.preferredWidth: 130
+                }
+
+                TLabelledTextField {
+                    id: _resolutionField
+                    objectName: "resolutionField"
+                    value: _top.resolution
+                    minValue: 1
+                    maxValue: 3.4e38
+                    decimals: 3
+                    units: _top.resolutionUnit === NumericField.Centimeters ? "px/cm" : "px/in"
+                    color: WGridOptionStyles.dark.backgroundColor
+                    border.width: 1
+                    border.color: _resolutionField.textField.acceptableInput ? BrisaStyle.color.darkGray
+                                                                             : BrisaStyle.color.primeRed
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 32
+                    onEditingFinished: text => {
+                        if (_top.canWrite())
+                            _top.controlState.setParam(_top.target, "resolution", Number(text))
+                    }
                 }
             }
         }
@@ -480,82 +508,87 @@ FilterControlFrame {
 
     // ---- Model ----------------------------------------------------------------
 
-    ColumnLayout {
-        spacing: 8
+    Loader {
+        id: _modelLoader
+        objectName: "modelLoader"
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.fillWidth: true
-
-        WLabel {
-            id: _aiModel
-            objectName: "aiModelLabel"
-            text: "AI Model"
-            type: WLabel.Type.Body
-            color: BrisaStyle.color.textSecondary
-
-            WHoverTip {
-                objectName: "aiModelTip"
-                anchors.fill: parent
-                alignment: WTooltipPlane.Alignment.Left
-                offsetY: -154
-                hugContents: true
-                text: _top.aiModelTip
-            }
-        }
-
-        WGridSelect {
-            id: _modelGrid
-            objectName: "modelGridSelection"
-            column: 2
-            row: Math.ceil(_top.modelRows.length / 2)
-            style: WGridSelect.Style.Dark
-            alignLeft: true
-            model: _top.modelRows
-            Layout.fillWidth: true
-            onSelectedItemChanged: _top.chooseModel(_modelGrid.selectedItem)
-
-            Binding {
-                target: _modelGrid
-                property: "selectedItem"
-                value: FilterControlRules.rowOf(_top.modelRows, _top.model)
-            }
-        }
-
-        RowLayout {
-            objectName: "neuralEngineRow"
-            visible: osUtils.isAppleProcessor() && (_top.model === "Standard" || _top.model === "High Fidelity") // qmllint disable unqualified
-            Layout.fillWidth: true
-            Layout.preferredHeight: 30
+        asynchronous: !_top.visible
+        sourceComponent: ColumnLayout {
+            spacing: 8
 
             WLabel {
-                text: "Use neural engine"
+                id: _aiModel
+                objectName: "aiModelLabel"
+                text: "AI Model"
                 type: WLabel.Type.Body
                 color: BrisaStyle.color.textSecondary
-                Layout.fillWidth: true
-            }
-
-            WSwitch {
-                id: _neural
-                objectName: "neuralEngineSwitch"
-                onCheckedChanged: {
-                    if (!_top.writable || _top.target === "")
-                        return
-                    mainSettings.useNeuralEngine = _neural.checked // qmllint disable unqualified
-                    _top.controlState.setParam(_top.target, "useNeuralEngine", _neural.checked)
-                }
-
-                Binding {
-                    target: _neural
-                    property: "checked"
-                    value: mainSettings.useNeuralEngine === true // qmllint disable unqualified
-                }
 
                 WHoverTip {
+                    objectName: "aiModelTip"
                     anchors.fill: parent
+                    alignment: WTooltipPlane.Alignment.Left
+                    offsetY: -154
                     hugContents: true
-                    text: "Neural engine is enabled by default to speed up processing on Apple Silicon Macs.<br/><br/>"
-                          + "Disable neural engine if you see grid artifacts in your results.<br/><br/>"
-                          + "Disabling neural engine will slow down processing, but will fix grid artifacts in areas with low detail like large skies, blurry backgrounds, large areas of single color, or areas with minimal changes in the background."
+                    text: _top.aiModelTip
+                }
+            }
+
+            WGridSelect {
+                id: _modelGrid
+                objectName: "modelGridSelection"
+                column: 2
+                row: Math.ceil(_top.modelRows.length / 2)
+                style: WGridSelect.Style.Dark
+                alignLeft: true
+                model: _top.modelRows
+                Layout.fillWidth: true
+                onSelectedItemChanged: _top.chooseModel(_modelGrid.selectedItem)
+
+                Binding {
+                    target: _modelGrid
+                    property: "selectedItem"
+                    value: FilterControlRules.rowOf(_top.modelRows, _top.model)
+                }
+            }
+
+            RowLayout {
+                objectName: "neuralEngineRow"
+                visible: osUtils.isAppleProcessor() && (_top.model === "Standard" || _top.model === "High Fidelity")
+                Layout.fillWidth: true
+                Layout.preferredHeight: 30
+
+                WLabel {
+                    text: "Use neural engine"
+                    type: WLabel.Type.Body
+                    color: BrisaStyle.color.textSecondary
+                    Layout.fillWidth: true
+                }
+
+                WSwitch {
+                    id: _neural
+                    objectName: "neuralEngineSwitch"
+                    onCheckedChanged: {
+                        if (!_top.writable || _top.target === "")
+                            return
+                        mainSettings.useNeuralEngine = _neural.checked
+                        _top.controlState.setParam(_top.target, "useNeuralEngine", _neural.checked)
+                    }
+
+                    Binding {
+                        target: _neural
+                        property: "checked"
+                        value: mainSettings.useNeuralEngine === true
+                    }
+
+                    WHoverTip {
+                        anchors.fill: parent
+                        hugContents: true
+                        text: "Neural engine is enabled by default to speed up processing on Apple Silicon Macs.<br/><br/>"
+                              + "Disable neural engine if you see grid artifacts in your results.<br/><br/>"
+                              + "Disabling neural engine will slow down processing, but will fix grid artifacts in areas with low detail like large skies, blurry backgrounds, large areas of single color, or areas with minimal changes in the background."
+                    }
                 }
             }
         }
@@ -563,45 +596,51 @@ FilterControlFrame {
 
     // ---- Sliders ------------------------------------------------------------------
 
-    ColumnLayout {
-        spacing: 6
+    Loader {
+        id: _slidersLoader
+        objectName: "slidersLoader"
         Layout.topMargin: -8
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.fillWidth: true
+        asynchronous: !_top.visible
+        sourceComponent: ColumnLayout {
+            spacing: 6
 
-        Repeater {
-            model: [
-                { "name": "noiseSlider", "key": "param1", "label": "Minor denoise", "icon": "blur",
-                  "tip": "Reduces noise in the image." },
-                { "name": "blurSlider", "key": "param2", "label": "Minor deblur", "icon": "triangle",
-                  "tip": "Slightly sharpens the image." },
-                { "name": "compressionSlider", "key": "param3", "label": "Fix compression", "icon": "zoomAI",
-                  "tip": "Reduces compression artifacts to improve details." },
-                { "name": "opacitySlider", "key": "strength", "label": "Opacity", "icon": "saturation",
-                  "tip": "Blending processed image with the original image." }
-            ]
+            Repeater {
+                model: [
+                    { "name": "noiseSlider", "key": "param1", "label": "Minor denoise", "icon": "blur",
+                      "tip": "Reduces noise in the image." },
+                    { "name": "blurSlider", "key": "param2", "label": "Minor deblur", "icon": "triangle",
+                      "tip": "Slightly sharpens the image." },
+                    { "name": "compressionSlider", "key": "param3", "label": "Fix compression", "icon": "zoomAI",
+                      "tip": "Reduces compression artifacts to improve details." },
+                    { "name": "opacitySlider", "key": "strength", "label": "Opacity", "icon": "saturation",
+                      "tip": "Blending processed image with the original image." }
+                ]
 
-            delegate: FilterSlider {
-                id: _slider
-                required property var modelData
-                readonly property string key: _slider.modelData.key
-                readonly property int suggestion: _slider.key === "strength"
-                                                  ? -1 : FilterControlRules.upscaleSuggestion(_top.targetAutoParams, _slider.key)
-                objectName: _slider.modelData.name
-                text: _slider.modelData.label
-                iconSource: BrisaStyle.icon[_slider.modelData.icon]
-                tipText: _slider.modelData.tip
-                visible: _slider.key === "strength" ? _top.isStandardMax
-                                                    : _slider.key === "param3" ? FilterControlRules.upscaleCompressionShown(_top.model)
-                                                                               : !_top.isStandardMax
-                writable: _top.writable && _top.target !== ""
-                stored: FilterControlRules.readParam(_top.targetParams, _slider.key, _top.modelInfo, "Enhance", _top.model)
-                shownValue: FilterControlRules.shownValue(_slider.stored)
-                autoValue: _slider.key !== "strength" && _top.autoForModel ? _slider.suggestion : -1
-                defaultValue: _slider.key === "strength" ? 100 : _slider.suggestion
-                onCommit: value => _top.controlState.setParam(_top.target, _slider.key, value / 100)
+                delegate: FilterSlider {
+                    id: _slider
+                    required property var modelData
+                    readonly property string key: _slider.modelData.key
+                    readonly property int suggestion: _slider.key === "strength"
+                                                      ? -1 : FilterControlRules.upscaleSuggestion(_top.targetAutoParams, _slider.key)
+                    objectName: _slider.modelData.name
+                    text: _slider.modelData.label
+                    iconSource: BrisaStyle.icon[_slider.modelData.icon]
+                    tipText: _slider.modelData.tip
+                    visible: _slider.key === "strength" ? _top.isStandardMax
+                                                        : _slider.key === "param3" ? FilterControlRules.upscaleCompressionShown(_top.model)
+                                                                                   : !_top.isStandardMax
+                    writable: _top.writable && _top.target !== ""
+                    stored: FilterControlRules.readParam(_top.targetParams, _slider.key, _top.modelInfo, "Enhance", _top.model)
+                    shownValue: FilterControlRules.shownValue(_slider.stored)
+                    autoValue: _slider.key !== "strength" && _top.autoForModel ? _slider.suggestion : -1
+                    defaultValue: _slider.key === "strength" ? 100 : _slider.suggestion
+                    onCommit: value => _top.controlState.setParam(_top.target, _slider.key, value / 100)
+                }
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -92,9 +92,15 @@ FilterControlFrame {
     Component.onCompleted: {
         if (_top.autoTypeError !== "")
             console.warn(_top.autoTypeError)
+        // Put off to the next turn; a control whose loader let it go before
+        // then has lost its context, its functions and its attached Window.
+        const control = _top
         // Called through a name: qmllint cannot tell that Qt.callLater is a method.
         const later = Qt.callLater
-        later(_top.storeShownStrength)
+        later(() => {
+            if ((control.Window?.window ?? null) !== null)
+                control.storeShownStrength()
+        })
     }
 
     SubjectSelectionBox {
