@@ -95,6 +95,8 @@ bool developerModeAllowed(QSettings &settings)
 
 int main(int argc, char **argv)
 {
+    // Before any thread starts: the C library's arenas are made per thread.
+    PixelMemory::configureAllocator();
     const QStringList args = getArgList(argc, argv);
     const bool recover = hasArgument(args, QStringLiteral("--recover"));
     if (hasArgument(args, QStringLiteral("--cli")))

@@ -278,6 +278,11 @@ Releaser &releaser()
 
 namespace PixelMemory {
 
+void configureAllocator()
+{
+    ::mallopt(M_ARENA_MAX, ArenaCount);
+}
+
 void configureForBatch()
 {
     static std::once_flag once;

@@ -19,6 +19,21 @@
 // to the C library as before.
 namespace PixelMemory {
 
+// How the C library keeps freed memory, for the whole process. By default
+// every thread that allocates gets an arena of its own (up to eight per
+// core), and each arena keeps what was freed in it for its own threads'
+// later requests: over a batch the arenas of the pool, the readers, the
+// analyses and the writers each hold megabytes that no other thread can use.
+// ArenaCount arenas are shared by all threads instead: fewer make the
+// threads wait for each other's allocations on a busy machine. The threshold
+// above which a block gets a mapping of its own is left to the C library,
+// which adapts it: a fixed one hands every freed medium block back to the
+// system, and a batch then pays several times the system time in page faults.
+// Call once, first thing in main, before any thread starts: the limit holds
+// for the arenas made after it.
+constexpr int ArenaCount = 4;
+void configureAllocator();
+
 // Call once, early, before any worker thread starts (the command-line mode
 // calls it before its first image). Safe to call again.
 void configureForBatch();

@@ -12,8 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,6 +97,21 @@ private:
     mutable std::vector<std::thread::id> freedOn;
 };
 
+// The C library's arenas: one "heap" each in its report.
+int arenaCount()
+{
+    char *text = nullptr;
+    std::size_t size = 0;
+    FILE *stream = ::open_memstream(&text, &size);
+    if (!stream)
+        return -1;
+    ::malloc_info(0, stream);
+    std::fclose(stream);
+    const QByteArray report(text, qsizetype(size));
+    std::free(text);
+    return int(report.count("<heap nr="));
+}
+
 } // namespace
 
 class TestPixelMemory : public QObject
@@ -112,10 +132,13 @@ private slots:
     void batchExportLeavesNoIdleResult();
     void guiThreadHandsLargeImagesAway_data();
     void guiThreadHandsLargeImagesAway();
+    void threadsShareTheArenas();
 };
 
 void TestPixelMemory::initTestCase()
 {
+    // As the program does, before any thread starts.
+    PixelMemory::configureAllocator();
     const cv::Mat before(4000, 3000, CV_8UC3, cv::Scalar(1, 2, 3));
     QVERIFY(!PixelMemory::isConfiguredForBatch());
     PixelMemory::configureForBatch();
@@ -405,6 +428,34 @@ void TestPixelMemory::guiThreadHandsLargeImagesAway()
     QCOMPARE(freed.size(), size_t(1));
     QVERIFY2((freed.front() != caller) == away,
              away ? "the dropping thread freed the pixels" : "the pixels were freed on another thread");
+}
+
+
+// Threads allocating at the same time share the arenas instead of making one
+// each, which would keep what each frees for that thread alone.
+void TestPixelMemory::threadsShareTheArenas()
+{
+    constexpr int threadCount = 8;
+    std::latch allocated(threadCount);
+    std::latch finished(1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&] {
+            void *block = std::malloc(64 * 1024);
+            std::memset(block, 1, 64 * 1024);
+            allocated.count_down();
+            finished.wait();
+            std::free(block);
+        });
+    }
+    allocated.wait();
+    const int arenas = arenaCount();
+    finished.count_down();
+    for (std::thread &thread : threads)
+        thread.join();
+    QVERIFY2(arenas >= 1 && arenas <= PixelMemory::ArenaCount,
+             qPrintable(QStringLiteral("%1 arenas with %2 threads allocating at once, at most %3 expected")
+                            .arg(arenas).arg(threadCount).arg(PixelMemory::ArenaCount)));
 }
 
 QTEST_GUILESS_MAIN(TestPixelMemory)
