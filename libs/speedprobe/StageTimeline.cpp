@@ -133,7 +133,10 @@ qint64 now()
     return enabled() ? bootMicros() - recorder().origin : -1;
 }
 
-void record(qint64 start, const char *stage, const QString &image)
+namespace {
+
+// A stage named by a literal (`stage`) or by text made at run time (`name`).
+void push(qint64 start, const char *stage, QByteArray name, const QString &image)
 {
     if (!enabled() || start < 0)
         return;
@@ -141,18 +144,19 @@ void record(qint64 start, const char *stage, const QString &image)
     const qint64 end = now();
     const long thread = long(::syscall(SYS_gettid));
     std::lock_guard lock(r.mutex);
-    r.stages.push_back({start, end, thread, stage, QFileInfo(image).fileName(), {}});
+    r.stages.push_back({start, end, thread, stage, QFileInfo(image).fileName(), std::move(name)});
+}
+
+} // namespace
+
+void record(qint64 start, const char *stage, const QString &image)
+{
+    push(start, stage, {}, image);
 }
 
 void recordNamed(qint64 start, const QString &stage, const QString &image)
 {
-    if (!enabled() || start < 0)
-        return;
-    Recorder &r = recorder();
-    const qint64 end = now();
-    const long thread = long(::syscall(SYS_gettid));
-    std::lock_guard lock(r.mutex);
-    r.stages.push_back({start, end, thread, nullptr, QFileInfo(image).fileName(), stage.toUtf8()});
+    push(start, nullptr, stage.toUtf8(), image);
 }
 
 Scope::Scope(const char *stage, QString image)
