@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -1112,6 +1113,9 @@ void TEngineController::releaseClosedImages()
     m_masks.clear();
     m_maskImages.clear();
     m_worker->clearCaches();
+    // What the window frees after this (its textures, the strip, the script
+    // engine's garbage) goes back a moment later; no image state is touched.
+    QTimer::singleShot(3000, this, [] { QThreadPool::globalInstance()->start([] { PixelMemory::trim(); }); });
     qInfo() << "[ENGINE] Closed images released";
 }
 
