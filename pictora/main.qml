@@ -295,8 +295,10 @@ ApplicationWindow {
         onImagesClosed: {
             if (_state.isPluginMode && loadedImages.length === 0 && !_private.samplesOpen)
                 appWindow.close()
-            if (loadedImages.length === 0)
+            if (loadedImages.length === 0) {
                 imageReader.clear()
+                imageProcessor.releaseClosedImages()
+            }
             _private.refreshThumbnails()
         }
 

@@ -10,6 +10,7 @@
 #include "engine/Selection.h"
 #include "masks/SelectionModels.h"
 #include "masks/Strokes.h"
+#include "PixelMemory.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -153,6 +155,13 @@ private:
                 if (m_clear) {
                     m_pipeline.clearCaches();
                     m_clear = false;
+                    // What the images left behind goes back to the system once
+                    // the images handed away from the GUI thread are freed too.
+                    lock.unlock();
+                    PixelMemory::waitForReleases();
+                    PixelMemory::trim();
+                    PixelMemory::trim(); // buffers kept in this round as well
+                    lock.lock();
                 }
                 if (!m_previews.empty()) {
                     job = std::move(m_previews.front());
@@ -1096,6 +1105,18 @@ void TEngineController::clearImageCache()
 {
     m_worker->clearCaches();
     qInfo() << "[ENGINE] Image cache cleared";
+}
+
+void TEngineController::releaseClosedImages()
+{
+    clearPrefetchedAnalysis();
+    m_masks.clear();
+    m_maskImages.clear();
+    m_worker->clearCaches();
+    // What the window frees after this (its textures, the strip, the script
+    // engine's garbage) goes back a moment later; no image state is touched.
+    QTimer::singleShot(3000, this, [] { QThreadPool::globalInstance()->start([] { PixelMemory::trim(); }); });
+    qInfo() << "[ENGINE] Closed images released";
 }
 
 // ---------------------------------------------------------------- analysis ahead

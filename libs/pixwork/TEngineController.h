@@ -267,6 +267,9 @@ public:
     // Answers hashCalculated(url, sha256 hex), "" when no installer file is present.
     Q_INVOKABLE void hashInstaller(const QString &url);
     Q_INVOKABLE void clearImageCache();
+    // Every image is closed: what the engine, the analyses and the masks
+    // kept for them goes, and the memory it held goes back to the system.
+    Q_INVOKABLE void releaseClosedImages();
 
     // Bytes one request may use; larger requests fail with "Out of memory".
     // Without a budget set, PixelMemory::requestBudget().

@@ -2,6 +2,7 @@
 
 #include "TEngineController.h"
 #include "TMaskController.h"
+#include "PixelMemory.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -690,6 +691,32 @@ private slots:
         mask.setMaskTextures(t);
         QCOMPARE(mask.maskTextures(), t);
         QCOMPARE(textures.count(), 1);
+    }
+
+    // Once every image is closed, what the engine kept for them goes and the
+    // freed memory goes back to the system: the reserve of large buffers
+    // empties (kept last, since the reserve serves the whole process).
+    void closedImagesAreReleased()
+    {
+        PixelMemory::configureForBatch();
+        PixelMemory::trim();
+        PixelMemory::trim();
+        const cv::Mat pixels = fixtures::to8u(fixtures::scene(1600, 1200));
+        TEngineController engine;
+        engine.setInputImage(fixtures::imageMap(pixels));
+        engine.setParams(controls({{"Sharpen", fixtures::filter("Sharpen", "Standard", {{"param1", 0.5}})}}, 1));
+        QSignalSpy results(&engine, &TEngineController::procResultChanged);
+        engine.procRequest(QRectF(0, 0, 1600, 1200), {"Sharpen"});
+        QVERIFY(results.wait(20000));
+        engine.setInputImage({});
+        QTRY_VERIFY2(pixels.u->refcount == 1,
+                     qPrintable(QStringLiteral("the pixels still have %1 holders").arg(pixels.u->refcount)));
+        const std::size_t kept = PixelMemory::reservedBytes();
+        QVERIFY2(kept > 0, "the render kept no buffer for reuse: the test shows nothing");
+        engine.releaseClosedImages();
+        QTRY_VERIFY2(PixelMemory::reservedBytes() == 0,
+                     qPrintable(QStringLiteral("%1 of %2 bytes still kept after the close")
+                                    .arg(PixelMemory::reservedBytes()).arg(kept)));
     }
 };
 

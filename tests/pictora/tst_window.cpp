@@ -7062,6 +7062,30 @@ private slots:
         }
         QCOMPARE(evaluate(QStringLiteral("controlState.currentControls.changesCount")).toInt(), edits);
     }
+
+    // The engine lets go of what it kept for the images only once the last
+    // one is closed: closing one of two keeps it for the other.
+    void closingTheLastImageReleasesTheEngine()
+    {
+        static int released = 0;
+        static QtMessageHandler chained = nullptr;
+        released = 0;
+        chained = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.contains(QLatin1String("[ENGINE] Closed images released")))
+                ++released;
+            chained(type, context, message);
+        });
+        freshWindow();
+        openPhotos(2, 1);
+        evaluate(QStringLiteral("appMenuHandler.closeImage()"));
+        QTRY_COMPARE(loaded().size(), 1);
+        QTest::qWait(50);
+        const int afterFirst = released;
+        evaluate(QStringLiteral("appMenuHandler.closeImage()"));
+        QTRY_VERIFY2(released == 1, qPrintable(QStringLiteral("released %1 times, open: %2").arg(released).arg(loaded().join(", "))));
+        qInstallMessageHandler(chained);
+        QVERIFY2(afterFirst == 0, "released while an image was still open");
+    }
 };
 
 // TST_WINDOW_SHARD=i/n runs every n-th test function, starting at the i-th
