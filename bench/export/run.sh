@@ -248,17 +248,24 @@ summary="$work/summary.txt"
 # REFERENCE_BUILD=<build>: in each turn that build's window runs the same
 # batch too, before or after ours in turns, against the same command-line
 # run (of this build); its figures are reported as "FORMAT-reference".
-reference_turn() {
-    local format="$1" run="$2" c="$3" w check
-    w="$(app="$REFERENCE_BUILD/bin/vorne-didiv-zidi" run_window "$format" "$run-reference")"
+# One window's turn against the command line's run: its line, and its row
+# of the summary under KEY.
+report_turn() {
+    local label="$1" key="$2" w="$3" c="$4" check
     check="$(compare_outputs)"
-    rm -rf "$work/win-reference"; cp -r "$work/win" "$work/win-reference"
     read -r ws wkb wload stall over writes frames <<<"$w"
     read -r cs ckb cload <<<"$c"
-    echo "$format run $run, reference: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall" \
-        "$stall ms, $over stalls over 100 ms, $frames frames drawn), ratio" \
+    echo "$label: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall $stall ms," \
+        "$over stalls over 100 ms, $writes session writes per image, $frames frames drawn)," \
+        "command line $cs s (peak $((ckb / 1024)) MB, load $cload), ratio" \
         "$(python3 -c "print('%.2f' % ($ws / $cs))"), outputs: $check"
-    echo "$format-reference $ws $wkb $cs $ckb $stall $check" >>"$summary"
+    echo "$key $ws $wkb $cs $ckb $stall $check" >>"$summary"
+}
+reference_turn() {
+    local format="$1" run="$2" c="$3" w
+    w="$(app="$REFERENCE_BUILD/bin/vorne-didiv-zidi" run_window "$format" "$run-reference")"
+    report_turn "$format run $run, reference" "$format-reference" "$w" "$c"
+    rm -rf "$work/win-reference"; cp -r "$work/win" "$work/win-reference"
 }
 for format in $formats; do
     for run in $(seq 1 "$runs"); do
@@ -273,15 +280,8 @@ for format in $formats; do
         else
             c="$(run_cli "$format" "$run")"; w="$(run_window "$format" "$run")"
         fi
-        check="$(compare_outputs)"
+        report_turn "$format run $run" "$format" "$w" "$c"
         rm -rf "$work/win-ours"; cp -r "$work/win" "$work/win-ours"
-        read -r ws wkb wload stall over writes frames <<<"$w"
-        read -r cs ckb cload <<<"$c"
-        echo "$format run $run: window $ws s (peak $((wkb / 1024)) MB, load $wload, longest GUI stall $stall ms," \
-            "$over stalls over 100 ms, $writes session writes per image, $frames frames drawn)," \
-            "command line $cs s (peak $((ckb / 1024)) MB, load $cload), ratio" \
-            "$(python3 -c "print('%.2f' % ($ws / $cs))"), outputs: $check"
-        echo "$format $ws $wkb $cs $ckb $stall $check" >>"$summary"
         if [ -n "${REFERENCE_BUILD:-}" ] && [ $((run % 2)) -eq 1 ]; then
             reference_turn "$format" "$run" "$c"
         fi
