@@ -4395,9 +4395,13 @@ ApplicationWindow {
     onActiveChanged: _state.resetModifiers()
 
     // The editing screen is made once the first frame is on screen, after
-    // what that frame left waiting.
-    onFrameSwapped: {
-        if (!_private.deferredPartsStarted) {
+    // what that frame left waiting. Only the first frame is listened to:
+    // every later one would reach the GUI thread for nothing.
+    Connections {
+        target: appWindow
+        enabled: !_private.deferredPartsStarted
+
+        function onFrameSwapped(): void {
             _private.deferredPartsStarted = true
             Qt.callLater(_private.makeNextDeferredPart) // qmllint disable type
         }
