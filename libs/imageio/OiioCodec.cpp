@@ -196,16 +196,6 @@ OIIO::TypeDesc oiioTypeFor(int cvDepth)
     }
 }
 
-ImageData::ResolutionUnit unitFromText(const std::string &unit)
-{
-    if (OIIO::Strutil::iequals(unit, "cm") || OIIO::Strutil::iequals(unit, "centimeter"))
-        return ImageData::Centimeters;
-    if (OIIO::Strutil::iequals(unit, "in") || OIIO::Strutil::iequals(unit, "inch"))
-        return ImageData::Inches;
-    return ImageData::Pixels;
-}
-
-
 // Peak memory of a decode through the image library: the matrix, the
 // library's own copy when it converts or decodes the whole image first, and
 // the copies a turn or a change of channels makes.
@@ -467,12 +457,8 @@ ReadResult read(const QString &path, const ReadOptions &options, const ImageLibr
 
     const float xres = spec.get_float_attribute("XResolution", 0.f);
     const float yres = spec.get_float_attribute("YResolution", xres);
-    ImageData::ResolutionUnit unit = unitFromText(spec.get_string_attribute("ResolutionUnit", "in"));
-    QPointF resolution;
-    if (xres > 0 && unit != ImageData::Pixels)
-        resolution = QPointF(xres, yres > 0 ? yres : xres);
-    else
-        unit = ImageData::Inches;
+    auto [resolution, unit] = ImageData::statedResolution(
+        xres, yres, QString::fromStdString(spec.get_string_attribute("ResolutionUnit", "in")));
     if (orientation >= 5)
         resolution = QPointF(resolution.y(), resolution.x());
 

@@ -409,16 +409,9 @@ bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *
     QVariantMap metadata = markers.metadata;
     metadata.insert(QStringLiteral("Orientation"), 1);
     const double xres = metadata.value(QStringLiteral("XResolution"), 0.0).toDouble();
-    const double yres = metadata.value(QStringLiteral("YResolution"), xres).toDouble();
-    const QString unitText = metadata.value(QStringLiteral("ResolutionUnit"), QStringLiteral("in")).toString();
-    ImageData::ResolutionUnit unit = unitText == QLatin1String("cm")   ? ImageData::Centimeters
-                                   : unitText == QLatin1String("in") ? ImageData::Inches
-                                                                     : ImageData::Pixels;
-    QPointF resolution;
-    if (xres > 0 && unit != ImageData::Pixels)
-        resolution = QPointF(xres, yres > 0 ? yres : xres);
-    else
-        unit = ImageData::Inches;
+    const auto [resolution, unit] = ImageData::statedResolution(
+        xres, metadata.value(QStringLiteral("YResolution"), xres).toDouble(),
+        metadata.value(QStringLiteral("ResolutionUnit"), QStringLiteral("in")).toString());
     result->image = ImageData(jpeg.pixels)
                         .withMetadata(metadata)
                         .withIccProfile(markers.iccProfile)

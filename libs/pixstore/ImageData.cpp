@@ -78,6 +78,17 @@ ImageData ImageData::withResolution(QPointF resolution, ResolutionUnit unit) con
     });
 }
 
+std::pair<QPointF, ImageData::ResolutionUnit> ImageData::statedResolution(double x, double y, QStringView unit)
+{
+    const auto is = [&](const char *word) { return unit.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+    const ResolutionUnit stated = is("cm") || is("centimeter") ? Centimeters
+                                : is("in") || is("inch")       ? Inches
+                                                               : Pixels;
+    if (x > 0 && stated != Pixels)
+        return {QPointF(x, y > 0 ? y : x), stated};
+    return {QPointF(), Inches};
+}
+
 ImageData ImageData::withOriginalFormat(int bitDepth, int channels) const
 {
     return modified([&](Data &data) {

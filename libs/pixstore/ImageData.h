@@ -5,11 +5,13 @@
 #include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <QStringView>
 #include <QVariantMap>
 
 #include <opencv2/core/mat.hpp>
 
 #include <memory>
+#include <utility>
 
 // The shared image container that travels between the reader, the engine,
 // the writer and the views inside variant maps (under the key "image").
@@ -60,6 +62,10 @@ public:
     ImageData withIccProfile(const QByteArray &profile) const;
     ImageData withMetadata(const QVariantMap &metadata) const;
     ImageData withResolution(QPointF resolution, ResolutionUnit unit) const;
+    // The resolution a file states: x and y (y missing or 0: as x) in its
+    // unit ("in"/"inch" or "cm"/"centimeter", in any case). A file that
+    // states none, or no such unit, has no resolution, counted in inches.
+    static std::pair<QPointF, ResolutionUnit> statedResolution(double x, double y, QStringView unit);
     ImageData withOriginalFormat(int bitDepth, int channels) const;
     ImageData withRawLinear(bool rawLinear) const;
 
