@@ -4,6 +4,7 @@
 //
 //   mask_bench IN [RUNS [OUTDIR]]
 //   mask_bench cut IN...
+//   mask_bench regions IN...
 //   mask_bench text IN...
 //
 // Prints one line per case: "<case> median_s=<s> cpu_s=<s> peak_mb=<MB>"
@@ -31,13 +32,23 @@
 // the edge refinement and the upscale to full size. Medians over CUT_RUNS
 // runs (default 3); CUT_CPU=1 times them in CPU seconds of the thread.
 //
+// "regions" times our guided filter, SLICO superpixels and graph segmentation
+// beside the library's (OpenCV's extended image processing) on each
+// photograph's real inputs, in CPU seconds of the process on one thread
+// (medians of CUT_RUNS, ours and the library's alternated): the guided
+// filter over every tile of the edge refinement (the refine copy of at most
+// 2 MP, a soft selection from its luminance, the models' radius and eps),
+// SLICO at the superpixels' working size at the middle grain, and the graph
+// segmentation at the object brush's size; and whether each result is the
+// library's to the bit.
+//
 // "text" times the Text model's own text search beside the analysis' copy
 // of the same photograph and the lines found on it, and tells how far the
 // mask made from those lines is from the model's own.
 
 #include "masks/SelectionModels.h"
 #include "masks/ColourCut.h"
-#include "ImageLibrary.h"
+#include "masks/Regions.h"
 #include "autopilot/ImageMeasurements.h"
 
 #include <opencv2/core.hpp>
@@ -45,6 +56,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc.hpp>
+#include <opencv2/ximgproc/segmentation.hpp>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -239,10 +251,116 @@ int textParts(int count, char **paths)
     return 0;
 }
 
+// CPU seconds of the whole process spent in `work`.
+double processCpuOf(const std::function<void()> &work)
+{
+    timespec a {}, b {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+int regionParts(int count, char **paths)
+{
+    const int runs = cutRuns();
+    cv::setNumThreads(1);
+    int differing = 0;
+    auto report = [&](const char *name, const std::function<cv::Mat()> &ours, const std::function<cv::Mat()> &library) {
+        std::vector<double> o, l;
+        cv::Mat a, b;
+        for (int r = 0; r < runs; ++r) {
+            o.push_back(processCpuOf([&] { a = ours(); }));
+            l.push_back(processCpuOf([&] { b = library(); }));
+        }
+        const int differ = a.size() == b.size() && a.type() == b.type() ? cv::countNonZero(cv::Mat(a != b).reshape(1)) : -1;
+        differing += differ != 0;
+        std::printf("  %-28s ours_cpu_s=%.4f library_cpu_s=%.4f ratio=%.2f differ=%d\n", name, medianOf(o), medianOf(l),
+                    medianOf(o) / std::max(1e-9, medianOf(l)), differ);
+        std::fflush(stdout);
+    };
+    for (int i = 0; i < count; ++i) {
+        const cv::Mat rgb = readRgb(paths[i]);
+        if (rgb.empty())
+            return 1;
+        std::printf("%s (%d x %d)\n", paths[i], rgb.cols, rgb.rows);
+
+        // The edge refinement: its copy, a soft selection, its tiles.
+        const double factor = std::ceil(std::sqrt(std::max(1.0, double(rgb.total()) / 2.0e6)) - 1e-9);
+        cv::Mat refine, grey, soft;
+        cv::resize(rgb, refine, cv::Size(int(rgb.cols / factor), int(rgb.rows / factor)), 0, 0, cv::INTER_AREA);
+        cv::cvtColor(refine, grey, cv::COLOR_RGB2GRAY);
+        cv::Mat(grey > cv::mean(grey)[0]).convertTo(soft, CV_32F, 1.0 / 255.0);
+        cv::GaussianBlur(soft, soft, cv::Size(0, 0), 4.0);
+        const int radius = std::max(2, int(std::lround(std::max(refine.cols, refine.rows) / 160.0)));
+        const double eps = 0.04 * 255 * 0.04 * 255;
+        const int tile = 192, margin = 2 * radius + 1;
+        const cv::Rect whole(cv::Point(0, 0), refine.size());
+        std::vector<cv::Rect> around;
+        for (int y = 0; y < refine.rows; y += tile)
+            for (int x = 0; x < refine.cols; x += tile)
+                around.push_back(cv::Rect(x - margin, y - margin, tile + 2 * margin, tile + 2 * margin) & whole);
+        auto tiles = [&](bool ours) {
+            cv::Mat out(refine.size(), CV_32F);
+            for (const cv::Rect &r : around) {
+                cv::Mat f;
+                if (ours)
+                    f = masks::guidedFilter(refine(r), soft(r), radius, eps);
+                else
+                    cv::ximgproc::guidedFilter(refine(r), soft(r), f, radius, eps);
+                f.copyTo(out(r));
+            }
+            return out;
+        };
+        char name[64];
+        std::snprintf(name, sizeof name, "guided, %zu tiles r=%d", around.size(), radius);
+        report(name, [&] { return tiles(true); }, [&] { return tiles(false); });
+
+        // The superpixels' input at the middle grain.
+        const double s = std::min(1.0, 1024.0 / std::max(rgb.cols, rgb.rows));
+        cv::Mat lab;
+        cv::resize(rgb, lab, cv::Size(std::max(1, int(std::lround(rgb.cols * s))), std::max(1, int(std::lround(rgb.rows * s)))),
+                   0, 0, cv::INTER_AREA);
+        cv::cvtColor(lab, lab, cv::COLOR_RGB2Lab);
+        cv::GaussianBlur(lab, lab, cv::Size(3, 3), 0);
+        const int region = std::max(4, int(std::lround(0.25 * std::max(lab.cols, lab.rows) / 16.0)));
+        std::snprintf(name, sizeof name, "SLICO region %d", region);
+        report(name, [&] { return masks::slicoLabels(lab, region, 10); }, [&] {
+            cv::Ptr<cv::ximgproc::SuperpixelSLIC> slic = cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, region);
+            slic->iterate(10);
+            cv::Mat labels;
+            slic->getLabels(labels);
+            return labels;
+        });
+
+        // The object brush's picture.
+        const double e = std::min(1.0, std::sqrt(0.2e6 / double(rgb.total())));
+        cv::Mat small;
+        cv::resize(rgb, small, cv::Size(std::max(1, int(std::lround(rgb.cols * e))), std::max(1, int(std::lround(rgb.rows * e)))),
+                   0, 0, cv::INTER_AREA);
+        const int minSize = std::max(16, int(small.total() / 2000));
+        report("graph segments", [&] { return masks::graphSegments(small, 0.8, 400.f, minSize); }, [&] {
+            cv::Mat labels;
+            cv::ximgproc::segmentation::createGraphSegmentation(0.8, 400.f, minSize)->processImage(small, labels);
+            return labels;
+        });
+    }
+    std::printf("%d results differ from the library's\n", differing);
+    return differing ? 3 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "regions")
+        return regionParts(argc - 2, argv + 2);
     if (argc > 2 && std::string(argv[1]) == "cut") {
         if (const char *threads = std::getenv("BENCH_THREADS"); threads && std::atoi(threads) > 0)
             cv::setNumThreads(std::atoi(threads));
@@ -269,12 +387,6 @@ int main(int argc, char **argv)
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
     bgr.release();
     std::printf("selection models on %d x %d, %d threads\n", rgb.cols, rgb.rows, cv::getNumThreads());
-    // The edges are refined by the image library, found beside the running
-    // program only: a copy of this program elsewhere measures masks that
-    // are not refined.
-    if (!ImageLibrary::get())
-        std::printf("the image library is missing: the masks are not refined\n");
-
     for (const char *model : {"Subject", "Sky", "Portrait", "Text Recovery"}) {
         cv::Mat mask;
         timeCase(std::string("model ") + model, runs, [&] { mask = masks::modelMask(rgb, model, 0.5, {}); });

@@ -3,8 +3,6 @@
 #include "RawLibrary.h"
 
 #include <OpenImageIO/imageio.h>
-#include <opencv2/ximgproc.hpp>
-#include <opencv2/ximgproc/segmentation.hpp>
 
 namespace {
 
@@ -37,30 +35,6 @@ public:
                                 const std::function<void(double)> &progress) override
     {
         return RawLibrary::develop(path, settings, cancelled, progress);
-    }
-
-    cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, double eps) override
-    {
-        cv::Mat filtered;
-        cv::ximgproc::guidedFilter(guide, src, filtered, radius, eps);
-        return filtered;
-    }
-    cv::Mat superpixelLabels(const cv::Mat &lab, int regionSize, int iterations) override
-    {
-        cv::Ptr<cv::ximgproc::SuperpixelSLIC> slic =
-            cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, regionSize);
-        slic->iterate(iterations);
-        cv::Mat labels;
-        slic->getLabels(labels);
-        return labels;
-    }
-    cv::Mat graphSegments(const cv::Mat &image, double sigma, float k, int minSize) override
-    {
-        cv::Ptr<cv::ximgproc::segmentation::GraphSegmentation> segmentation =
-            cv::ximgproc::segmentation::createGraphSegmentation(sigma, k, minSize);
-        cv::Mat regions;
-        segmentation->processImage(image, regions);
-        return regions;
     }
 
     void setThreads(int threads) override { OIIO::attribute("threads", threads); }

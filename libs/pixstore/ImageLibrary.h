@@ -50,7 +50,7 @@ class ImageLibrary
 {
 public:
     // Changes whenever this interface does; the plug-in refuses any other.
-    static constexpr int InterfaceVersion = 1;
+    static constexpr int InterfaceVersion = 2;
 
     virtual ~ImageLibrary() = default;
 
@@ -78,16 +78,6 @@ public:
     virtual RawDevelopResult developRaw(const QString &path, const RawDevelopSettings &settings,
                                         const std::function<bool()> &cancelled,
                                         const std::function<void(double)> &progress) = 0;
-
-    // OpenCV's extended image processing links the image codecs and,
-    // through them, over a hundred more libraries: the three routines of it
-    // the selection models use are here as well.
-    // The guided filter of `src` by `guide` (cv::ximgproc::guidedFilter).
-    virtual cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, double eps) = 0;
-    // SLICO superpixel labels (CV_32S) of a Lab image after `iterations`.
-    virtual cv::Mat superpixelLabels(const cv::Mat &lab, int regionSize, int iterations) = 0;
-    // Graph-based segmentation labels (CV_32S) of an 8-bit image.
-    virtual cv::Mat graphSegments(const cv::Mat &image, double sigma, float k, int minSize) = 0;
 
     // The thread budget of the library's own workers.
     virtual void setThreads(int threads) = 0;

@@ -2,9 +2,9 @@
 
 #include "masks/AreaReduce.h"
 #include "masks/ColourCut.h"
+#include "masks/Regions.h"
 
 #include "autopilot/ImageMeasurements.h"
-#include "ImageLibrary.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -144,10 +144,7 @@ cv::Mat guidedNearEdges(const cv::Mat &guide, const cv::Mat &src, int radius, do
         for (int k = range.start; k < range.end; ++k) {
             const cv::Rect &t = tiles[size_t(work[size_t(k)])];
             const cv::Rect around = cv::Rect(t.x - margin, t.y - margin, t.width + 2 * margin, t.height + 2 * margin) & whole;
-            ImageLibrary *library = ImageLibrary::get();
-            if (!library)
-                return; // the tile stays unrefined
-            const cv::Mat filtered = library->guidedFilter(guide(around), src(around), radius, eps);
+            const cv::Mat filtered = guidedFilter(guide(around), src(around), radius, eps);
             filtered(cv::Rect(t.tl() - around.tl(), t.size())).copyTo(out(t));
         }
     });
@@ -670,12 +667,10 @@ Superpixels superpixels(const cv::Mat &pixels, double grain)
     const int region = std::min(shortSide / 2, std::max(4, int(std::lround(std::clamp(grain, 0.01, 1.0) * std::max(lab.cols, lab.rows) / 16.0))));
     cv::Mat labels;
     // A picture too small for a grid of regions is one region.
-    ImageLibrary *library = region >= 4 ? ImageLibrary::get() : nullptr;
-    if (library) {
-        labels = library->superpixelLabels(lab, region, 10);
-    } else {
+    if (region >= 4)
+        labels = slicoLabels(lab, region, 10);
+    else
         labels = cv::Mat::zeros(lab.size(), CV_32S);
-    }
     out.count = connectedRelabel(labels, out.labels, std::max(1, region * region / 4));
     out.scale = double(out.labels.cols) / pixels.cols;
     return out;
@@ -692,10 +687,7 @@ ObjectEncoder prepareObjectEncoder(const cv::Mat &pixels)
         return encoder;
     encoder.scale = double(encoder.image.cols) / pixels.cols;
     const int minSize = std::max(16, int(encoder.image.total() / 2000));
-    if (ImageLibrary *library = ImageLibrary::get())
-        encoder.regions = library->graphSegments(encoder.image, 0.8, 400.f, minSize);
-    else
-        encoder.regions = cv::Mat::zeros(encoder.image.size(), CV_32S); // one region
+    encoder.regions = graphSegments(encoder.image, 0.8, 400.f, minSize);
     return encoder;
 }
 

@@ -5,10 +5,11 @@ set(PIXWORK_MASKS_SOURCES
     masks/SelectionModels.h masks/SelectionModels.cpp
     masks/ColourCut.h masks/ColourCut.cpp
     masks/AreaReduce.h masks/AreaReduce.cpp
+    masks/Regions.h masks/GuidedFilter.cpp masks/SlicoLabels.cpp masks/GraphSegments.cpp
 )
 
-# The colour cut's k-means comes from core; superpixels, the guided filter and the graph
-# segmentation from ximgproc through the image library plug-in (ImageLibrary).
+# The colour cut's k-means comes from core; the guided filter, superpixels and graph
+# segmentation are our own (Regions.h) over core and imgproc.
 set(PIXWORK_MASKS_LIBS opencv_core opencv_imgproc)
 
 if(TARGET pixwork)
