@@ -66,51 +66,49 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
             boxMean(p, p, radius);
         }
 
-    // Covariance, its cofactors and determinant, and the inverse in `inv`.
+    // Covariance, its cofactors and determinant, and the inverse in `inv`:
+    // written out per entry so that the loops run four lanes at a time.
     std::array<cv::Mat, 6> inv;
     for (cv::Mat &p : inv)
         p.create(h, w, CV_32F);
     const bool guardDet = eps < 1e-2;
     for (int y = 0; y < h; ++y) {
-        std::array<const float *, 3> mr;
-        std::array<float *, 6> cr, ir;
-        for (int c = 0; c < 3; ++c)
-            mr[size_t(c)] = m[size_t(c)].ptr<float>(y);
-        for (int k = 0; k < 6; ++k) {
-            cr[size_t(k)] = cov[size_t(k)].ptr<float>(y);
-            ir[size_t(k)] = inv[size_t(k)].ptr<float>(y);
-        }
-        for (int x = 0; x < w; ++x) {
-            float c[3][3];
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j <= i; ++j) {
-                    const float moment = cr[size_t(sym(i, j))][x];
-                    const float mm = mr[size_t(i)][x] * mr[size_t(j)][x];
-                    float v;
-                    if (i != j)
-                        v = moment - mm;
-                    else if (x < laneEnd)
-                        v = (moment - (-epsf)) - mm;
-                    else
-                        v = moment - (mm + (-epsf));
-                    c[i][j] = c[j][i] = v;
-                }
-            float cof[3][3];
-            for (int k = 0; k < 3; ++k)
-                for (int l = 0; l <= k; ++l) {
-                    const float a00 = c[(k + 1) % 3][(l + 1) % 3], a01 = c[(k + 1) % 3][(l + 2) % 3];
-                    const float a10 = c[(k + 2) % 3][(l + 1) % 3], a11 = c[(k + 2) % 3][(l + 2) % 3];
-                    cof[k][l] = a00 * a11 - a01 * a10;
-                }
-            float det = c[0][0] * cof[0][0];
-            det = det + c[1][0] * cof[1][0];
-            det = det + c[2][0] * cof[2][0];
-            if (guardDet && std::abs(det) < 1e-6f)
-                det = 1.f;
-            for (int k = 0; k < 3; ++k)
-                for (int l = 0; l <= k; ++l)
-                    ir[size_t(sym(k, l))][x] = cof[k][l] / det;
-        }
+        const float *m0 = m[0].ptr<float>(y), *m1 = m[1].ptr<float>(y), *m2 = m[2].ptr<float>(y);
+        const float *c00 = cov[size_t(sym(0, 0))].ptr<float>(y), *c10 = cov[size_t(sym(1, 0))].ptr<float>(y);
+        const float *c11 = cov[size_t(sym(1, 1))].ptr<float>(y), *c20 = cov[size_t(sym(2, 0))].ptr<float>(y);
+        const float *c21 = cov[size_t(sym(2, 1))].ptr<float>(y), *c22 = cov[size_t(sym(2, 2))].ptr<float>(y);
+        float *i00 = inv[size_t(sym(0, 0))].ptr<float>(y), *i10 = inv[size_t(sym(1, 0))].ptr<float>(y);
+        float *i11 = inv[size_t(sym(1, 1))].ptr<float>(y), *i20 = inv[size_t(sym(2, 0))].ptr<float>(y);
+        float *i21 = inv[size_t(sym(2, 1))].ptr<float>(y), *i22 = inv[size_t(sym(2, 2))].ptr<float>(y);
+        auto span = [&](int from, int to, bool lanes) {
+            for (int x = from; x < to; ++x) {
+                const float a0 = m0[x], a1 = m1[x], a2 = m2[x];
+                const float d0 = a0 * a0, d1 = a1 * a1, d2 = a2 * a2;
+                const float v00 = lanes ? (c00[x] - (-epsf)) - d0 : c00[x] - (d0 + (-epsf));
+                const float v11 = lanes ? (c11[x] - (-epsf)) - d1 : c11[x] - (d1 + (-epsf));
+                const float v22 = lanes ? (c22[x] - (-epsf)) - d2 : c22[x] - (d2 + (-epsf));
+                const float v10 = c10[x] - a0 * a1, v20 = c20[x] - a0 * a2, v21 = c21[x] - a2 * a1;
+                const float f00 = v11 * v22 - v21 * v21;
+                const float f10 = v21 * v20 - v22 * v10;
+                const float f11 = v22 * v00 - v20 * v20;
+                const float f20 = v10 * v21 - v20 * v11;
+                const float f21 = v20 * v10 - v00 * v21;
+                const float f22 = v00 * v11 - v10 * v10;
+                float det = v00 * f00;
+                det = det + v10 * f10;
+                det = det + v20 * f20;
+                if (guardDet)
+                    det = std::abs(det) < 1e-6f ? 1.f : det;
+                i00[x] = f00 / det;
+                i10[x] = f10 / det;
+                i11[x] = f11 / det;
+                i20[x] = f20 / det;
+                i21[x] = f21 / det;
+                i22[x] = f22 / det;
+            }
+        };
+        span(0, laneEnd, true);
+        span(laneEnd, w, false);
     }
     for (cv::Mat &p : cov)
         p.release();
@@ -134,32 +132,30 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
 
     // a = Σ⁻¹·cov(I, p), b = mean(p) − a·mean(I); a replaces cs, b mean.
     for (int y = 0; y < h; ++y) {
-        std::array<const float *, 3> mr;
-        std::array<const float *, 6> ir;
-        std::array<float *, 3> sr;
-        for (int c = 0; c < 3; ++c) {
-            mr[size_t(c)] = m[size_t(c)].ptr<float>(y);
-            sr[size_t(c)] = cs[size_t(c)].ptr<float>(y);
-        }
-        for (int k = 0; k < 6; ++k)
-            ir[size_t(k)] = inv[size_t(k)].ptr<float>(y);
+        const float *m0 = m[0].ptr<float>(y), *m1 = m[1].ptr<float>(y), *m2 = m[2].ptr<float>(y);
+        const float *i00 = inv[size_t(sym(0, 0))].ptr<float>(y), *i10 = inv[size_t(sym(1, 0))].ptr<float>(y);
+        const float *i11 = inv[size_t(sym(1, 1))].ptr<float>(y), *i20 = inv[size_t(sym(2, 0))].ptr<float>(y);
+        const float *i21 = inv[size_t(sym(2, 1))].ptr<float>(y), *i22 = inv[size_t(sym(2, 2))].ptr<float>(y);
+        float *s0 = cs[0].ptr<float>(y), *s1 = cs[1].ptr<float>(y), *s2 = cs[2].ptr<float>(y);
         float *b = mean.ptr<float>(y);
         for (int x = 0; x < w; ++x) {
-            float v[3];
-            for (int c = 0; c < 3; ++c)
-                v[c] = sr[size_t(c)][x] - b[x] * mr[size_t(c)][x];
-            float a[3];
-            for (int gi = 0; gi < 3; ++gi) {
-                float s = ir[size_t(sym(gi, 0))][x] * v[0];
-                s = s + ir[size_t(sym(gi, 1))][x] * v[1];
-                s = s + ir[size_t(sym(gi, 2))][x] * v[2];
-                a[gi] = s;
-            }
-            float bb = b[x];
-            for (int gi = 0; gi < 3; ++gi) {
-                bb = bb - a[gi] * mr[size_t(gi)][x];
-                sr[size_t(gi)][x] = a[gi];
-            }
+            const float mb = b[x];
+            const float v0 = s0[x] - mb * m0[x], v1 = s1[x] - mb * m1[x], v2 = s2[x] - mb * m2[x];
+            float a0 = i00[x] * v0;
+            a0 = a0 + i10[x] * v1;
+            a0 = a0 + i20[x] * v2;
+            float a1 = i10[x] * v0;
+            a1 = a1 + i11[x] * v1;
+            a1 = a1 + i21[x] * v2;
+            float a2 = i20[x] * v0;
+            a2 = a2 + i21[x] * v1;
+            a2 = a2 + i22[x] * v2;
+            float bb = mb - a0 * m0[x];
+            bb = bb - a1 * m1[x];
+            bb = bb - a2 * m2[x];
+            s0[x] = a0;
+            s1[x] = a1;
+            s2[x] = a2;
             b[x] = bb;
         }
     }
