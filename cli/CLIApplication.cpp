@@ -728,7 +728,6 @@ void CLIApplication::imageReadFinished()
     }
     slot->imageData = imageData;
     slot->state = Slot::State::Read;
-    prepareSharpenSelection(*slot);
     largestImageBytes = std::max(largestImageBytes,
                                  ImageData::fromVariant(imageData.value(QStringLiteral("image"))).byteCount());
     notePeakInFlight();
@@ -747,6 +746,9 @@ void CLIApplication::startAnalyses()
     for (Slot *slot : waiting) {
         if (slot->state == Slot::State::Reading)
             return;
+        if (slot->state == Slot::State::Failed)
+            continue;
+        prepareSharpenSelection(*slot);
         if (slot->state == Slot::State::Read) {
             slot->state = Slot::State::Analysing;
             slot->analysisAsked = StageTimeline::now();
@@ -794,7 +796,7 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
                 libraryAsked = true;
                 loadImageLibraryAhead();
             }
-            prepareSharpenSelection(slot);
+            startAnalyses();   // asks its selection, unless an earlier image is still being read
             processFiles();
             return;
         }

@@ -121,8 +121,13 @@ private:
     Slot *slotOf(const QObject *reader);
     Slot *slotAt(qsizetype index);
     void releaseSlot(Slot &slot);
-    // Starts the analyses of read images in the order of the images, so the
-    // image the engine needs next is analysed first.
+    // Starts the analyses of read images and asks for their Sharpen
+    // selections, both in the order of the images, so that the image the
+    // engine needs next is served first: nothing is asked for an image while
+    // an earlier one is still being read. The selections are made a few at
+    // a time in the order they are asked for; a small image read before a
+    // large earlier one would otherwise take a thread the engine's next
+    // image waits for.
     void startAnalyses();
     // Has the engine make the selection of the slot's Sharpen filter ahead,
     // beside the analyses, once the command line or the analysis turns the

@@ -103,6 +103,8 @@ private slots:
     void tinyImagesStillGetAProposal_data();
     void tinyImagesStillGetAProposal();
     void overlappingRunsKeepTheirOwnUid();
+    void batchGivesEachAnalysisAHelper_data();
+    void batchGivesEachAnalysisAHelper();
     void destroyedWhileAnalysing();
     void noiseLevelFollowsAddedNoise_data();
     void noiseLevelFollowsAddedNoise();
@@ -263,6 +265,48 @@ void TestAutoPilotAnalyzer::overlappingRunsKeepTheirOwnUid()
     QCOMPARE(finished.value("b.png"), 1);
     QCOMPARE(steps.value("b.png").first(), QStringLiteral("init"));
     QCOMPARE(analyzer.runningCount(), 0);
+}
+
+void TestAutoPilotAnalyzer::batchGivesEachAnalysisAHelper_data()
+{
+    QTest::addColumn<int>("prepared");   // 0: not prepared, as in the window
+    QTest::addColumn<int>("analyses");
+    QTest::addColumn<int>("helpers");
+    QTest::newRow("window") << 0 << 2 << 1;
+    QTest::newRow("batch of one") << 1 << 1 << 1;
+    QTest::newRow("batch of two") << 2 << 2 << 2;
+    QTest::newRow("batch of three") << 3 << 3 << 3;
+}
+
+// A batch gives each analysis run at once a helper of its own, so that no
+// analysis waits in another's queue for its text search and readings; the
+// window keeps one shared helper. The answers of analyses run at once are
+// those each gives alone, whichever helper measured them.
+void TestAutoPilotAnalyzer::batchGivesEachAnalysisAHelper()
+{
+    QFETCH(int, prepared);
+    QFETCH(int, analyses);
+    QFETCH(int, helpers);
+    AutoPilotAnalyzer analyzer;
+    if (prepared > 0)
+        analyzer.prepare(prepared);
+    QCOMPARE(analyzer.analysisThreads(), analyses);
+    QCOMPARE(analyzer.helperThreads(), helpers);
+
+    const cv::Mat scene = syntheticScene(640, 480);
+    const std::vector<cv::Mat> images{scene, withNoise(scene, 12), withBlur(scene, 2.5)};
+    QHash<QString, QVariantMap> together;
+    QObject::connect(&analyzer, &AutoPilotAnalyzer::finished,
+                     [&](const QString &uid, const QVariantMap &settings) { together.insert(uid, settings); });
+    // Copies: the analysis remembers text and faces by the pixels' buffer.
+    for (size_t i = 0; i < images.size(); ++i)
+        analyzer.start(imageMap(QStringLiteral("together%1.png").arg(i), images[i].clone()));
+    QTRY_COMPARE_WITH_TIMEOUT(together.size(), int(images.size()), 60000);
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Run alone = analyse(imageMap(QStringLiteral("alone%1.png").arg(i), images[i].clone()));
+        QVERIFY(!alone.settings.isEmpty());
+        QCOMPARE(together.value(QStringLiteral("together%1.png").arg(i)), alone.settings);
+    }
 }
 
 // The engine may go away with analyses running or queued: nothing may be

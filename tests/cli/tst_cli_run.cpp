@@ -141,6 +141,7 @@ private slots:
     void leavesNoThumbnails();
     void readsAheadTwiceTheAnalysesAndOne();
     void stageTimelineFollowsEachImage();
+    void selectionsAreAskedInImageOrder();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -508,6 +509,48 @@ void tst_CliRun::stageTimelineFollowsEachImage()
                             .arg(first.value(QStringLiteral("analysis (asked to answered)")).second)));
     // The stages lie within the run: well under a minute from the start.
     QVERIFY2(lastEnd < 60'000'000, qPrintable(QString::number(lastEnd)));
+}
+
+// The Sharpen selections made ahead are asked for in the order of the
+// images, whichever read ends first: a large first image read after three
+// small ones still has its selection made first, so the engine's next image
+// never waits behind the selections of later ones.
+void tst_CliRun::selectionsAreAskedInImageOrder()
+{
+    const QStringList names{"a_large.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    QVERIFY(CliTest::writePhoto(path("order/" + names.first()), 3600, 2400, 70));
+    for (int i = 1; i < names.size(); ++i)
+        QVERIFY(photo("order/" + names.at(i), 70 + i));
+    const QString record = path("order/record.txt");
+    qputenv("VORNE_STAGE_TIMELINE", record.toLocal8Bit());
+    QStringList arguments{"--sharpen", "-o", "order/out"};
+    for (const QString &name : names)
+        arguments << "order/" + name;
+    const CliTest::Result run = CliTest::run(arguments, m_dir.path());
+    qunsetenv("VORNE_STAGE_TIMELINE");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path("order/out")).size(), names.size());
+
+    QFile file(record);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(record));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList asked;   // in the order they were recorded
+    QHash<QString, qint64> readEnds;
+    for (const QString &line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.first() != QLatin1String("S") || words.size() < 6)
+            continue;
+        const QString stage = words.mid(4, words.size() - 5).join(QLatin1Char(' '));
+        if (stage == QLatin1String("selection asked"))
+            asked << words.last();
+        else if (stage == QLatin1String("read"))
+            readEnds.insert(words.last(), words.at(2).toLongLong());
+    }
+    const QString order = asked.join(QLatin1Char(' '));
+    QVERIFY2(order == names.join(QLatin1Char(' ')),
+             qPrintable(QStringLiteral("selections asked in the order %1; reads ended: %2 at %3, %4 at %5")
+                            .arg(order, names.first()).arg(readEnds.value(names.first()))
+                            .arg(names.last()).arg(readEnds.value(names.last()))));
 }
 
 QTEST_GUILESS_MAIN(tst_CliRun)

@@ -357,10 +357,25 @@ AutoPilotAnalyzer::AutoPilotAnalyzer(QObject *parent)
 void AutoPilotAnalyzer::prepare(int analyses)
 {
     m_pool->setMaxThreadCount(std::max(1, analyses));
+    // Each analysis hands its text search and its readings to a helper and
+    // waits for them: with one helper for several analyses at once, the
+    // helper's queue set the pace of the batch while the analysis threads
+    // waited. One helper per analysis lets each go at its own pace.
+    m_helpers->setMaxThreadCount(m_pool->maxThreadCount());
     // One task per analysis thread; a thread that already holds its
     // cascades returns at once.
     for (int i = 0; i < m_pool->maxThreadCount(); ++i)
         m_pool->start([] { prepareFaceDetection(); });
+}
+
+int AutoPilotAnalyzer::analysisThreads() const
+{
+    return m_pool->maxThreadCount();
+}
+
+int AutoPilotAnalyzer::helperThreads() const
+{
+    return m_helpers->maxThreadCount();
 }
 
 AutoPilotAnalyzer::~AutoPilotAnalyzer()

@@ -47,13 +47,17 @@ public:
 
     // Analyses started and not finished yet.
     int runningCount() const { return m_running.load(); }
+    // Analyses run at once, and helper threads beside them.
+    int analysisThreads() const;
+    int helperThreads() const;
 
     // Blocks until every started analysis has posted its signals (tests, shutdown).
     void waitForDone();
 
-    // For a batch: lets `analyses` analyses run at once (two by default) and
-    // loads what each analysis thread keeps (the face cascades) in the
-    // background, so that the first analyses do not wait for it.
+    // For a batch: lets `analyses` analyses run at once (two by default),
+    // each with a helper of its own (one by default, shared), and loads what
+    // each analysis thread keeps (the face cascades) in the background, so
+    // that the first analyses do not wait for it.
     void prepare(int analyses);
 
 signals:
