@@ -17,7 +17,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -90,15 +89,6 @@ QVariantMap readMetadata(const OIIO::ImageSpec &spec)
             metadata.insert(canonicalMetadataName(name), value);
     }
     return metadata;
-}
-
-QString oiioName(const QString &name)
-{
-    if (name.startsWith(QLatin1String("EXIF:")) && plainCameraTags().contains(name.mid(5)))
-        return name.mid(5);
-    if (name.startsWith(QLatin1String("EXIF:")))
-        return QStringLiteral("Exif:") + name.mid(5);
-    return name;
 }
 
 void setAttribute(OIIO::ImageSpec &spec, const QString &name, const QVariant &value)
@@ -528,18 +518,8 @@ QString write(const ImageData &image, const QString &path, QByteArray *memory, c
         spec.attribute("oiio:UnassociatedAlpha", 1); // colours are not premultiplied
     }
 
-    static const QStringList plainTags{"Make", "Model", "ExposureTime", "FNumber", "DateTime", "Artist", "Copyright", "ImageDescription"};
-    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it) {
-        const QString name = oiioName(it.key());
-        if (isFileStructureAttribute(name))
-            continue;
-        // The TIFF encoder drops most EXIF tags: they are added afterwards.
-        if (oiioFormat == QLatin1String("tiff") && name.startsWith(QLatin1String("Exif:")))
-            continue;
-        // Namespaced tags (Exif:, GPS:, IPTC:, XMP:...) and the plain TIFF tags
-        if (name.contains(QLatin1Char(':')) || plainTags.contains(name))
-            setAttribute(spec, name, it.value());
-    }
+    for (const auto &[name, value] : writtenAttributes(metadata, oiioFormat))
+        setAttribute(spec, name, value);
     if (oiioFormat == QLatin1String("jpeg"))
         fitJpegMetadata(spec, metadata);
     spec.attribute("Orientation", 1);
@@ -547,9 +527,7 @@ QString write(const ImageData &image, const QString &path, QByteArray *memory, c
         spec.attribute("Exif:PixelXDimension", pixels.cols);
         spec.attribute("Exif:PixelYDimension", pixels.rows);
     }
-    spec.attribute("Software", QCoreApplication::applicationName().isEmpty()
-                                   ? std::string("Vorne Didiv Zidi")
-                                   : QCoreApplication::applicationName().toStdString());
+    spec.attribute("Software", softwareName().toStdString());
     if (settings.resolution > 0) {
         spec.attribute("XResolution", float(settings.resolution));
         spec.attribute("YResolution", float(settings.resolution));

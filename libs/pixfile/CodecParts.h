@@ -5,6 +5,8 @@
 #include "JpegDecoder.h"
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -25,6 +27,11 @@ QString fromStd(const std::string &text);
 bool isFileStructureAttribute(const QString &name);
 // Camera tags the image library names without a prefix.
 const QStringList &plainCameraTags();
+// The metadata entries a writer hands the image library's encoder of
+// `oiioFormat`, under the library's names, in the order it hands them over.
+QList<QPair<QString, QVariant>> writtenAttributes(const QVariantMap &metadata, const QString &oiioFormat);
+// The name the image library's writer is given for the pixels' producer.
+QString softwareName();
 
 // Turns pixels stored with EXIF orientation `orientation` upright.
 cv::Mat applyOrientation(const cv::Mat &src, int orientation);

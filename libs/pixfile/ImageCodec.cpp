@@ -9,6 +9,7 @@
 #include "ImageLibrary.h"
 #include "JpegDecoder.h"
 #include "JpegMetadata.h"
+#include "JpegWriter.h"
 #include "PixelMemory.h"
 #include "RawDecoder.h"
 #include "TImageUtils.h"
@@ -83,7 +84,6 @@ bool isFileStructureAttribute(const QString &name)
 }
 
 
-// Writer name of a metadata entry: the inverse of canonicalMetadataName.
 // Camera tags the image library names without a prefix.
 const QStringList &plainCameraTags()
 {
@@ -92,6 +92,41 @@ const QStringList &plainCameraTags()
 }
 
 
+
+// Writer name of a metadata entry: the inverse of canonicalMetadataName.
+QString writerName(const QString &name)
+{
+    if (name.startsWith(QLatin1String("EXIF:")) && plainCameraTags().contains(name.mid(5)))
+        return name.mid(5);
+    if (name.startsWith(QLatin1String("EXIF:")))
+        return QStringLiteral("Exif:") + name.mid(5);
+    return name;
+}
+
+QList<QPair<QString, QVariant>> writtenAttributes(const QVariantMap &metadata, const QString &oiioFormat)
+{
+    static const QStringList plainTags{"Make",     "Model",  "ExposureTime", "FNumber",
+                                       "DateTime", "Artist", "Copyright",    "ImageDescription"};
+    QList<QPair<QString, QVariant>> attributes;
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it) {
+        const QString name = writerName(it.key());
+        if (isFileStructureAttribute(name))
+            continue;
+        // The TIFF encoder drops most EXIF tags: they are added afterwards.
+        if (oiioFormat == QLatin1String("tiff") && name.startsWith(QLatin1String("Exif:")))
+            continue;
+        // Namespaced tags (Exif:, GPS:, IPTC:, XMP:...) and the plain TIFF tags
+        if (name.contains(QLatin1Char(':')) || plainTags.contains(name))
+            attributes.append({name, it.value()});
+    }
+    return attributes;
+}
+
+QString softwareName()
+{
+    return QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Vorne Didiv Zidi")
+                                                         : QCoreApplication::applicationName();
+}
 
 // Whether an encoder can be given `value`: some encoders (IPTC among them)
 // cannot store an entry without a value, and a number that is not finite
@@ -597,12 +632,16 @@ namespace {
     if (oiioFormatName(settings.format).isEmpty())
         return QStringLiteral("Saving as \"%1\" is not supported.").arg(settings.format);
 
+    WriteSettings encodable = settings;
+    encodable.metadata = metadata;
+    // Most JPEGs are written without the image library, byte for byte as it
+    // writes them.
+    if (oiioFormatName(settings.format) == QLatin1String("jpeg") && JpegWriter::canWrite(image, encodable))
+        return JpegWriter::write(image, path, memory, encodable, progress, wasCancelled);
     QString libraryError;
     ImageLibrary *library = ImageLibrary::get(&libraryError);
     if (!library)
         return libraryError;
-    WriteSettings encodable = settings;
-    encodable.metadata = metadata;
     return library->write(image, path, memory, encodable, progress, wasCancelled);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ImageCodec.h"
 #include "ImageData.h"
+#include "ImageLibrary.h"
+#include "JpegWriter.h"
 #include "TImageReader.h"
 #include "TImageUtils.h"
 #include "TImageWriter.h"
@@ -139,6 +141,21 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Where two encodings first differ, with the markers around it, for a
+// failure message.
+QString firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return QStringLiteral("sizes %1 and %2, first difference at byte %3: %4 against %5")
+        .arg(a.size())
+        .arg(b.size())
+        .arg(at)
+        .arg(QString::fromLatin1(a.mid(std::max<qsizetype>(0, at - 8), 24).toHex(' ')),
+             QString::fromLatin1(b.mid(std::max<qsizetype>(0, at - 8), 24).toHex(' ')));
+}
+
 } // namespace
 
 class TestImageWriter : public QObject
@@ -147,6 +164,12 @@ class TestImageWriter : public QObject
 
 private slots:
     void initTestCase();
+    // First: it needs a process that has not loaded the image library.
+    void writesJpegsWithoutTheImageLibrary();
+    void directJpegsMatchTheImageLibrary_data();
+    void directJpegsMatchTheImageLibrary();
+    void jpegCancelStopsTheWrite_data();
+    void jpegCancelStopsTheWrite();
     void writesEveryFormat_data();
     void writesEveryFormat();
     void jpegQualityInFile();
@@ -230,6 +253,168 @@ Reports TestImageWriter::save(TImageWriter &writer, const ImageData &image, cons
         [&] { QCOMPARE(saved.first().at(0).toString(), path); }();
     }
     return r;
+}
+
+void TestImageWriter::writesJpegsWithoutTheImageLibrary()
+{
+    QVERIFY2(!ImageLibrary::isLoaded(), "the image library was loaded before this test: it must run first");
+    // What a run on a plain JPEG hands the writer: the reader's metadata.
+    const QVariantMap metadata{{"ImageDescription", "A caption"}, {"jpeg:subsampling", "4:2:0"},
+                               {"XResolution", 300.0}, {"YResolution", 300.0}, {"ResolutionUnit", "in"},
+                               {"Orientation", 1}};
+    const ImageData image = ImageData(Fixtures::pattern(64, 48, 3, CV_8U)).withMetadata(metadata).withIccProfile(m_icc)
+                                .withResolution(QPointF(300, 300), ImageData::Inches);
+    TImageWriter writer;
+    const Reports r = save(writer, image, out("direct.jpg"), {}, {{"Compression", "jpeg:90"}});
+    QCOMPARE(r.errors, 0);
+    QCOMPARE(r.saved, 1);
+    QVERIFY2(!ImageLibrary::isLoaded(), "writing a JPEG loaded the image library");
+    // Its EXIF block sends the file to the image library's reader.
+    const Fixtures::ReadBack back = Fixtures::read(out("direct.jpg"));
+    QVERIFY(back.ok);
+    QCOMPARE(back.pixels.cols, 64);
+    QCOMPARE(QString::fromStdString(back.spec.get_string_attribute("ImageDescription")), QString("A caption"));
+}
+
+void TestImageWriter::directJpegsMatchTheImageLibrary_data()
+{
+    QTest::addColumn<ImageData>("image");
+    QTest::addColumn<QVariantMap>("metadata");
+    QTest::addColumn<QVariantMap>("options");
+    QTest::addColumn<QByteArray>("icc");
+    QTest::addColumn<double>("resolution");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<bool>("direct"); // written without the image library
+
+    const ImageData rgb(Fixtures::pattern(40, 24, 3, CV_8U));
+    const QVariantMap q90{{"Compression", "jpeg:90"}};
+    const QVariantMap texts{{"ImageDescription", "Ein Bild \xc3\xbc"}, {"EXIF:Make", "Vorne"}, {"EXIF:Model", "TestCam 1"},
+                            {"DateTime", "2024:05:06 07:08:09"}, {"Artist", "ab"}, {"Copyright", "(c) Vorne; all"}};
+    const QVariantMap plainRead{{"ImageDescription", "A caption"}, {"jpeg:subsampling", "4:2:0"}, {"XResolution", 72.0},
+                                {"YResolution", 72.0}, {"ResolutionUnit", "in"}, {"Orientation", 1},
+                                {"raw:LensCorrected", true}};
+    const int inches = int(ImageData::Inches);
+    const int cm = int(ImageData::Centimeters);
+    QByteArray largeProfile = m_icc;
+    while (largeProfile.size() < 70000)
+        largeProfile += m_icc;
+    const cv::Mat wide = Fixtures::pattern(60, 30, 3, CV_8U);
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+
+    row("defaults") << rgb << QVariantMap{} << QVariantMap{} << QByteArray() << 0.0 << inches << true;
+    row("texts, profile, 300 per inch") << rgb << texts << q90 << m_icc << 300.0 << inches << true;
+    row("a plain JPEG's metadata") << rgb << plainRead << q90 << m_icc << 72.0 << inches << true;
+    row("grey, odd size") << ImageData(Fixtures::pattern(17, 9, 1, CV_8U)) << QVariantMap{} << QVariantMap{{"Compression", "jpeg:50"}}
+                          << QByteArray() << 0.0 << inches << true;
+    row("a camera make with maker notes of its own") << rgb << QVariantMap{{"EXIF:Make", "Canon"}} << q90 << QByteArray() << 0.0 << inches << true;
+    row("one pixel") << ImageData(Fixtures::pattern(1, 1, 3, CV_8U)) << texts << q90 << QByteArray() << 0.0 << inches << true;
+    row("alpha dropped") << ImageData(Fixtures::pattern(23, 11, 4, CV_8U)) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << true;
+    row("16-bit") << ImageData(Fixtures::pattern(33, 21, 3, CV_16U)) << texts << q90 << m_icc << 240.0 << cm << true;
+    row("16-bit with alpha") << ImageData(Fixtures::pattern(9, 7, 4, CV_16U)) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << true;
+    row("float") << ImageData(Fixtures::pattern(19, 13, 3, CV_32F)) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << true;
+    row("rows apart in memory") << ImageData(wide(cv::Rect(5, 3, 41, 22))) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << true;
+    row("taller than a block of rows") << ImageData(Fixtures::pattern(8, 2100, 3, CV_8U)) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << true;
+    row("72.5 per centimetre") << rgb << QVariantMap{} << q90 << QByteArray() << 72.5 << cm << true;
+    row("299.99 per inch") << rgb << QVariantMap{} << q90 << QByteArray() << 299.99 << inches << true;
+    row("half a pixel per inch") << rgb << QVariantMap{} << q90 << QByteArray() << 0.5 << inches << true;
+    row("density beyond 16 bits") << rgb << QVariantMap{} << q90 << QByteArray() << 70000.0 << inches << true;
+    row("quality 0") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:0"}} << QByteArray() << 0.0 << inches << true;
+    row("quality 100") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:100"}} << QByteArray() << 0.0 << inches << true;
+    row("quality 150") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:150"}} << QByteArray() << 0.0 << inches << true;
+    row("bit depth option") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:80"}, {"oiio:BitsPerSample", 16}}
+                            << QByteArray() << 0.0 << inches << true;
+
+    row("long description") << rgb << QVariantMap{{"ImageDescription", QString(2500, 'd')}, {"Artist", QString(40, 'a')}}
+                            << q90 << QByteArray() << 0.0 << inches << true;
+    // Left to the image library.
+    row("EXIF tag") << rgb << QVariantMap{{"EXIF:ISOSpeedRatings", 400}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("exposure") << rgb << QVariantMap{{"EXIF:ExposureTime", 0.01}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("GPS") << rgb << QVariantMap{{"GPS:Latitude", QVariantList{48.0, 8.0, 0.0}}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("IPTC") << rgb << QVariantMap{{"IPTC:Keywords", "one; two"}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("description as a number") << rgb << QVariantMap{{"ImageDescription", 5}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("description too long for one block") << rgb << QVariantMap{{"ImageDescription", QString(66000, 'd')}} << q90
+                                              << QByteArray() << 0.0 << inches << false;
+    row("progressive") << rgb << QVariantMap{} << QVariantMap{{"jpeg:progressive", 1}} << QByteArray() << 0.0 << inches << false;
+    row("quality not a number") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:high"}} << QByteArray() << 0.0 << inches << false;
+    // The image library's encoder fills the last chunk of a profile of
+    // more than one chunk from the wrong place: only it writes such a file.
+    row("profile in two chunks") << rgb << QVariantMap{} << q90 << largeProfile << 0.0 << inches << false;
+    row("two channels") << ImageData(Fixtures::pattern(12, 8, 2, CV_8U)) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << false;
+}
+
+void TestImageWriter::directJpegsMatchTheImageLibrary()
+{
+    QFETCH(ImageData, image);
+    QFETCH(QVariantMap, metadata);
+    QFETCH(QVariantMap, options);
+    QFETCH(QByteArray, icc);
+    QFETCH(double, resolution);
+    QFETCH(int, unit);
+    QFETCH(bool, direct);
+
+    ImageCodec::WriteSettings settings;
+    settings.format = "jpg";
+    settings.options = options;
+    settings.metadata = metadata;
+    settings.iccProfile = icc;
+    settings.resolution = resolution;
+    settings.resolutionUnit = ImageData::ResolutionUnit(unit);
+    QCOMPARE(JpegWriter::canWrite(image, settings), direct);
+
+    QByteArray ours;
+    QString error = ImageCodec::encode(image, settings, &ours);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QString libraryError;
+    ImageLibrary *library = ImageLibrary::get(&libraryError);
+    QVERIFY2(library, qPrintable(libraryError));
+    QByteArray expected;
+    error = library->write(image, QString(), &expected, settings, {}, nullptr);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(ours == expected, qPrintable(firstDifference(ours, expected)));
+
+    // The same bytes through the file, checked as the writer checks them.
+    const QString path = out("direct-match.jpg");
+    error = ImageCodec::writeFile(image, path, settings);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(Fixtures::fileBytes(path), expected);
+}
+
+void TestImageWriter::jpegCancelStopsTheWrite_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the progress report that asks to stop, from 1
+    QTest::addColumn<bool>("direct");
+    // 2100 rows: reports at 0, after each block of 1024 rows, and at the end.
+    QTest::newRow("at the start") << 1 << true;
+    QTest::newRow("between blocks of rows") << 3 << true;
+    QTest::newRow("at the end") << 5 << true;
+    QTest::newRow("at the start, image library") << 1 << false;
+    QTest::newRow("between blocks of rows, image library") << 3 << false;
+}
+
+void TestImageWriter::jpegCancelStopsTheWrite()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(bool, direct);
+    ImageCodec::WriteSettings settings;
+    settings.format = "jpg";
+    settings.options = {{"Compression", "jpeg:90"}};
+    if (!direct)
+        settings.metadata = {{"EXIF:ISOSpeedRatings", 400}};
+    const ImageData image(Fixtures::pattern(16, 2100, 3, CV_8U));
+    QCOMPARE(JpegWriter::canWrite(image, settings), direct);
+    QList<double> reports;
+    bool cancelled = false;
+    const QString error = ImageCodec::writeFile(
+        image, out("cancelled.jpg"), settings,
+        [&](double done) {
+            reports.append(done);
+            return reports.size() == cancelAt;
+        },
+        &cancelled);
+    QVERIFY(cancelled);
+    QCOMPARE(error, QString("Saving was cancelled."));
+    QCOMPARE(reports.size(), cancelAt); // none after the cancel
+    QCOMPARE(reports.first(), 0.0);
 }
 
 void TestImageWriter::writesEveryFormat_data()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ImageCodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Writes JPEG files with the codec library directly, without the image
+// library plug-in, for the writes whose file it can make byte for byte as
+// the plug-in's encoder makes it: the same JFIF density, comment, EXIF and
+// IPTC blocks, colour-profile chunks, tables and scans. Everything else
+// (other EXIF, GPS, IPTC or XMP entries, other writer options, two-channel
+// images) is left to the plug-in; canWrite() tells which.
+namespace JpegWriter {
+
+// Whether write() makes the same file as the image library's encoder for
+// `image` with `settings` (whose metadata holds encodable values only).
+[[nodiscard]] bool canWrite(const ImageData &image, const ImageCodec::WriteSettings &settings);
+
+// Writes `image` to `path`, or into `memory` when it is given, as the image
+// library's encoder would. Progress and cancellation as ImageCodec::writeFile.
+[[nodiscard]] QString write(const ImageData &image, const QString &path, QByteArray *memory,
+                            const ImageCodec::WriteSettings &settings, const ImageCodec::Progress &progress,
+                            bool *wasCancelled);
+
+} // namespace JpegWriter
