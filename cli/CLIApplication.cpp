@@ -290,6 +290,11 @@ int CLIApplication::run(const AppContext &appContext)
     for (const QString &path : loaded)
         runInputs.insert(OutputNaming::normalized(path));
     removeStaleTemporaries(loaded);
+    // JPEGs are read and written without the image library; a run that
+    // writes nothing else loads it only if a file turns out to need it.
+    loadLibraryAhead = std::any_of(loaded.cbegin(), loaded.cend(), [this](const QString &path) {
+        return resolveOutput(options.outputFormat, OutputNaming::fileSuffix(path)).format != OutputFileFormat::JPEG;
+    });
 
     sendStartEvent(appContext);
 
@@ -316,8 +321,8 @@ int CLIApplication::run(const AppContext &appContext)
 
 void CLIApplication::loadImageLibraryAhead()
 {
-    // Plain JPEGs are read without the image library, but the selections and
-    // the writers need it: loaded on a thread of its own once the first
+    // Plain JPEGs are read and written without the image library, but the
+    // other writers need it: loaded on a thread of its own once the first
     // analysis answered, it is there when they reach it. While it loads, the
     // other threads' first steps wait for the loader (an analysis of a tiny
     // image took as long as the load): loaded at the start it held up the
@@ -792,8 +797,8 @@ void CLIApplication::autoPilotFinished(const QString &uid, const QVariantMap &se
                                   slot.imageData.value(QStringLiteral("filepath")).toString());
             slot.settings = settings;
             slot.state = Slot::State::Ready;
-            if (!libraryAsked && !options.skipProcessing) {
-                libraryAsked = true;
+            if (loadLibraryAhead && !options.skipProcessing) {
+                loadLibraryAhead = false;
                 loadImageLibraryAhead();
             }
             startAnalyses();   // asks its selection, unless an earlier image is still being read

@@ -201,7 +201,7 @@ private:
     QVariantMap currentImageData;
     qint64 engineAsked = -1;   // for the stage timeline
     bool allStartedLogged = false;
-    bool libraryAsked = false;   // loadImageLibraryAhead was called
+    bool loadLibraryAhead = false;   // an output needs the image library: loadImageLibraryAhead is still to come
     int peakInFlight = 0;
     qint64 largestImageBytes = 0;
     int failedCount = 0;

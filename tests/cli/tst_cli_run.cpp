@@ -142,6 +142,8 @@ private slots:
     void readsAheadTwiceTheAnalysesAndOne();
     void stageTimelineFollowsEachImage();
     void selectionsAreAskedInImageOrder();
+    void imageLibraryOnlyForOtherFormats_data();
+    void imageLibraryOnlyForOtherFormats();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -551,6 +553,33 @@ void tst_CliRun::selectionsAreAskedInImageOrder()
              qPrintable(QStringLiteral("selections asked in the order %1; reads ended: %2 at %3, %4 at %5")
                             .arg(order, names.first()).arg(readEnds.value(names.first()))
                             .arg(names.last()).arg(readEnds.value(names.last()))));
+}
+
+void tst_CliRun::imageLibraryOnlyForOtherFormats_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("sharpen, JPEG kept") << "lib-sharpen" << QStringList{"--sharpen"} << false;
+    QTest::newRow("Vureruviz, JPEG kept") << "lib-default" << QStringList{} << false;
+    QTest::newRow("sharpen, to PNG") << "lib-png" << QStringList{"--sharpen", "-f", "png"} << true;
+}
+
+void tst_CliRun::imageLibraryOnlyForOtherFormats()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, options);
+    QFETCH(bool, loaded);
+    QVERIFY(CliTest::writePhoto(path(folder + "/a.jpg"), 1200, 800, 80));
+    QVERIFY(photo(folder + "/b.jpg", 81));
+    // The dynamic loader names every object it maps on standard error.
+    qputenv("LD_DEBUG", "files");
+    const CliTest::Result run =
+        CliTest::run(options + QStringList{"-o", folder + "/out", folder + "/a.jpg", folder + "/b.jpg"}, m_dir.path());
+    qunsetenv("LD_DEBUG");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(CliTest::filesBelow(path(folder + "/out")).size(), 2);
+    QCOMPARE(run.err.contains(QLatin1String("vorne-imageio.so")), loaded);
 }
 
 QTEST_GUILESS_MAIN(tst_CliRun)
