@@ -150,10 +150,20 @@ void AnalysisPrefetch::record(const QString &runUid, Report report, const QVaria
 void AnalysisPrefetch::replay(const Entry &entry, const QString &uid)
 {
     const StageTimeline::Scope stage("gui:analysis-replay", entry.path);
-    for (const auto &[report, value] : entry.reports) {
+    // Each problem report carries every key of the ones before it: the last
+    // one alone leaves the receivers where all of them would, and every
+    // report costs the window a round of updates.
+    qsizetype lastProblems = -1;
+    for (qsizetype i = 0; i < entry.reports.size(); ++i) {
+        if (entry.reports.at(i).first == Report::Problems)
+            lastProblems = i;
+    }
+    for (qsizetype i = 0; i < entry.reports.size(); ++i) {
+        const auto &[report, value] = entry.reports.at(i);
         switch (report) {
         case Report::Problems:
-            emit problemsUpdated(uid, value);
+            if (i == lastProblems)
+                emit problemsUpdated(uid, value);
             break;
         case Report::Finished:
             emit finished(uid, value);

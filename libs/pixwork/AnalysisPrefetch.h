@@ -19,7 +19,8 @@ class AutoPilotAnalyzer;
 // request for the same analysis of the same image takes them instead of
 // running again: the reports are handed out once more, in their order and
 // under the request's uid, at once when the run has ended, else when it
-// ends. A run ahead emits nothing by itself.
+// ends; of the problem reports, each holding the keys of those before it,
+// only the last. A run ahead emits nothing by itself.
 class AnalysisPrefetch : public QObject
 {
     Q_OBJECT

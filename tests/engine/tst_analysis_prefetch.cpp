@@ -60,7 +60,8 @@ class TestAnalysisPrefetch : public QObject
 private slots:
     // The run ahead says nothing; the real call of the loaded image (same
     // pixels, new uid) is answered without a new analysis, with the reports
-    // a fresh analysis of the image gives, under its own uid.
+    // a fresh analysis of the image gives (of the problem reports the last),
+    // under its own uid.
     void realCallTakesTheReportsAhead()
     {
         const QVariantMap ahead = fixtures::imageMap(fixtures::to8u(fixtures::scene(480, 360)), "/photos/a.jpg|ahead");
@@ -96,7 +97,19 @@ private slots:
         fresh.imageUnderstanding(loaded, kUnderstandingOptions);
         QTRY_COMPARE_WITH_TIMEOUT(freshFinished.count(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(freshIntelligence.count(), 1, 20000);
-        QCOMPARE(valuesOf(problems, 1), valuesOf(freshProblems, 1));
+        // Of the problem reports, each holding every key of those before
+        // it, only the last goes out: the record the window merges from
+        // them is the fresh analysis' whole record.
+        QVERIFY2(freshProblems.count() > 1, qPrintable(QString::number(freshProblems.count())));
+        QCOMPARE(problems.count(), 1);
+        QVariantMap merged;
+        for (const QVariant &report : valuesOf(freshProblems, 1)) {
+            const QVariantMap map = report.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                merged.insert(it.key(), it.value());
+        }
+        QCOMPARE(problems.at(0).at(1).toMap(), merged);
+        QCOMPARE(problems.at(0).at(1), freshProblems.last().at(1));
         QCOMPARE(valuesOf(finished, 1), valuesOf(freshFinished, 1));
         QCOMPARE(valuesOf(understood, 1), valuesOf(freshUnderstood, 1));
         QCOMPARE(valuesOf(intelligence, 1), valuesOf(freshIntelligence, 1));
