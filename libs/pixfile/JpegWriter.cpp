@@ -32,11 +32,14 @@ constexpr int ProgressRows = 1024;
 // The longest EXIF or IPTC block the plug-in writes whole; beyond it, it
 // leaves out metadata entries (OiioCodec's fitJpegMetadata).
 constexpr qsizetype LongestBlock = 65000;
-// Profile bytes in one APP2 chunk, after its 14-byte header. A longer
-// profile is left to the plug-in: its encoder copies the last of several
-// chunks from the wrong place in the profile (from the last chunk's length
-// times its number), and only it makes that file.
+// Profile bytes in one APP2 chunk, after its 14-byte header, and the most
+// chunks a profile may take (their count is one byte). A longer profile is
+// split into full chunks and a last, shorter one. The plug-in's encoder
+// copies that last chunk from the wrong place in the profile (the last
+// chunk's length times the chunks before it), so its files differ from ours
+// there: ours carry the profile whole.
 constexpr qsizetype ProfileChunkBytes = 65519;
+constexpr qsizetype MostProfileChunks = 255;
 
 // TIFF field types of the EXIF block.
 enum FieldType : quint16 { Ascii = 2, Short = 3, Long = 4, Rational = 5, Undefined = 7 };
@@ -49,11 +52,10 @@ enum FieldType : quint16 { Ascii = 2, Short = 3, Long = 4, Rational = 5, Undefin
 struct TextTag {
     const char *name;
     quint16 exifTag;
-    int iptcRecord; // 0: none
 };
 constexpr TextTag textTags[] = {
-    {"ImageDescription", 0x010E, 120}, {"Make", 0x010F, 0},  {"Model", 0x0110, 0},
-    {"DateTime", 0x0132, 0},           {"Artist", 0x013B, 80}, {"Copyright", 0x8298, 116},
+    {"ImageDescription", 0x010E}, {"Make", 0x010F},   {"Model", 0x0110},
+    {"DateTime", 0x0132},         {"Artist", 0x013B}, {"Copyright", 0x8298},
 };
 // The IPTC records in the order the image library writes them (by record
 // number), the program's name among them.
@@ -165,7 +167,7 @@ int qualityOf(const QVariant &value)
 Plan planFor(int width, int height, const ImageCodec::WriteSettings &settings)
 {
     Plan plan;
-    if (settings.iccProfile.size() > ProfileChunkBytes)
+    if (settings.iccProfile.size() > ProfileChunkBytes * MostProfileChunks)
         return plan;
     // The texts the plug-in would be handed, by name; anything else declines.
     QList<QPair<const TextTag *, QByteArray>> texts; // in the order handed over
@@ -379,13 +381,18 @@ Outcome compress(jpeg_compress_struct &info, ErrorManager &errors, Destination &
     marker(JPEG_APP0 + 1, plan.exif.constData(), plan.exif.size());
     if (!plan.iptc.isEmpty())
         marker(JPEG_APP0 + 13, plan.iptc.constData(), plan.iptc.size());
-    if (!icc.isEmpty()) { // one chunk: canWrite declines longer profiles
+    // The profile in chunks numbered from 1, each stating how many there
+    // are; planFor declines a profile of more chunks than a byte counts.
+    const qsizetype chunks = (icc.size() + ProfileChunkBytes - 1) / ProfileChunkBytes;
+    for (qsizetype i = 0; i < chunks; ++i) {
+        const qsizetype at = i * ProfileChunkBytes;
+        const qsizetype size = std::min(ProfileChunkBytes, icc.size() - at);
         JOCTET *chunk = destination.marker.data();
         std::memcpy(chunk, "ICC_PROFILE", 12);
-        chunk[12] = 1;
-        chunk[13] = 1;
-        std::memcpy(chunk + 14, icc.constData(), size_t(icc.size()));
-        jpeg_write_marker(&info, JPEG_APP0 + 2, chunk, unsigned(14 + icc.size()));
+        chunk[12] = JOCTET(i + 1);
+        chunk[13] = JOCTET(chunks);
+        std::memcpy(chunk + 14, icc.constData() + at, size_t(size));
+        jpeg_write_marker(&info, JPEG_APP0 + 2, chunk, unsigned(14 + size));
     }
 
     // The plug-in's progress: 0 first, the first row of each block of rows

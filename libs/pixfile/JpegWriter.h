@@ -8,13 +8,16 @@
 // Writes JPEG files with the codec library directly, without the image
 // library plug-in, for the writes whose file it can make byte for byte as
 // the plug-in's encoder makes it: the same JFIF density, comment, EXIF and
-// IPTC blocks, colour-profile chunks, tables and scans. Everything else
-// (other EXIF, GPS, IPTC or XMP entries, other writer options, two-channel
-// images) is left to the plug-in; canWrite() tells which.
+// IPTC blocks, colour-profile chunks, tables and scans. A profile longer
+// than one chunk is the exception: the plug-in writes its last chunk from
+// the wrong place, this writer writes it whole. Everything else (other EXIF,
+// GPS, IPTC or XMP entries, other writer options, two-channel images) is
+// left to the plug-in; canWrite() tells which.
 namespace JpegWriter {
 
 // Whether write() makes the same file as the image library's encoder for
-// `image` with `settings` (whose metadata holds encodable values only).
+// `image` with `settings` (whose metadata holds encodable values only), but
+// for the last chunk of a profile longer than one.
 [[nodiscard]] bool canWrite(const ImageData &image, const ImageCodec::WriteSettings &settings);
 
 // Writes `image` to `path`, or into `memory` when it is given, as the image

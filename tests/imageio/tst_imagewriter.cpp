@@ -3,6 +3,7 @@
 #include "ImageCodec.h"
 #include "ImageData.h"
 #include "ImageLibrary.h"
+#include "JpegMetadata.h"
 #include "JpegWriter.h"
 #include "TImageReader.h"
 #include "TImageUtils.h"
@@ -168,6 +169,8 @@ private slots:
     void writesJpegsWithoutTheImageLibrary();
     void directJpegsMatchTheImageLibrary_data();
     void directJpegsMatchTheImageLibrary();
+    void jpegLongProfilesReadBackWhole_data();
+    void jpegLongProfilesReadBackWhole();
     void jpegCancelStopsTheWrite_data();
     void jpegCancelStopsTheWrite();
     void writesEveryFormat_data();
@@ -295,9 +298,10 @@ void TestImageWriter::directJpegsMatchTheImageLibrary_data()
                                 {"raw:LensCorrected", true}};
     const int inches = int(ImageData::Inches);
     const int cm = int(ImageData::Centimeters);
-    QByteArray largeProfile = m_icc;
-    while (largeProfile.size() < 70000)
-        largeProfile += m_icc;
+    QByteArray fullChunkProfile = m_icc;
+    while (fullChunkProfile.size() < 65519)
+        fullChunkProfile += m_icc;
+    fullChunkProfile.truncate(65519);
     const cv::Mat wide = Fixtures::pattern(60, 30, 3, CV_8U);
     const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
 
@@ -324,6 +328,7 @@ void TestImageWriter::directJpegsMatchTheImageLibrary_data()
     row("bit depth option") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:80"}, {"oiio:BitsPerSample", 16}}
                             << QByteArray() << 0.0 << inches << true;
 
+    row("profile filling one chunk") << rgb << QVariantMap{} << q90 << fullChunkProfile << 0.0 << inches << true;
     row("long description") << rgb << QVariantMap{{"ImageDescription", QString(2500, 'd')}, {"Artist", QString(40, 'a')}}
                             << q90 << QByteArray() << 0.0 << inches << true;
     // Left to the image library.
@@ -336,9 +341,6 @@ void TestImageWriter::directJpegsMatchTheImageLibrary_data()
                                               << QByteArray() << 0.0 << inches << false;
     row("progressive") << rgb << QVariantMap{} << QVariantMap{{"jpeg:progressive", 1}} << QByteArray() << 0.0 << inches << false;
     row("quality not a number") << rgb << QVariantMap{} << QVariantMap{{"Compression", "jpeg:high"}} << QByteArray() << 0.0 << inches << false;
-    // The image library's encoder fills the last chunk of a profile of
-    // more than one chunk from the wrong place: only it writes such a file.
-    row("profile in two chunks") << rgb << QVariantMap{} << q90 << largeProfile << 0.0 << inches << false;
     row("two channels") << ImageData(Fixtures::pattern(12, 8, 2, CV_8U)) << QVariantMap{} << q90 << QByteArray() << 0.0 << inches << false;
 }
 
@@ -377,6 +379,103 @@ void TestImageWriter::directJpegsMatchTheImageLibrary()
     error = ImageCodec::writeFile(image, path, settings);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(Fixtures::fileBytes(path), expected);
+}
+
+// The segments of a JPEG before its first scan: marker code and contents;
+// `scan` is set to where the scan's marker starts.
+QList<QPair<int, QByteArray>> jpegSegments(const QByteArray &file, qsizetype *scan)
+{
+    QList<QPair<int, QByteArray>> segments;
+    qsizetype at = 2;
+    while (at + 4 <= file.size() && uchar(file[at]) == 0xFF && uchar(file[at + 1]) != 0xDA) {
+        const int length = uchar(file[at + 2]) << 8 | uchar(file[at + 3]);
+        segments.append({uchar(file[at + 1]), file.mid(at + 4, length - 2)});
+        at += 2 + length;
+    }
+    *scan = at;
+    return segments;
+}
+
+void TestImageWriter::jpegLongProfilesReadBackWhole_data()
+{
+    QTest::addColumn<int>("size");   // of the profile
+    QTest::addColumn<int>("chunks"); // APP2 segments it takes
+    QTest::newRow("70 KB") << 70000 << 2;
+    QTest::newRow("two full chunks") << 2 * 65519 << 2;
+    QTest::newRow("a byte into a third chunk") << 2 * 65519 + 1 << 3;
+}
+
+void TestImageWriter::jpegLongProfilesReadBackWhole()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunks);
+    // A sound profile (its header and tags first) padded with bytes that
+    // differ from place to place, so a chunk taken from elsewhere shows.
+    QByteArray icc = m_icc;
+    for (int i = int(icc.size()); i < size; ++i)
+        icc.append(char((i * 131 + (i >> 9)) & 0xFF));
+    ImageCodec::WriteSettings settings;
+    settings.format = "jpg";
+    settings.options = {{"Compression", "jpeg:90"}};
+    settings.iccProfile = icc;
+    const ImageData image(Fixtures::pattern(40, 24, 3, CV_8U));
+    QVERIFY(JpegWriter::canWrite(image, settings));
+    const QString path = out("long-profile.jpg");
+    QString error = ImageCodec::writeFile(image, path, settings);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QByteArray file = Fixtures::fileBytes(path);
+
+    // Chunks numbered from 1, each stating the count, all full but the last.
+    QList<QByteArray> app2;
+    QByteArray plain = file.left(2); // without the EXIF and IPTC blocks
+    qsizetype scan = 0;
+    for (const auto &[marker, contents] : jpegSegments(file, &scan)) {
+        if (marker == 0xE2)
+            app2.append(contents);
+        if (marker != 0xE1 && marker != 0xED) {
+            plain.append(char(0xFF)).append(char(marker));
+            plain.append(char((contents.size() + 2) >> 8)).append(char((contents.size() + 2) & 0xFF));
+            plain.append(contents);
+        }
+    }
+    plain += file.mid(scan);
+    QCOMPARE(app2.size(), chunks);
+    for (int i = 0; i < chunks; ++i) {
+        QVERIFY(app2[i].startsWith(QByteArray("ICC_PROFILE\0", 12)));
+        QCOMPARE(int(uchar(app2[i][12])), i + 1);
+        QCOMPARE(int(uchar(app2[i][13])), chunks);
+        QCOMPARE(app2[i].size() - 14, i + 1 < chunks ? 65519 : size - 65519 * (chunks - 1));
+    }
+
+    // The profile reads back whole: through the program's reader, through
+    // our own marker reader (on the file without the EXIF and IPTC blocks,
+    // which it declines) and through the image library's reader.
+    const ImageCodec::ReadResult read = ImageCodec::readFile(path);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QVERIFY(read.image.iccProfile() == icc);
+    const JpegMetadata::Result markers = JpegMetadata::parse(plain);
+    QVERIFY(markers.known);
+    QVERIFY(markers.iccProfile == icc);
+    const Fixtures::ReadBack back = Fixtures::read(path);
+    QVERIFY(back.ok);
+    const OIIO::ParamValue *libraryIcc = back.spec.find_attribute("ICCProfile");
+    QVERIFY(libraryIcc);
+    QVERIFY(QByteArray(static_cast<const char *>(libraryIcc->data()), int(libraryIcc->type().size())) == icc);
+
+    // Against the image library's encoder, only the last chunk's profile
+    // bytes may differ (it takes them from the wrong place).
+    QString libraryError;
+    ImageLibrary *library = ImageLibrary::get(&libraryError);
+    QVERIFY2(library, qPrintable(libraryError));
+    QByteArray expected;
+    error = library->write(image, QString(), &expected, settings, {}, nullptr);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(file.size(), expected.size());
+    const qsizetype lastChunk = file.indexOf(app2.last()) + 14;
+    for (qsizetype i = 0; i < file.size(); ++i)
+        if (file[i] != expected[i])
+            QVERIFY2(i >= lastChunk && i < lastChunk + app2.last().size() - 14,
+                     qPrintable(firstDifference(file, expected)));
 }
 
 void TestImageWriter::jpegCancelStopsTheWrite_data()
