@@ -3971,6 +3971,30 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
     }
 
+    // The window starts with no row in any menu of the bar; the menu opened
+    // first makes its rows, every one, and no other menu's. Its keys work
+    // before (partsAfterFirstFrame presses one).
+    void menuRowsOnFirstOpen()
+    {
+        reloadWindow();
+        QObject *bar = evaluate(QStringLiteral("titleBar.item.menuBarItem")).value<QObject *>();
+        QVERIFY(bar);
+        const QString menus = QStringLiteral(
+            "(function() { const bar = titleBar.item.menuBarItem; const counts = [];"
+            " for (let m = 0; m < bar.count; ++m) { const menu = bar.menuAt(m); counts.push(menu.count);"
+            " for (let i = 0; i < menu.entries.length; ++i) if (menu.entries[i].entries)"
+            " counts.push(menu.entries[i].count); }"
+            " return counts.join(' '); })()");
+        QCOMPARE(evaluate(menus).toString(), QStringLiteral("0 0 0 0 0 0 0 0"));
+        evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).open()"));
+        QTRY_VERIFY(evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).opened")).toBool());
+        QCOMPARE(evaluate(menus).toString(), QStringLiteral("8 0 0 0 0 0 0 0"));
+        QCOMPARE(evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).itemAt(7).text")).toString(),
+                 QStringLiteral("Exit"));
+        evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).close()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).visible")).toBool());
+    }
+
     // Every one of the forty menu signals is connected, and the handler has
     // the function it calls.
     void menuWiring_data()
