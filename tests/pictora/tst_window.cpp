@@ -428,6 +428,34 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("BrisaStyle.darkMode")).toBool(), wanted);
     }
 
+    // The header's account picture is the theme's avatar already cut to the
+    // circle, drawn with no shader effect (none to compile for the first frame).
+    void headerAvatarNeedsNoShader_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("BrisaStyle.icon.avatarDarkRound");
+        QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("BrisaStyle.icon.avatarLightRound");
+    }
+
+    void headerAvatarNeedsNoShader()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QString, picture);
+        QObject *settings = settingsObject();
+        QVERIFY(settings);
+        const QVariant before = settings->property("colorScheme");
+        settings->setProperty("colorScheme", scheme);
+        QObject *icon = m_window->findChild<QObject *>(QStringLiteral("userIcon"));
+        QVERIFY(icon);
+        QVERIFY(icon->property("preCropped").toBool());
+        QCOMPARE(icon->property("iconSource").toUrl().toString(), evaluate(picture).toString());
+        for (const QObject *child : icon->findChildren<QObject *>())
+            QVERIFY2(!QByteArray(child->metaObject()->className()).contains("ShaderEffect"),
+                     child->metaObject()->className());
+        settings->setProperty("colorScheme", before);
+    }
+
     // The tooltip plane is the library's plane once the window is complete.
     void tooltipPlaneIsRegistered()
     {
