@@ -116,6 +116,9 @@ Item {
         readonly property string autoSolid: "qrc:/BrisaUI/BrisaUI/icons/auto-solid.svg"
         readonly property string avatarDark: "qrc:/BrisaUI/BrisaUI/icons/avatar-dark.png"
         readonly property string avatarLight: "qrc:/BrisaUI/BrisaUI/icons/avatar-light.png"
+        // The two avatars as the account button shows them: 24 px, cut to the circle.
+        readonly property string avatarDarkRound: "qrc:/BrisaUI/BrisaUI/icons/avatar-dark-round.png"
+        readonly property string avatarLightRound: "qrc:/BrisaUI/BrisaUI/icons/avatar-light-round.png"
         readonly property string block: "qrc:/BrisaUI/BrisaUI/icons/block.svg"
         readonly property string blocks: "qrc:/BrisaUI/BrisaUI/icons/blocks.svg"
         readonly property string blur: "qrc:/BrisaUI/BrisaUI/icons/blur.svg"

@@ -6,6 +6,10 @@ Rectangle {
     id: _top
 
     required property url iconSource
+    // Whether the picture is already cut to the circle (24 px, transparent
+    // outside it): it is then drawn as it is, with no crop effect, which
+    // spares the window a shader on its first frame.
+    property bool preCropped: false
     readonly property alias imageSize: _avatar.width
 
     signal clicked()
@@ -21,7 +25,8 @@ Rectangle {
         anchors.centerIn: parent
         width: 24
         height: 24
-        source: _top.iconSource
+        source: _top.preCropped ? "" : _top.iconSource
+        visible: !_top.preCropped
         fillMode: Image.PreserveAspectCrop
     }
 
@@ -33,19 +38,40 @@ Rectangle {
         radius: 100
         color: BrisaStyle.color.darkerGray
 
-        WCircularCropShader {
+        Image {
+            objectName: "preCroppedAvatar"
             x: 2
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24
-            source: ShaderEffectSource {
-                sourceItem: _avatar
-                hideSource: true
-                mipmap: false
-                recursive: false
+            visible: _top.preCropped
+            source: _top.preCropped ? _top.iconSource : ""
+        }
+
+        Loader {
+            x: 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            active: !_top.preCropped
+            sourceComponent: _crop
+        }
+
+        // Made only for a square picture. It reaches this file's items by
+        // id, which qmllint does not follow into a component.
+        Component {
+            id: _crop
+
+            WCircularCropShader {
+                source: ShaderEffectSource {
+                    sourceItem: _avatar // qmllint disable unqualified
+                    hideSource: true
+                    mipmap: false
+                    recursive: false
+                }
+                imageWidth: _avatar.width // qmllint disable unqualified
+                imageHeight: _avatar.height // qmllint disable unqualified
             }
-            imageWidth: _avatar.width
-            imageHeight: _avatar.height
         }
     }
 

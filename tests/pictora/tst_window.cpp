@@ -428,6 +428,34 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("BrisaStyle.darkMode")).toBool(), wanted);
     }
 
+    // The header's account picture is the theme's avatar already cut to the
+    // circle, drawn with no shader effect (none to compile for the first frame).
+    void headerAvatarNeedsNoShader_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("BrisaStyle.icon.avatarDarkRound");
+        QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("BrisaStyle.icon.avatarLightRound");
+    }
+
+    void headerAvatarNeedsNoShader()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QString, picture);
+        QObject *settings = settingsObject();
+        QVERIFY(settings);
+        const QVariant before = settings->property("colorScheme");
+        settings->setProperty("colorScheme", scheme);
+        QObject *icon = m_window->findChild<QObject *>(QStringLiteral("userIcon"));
+        QVERIFY(icon);
+        QVERIFY(icon->property("preCropped").toBool());
+        QCOMPARE(icon->property("iconSource").toUrl().toString(), evaluate(picture).toString());
+        for (const QObject *child : icon->findChildren<QObject *>())
+            QVERIFY2(!QByteArray(child->metaObject()->className()).contains("ShaderEffect"),
+                     child->metaObject()->className());
+        settings->setProperty("colorScheme", before);
+    }
+
     // The tooltip plane is the library's plane once the window is complete.
     void tooltipPlaneIsRegistered()
     {
@@ -3969,6 +3997,30 @@ private slots:
         QTRY_VERIFY(toggle->property("visible").toBool());
         QCOMPARE(toggle->property("value").toInt(), 2);
         QCOMPARE(evaluate(QStringLiteral("previewPanel.viewMode")).toInt(), 2);
+    }
+
+    // The window starts with no row in any menu of the bar; the menu opened
+    // first makes its rows, every one, and no other menu's. Its keys work
+    // before (partsAfterFirstFrame presses one).
+    void menuRowsOnFirstOpen()
+    {
+        reloadWindow();
+        QObject *bar = evaluate(QStringLiteral("titleBar.item.menuBarItem")).value<QObject *>();
+        QVERIFY(bar);
+        const QString menus = QStringLiteral(
+            "(function() { const bar = titleBar.item.menuBarItem; const counts = [];"
+            " for (let m = 0; m < bar.count; ++m) { const menu = bar.menuAt(m); counts.push(menu.count);"
+            " for (let i = 0; i < menu.entries.length; ++i) if (menu.entries[i].entries)"
+            " counts.push(menu.entries[i].count); }"
+            " return counts.join(' '); })()");
+        QCOMPARE(evaluate(menus).toString(), QStringLiteral("0 0 0 0 0 0 0 0"));
+        evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).open()"));
+        QTRY_VERIFY(evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).opened")).toBool());
+        QCOMPARE(evaluate(menus).toString(), QStringLiteral("8 0 0 0 0 0 0 0"));
+        QCOMPARE(evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).itemAt(7).text")).toString(),
+                 QStringLiteral("Exit"));
+        evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).close()"));
+        QTRY_VERIFY(!evaluate(QStringLiteral("titleBar.item.menuBarItem.menuAt(0).visible")).toBool());
     }
 
     // Every one of the forty menu signals is connected, and the handler has

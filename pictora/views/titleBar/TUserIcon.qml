@@ -16,7 +16,8 @@ Item {
         id: _icon
         objectName: "userIcon"
         anchors.verticalCenter: parent.verticalCenter
-        iconSource: BrisaStyle.darkMode ? BrisaStyle.icon.avatarDark : BrisaStyle.icon.avatarLight
+        iconSource: BrisaStyle.darkMode ? BrisaStyle.icon.avatarDarkRound : BrisaStyle.icon.avatarLightRound
+        preCropped: true
         onClicked: _top.clicked()
     }
 }

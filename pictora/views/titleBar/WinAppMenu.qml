@@ -4,7 +4,8 @@ import BrisaUI
 import pictora
 
 // The in-window menu bar off macOS. It only emits: the window wires each
-// signal to its command handler.
+// signal to its command handler. Its menus make their rows when they first
+// open (AppBarMenu); the actions and keys below live from the start.
 // Opening and closing an image keep the keys of the window's image menu,
 // which answers them everywhere: a second action on the same keys would
 // make both ambiguous. The other keys are this platform's standard ones
@@ -104,7 +105,7 @@ WMenuBar {
         readonly property string ardiUrl: "https://vornelabs.com/vorne-ardi"
     }
 
-    WMenu {
+    AppBarMenu {
         objectName: "fileMenu"
         title: "&File"
         width: 250
@@ -162,7 +163,7 @@ WMenuBar {
         }
     }
 
-    WMenu {
+    AppBarMenu {
         objectName: "editMenu"
         title: "&Edit"
         width: 250
@@ -199,7 +200,7 @@ WMenuBar {
             enabled: _top.settings.canCancelEdits
             onTriggered: _top.cancelEdits()
         }
-        WMenu {
+        AppBarMenu {
             objectName: "cropMenu"
             title: "Crop"
             pivot: -25
@@ -226,7 +227,7 @@ WMenuBar {
                 onTriggered: _top.swapCropAspectRatio()
             }
         }
-        WMenu {
+        AppBarMenu {
             objectName: "maskMenu"
             title: "Mask"
             pivot: -25
@@ -298,7 +299,7 @@ WMenuBar {
         }
     }
 
-    WMenu {
+    AppBarMenu {
         objectName: "viewMenu"
         title: "&View"
         pivot: 20
@@ -375,7 +376,7 @@ WMenuBar {
         }
     }
 
-    WMenu {
+    AppBarMenu {
         objectName: "selectMenu"
         title: "&Select images"
         pivot: 20
@@ -415,7 +416,7 @@ WMenuBar {
         }
     }
 
-    WMenu {
+    AppBarMenu {
         objectName: "accountMenu"
         title: "&Account"
         pivot: 20
@@ -427,7 +428,7 @@ WMenuBar {
         }
     }
 
-    WMenu {
+    AppBarMenu {
         objectName: "helpMenu"
         title: "&Help"
         pivot: 20

@@ -246,5 +246,32 @@ Item {
             verify(near(image.pixel(17, 9), "#2b2b2b", 0.02), "circle outside the disc " + image.pixel(17, 9))
             verify(near(image.pixel(2, 2), "#0000ff", 0.01), "outside the circle")
         }
+
+        // A pre-cropped avatar is drawn as is; it must give the very pixels
+        // the crop effect gives its square original, hover ground included.
+        function test_preCroppedAvatarMatchesTheCrop_data() {
+            return [
+                { tag: "dark", original: BrisaStyle.icon.avatarDark, round: BrisaStyle.icon.avatarDarkRound },
+                { tag: "light", original: BrisaStyle.icon.avatarLight, round: BrisaStyle.icon.avatarLightRound }
+            ]
+        }
+
+        function test_preCroppedAvatarMatchesTheCrop(data) {
+            const cropped = createTemporaryObject(userIconComponent, stage,
+                                                  { x: 10, y: 10, iconSource: data.original })
+            const drawn = createTemporaryObject(userIconComponent, stage,
+                                                { x: 100, y: 60, iconSource: data.round, preCropped: true })
+            verify(findChild(drawn, "preCroppedAvatar").visible)
+            tryCompare(findChild(drawn, "preCroppedAvatar"), "status", Image.Ready)
+            waitForRendering(stage)
+            const a = grabImage(cropped)
+            const b = grabImage(drawn)
+            let differing = 0
+            for (let y = 0; y < a.height; ++y)
+                for (let x = 0; x < a.width; ++x)
+                    if (!Qt.colorEqual(a.pixel(x, y), b.pixel(x, y)))
+                        ++differing
+            compare(differing, 0)
+        }
     }
 }

@@ -103,7 +103,8 @@ TestCase {
         "splashFolder", "splitView", "stars", "supportMessage", "swapHorizontal", "sync", "temperature",
         "text", "trash", "triangle", "triangleWarning", "undo", "userSettings", "visibleEye",
         "whiteBalance", "xSolid", "zoomAI",
-        "animation", "arrowSelectUp", "autoA", "autoDisabled", "avatarDark", "avatarLight", "block",
+        "animation", "arrowSelectUp", "autoA", "autoDisabled", "avatarDark", "avatarLight", "avatarDarkRound",
+        "avatarLightRound", "block",
         "blocks", "buildTagAlpha", "buildTagZidi", "calendar", "camera", "cameraDisabled", "cameraPro",
         "cameraRotate", "cameraSettings", "cameraVideo", "certificate", "checkCircle", "chevronDown",
         "chevronUp", "circlePathfinder", "cloudAI", "columnThree", "compareAB", "computer", "cube",
@@ -125,13 +126,14 @@ TestCase {
     ]
 
     function expectedIconUrl(member) {
-        const extensions = { avatarDark: ".png", avatarLight: ".png", dualSpinner: ".gif" }
+        const extensions = { avatarDark: ".png", avatarLight: ".png", avatarDarkRound: ".png",
+                             avatarLightRound: ".png", dualSpinner: ".gif" }
         const kebab = member.replace(/([a-z])([A-Z])/g, "$1-$2").toLowerCase()
         return "qrc:/BrisaUI/BrisaUI/icons/" + kebab + (extensions[member] || ".svg")
     }
 
     function test_iconUrlRule() {
-        compare(iconMembers.length, 211)
+        compare(iconMembers.length, 213)
         for (const member of iconMembers)
             compare(BrisaStyle.icon[member], expectedIconUrl(member), member)
         // The examples, spelled out.

@@ -129,13 +129,14 @@ Item {
                 verify(typeof menu[pair[0]] === "function", pair[0])
         }
 
+        // An action a top menu of the bar declares (not a sub-menu's).
         function findAction(menu, name) {
             for (let m = 0; m < menu.count; ++m) {
-                const sub = menu.menuAt(m)
-                for (let i = 0; i < sub.count; ++i) {
-                    const action = sub.actionAt(i)
-                    if (action && action.objectName === name)
-                        return action
+                const entries = menu.menuAt(m).entries
+                for (let i = 0; i < entries.length; ++i) {
+                    const entry = entries[i]
+                    if (entry && entry.objectName === name && typeof entry.trigger === "function")
+                        return entry
                 }
             }
             return null
@@ -172,28 +173,26 @@ Item {
                 compare(spy.signalArguments[0][i], data.args[i])
         }
 
+        // An action or plain key any menu of the bar declares, its sub-menus'
+        // included.
         function findAnyAction(menu, name) {
-            const found = findAction(menu, name)
-            if (found)
-                return found
-            for (let m = 0; m < menu.count; ++m) {
-                const top = menu.menuAt(m)
-                for (let i = 0; i < top.count; ++i) {
-                    const sub = top.menuAt(i)
-                    for (let j = 0; sub && j < sub.count; ++j) {
-                        const action = sub.actionAt(j)
-                        if (action && action.objectName === name)
-                            return action
-                    }
+            function search(entries) {
+                for (let i = 0; i < entries.length; ++i) {
+                    const entry = entries[i]
+                    if (!entry)
+                        continue
+                    if (entry.objectName === name)
+                        return entry
+                    const found = entry.entries ? search(entry.entries) : null
+                    if (found)
+                        return found
                 }
+                return null
             }
-            // Keys without an entry sit in a menu's data.
             for (let m = 0; m < menu.count; ++m) {
-                const data = menu.menuAt(m).contentData
-                for (let i = 0; i < data.length; ++i) {
-                    if (data[i] && data[i].objectName === name)
-                        return data[i]
-                }
+                const found = search(menu.menuAt(m).entries)
+                if (found)
+                    return found
             }
             return null
         }
@@ -392,6 +391,161 @@ Item {
             verify(split.checked && !single.checked, "the mark moves with the mode")
             _settings.viewMode = 0
             verify(single.checked && !split.checked, "the mark moves back")
+        }
+
+        // Every menu and sub-menu of the bar, in the order declared.
+        function menusOf(bar) {
+            const menus = []
+            function add(menu) {
+                menus.push(menu)
+                for (let i = 0; i < menu.entries.length; ++i) {
+                    const entry = menu.entries[i]
+                    if (entry && entry.entries)
+                        add(entry)
+                }
+            }
+            for (let m = 0; m < bar.count; ++m)
+                add(bar.menuAt(m))
+            return menus
+        }
+
+        // The rows of a menu are made when it first opens, once, in the order
+        // of its entries, plain keys without a row; none is made before. A
+        // sub-menu's rows wait for the sub-menu.
+        function test_rowsOnFirstOpen_data() {
+            return [
+                { tag: "file", path: ["fileMenu"], rows: [
+                    ["Open images...", ""], ["Export", "Ctrl+S"], ["Quick export", "Ctrl+Shift+S"],
+                    ["Close image", ""], ["Close selected images", ""], ["Close all images", ""],
+                    ["Show in explorer", ""], ["Exit", "Ctrl+Q"]],
+                  click: 1, signal: "save", args: [false] },
+                { tag: "edit", path: ["editMenu"], set: { "canCancelEdits": true }, rows: [
+                    ["Apply edits", "Enter"], ["Cancel edits", "Esc"], ["Crop", ""], ["Mask", ""],
+                    ["Preferences", "Ctrl+,"]],
+                  click: 1, signal: "cancelEdits", args: [] },
+                { tag: "crop", path: ["editMenu", "cropMenu"], set: { "crop.enabled": true }, rows: [
+                    ["Reset", "Ctrl+Shift+R"], ["Lock aspect ratio", "A"], ["Flip aspect ratio", ""]],
+                  click: 2, signal: "swapCropAspectRatio", args: [] },
+                { tag: "mask", path: ["editMenu", "maskMenu"], set: { "mask.enabled": true }, rows: [
+                    ["Undo mask stroke", "Ctrl+Z"], ["Redo mask stroke", "Ctrl+Y"], ["Toggle mask mode", "X"],
+                    ["Switch brush type", "B"], ["Decrease brush size", "["], ["Increase brush size", "]"],
+                    ["Decrease feathering", "Shift+["], ["Increase feathering", "Shift+]"]],
+                  click: 3, signal: "switchBrushType", args: [] },
+                { tag: "view", path: ["viewMenu"], rows: [
+                    ["Zoom to fit", "Ctrl+0"], ["Zoom to 100%", "Ctrl+1"], ["Zoom in", "Ctrl++"],
+                    ["Zoom out", "Ctrl+-"], ["Single view", "Alt+1"], ["Side by side view", "Alt+2"],
+                    ["Split view", "Alt+3"], ["Show filmstrip", ""]],
+                  click: 6, signal: "switchView", args: [2] },
+                { tag: "select", path: ["selectMenu"], rows: [
+                    ["Select all", "Ctrl+A"], ["Deselect all", "Ctrl+Shift+A"], ["Invert selection", ""],
+                    ["Next image", ""], ["Previous image", ""]],
+                  click: 3, signal: "nextImage", args: [] },
+                { tag: "account", path: ["accountMenu"], rows: [["Check for updates", ""]],
+                  click: 0, signal: "checkForUpdates", args: [] },
+                { tag: "help", path: ["helpMenu"], rows: [
+                    ["About Vorne Didiv", ""], ["Keyboard shortcuts", "Ctrl+/"], ["Give feedback...", ""],
+                    ["Report an issue...", ""], ["Support", ""], ["Product roadmap", ""], ["Release notes", ""],
+                    ["Try Vorne Lumo", ""], ["Try Vorne Ardi", ""], ["Open log folder", ""],
+                    ["Open presets folder", ""]],
+                  click: 8, signal: "openUrl", args: ["https://vornelabs.com/vorne-ardi"] }
+            ]
+        }
+        function test_rowsOnFirstOpen(data) {
+            apply(data.set ?? {})
+            const bar = createTemporaryObject(_menuComponent, _root)
+            const menus = menusOf(bar)
+            compare(menus.length, 8)
+            for (const menu of menus)
+                verify(menu.count === 0 && !menu.itemsMade, menu.objectName + " has rows before it opened")
+            let menu = null
+            for (const name of data.path) {
+                menu = menus.find(candidate => candidate.objectName === name)
+                menu.open()
+                tryVerify(() => menu.opened, 2000, name + " did not open")
+            }
+            // Opened twice: the rows are made only once.
+            menu.close()
+            tryVerify(() => !menu.visible, 2000, "the menu did not close")
+            menu.open()
+            tryVerify(() => menu.opened, 2000, "the menu did not open again")
+            const rows = []
+            for (let i = 0; i < menu.count; ++i) {
+                const row = menu.itemAt(i)
+                rows.push([row.text, row.shortcutText])
+            }
+            compare(rows, data.rows)
+            for (const other of menus) {
+                if (data.path.indexOf(other.objectName) < 0)
+                    verify(other.count === 0, other.objectName + " made its rows with " + menu.objectName)
+            }
+            const row = menu.itemAt(data.click)
+            verify(row.enabled, row.text + " is off")
+            const spy = createTemporaryObject(_spyComponent, _root, { "target": bar, "signalName": data.signal })
+            menu.currentIndex = data.click
+            keyClick(Qt.Key_Return)
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0].length, data.args.length)
+            for (let i = 0; i < data.args.length; ++i)
+                compare(spy.signalArguments[0][i], data.args[i])
+            for (const name of data.path)
+                menus.find(candidate => candidate.objectName === name).close()
+        }
+
+        // The keys work before their menu was ever opened (no row exists,
+        // a sub-menu's included), and after it was opened and closed again,
+        // once a press.
+        function test_keysWithoutRows_data() {
+            return [
+                { tag: "export", key: Qt.Key_S, modifiers: Qt.ControlModifier, set: {}, signal: "save",
+                  args: [false] },
+                { tag: "quick export", key: Qt.Key_S, modifiers: Qt.ControlModifier | Qt.ShiftModifier, set: {},
+                  signal: "save", args: [true] },
+                { tag: "exit", key: Qt.Key_Q, modifiers: Qt.ControlModifier, set: {}, signal: "exit", args: [] },
+                { tag: "cancel edits", key: Qt.Key_Escape, modifiers: Qt.NoModifier,
+                  set: { "canCancelEdits": true }, signal: "cancelEdits", args: [] },
+                { tag: "return, a plain key", key: Qt.Key_Return, modifiers: Qt.NoModifier,
+                  set: { "canApplyEdits": true }, signal: "applyEdits", args: [] },
+                { tag: "crop lock, a sub-menu", key: Qt.Key_A, modifiers: Qt.NoModifier,
+                  set: { "crop.enabled": true }, signal: "toggleCropAspectLock", args: [] },
+                { tag: "larger brush, a sub-menu", key: Qt.Key_BracketRight, modifiers: Qt.NoModifier,
+                  set: { "mask.enabled": true, "mask.canIncreaseBrushSize": true }, signal: "increaseBrush",
+                  args: [] },
+                { tag: "split view", key: Qt.Key_3, modifiers: Qt.AltModifier, set: {}, signal: "switchView",
+                  args: [2] },
+                { tag: "shortcuts", key: Qt.Key_Slash, modifiers: Qt.ControlModifier, set: {},
+                  signal: "openPreferences", args: ["GeneralShortcuts"] },
+                { tag: "export, after opening", key: Qt.Key_S, modifiers: Qt.ControlModifier, set: {},
+                  signal: "save", args: [false], open: ["fileMenu"] },
+                { tag: "crop lock, after opening", key: Qt.Key_A, modifiers: Qt.NoModifier,
+                  set: { "crop.enabled": true }, signal: "toggleCropAspectLock", args: [],
+                  open: ["editMenu", "cropMenu"] }
+            ]
+        }
+        function test_keysWithoutRows(data) {
+            apply(data.set)
+            const bar = createTemporaryObject(_menuComponent, _root)
+            const menus = menusOf(bar)
+            const opened = []
+            for (const name of data.open ?? []) {
+                const menu = menus.find(candidate => candidate.objectName === name)
+                menu.open()
+                tryVerify(() => menu.opened, 2000, name + " did not open")
+                opened.unshift(menu)
+            }
+            for (const menu of opened) {
+                menu.close()
+                tryVerify(() => !menu.visible, 2000, menu.objectName + " did not close")
+            }
+            for (const menu of menus) {
+                if ((data.open ?? []).indexOf(menu.objectName) < 0)
+                    verify(menu.count === 0, menu.objectName + " has rows")
+            }
+            const spy = createTemporaryObject(_spyComponent, _root, { "target": bar, "signalName": data.signal })
+            keyClick(data.key, data.modifiers)
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0].length, data.args.length)
+            for (let i = 0; i < data.args.length; ++i)
+                compare(spy.signalArguments[0][i], data.args[i])
         }
 
         // Without an image nothing can be exported or closed; open and exit
