@@ -454,6 +454,8 @@ TestCase {
             { tag: "denoise", stack: ["Denoise"], name: "Denoise", own: "DenoiseFilterControl" },
             { tag: "upscale", stack: ["Enhance"], name: "Enhance", own: "ResolutionFilterControl" },
             { tag: "faces", stack: ["Face Recovery"], name: "Face Recovery", own: "FaceFilterControl" },
+            { tag: "sharpen", stack: ["Sharpen"], name: "Sharpen", own: "SharpenFilterControl" },
+            { tag: "exposure", stack: ["Exposure Adjust"], name: "Exposure Adjust", own: "ExpoFilterControl" },
             { tag: "no control", stack: ["Inpaint"], name: "Inpaint", own: "" }
         ]
     }
@@ -529,6 +531,51 @@ TestCase {
         // The grid shows the stored model.
         controls.setModel("Enhance", "High Fidelity V2")
         compare(upscale.modelRows[child(upscale, "modelGridSelection").selectedItem].value, "High Fidelity V2")
+        waitForControls(e)
+    }
+
+    // The Sharpen, Adjust lighting and Denoise controls make their selection
+    // box, their model or type choice and their sliders on their own after a
+    // hidden control, like the Upscale control; an entry that takes the
+    // category shows every section at once, with the stored values, whether
+    // the control was made already or not. Made later while hidden, the
+    // sections write nothing.
+    function test_sectionsShownAtOnce_data() {
+        const rows = [
+            { name: "Sharpen", control: "SharpenFilterControl", model: "Sharpen Standard v2", settings: { "param2": 0.42, "std_blur": 0.42 },
+              parts: ["subjectSelection", "blurTypeToggle", "strengthSlider", "opSlider"], strength: 42 },
+            { name: "Denoise", control: "DenoiseFilterControl", model: "Low Light Zidi", settings: { "param1_normalv2": 0.37 },
+              parts: ["subjectSelection", "modelGridSelection", "strengthSlider", "recoverDetailSlider"], strength: 37 },
+            { name: "Exposure Adjust", control: "ExpoFilterControl", model: "Exposure G", settings: { "param1": 0.31 },
+              parts: ["subjectSelection", "modelSelector", "strengthSlider", "resetLink"], strength: 31 }
+        ]
+        const table = []
+        for (const row of rows) {
+            for (const settle of [false, true]) {
+                const data = Object.assign({ settle: settle }, row)
+                data.tag = row.name + (settle ? ", after all are made" : ", nothing made yet")
+                table.push(data)
+            }
+        }
+        return table
+    }
+
+    function test_sectionsShownAtOnce(data) {
+        makeStack(["Text Recovery", data.name], { [data.name]: data.settings })
+        controls.setModel(data.name, data.model)
+        const count = controls.currentControls.changesCount
+        const e = entry("Text Recovery")
+        if (data.settle) {
+            waitForControls(e)
+            compare(controls.currentControls.changesCount, count, "written by hidden sections")
+        }
+        e.filterName = data.name
+        const control = child(e, data.control)
+        verify(control.visible)
+        verify(control.sectionsMade, "sections made right after the change")
+        compare(data.parts.filter(n => findChild(control, n) === null), [])
+        compare(child(control, "strengthSlider").value, data.strength)
+        compare(child(control, "strengthSlider").visible, true)
         waitForControls(e)
     }
 

@@ -32,14 +32,13 @@ Item {
     property bool lockedHidden: true
 
     readonly property int editMode: _private.row.editMode
-    // All nine hosted controls are made (the hidden ones follow the entry).
-    readonly property bool controlsMade: _denoiseLoader.item !== null && _expoLoader.item !== null
-                                         && _faceLoader.item !== null && _rawLoader.item !== null
-                                         && _resolutionLoader.item !== null
-                                         && (_resolutionLoader.item as ResolutionFilterControl).sectionsMade
-                                         && _sharpenLoader.item !== null
-                                         && _textLoader.item !== null && _wbLoader.item !== null
-                                         && _superFocusLoader.item !== null
+    // All nine hosted controls are made with every section (the hidden ones
+    // follow the entry).
+    readonly property bool controlsMade: _private.made(_denoiseLoader) && _private.made(_expoLoader)
+                                         && _private.made(_faceLoader) && _private.made(_rawLoader)
+                                         && _private.made(_resolutionLoader) && _private.made(_sharpenLoader)
+                                         && _private.made(_textLoader) && _private.made(_wbLoader)
+                                         && _private.made(_superFocusLoader)
     readonly property bool locked: _private.locked
     readonly property FilterContext filterContext: FilterContext {
         controlState: _top.controlState
@@ -150,6 +149,11 @@ Item {
 
         function hostedVisible(control: string): bool {
             return StackRules.controlVisible(control, _private.category, _top.filterName, _top.inEditMode)
+        }
+
+        // A hosted control exists with every section.
+        function made(loader: Loader): bool {
+            return loader.item !== null && (loader.item as FilterControlFrame).sectionsMade
         }
 
         function madeAtOnce(control: string): bool {
