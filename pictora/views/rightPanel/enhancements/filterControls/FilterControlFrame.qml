@@ -30,6 +30,10 @@ ColumnLayout {
     // Every part the control makes by a loader of its own (FilterControlSection)
     // exists.
     readonly property bool sectionsMade: _frame.sectionsWaiting === 0
+    // Whether the photographer can see the control: its sections are made at
+    // once while it is, between frames while it is not. A host that clips
+    // the control away (a collapsed entry) says so here.
+    property bool seen: _top.visible
 
     // A parameter of `model` as the control shows it: stored, or the table's
     // default.

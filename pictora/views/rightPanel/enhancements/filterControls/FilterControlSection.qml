@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 
 // A part of a filter control made by a loader of its own: at once while the
-// control is visible, between frames while it is hidden, so that a hidden
+// control is seen, between frames while it is not (hidden or clipped away), so that a hidden
 // control is made in several short steps rather than one long one. The
 // control knows when all of its parts exist (`sectionsMade`). Loaders cannot
 // make bound components: a section's content reaches its control by id.
@@ -17,7 +17,7 @@ Loader {
     }
 
     Layout.fillWidth: true
-    asynchronous: !_top.frame.visible && !_state.wanted
+    asynchronous: !_top.frame.seen && !_state.wanted
     // A section made later counts as waiting until it is there.
     Component.onCompleted: {
         if (_top.item === null) {

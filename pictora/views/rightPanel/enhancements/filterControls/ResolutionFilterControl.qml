@@ -564,7 +564,9 @@ FilterControlFrame {
                 WSwitch {
                     id: _neural
                     objectName: "neuralEngineSwitch"
-                    onCheckedChanged: {
+                    // Only the photographer's flip writes: the switch
+                    // taking the stored setting when it is made does not.
+                    onToggled: {
                         if (!_top.writable || _top.target === "")
                             return
                         mainSettings.useNeuralEngine = _neural.checked
