@@ -77,10 +77,11 @@ function controlVisible(control, category, filterName, inEditMode) {
     return inEditMode === EditMode.None && control !== "" && entryRow(category, filterName, "").control === control
 }
 
-// The entry's own control, the only one that can show, is made with the entry
-// whatever the edit mode; the others are made after it.
-function controlMadeAtOnce(control, category, filterName) {
-    return control !== "" && entryRow(category, filterName, "").control === control
+// The entry's own control, the only one that can show, is made at once while
+// the entry is expanded, whatever the edit mode; collapsed, it is made between
+// frames like the others.
+function controlMadeAtOnce(control, category, filterName, expanded) {
+    return expanded && control !== "" && entryRow(category, filterName, "").control === control
 }
 
 function shouldFlatten(category) {

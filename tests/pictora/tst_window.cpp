@@ -6614,7 +6614,10 @@ private slots:
             "  controlState.setControls(0, controls, true);"
             "  controlState.setFilterOrder(['Denoise'], controlState.currentImage) })()"));
         QTRY_COMPARE(shownStack(), QStringList{QStringLiteral("Denoise")});
-        QTRY_VERIFY(stackEntry(0) && stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection")));
+        // The photographer opens the entry to reach its selection box.
+        QTRY_VERIFY(stackEntry(0));
+        QVERIFY(QMetaObject::invokeMethod(stackEntry(0), "expand"));
+        QTRY_VERIFY(stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection")));
         QObject *box = stackEntry(0)->findChild<QObject *>(QStringLiteral("subjectSelection"));
         QVERIFY(QMetaObject::invokeMethod(box, "rowActivated", Q_ARG(int, 6)));
         QTRY_COMPARE(object(QStringLiteral("rightPanel"))->property("editMode").toInt(), 2); // Subject

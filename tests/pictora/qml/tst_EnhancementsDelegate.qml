@@ -438,6 +438,7 @@ TestCase {
     function test_upscaleHandsItselfToItsDialog() {
         makeStack(["Enhance"])
         const e = entry("Enhance")
+        e.expand()
         const loader = standardMaxProgressDialogLoader // qmllint disable unqualified
         loader.delegate = null
         verify(child(e, "ResolutionFilterControl").visible)
@@ -446,14 +447,16 @@ TestCase {
         loader.delegate = null
     }
 
-    // The entry's own control exists as soon as the entry does; the other
-    // eight follow between frames, every one on the entry's context, and
+    // An expanded entry's own control exists as soon as the entry does; the
+    // other eight follow between frames, every one on the entry's context, and
     // none of them writes, while made or after.
     function test_hiddenControlsFollowWithoutWriting_data() {
         return [
             { tag: "denoise", stack: ["Denoise"], name: "Denoise", own: "DenoiseFilterControl" },
             { tag: "upscale", stack: ["Enhance"], name: "Enhance", own: "ResolutionFilterControl" },
             { tag: "faces", stack: ["Face Recovery"], name: "Face Recovery", own: "FaceFilterControl" },
+            { tag: "sharpen", stack: ["Sharpen"], name: "Sharpen", own: "SharpenFilterControl" },
+            { tag: "exposure", stack: ["Exposure Adjust"], name: "Exposure Adjust", own: "ExpoFilterControl" },
             { tag: "no control", stack: ["Inpaint"], name: "Inpaint", own: "" }
         ]
     }
@@ -462,6 +465,7 @@ TestCase {
         makeStack(data.stack)
         const count = controls.currentControls.changesCount
         const e = entry(data.name)
+        e.expand()
         compare(madeControls(e), data.own === "" ? [] : [data.own])
         verify(!e.controlsMade)
         waitForControls(e)
@@ -478,8 +482,8 @@ TestCase {
         compare(controls.currentControls.changesCount, count + 2)
     }
 
-    // An entry whose category changes before its hidden controls are made
-    // shows the new category's control at once.
+    // An expanded entry whose category changes before its hidden controls
+    // are made shows the new category's control at once.
     function test_categoryChangeFinishesItsControl_data() {
         return [
             { tag: "none made yet", settle: false },
@@ -490,6 +494,7 @@ TestCase {
     function test_categoryChangeFinishesItsControl(data) {
         makeStack(["Denoise", "Sharpen"])
         const e = entry("Denoise")
+        e.expand()
         if (data.settle)
             waitForControls(e)
         else
@@ -505,8 +510,8 @@ TestCase {
     }
 
     // The Upscale control's dimensions, model and sliders are made on their
-    // own after a hidden control; an entry that takes the Upscale category
-    // shows them at once, whether the control was made already or not.
+    // own after a hidden control; an expanded entry that takes the Upscale
+    // category shows them at once, whether the control was made already or not.
     function test_upscaleSectionsShownAtOnce_data() {
         return [
             { tag: "nothing made yet", settle: false },
@@ -517,6 +522,7 @@ TestCase {
     function test_upscaleSectionsShownAtOnce(data) {
         makeStack(["Denoise", "Enhance"], { "Enhance": { "scale": 2, "mode": "scale", "width": 200, "height": 200 } })
         const e = entry("Denoise")
+        e.expand()
         if (data.settle)
             waitForControls(e)
         e.filterName = "Enhance"
@@ -530,6 +536,107 @@ TestCase {
         controls.setModel("Enhance", "High Fidelity V2")
         compare(upscale.modelRows[child(upscale, "modelGridSelection").selectedItem].value, "High Fidelity V2")
         waitForControls(e)
+    }
+
+    // The Sharpen, Adjust lighting and Denoise controls make their selection
+    // box, their model or type choice and their sliders on their own after a
+    // hidden control, like the Upscale control; an expanded entry that takes
+    // the category shows every section at once, with the stored values, whether
+    // the control was made already or not. Made later while hidden, the
+    // sections write nothing.
+    function test_sectionsShownAtOnce_data() {
+        const rows = [
+            { name: "Sharpen", control: "SharpenFilterControl", model: "Sharpen Standard v2", settings: { "param2": 0.42, "std_blur": 0.42 },
+              parts: ["subjectSelection", "blurTypeToggle", "strengthSlider", "opSlider"], strength: 42 },
+            { name: "Denoise", control: "DenoiseFilterControl", model: "Low Light Zidi", settings: { "param1_normalv2": 0.37 },
+              parts: ["subjectSelection", "modelGridSelection", "strengthSlider", "recoverDetailSlider"], strength: 37 },
+            { name: "Exposure Adjust", control: "ExpoFilterControl", model: "Exposure G", settings: { "param1": 0.31 },
+              parts: ["subjectSelection", "modelSelector", "strengthSlider", "resetLink"], strength: 31 }
+        ]
+        const table = []
+        for (const row of rows) {
+            for (const settle of [false, true]) {
+                const data = Object.assign({ settle: settle }, row)
+                data.tag = row.name + (settle ? ", after all are made" : ", nothing made yet")
+                table.push(data)
+            }
+        }
+        return table
+    }
+
+    function test_sectionsShownAtOnce(data) {
+        makeStack(["Text Recovery", data.name], { [data.name]: data.settings })
+        controls.setModel(data.name, data.model)
+        const count = controls.currentControls.changesCount
+        const e = entry("Text Recovery")
+        e.expand()
+        if (data.settle) {
+            waitForControls(e)
+            compare(controls.currentControls.changesCount, count, "written by hidden sections")
+        }
+        e.filterName = data.name
+        const control = child(e, data.control)
+        verify(control.visible)
+        verify(control.sectionsMade, "sections made right after the change")
+        compare(data.parts.filter(n => findChild(control, n) === null), [])
+        compare(child(control, "strengthSlider").value, data.strength)
+        compare(child(control, "strengthSlider").visible, true)
+        waitForControls(e)
+    }
+
+    // A collapsed entry holds no control when it is made: its own control is
+    // made between frames, with its sections, like the other eight. Expanding
+    // it, whether nothing, the own control alone or everything is made yet,
+    // shows the complete control with every section at once, with the stored
+    // values, and nothing is written.
+    function test_collapsedEntryShowsItsControlOnExpanding_data() {
+        const rows = [
+            { name: "Sharpen", control: "SharpenFilterControl", model: "Sharpen Standard v2", settings: { "param2": 0.42, "std_blur": 0.42 },
+              parts: ["subjectSelection", "blurTypeToggle", "strengthSlider", "opSlider"], slider: "strengthSlider", value: 42 },
+            { name: "Denoise", control: "DenoiseFilterControl", model: "Low Light Zidi", settings: { "param1_normalv2": 0.37 },
+              parts: ["subjectSelection", "modelGridSelection", "strengthSlider", "recoverDetailSlider"], slider: "strengthSlider", value: 37 },
+            { name: "Exposure Adjust", control: "ExpoFilterControl", model: "Exposure G", settings: { "param1": 0.31 },
+              parts: ["subjectSelection", "modelSelector", "strengthSlider", "resetLink"], slider: "strengthSlider", value: 31 },
+            { name: "Enhance", control: "ResolutionFilterControl", model: "", settings: { "scale": 2, "mode": "scale", "width": 200, "height": 200 },
+              parts: ["widthField", "heightField", "modelGridSelection", "noiseSlider", "blurSlider"], slider: "widthField", value: 200 }
+        ]
+        const table = []
+        for (const row of rows) {
+            for (const made of ["nothing", "own", "all"]) {
+                const data = Object.assign({ made: made }, row)
+                data.tag = row.name + ", " + made + " made"
+                table.push(data)
+            }
+        }
+        return table
+    }
+
+    function test_collapsedEntryShowsItsControlOnExpanding(data) {
+        makeStack([data.name], { [data.name]: data.settings })
+        if (data.model !== "")
+            controls.setModel(data.name, data.model)
+        const count = controls.currentControls.changesCount
+        const e = entry(data.name)
+        compare(madeControls(e), [])
+        if (data.made === "own") {
+            // Looked at after every turn of the loop: the own control is
+            // among the first made (one turn may make more than one).
+            const until = Date.now() + 5000
+            while (madeControls(e).length === 0 && Date.now() < until)
+                wait(0)
+            verify(madeControls(e).indexOf(data.control) >= 0, "made first: " + madeControls(e))
+        }
+        else if (data.made === "all")
+            waitForControls(e)
+        e.expand()
+        const control = child(e, data.control)
+        verify(control.visible)
+        verify(control.sectionsMade, "sections made right after expanding")
+        compare(data.parts.filter(n => findChild(control, n) === null), [])
+        compare(child(control, data.slider).value, data.value)
+        verify(child(control, data.slider).visible)
+        waitForControls(e)
+        compare(controls.currentControls.changesCount, count, "written")
     }
 
     // Entries destroyed while their hidden controls are being made leave

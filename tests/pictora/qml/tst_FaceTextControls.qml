@@ -316,7 +316,10 @@ TestCase {
             "controlState": controls, "filterName": name, "imageProcessor": processor,
             "subjectControls": null, "textControls": null
         }))
-        wait(0)
+        // The entries are collapsed: their controls, their own too, are made
+        // between frames.
+        for (const e of entries)
+            tryVerify(() => e.controlsMade, 5000)
         verify(child(entries[5], "FaceFilterControl").visible)
         controls.setCurrentIndex(1)
         wait(0)

@@ -289,6 +289,8 @@ TestCase {
         for (const name of names)
             entries[name] = createTemporaryObject(entryComponent, test, { "controlState": controls, "filterName": name,
                                                                           "subjectControls": subject })
+        for (const name of names)
+            entries[name].expand()
         wait(0)
         const counts = [controls.getControls(0).changesCount, controls.getControls(1).changesCount]
         for (const [index, image] of [[1, secondImage], [0, firstImage], [1, secondImage]]) {

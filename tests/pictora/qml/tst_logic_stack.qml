@@ -82,13 +82,19 @@ TestCase {
         compare(Rules.controlVisible(data.control, data.category, data.name, data.editMode), data.shown)
     }
 
-    // The control that can show is made with its entry, in an edit mode too.
+    // The control that can show is made with its expanded entry, in an edit
+    // mode too; nothing is made at once for a collapsed entry.
     function test_controlMadeAtOnce_data() {
-        return test_controlVisible_data()
+        const table = []
+        for (const row of test_controlVisible_data()) {
+            table.push(Object.assign({}, row, { expanded: true }))
+            table.push(Object.assign({}, row, { tag: row.tag + ", collapsed", expanded: false, atOnce: false }))
+        }
+        return table
     }
 
     function test_controlMadeAtOnce(data) {
-        compare(Rules.controlMadeAtOnce(data.control, data.category, data.name), data.atOnce)
+        compare(Rules.controlMadeAtOnce(data.control, data.category, data.name, data.expanded), data.atOnce)
     }
 
     function test_menuItems_data() {

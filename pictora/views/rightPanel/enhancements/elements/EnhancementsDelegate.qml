@@ -7,7 +7,8 @@ import pictora
 // One entry of the enhancement stack: the filter's icon and label, the busy
 // spinner, the selection line, the raw warning, the hover eye and trash, the
 // expand arrow and the right-click menu; expanded, the control of its
-// category, made with the entry (the other eight follow between frames).
+// category, made with an expanded entry (collapsed, it is made between frames
+// first, and the other eight follow).
 // The newest flattening entry also carries the flatten row. Only hide and
 // show write the controls map here; every other action is a signal the right
 // panel carries out.
@@ -32,14 +33,13 @@ Item {
     property bool lockedHidden: true
 
     readonly property int editMode: _private.row.editMode
-    // All nine hosted controls are made (the hidden ones follow the entry).
-    readonly property bool controlsMade: _denoiseLoader.item !== null && _expoLoader.item !== null
-                                         && _faceLoader.item !== null && _rawLoader.item !== null
-                                         && _resolutionLoader.item !== null
-                                         && (_resolutionLoader.item as ResolutionFilterControl).sectionsMade
-                                         && _sharpenLoader.item !== null
-                                         && _textLoader.item !== null && _wbLoader.item !== null
-                                         && _superFocusLoader.item !== null
+    // All nine hosted controls are made with every section (the hidden ones
+    // follow the entry).
+    readonly property bool controlsMade: _private.made(_denoiseLoader) && _private.made(_expoLoader)
+                                         && _private.made(_faceLoader) && _private.made(_rawLoader)
+                                         && _private.made(_resolutionLoader) && _private.made(_sharpenLoader)
+                                         && _private.made(_textLoader) && _private.made(_wbLoader)
+                                         && _private.made(_superFocusLoader)
     readonly property bool locked: _private.locked
     readonly property FilterContext filterContext: FilterContext {
         controlState: _top.controlState
@@ -152,8 +152,28 @@ Item {
             return StackRules.controlVisible(control, _private.category, _top.filterName, _top.inEditMode)
         }
 
+        // A hosted control exists with every section.
+        function made(loader: Loader): bool {
+            return loader.item !== null && (loader.item as FilterControlFrame).sectionsMade
+        }
+
         function madeAtOnce(control: string): bool {
-            return StackRules.controlMadeAtOnce(control, _private.category, _top.filterName)
+            return StackRules.controlMadeAtOnce(control, _private.category, _top.filterName, _top.isExpanded)
+        }
+
+        // The entry's own control is made first; the other eight wait until
+        // it exists, unless one is needed at once.
+        readonly property string ownControl: StackRules.entryRow(_private.category, _top.filterName, "").control
+        property bool ownMade: false
+
+        function started(control: string): bool {
+            return _private.ownMade || _private.ownControl === "" || control === _private.ownControl
+                   || _private.madeAtOnce(control)
+        }
+
+        function loaded(control: string) {
+            if (control === _private.ownControl)
+                _private.ownMade = true
         }
 
         property WMenu menu: null
@@ -470,9 +490,12 @@ Item {
         }
 
         // The control of the entry's category, the only one that can show,
-        // is made with the entry; the other eight are incubated between
-        // frames, and one whose category the entry takes before it is made is
-        // finished at once. The loaders make them outside this document's
+        // is made with the entry while it is expanded; collapsed, it is
+        // incubated between frames, first, and the other eight follow. The
+        // control and its sections are finished at once when the entry
+        // expands, or when it takes the category of a control not made yet
+        // while expanded. A control's sections count as seen only while the
+        // entry is expanded and the control shows. The loaders make them outside this document's
         // context, so they cannot be bound components: they reach the entry
         // by id through the context they are declared in.
         Column {
@@ -486,8 +509,11 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("DenoiseFilterControl")
                 asynchronous: !_private.madeAtOnce("DenoiseFilterControl")
+                active: _private.started("DenoiseFilterControl")
+                onLoaded: _private.loaded("DenoiseFilterControl")
                 sourceComponent: DenoiseFilterControl {
                     objectName: "DenoiseFilterControl"
+                    seen: _top.isExpanded && _denoiseLoader.visible
                     filterContext: _top.filterContext
                     subjectControls: _top.subjectControls
                     onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
@@ -500,8 +526,11 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("ExpoFilterControl")
                 asynchronous: !_private.madeAtOnce("ExpoFilterControl")
+                active: _private.started("ExpoFilterControl")
+                onLoaded: _private.loaded("ExpoFilterControl")
                 sourceComponent: ExpoFilterControl {
                     objectName: "ExpoFilterControl"
+                    seen: _top.isExpanded && _expoLoader.visible
                     filterContext: _top.filterContext
                     subjectControls: _top.subjectControls
                     onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
@@ -514,6 +543,8 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("FaceFilterControl")
                 asynchronous: !_private.madeAtOnce("FaceFilterControl")
+                active: _private.started("FaceFilterControl")
+                onLoaded: _private.loaded("FaceFilterControl")
                 sourceComponent: FaceFilterControl {
                     objectName: "FaceFilterControl"
                     filterContext: _top.filterContext
@@ -532,6 +563,8 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("RAWFilterControl")
                 asynchronous: !_private.madeAtOnce("RAWFilterControl")
+                active: _private.started("RAWFilterControl")
+                onLoaded: _private.loaded("RAWFilterControl")
                 sourceComponent: RAWFilterControl {
                     objectName: "RAWFilterControl"
                     filterContext: _top.filterContext
@@ -543,8 +576,11 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("ResolutionFilterControl")
                 asynchronous: !_private.madeAtOnce("ResolutionFilterControl")
+                active: _private.started("ResolutionFilterControl")
+                onLoaded: _private.loaded("ResolutionFilterControl")
                 sourceComponent: ResolutionFilterControl {
                     objectName: "ResolutionFilterControl"
+                    seen: _top.isExpanded && _resolutionLoader.visible
                     filterContext: _top.filterContext
                     currentCropRect: _top.currentCropRect
                     currentImage: _top.currentImage
@@ -558,8 +594,11 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("SharpenFilterControl")
                 asynchronous: !_private.madeAtOnce("SharpenFilterControl")
+                active: _private.started("SharpenFilterControl")
+                onLoaded: _private.loaded("SharpenFilterControl")
                 sourceComponent: SharpenFilterControl {
                     objectName: "SharpenFilterControl"
+                    seen: _top.isExpanded && _sharpenLoader.visible
                     filterContext: _top.filterContext
                     subjectControls: _top.subjectControls
                     onEditSelection: _top.setEditMode(RightPanel.EditMode.Subject)
@@ -572,6 +611,8 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("TextFilterControl")
                 asynchronous: !_private.madeAtOnce("TextFilterControl")
+                active: _private.started("TextFilterControl")
+                onLoaded: _private.loaded("TextFilterControl")
                 sourceComponent: TextFilterControl {
                     objectName: "TextFilterControl"
                     filterContext: _top.filterContext
@@ -587,6 +628,8 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("WBFilterControl")
                 asynchronous: !_private.madeAtOnce("WBFilterControl")
+                active: _private.started("WBFilterControl")
+                onLoaded: _private.loaded("WBFilterControl")
                 sourceComponent: WBFilterControl {
                     objectName: "WBFilterControl"
                     filterContext: _top.filterContext
@@ -601,6 +644,8 @@ Item {
                 width: parent.width
                 visible: _private.hostedVisible("SuperFocusFilterControl")
                 asynchronous: !_private.madeAtOnce("SuperFocusFilterControl")
+                active: _private.started("SuperFocusFilterControl")
+                onLoaded: _private.loaded("SuperFocusFilterControl")
                 sourceComponent: SuperFocusFilterControl {
                     objectName: "SuperFocusFilterControl"
                     filterContext: _top.filterContext

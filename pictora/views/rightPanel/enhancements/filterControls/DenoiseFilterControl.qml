@@ -23,14 +23,17 @@ FilterControlFrame {
     readonly property int deblurSuggestion: FilterControlRules.suggestion(_top.autoParams, _top.keys.deblur, 1, 100)
     readonly property int autoRow: FilterControlRules.rowOf(FilterControlRules.denoiseRows, _top.autoModel)
     readonly property bool areAllSettingsAlreadyAutoPilot:
-        Math.round(_strength.value) === FilterControlRules.clampVal(_top.strengthSuggestion)
-        && Math.round(_deblur.value) === FilterControlRules.clampVal(_top.deblurSuggestion)
-        && _grid.selectedItem === _top.autoRow
+        _parts.strength !== null && _parts.deblur !== null && _parts.grid !== null
+        && Math.round(_parts.strength.value) === FilterControlRules.clampVal(_top.strengthSuggestion)
+        && Math.round(_parts.deblur.value) === FilterControlRules.clampVal(_top.deblurSuggestion)
+        && _parts.grid.selectedItem === _top.autoRow
 
     function resetAPValues() {
-        _strength.value = FilterControlRules.clampVal(_top.strengthSuggestion)
-        _deblur.value = FilterControlRules.clampVal(_top.deblurSuggestion)
-        _grid.selectedItem = _top.autoRow
+        _modelSection.finish()
+        _slidersSection.finish()
+        _parts.strength.value = FilterControlRules.clampVal(_top.strengthSuggestion)
+        _parts.deblur.value = FilterControlRules.clampVal(_top.deblurSuggestion)
+        _parts.grid.selectedItem = _top.autoRow
     }
 
     // The minor-adjustment setting shows or hides Minor deblur: shown, it
@@ -42,12 +45,31 @@ FilterControlFrame {
             _top.writeParam(_top.keys.deblur, FilterControlRules.minorWriteValue(_top.showMinor, _top.deblurSuggestion))
     }
 
-    SubjectSelectionBox {
-        objectName: "subjectSelection"
+    QtObject {
+        id: _parts
+        // The parts the reset reads and sets, once their sections are made.
+        property WGridSelect grid: null
+        property FilterSlider strength: null
+        property FilterSlider deblur: null
+    }
+
+    // The selection box, the model grid and the sliders are each made on
+    // their own: between frames while the control is hidden, at once when it
+    // shows.
+    // qmllint disable unqualified
+
+    FilterControlSection {
+        objectName: "selectionSection"
         frame: _top
-        subjectControls: _top.subjectControls
-        onEditSelection: _top.editSelection()
-        onToggleHoverPreview: hovered => _top.toggleHoverPreview(hovered)
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        sourceComponent: SubjectSelectionBox {
+            objectName: "subjectSelection"
+            frame: _top
+            subjectControls: _top.subjectControls
+            onEditSelection: _top.editSelection()
+            onToggleHoverPreview: hovered => _top.toggleHoverPreview(hovered)
+        }
     }
 
     ColumnLayout {
@@ -56,81 +78,98 @@ FilterControlFrame {
         Layout.rightMargin: 16
         Layout.fillWidth: true
 
-        WGridSelect {
-            id: _grid
-            objectName: "modelGridSelection"
-            column: 3
-            row: 1
-            style: WGridSelect.Style.Dark
-            Layout.fillWidth: true
-            model: FilterControlRules.denoiseRows.map(row => ({
-                "text": row.text,
-                "value": row.value,
-                "showAuto": _top.autoEnabled && row.value === _top.autoModel,
-                "tooltipText": BrisaStyle.bold(row.tipWord, BrisaStyle.color.alwaysLight) + row.tipRest
-            }))
-            onSelectedItemChanged: {
-                if (!_top.writable)
-                    return
-                const model = FilterControlRules.gridChoice(FilterControlRules.denoiseRows, _grid.selectedItem, _top.model)
-                if (model === "")
-                    return
-                _top.writeModel(model)
-                globalFocus.forceActiveFocus() // qmllint disable unqualified
+        FilterControlSection {
+            id: _modelSection
+            objectName: "modelSection"
+            frame: _top
+            sourceComponent: WGridSelect {
+                id: _grid
+                objectName: "modelGridSelection"
+                column: 3
+                row: 1
+                style: WGridSelect.Style.Dark
+                model: FilterControlRules.denoiseRows.map(row => ({
+                    "text": row.text,
+                    "value": row.value,
+                    "showAuto": _top.autoEnabled && row.value === _top.autoModel,
+                    "tooltipText": BrisaStyle.bold(row.tipWord, BrisaStyle.color.alwaysLight) + row.tipRest
+                }))
+                onSelectedItemChanged: {
+                    if (!_top.writable)
+                        return
+                    const model = FilterControlRules.gridChoice(FilterControlRules.denoiseRows, _grid.selectedItem, _top.model)
+                    if (model === "")
+                        return
+                    _top.writeModel(model)
+                    globalFocus.forceActiveFocus()
+                }
+                Component.onCompleted: _parts.grid = _grid
+
+                Binding {
+                    target: _grid
+                    property: "selectedItem"
+                    value: FilterControlRules.rowOf(FilterControlRules.denoiseRows, _top.model)
+                }
             }
+        }
 
-            Binding {
-                target: _grid
-                property: "selectedItem"
-                value: FilterControlRules.rowOf(FilterControlRules.denoiseRows, _top.model)
+        FilterControlSection {
+            id: _slidersSection
+            objectName: "slidersSection"
+            frame: _top
+            sourceComponent: ColumnLayout {
+                spacing: 8
+
+                FilterSlider {
+                    id: _strength
+                    objectName: "strengthSlider"
+                    text: "Strength"
+                    iconSource: BrisaStyle.icon.dial
+                    tipText: "Reduces noise in the image. Too high can remove detail and slightly blur the image."
+                    writable: _top.writable
+                    stored: _top.read(_top.keys.strength, _top.model)
+                    shownValue: FilterControlRules.shownValue(_strength.stored)
+                    autoValue: _top.autoForModel ? _top.strengthSuggestion : -1
+                    defaultValue: _top.strengthSuggestion
+                    onCommit: value => _top.writeParam(_top.keys.strength, value / 100)
+                    Component.onCompleted: _parts.strength = _strength
+                }
+
+                FilterSlider {
+                    id: _deblur
+                    objectName: "detailSlider"
+                    text: "Minor deblur"
+                    iconSource: BrisaStyle.icon.triangle
+                    tipText: "Slightly sharpens the image. Counteracts softness caused by noise reduction."
+                    visible: _top.showMinor
+                    writable: _top.writable
+                    stored: _top.read(_top.keys.deblur, _top.model)
+                    shownValue: FilterControlRules.shownValue(_deblur.stored)
+                    autoValue: _top.autoForModel ? _top.deblurSuggestion : -1
+                    defaultValue: _top.deblurSuggestion
+                    onCommit: value => _top.writeParam(_top.keys.deblur, value / 100)
+                    Component.onCompleted: _parts.deblur = _deblur
+                }
+
+                FilterSlider {
+                    id: _recover
+                    objectName: "recoverDetailSlider"
+                    text: "Original detail"
+                    iconSource: BrisaStyle.icon.zoomAI
+                    tipText: "Return texture and fine details lost during noise reduction. Start at low values and slowly increase."
+                    from: 0
+                    guardFrom: 0
+                    writable: _top.writable
+                    stored: _top.read("recover_detail", _top.model)
+                    shownValue: FilterControlRules.shownValue(_recover.stored)
+                    autoValue: -1
+                    defaultValue: 0
+                    onCommit: value => _top.writeParam("recover_detail", value / 100)
+                }
             }
-        }
-
-        FilterSlider {
-            id: _strength
-            objectName: "strengthSlider"
-            text: "Strength"
-            iconSource: BrisaStyle.icon.dial
-            tipText: "Reduces noise in the image. Too high can remove detail and slightly blur the image."
-            writable: _top.writable
-            stored: _top.read(_top.keys.strength, _top.model)
-            shownValue: FilterControlRules.shownValue(_strength.stored)
-            autoValue: _top.autoForModel ? _top.strengthSuggestion : -1
-            defaultValue: _top.strengthSuggestion
-            onCommit: value => _top.writeParam(_top.keys.strength, value / 100)
-        }
-
-        FilterSlider {
-            id: _deblur
-            objectName: "detailSlider"
-            text: "Minor deblur"
-            iconSource: BrisaStyle.icon.triangle
-            tipText: "Slightly sharpens the image. Counteracts softness caused by noise reduction."
-            visible: _top.showMinor
-            writable: _top.writable
-            stored: _top.read(_top.keys.deblur, _top.model)
-            shownValue: FilterControlRules.shownValue(_deblur.stored)
-            autoValue: _top.autoForModel ? _top.deblurSuggestion : -1
-            defaultValue: _top.deblurSuggestion
-            onCommit: value => _top.writeParam(_top.keys.deblur, value / 100)
-        }
-
-        FilterSlider {
-            id: _recover
-            objectName: "recoverDetailSlider"
-            text: "Original detail"
-            iconSource: BrisaStyle.icon.zoomAI
-            tipText: "Return texture and fine details lost during noise reduction. Start at low values and slowly increase."
-            from: 0
-            guardFrom: 0
-            writable: _top.writable
-            stored: _top.read("recover_detail", _top.model)
-            shownValue: FilterControlRules.shownValue(_recover.stored)
-            autoValue: -1
-            defaultValue: 0
-            onCommit: value => _top.writeParam("recover_detail", value / 100)
         }
     }
+    // qmllint enable unqualified
 
     APResetButton {
         objectName: "resetLink"

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import BrisaUI
@@ -31,16 +30,18 @@ FilterControlFrame {
     readonly property var modelParams: _private.records
     // Strength (rounded) and the model row as the Vureruviz proposes them.
     readonly property bool areAllSettingsAlreadyAutoPilot:
-        Math.round(_strength.value) === _top.strengthSuggestion
-        && _modelBox.currentIndex === FilterControlRules.rowOf(FilterControlRules.expoRows, _top.autoModel)
+        _private.strength !== null && _private.modelBox !== null
+        && Math.round(_private.strength.value) === _top.strengthSuggestion
+        && _private.modelBox.currentIndex === FilterControlRules.rowOf(FilterControlRules.expoRows, _top.autoModel)
 
     function chooseRow(row: int) {
         if (!_top.writable || row < 0 || row >= FilterControlRules.expoRows.length)
             return
         if (FilterControlRules.expoRows[row].value === _top.model)
             return
+        _slidersSection.finish()
         const choice = FilterControlRules.expoChoice(_top.model, row, _top.storedValues, _private.records,
-                                                     _strength.value)
+                                                     _private.strength.value)
         _private.records = choice.records
         for (const step of choice.writes) {
             if (step.model !== undefined)
@@ -51,7 +52,8 @@ FilterControlFrame {
     }
 
     function resetAPValues() {
-        _strength.value = _top.strengthSuggestion
+        _slidersSection.finish()
+        _private.strength.value = _top.strengthSuggestion
         _top.chooseRow(FilterControlRules.rowOf(FilterControlRules.expoRows, _top.autoModel))
     }
 
@@ -63,159 +65,183 @@ FilterControlFrame {
     QtObject {
         id: _private
         property var records: FilterControlRules.expoNeutralRecords()
+        // The parts the functions above read and set, once their sections are made.
+        property WComboBox modelBox: null
+        property FilterSlider strength: null
     }
 
-    SubjectSelectionBox {
-        objectName: "subjectSelection"
+    // The selection box, the model box and the sliders are each made on
+    // their own: between frames while the control is hidden, at once when it
+    // shows.
+    // qmllint disable unqualified
+
+    FilterControlSection {
+        objectName: "selectionSection"
         frame: _top
-        subjectControls: _top.subjectControls
-        onEditSelection: _top.editSelection()
-        onToggleHoverPreview: hovered => _top.toggleHoverPreview(hovered)
-    }
-
-    WComboBox {
-        id: _modelBox
-        objectName: "modelSelector"
-        model: FilterControlRules.expoRows.map(row => ({
-            "text": row.text,
-            "secondary": row.secondary,
-            "secondaryColor": BrisaStyle.color.primeGreen,
-            "value": row.value
-        }))
-        style: WComboBox.Style.DarkAndOutline
-        outlineColor: String(BrisaStyle.color.darkGray)
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        Layout.fillWidth: true
-        onActivated: index => _top.chooseRow(index)
-
-        Binding {
-            target: _modelBox
-            property: "currentIndex"
-            value: _top.modelRow
+        sourceComponent: SubjectSelectionBox {
+            objectName: "subjectSelection"
+            frame: _top
+            subjectControls: _top.subjectControls
+            onEditSelection: _top.editSelection()
+            onToggleHoverPreview: hovered => _top.toggleHoverPreview(hovered)
         }
     }
 
-    ColumnLayout {
-        spacing: 8
+    FilterControlSection {
+        objectName: "modelSection"
+        frame: _top
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        Layout.fillWidth: true
+        sourceComponent: WComboBox {
+            id: _modelBox
+            objectName: "modelSelector"
+            model: FilterControlRules.expoRows.map(row => ({
+                "text": row.text,
+                "secondary": row.secondary,
+                "secondaryColor": BrisaStyle.color.primeGreen,
+                "value": row.value
+            }))
+            style: WComboBox.Style.DarkAndOutline
+            outlineColor: String(BrisaStyle.color.darkGray)
+            onActivated: index => _top.chooseRow(index)
+            Component.onCompleted: _private.modelBox = _modelBox
 
-        FilterSlider {
-            id: _strength
-            objectName: "strengthSlider"
-            text: "Strength"
-            iconSource: BrisaStyle.icon.dial
-            tipText: "Controls the level of lighting correction. Dark images will be brightened by default. Bright images will be darkened by default.<br><br>Values above 0 will correct the lighting to look more natural.<br><br>Values below 0 will intensify the existing lighting conditions."
-            visible: _top.modelRow === 0
-            from: -25
-            to: 75
-            guardFrom: -0.25
-            guardTo: 0.75
-            writable: _top.writable
-            stored: _top.read("param1", "Exposure G")
-            shownValue: FilterControlRules.shownValue(_strength.stored)
-            autoValue: _top.autoEnabled ? _top.strengthSuggestion : -Infinity
-            onCommit: value => _top.writeParam("param1", value / 100)
-        }
-
-        RowLayout {
-            objectName: "colorCorrectionRow"
-            visible: _top.colorLight
-            spacing: 4
-            // In line with the sliders' labels.
-            Layout.leftMargin: 4
-            Layout.fillWidth: true
-            Layout.preferredHeight: 18
-
-            WLabel {
-                text: "Color correction"
-                type: WLabel.Type.Body
-                color: BrisaStyle.color.textSecondary
-            }
-
-            WIconImage {
-                source: BrisaStyle.icon.info
-                sourceSize.width: 12
-                sourceSize.height: 12
-                color: BrisaStyle.color.textSecondary
-                Layout.preferredWidth: 12
-                Layout.preferredHeight: 12
-
-                WHoverTip {
-                    hugContents: true
-                    text: "Adjust lighting v2 inherently<br>provides a small amount of<br>color correction.<br><br>Disable this feature to<br>preserve the original<br>color in your image."
-                }
-            }
-
-            Item {
-                Layout.fillWidth: true
-            }
-
-            WSwitch {
-                id: _adjustColor
-                objectName: "adjustColorSwitch"
-                // A switch that follows the stored value writes nothing.
-                onCheckedChanged: {
-                    if (_adjustColor.checked !== _top.storedValues.adjustColor)
-                        _top.writeParam("adjustColor", _adjustColor.checked)
-                }
-
-                Binding {
-                    target: _adjustColor
-                    property: "checked"
-                    value: _top.storedValues.adjustColor
-                }
+            Binding {
+                target: _modelBox
+                property: "currentIndex"
+                value: _top.modelRow
             }
         }
+    }
 
-        Repeater {
-            model: [
-                { "name": "exposureSlider", "key": "lighting", "label": "Exposure", "icon": "exposure",
-                  "tip": "Adjust the overall brightness of the image.<br> Increase to brighten, decrease to darken." },
-                { "name": "highlightSlider", "key": "highlight", "label": "Highlight", "icon": "highlights",
-                  "tip": "Adjust the brightness of the brightest areas in your image."
-                         + " Lowering the highlights can recover lost details in bright areas,"
-                         + " while increasing them enhances brightness and contrast." },
-                { "name": "shadowSlider", "key": "shadow", "label": "Shadow", "icon": "shadows",
-                  "tip": "Control the brightness of the darker areas in your image. Raising the"
-                         + " shadows reveals details in dark regions, while lowering them deepens"
-                         + " contrast for a more dramatic look." }
-            ]
+    FilterControlSection {
+        id: _slidersSection
+        objectName: "slidersSection"
+        frame: _top
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        sourceComponent: ColumnLayout {
+            spacing: 8
 
-            // Every change while the control is visible writes value + 1.
-            delegate: FilterSlider {
-                id: _light
-                required property var modelData
-                objectName: _light.modelData.name
-                text: _light.modelData.label
-                iconSource: BrisaStyle.icon[_light.modelData.icon]
-                tipText: _light.modelData.tip
-                visible: _top.colorLight
-                from: -1
-                to: 1
-                decimals: 2
-                spanFromMiddle: true
-                guarded: false
+            FilterSlider {
+                id: _strength
+                objectName: "strengthSlider"
+                text: "Strength"
+                iconSource: BrisaStyle.icon.dial
+                tipText: "Controls the level of lighting correction. Dark images will be brightened by default. Bright images will be darkened by default.<br><br>Values above 0 will correct the lighting to look more natural.<br><br>Values below 0 will intensify the existing lighting conditions."
+                visible: _top.modelRow === 0
+                from: -25
+                to: 75
+                guardFrom: -0.25
+                guardTo: 0.75
                 writable: _top.writable
-                stored: Number(_top.storedValues[_light.modelData.key])
-                shownValue: _light.stored - 1
-                autoValue: -Infinity
-                defaultValue: 0
-                // A value that follows the stored one writes nothing.
-                onCommit: value => {
-                    if (Math.abs(value + 1 - _light.stored) > 1e-6)
-                        _top.writeParam(_light.modelData.key, Math.round((value + 1) * 100) / 100)
+                stored: _top.read("param1", "Exposure G")
+                shownValue: FilterControlRules.shownValue(_strength.stored)
+                autoValue: _top.autoEnabled ? _top.strengthSuggestion : -Infinity
+                onCommit: value => _top.writeParam("param1", value / 100)
+                Component.onCompleted: _private.strength = _strength
+            }
+
+            RowLayout {
+                objectName: "colorCorrectionRow"
+                visible: _top.colorLight
+                spacing: 4
+                // In line with the sliders' labels.
+                Layout.leftMargin: 4
+                Layout.fillWidth: true
+                Layout.preferredHeight: 18
+
+                WLabel {
+                    text: "Color correction"
+                    type: WLabel.Type.Body
+                    color: BrisaStyle.color.textSecondary
+                }
+
+                WIconImage {
+                    source: BrisaStyle.icon.info
+                    sourceSize.width: 12
+                    sourceSize.height: 12
+                    color: BrisaStyle.color.textSecondary
+                    Layout.preferredWidth: 12
+                    Layout.preferredHeight: 12
+
+                    WHoverTip {
+                        hugContents: true
+                        text: "Adjust lighting v2 inherently<br>provides a small amount of<br>color correction.<br><br>Disable this feature to<br>preserve the original<br>color in your image."
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                WSwitch {
+                    id: _adjustColor
+                    objectName: "adjustColorSwitch"
+                    // A switch that follows the stored value writes nothing.
+                    onCheckedChanged: {
+                        if (_adjustColor.checked !== _top.storedValues.adjustColor)
+                            _top.writeParam("adjustColor", _adjustColor.checked)
+                    }
+
+                    Binding {
+                        target: _adjustColor
+                        property: "checked"
+                        value: _top.storedValues.adjustColor
+                    }
                 }
             }
-        }
 
-        APResetButton {
-            objectName: "resetLink"
-            visible: _top.autoEnabled
-            areAllSettingsAlreadyAutoPilot: _top.areAllSettingsAlreadyAutoPilot
-            onClicked: _top.resetAPValues()
+            Repeater {
+                model: [
+                    { "name": "exposureSlider", "key": "lighting", "label": "Exposure", "icon": "exposure",
+                      "tip": "Adjust the overall brightness of the image.<br> Increase to brighten, decrease to darken." },
+                    { "name": "highlightSlider", "key": "highlight", "label": "Highlight", "icon": "highlights",
+                      "tip": "Adjust the brightness of the brightest areas in your image."
+                             + " Lowering the highlights can recover lost details in bright areas,"
+                             + " while increasing them enhances brightness and contrast." },
+                    { "name": "shadowSlider", "key": "shadow", "label": "Shadow", "icon": "shadows",
+                      "tip": "Control the brightness of the darker areas in your image. Raising the"
+                             + " shadows reveals details in dark regions, while lowering them deepens"
+                             + " contrast for a more dramatic look." }
+                ]
+
+                // Every change while the control is visible writes value + 1.
+                delegate: FilterSlider {
+                    id: _light
+                    required property var modelData
+                    objectName: _light.modelData.name
+                    text: _light.modelData.label
+                    iconSource: BrisaStyle.icon[_light.modelData.icon]
+                    tipText: _light.modelData.tip
+                    visible: _top.colorLight
+                    from: -1
+                    to: 1
+                    decimals: 2
+                    spanFromMiddle: true
+                    guarded: false
+                    writable: _top.writable
+                    stored: Number(_top.storedValues[_light.modelData.key])
+                    shownValue: _light.stored - 1
+                    autoValue: -Infinity
+                    defaultValue: 0
+                    // A value that follows the stored one writes nothing.
+                    onCommit: value => {
+                        if (Math.abs(value + 1 - _light.stored) > 1e-6)
+                            _top.writeParam(_light.modelData.key, Math.round((value + 1) * 100) / 100)
+                    }
+                }
+            }
+
+            APResetButton {
+                objectName: "resetLink"
+                visible: _top.autoEnabled
+                areAllSettingsAlreadyAutoPilot: _top.areAllSettingsAlreadyAutoPilot
+                onClicked: _top.resetAPValues()
+            }
         }
     }
+    // qmllint enable unqualified
 }

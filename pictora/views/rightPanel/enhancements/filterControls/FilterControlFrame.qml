@@ -27,6 +27,13 @@ ColumnLayout {
     // Nothing is written while the control is made, only once it follows.
     readonly property bool writable: _frame.completed && _top.visible && _top.filterName !== ""
                                      && _top.controlState !== null
+    // Every part the control makes by a loader of its own (FilterControlSection)
+    // exists.
+    readonly property bool sectionsMade: _frame.sectionsWaiting === 0
+    // Whether the photographer can see the control: its sections are made at
+    // once while it is, between frames while it is not. A host that clips
+    // the control away (a collapsed entry) says so here.
+    property bool seen: _top.visible
 
     // A parameter of `model` as the control shows it: stored, or the table's
     // default.
@@ -49,11 +56,21 @@ ColumnLayout {
             _top.controlState.setModel(_top.filterName, model)
     }
 
+    // A section's loader tells that it is making its part later, and when it is made.
+    function sectionWaits() {
+        ++_frame.sectionsWaiting
+    }
+
+    function sectionMade() {
+        --_frame.sectionsWaiting
+    }
+
     spacing: 16
     Component.onCompleted: _frame.completed = true
 
     QtObject {
         id: _frame
         property bool completed: false
+        property int sectionsWaiting: 0
     }
 }

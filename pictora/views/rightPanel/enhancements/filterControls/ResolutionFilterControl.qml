@@ -67,10 +67,6 @@ FilterControlFrame {
     readonly property int maxHeight: _top.limits.maxHeight
     readonly property int minWidth: _top.limits.minWidth
     readonly property int minHeight: _top.limits.minHeight
-    // The dimensions, the model and the sliders are each made on their own:
-    // between frames while the control is hidden, at once when it shows.
-    readonly property bool sectionsMade: _dimensionsLoader.item !== null && _modelLoader.item !== null
-                                         && _slidersLoader.item !== null
 
     // Whether the control may write to its target now.
     function canWrite(): bool {
@@ -383,20 +379,20 @@ FilterControlFrame {
         }
     }
 
-    // The sections below are made by loaders, which cannot make bound
-    // components: they reach the control by id through this document's
+    // The dimensions, the model and the sliders are each made on their own:
+    // between frames while the control is hidden, at once when it shows.
+    // Their content reaches the control by id through this document's
     // context.
     // qmllint disable unqualified
 
     // ---- Dimensions ---------------------------------------------------------
 
-    Loader {
+    FilterControlSection {
         id: _dimensionsLoader
         objectName: "dimensionsLoader"
+        frame: _top
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        Layout.fillWidth: true
-        asynchronous: !_top.visible
         sourceComponent: ColumnLayout {
             objectName: "dimensionsGroup"
             spacing: 8
@@ -508,13 +504,12 @@ FilterControlFrame {
 
     // ---- Model ----------------------------------------------------------------
 
-    Loader {
+    FilterControlSection {
         id: _modelLoader
         objectName: "modelLoader"
+        frame: _top
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        Layout.fillWidth: true
-        asynchronous: !_top.visible
         sourceComponent: ColumnLayout {
             spacing: 8
 
@@ -569,7 +564,9 @@ FilterControlFrame {
                 WSwitch {
                     id: _neural
                     objectName: "neuralEngineSwitch"
-                    onCheckedChanged: {
+                    // Only the photographer's flip writes: the switch
+                    // taking the stored setting when it is made does not.
+                    onToggled: {
                         if (!_top.writable || _top.target === "")
                             return
                         mainSettings.useNeuralEngine = _neural.checked
@@ -596,14 +593,13 @@ FilterControlFrame {
 
     // ---- Sliders ------------------------------------------------------------------
 
-    Loader {
+    FilterControlSection {
         id: _slidersLoader
         objectName: "slidersLoader"
+        frame: _top
         Layout.topMargin: -8
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        Layout.fillWidth: true
-        asynchronous: !_top.visible
         sourceComponent: ColumnLayout {
             spacing: 6
 

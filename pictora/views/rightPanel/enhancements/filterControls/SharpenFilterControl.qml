@@ -62,7 +62,8 @@ FilterControlFrame {
     function storeShownStrength() {
         if (!_top.writable)
             return
-        const value = _strength.value
+        _sliders.finish()
+        const value = _parts.strength.value
         const copy = _top.typeRow.strength
         const p = _top.params
         if (FilterControlRules.hasValue(p, "param2") && FilterControlRules.hasValue(p, copy)
@@ -103,12 +104,29 @@ FilterControlFrame {
         })
     }
 
-    SubjectSelectionBox {
-        objectName: "subjectSelection"
+    QtObject {
+        id: _parts
+        // The Strength slider, once its section is made.
+        property FilterSlider strength: null
+    }
+
+    // The selection box, the type grid and the sliders are each made on
+    // their own: between frames while the control is hidden, at once when it
+    // shows.
+    // qmllint disable unqualified
+
+    FilterControlSection {
+        objectName: "selectionSection"
         frame: _top
-        subjectControls: _top.subjectControls
-        onEditSelection: _top.editSelection()
-        onToggleHoverPreview: hovered => _top.toggleHoverPreview(hovered)
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        sourceComponent: SubjectSelectionBox {
+            objectName: "subjectSelection"
+            frame: _top
+            subjectControls: _top.subjectControls
+            onEditSelection: _top.editSelection()
+            onToggleHoverPreview: hovered => _top.toggleHoverPreview(hovered)
+        }
     }
 
     ColumnLayout {
@@ -117,78 +135,92 @@ FilterControlFrame {
         Layout.rightMargin: 16
         Layout.fillWidth: true
 
-        WGridSelect {
-            id: _grid
-            objectName: "blurTypeToggle"
-            column: 2
-            row: 5
-            style: WGridSelect.Style.Dark
-            alignLeft: true
-            Layout.fillWidth: true
-            model: FilterControlRules.sharpenTypes.map(row => ({
-                "text": row.text,
-                "value": row.type,
-                "showZidi": row.zidi,
-                "showAuto": _top.autoEnabled && row.type !== "animal" && row.type === _top.autoType
-            }))
-            onSelectedItemChanged: _top.chooseType(_grid.selectedItem)
+        FilterControlSection {
+            objectName: "typeSection"
+            frame: _top
+            sourceComponent: WGridSelect {
+                id: _grid
+                objectName: "blurTypeToggle"
+                column: 2
+                row: 5
+                style: WGridSelect.Style.Dark
+                alignLeft: true
+                model: FilterControlRules.sharpenTypes.map(row => ({
+                    "text": row.text,
+                    "value": row.type,
+                    "showZidi": row.zidi,
+                    "showAuto": _top.autoEnabled && row.type !== "animal" && row.type === _top.autoType
+                }))
+                onSelectedItemChanged: _top.chooseType(_grid.selectedItem)
 
-            Binding {
-                target: _grid
-                property: "selectedItem"
-                value: FilterControlRules.sharpenTypeRow(_top.displayedType)
+                Binding {
+                    target: _grid
+                    property: "selectedItem"
+                    value: FilterControlRules.sharpenTypeRow(_top.displayedType)
+                }
             }
         }
 
-        FilterSlider {
-            id: _strength
-            objectName: "strengthSlider"
-            text: "Strength"
-            iconSource: BrisaStyle.icon.dial
-            tipText: "Increases details. Too much sharpening can create an unrealistic result."
-            writable: _top.writable
-            stored: _top.read(_top.typeRow.strength, _top.typeRow.model)
-            shownValue: FilterControlRules.shownValue(_strength.stored)
-            autoValue: _top.autoForType ? _top.strengthSuggestion : -1
-            defaultValue: _top.strengthSuggestion
-            onCommit: value => {
-                const map = { "param2": value / 100 }
-                map[_top.typeRow.strength] = value / 100
-                _top.writeParams(map)
-            }
-        }
+        FilterControlSection {
+            id: _sliders
+            objectName: "slidersSection"
+            frame: _top
+            sourceComponent: ColumnLayout {
+                spacing: 8
 
-        FilterSlider {
-            id: _clarity
-            objectName: "claritySlider"
-            text: "Minor denoise"
-            iconSource: BrisaStyle.icon.blur
-            tipText: "Removes noisy pixels to increase clarity. Can slightly increase image sharpness."
-            visible: _top.minorShown
-            writable: _top.writable
-            stored: _top.read(_top.typeRow.noise, _top.typeRow.model)
-            shownValue: FilterControlRules.shownValue(_clarity.stored)
-            autoValue: _top.autoForType ? _top.minorSuggestion : -1
-            defaultValue: _top.minorSuggestion
-            onCommit: value => {
-                const map = { "param1": value / 100 }
-                map[_top.typeRow.noise] = value / 100
-                _top.writeParams(map)
-            }
-        }
+                FilterSlider {
+                    id: _strength
+                    objectName: "strengthSlider"
+                    text: "Strength"
+                    iconSource: BrisaStyle.icon.dial
+                    tipText: "Increases details. Too much sharpening can create an unrealistic result."
+                    writable: _top.writable
+                    stored: _top.read(_top.typeRow.strength, _top.typeRow.model)
+                    shownValue: FilterControlRules.shownValue(_strength.stored)
+                    autoValue: _top.autoForType ? _top.strengthSuggestion : -1
+                    defaultValue: _top.strengthSuggestion
+                    onCommit: value => {
+                        const map = { "param2": value / 100 }
+                        map[_top.typeRow.strength] = value / 100
+                        _top.writeParams(map)
+                    }
+                    Component.onCompleted: _parts.strength = _strength
+                }
 
-        FilterSlider {
-            id: _opacity
-            objectName: "opSlider"
-            text: "Opacity"
-            iconSource: BrisaStyle.icon.saturation
-            tipText: "Blending processed image with the original image."
-            writable: _top.writable
-            stored: _top.read("strength", _top.typeRow.model)
-            shownValue: FilterControlRules.shownValue(_opacity.stored)
-            autoValue: 100
-            defaultValue: 100
-            onCommit: value => _top.writeParam("strength", value / 100)
+                FilterSlider {
+                    id: _clarity
+                    objectName: "claritySlider"
+                    text: "Minor denoise"
+                    iconSource: BrisaStyle.icon.blur
+                    tipText: "Removes noisy pixels to increase clarity. Can slightly increase image sharpness."
+                    visible: _top.minorShown
+                    writable: _top.writable
+                    stored: _top.read(_top.typeRow.noise, _top.typeRow.model)
+                    shownValue: FilterControlRules.shownValue(_clarity.stored)
+                    autoValue: _top.autoForType ? _top.minorSuggestion : -1
+                    defaultValue: _top.minorSuggestion
+                    onCommit: value => {
+                        const map = { "param1": value / 100 }
+                        map[_top.typeRow.noise] = value / 100
+                        _top.writeParams(map)
+                    }
+                }
+
+                FilterSlider {
+                    id: _opacity
+                    objectName: "opSlider"
+                    text: "Opacity"
+                    iconSource: BrisaStyle.icon.saturation
+                    tipText: "Blending processed image with the original image."
+                    writable: _top.writable
+                    stored: _top.read("strength", _top.typeRow.model)
+                    shownValue: FilterControlRules.shownValue(_opacity.stored)
+                    autoValue: 100
+                    defaultValue: 100
+                    onCommit: value => _top.writeParam("strength", value / 100)
+                }
+            }
         }
     }
+    // qmllint enable unqualified
 }
