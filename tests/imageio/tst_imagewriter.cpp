@@ -142,6 +142,17 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The image library's own encoding of `image` into memory; its error, or ""
+// when it wrote.
+QString libraryEncode(const ImageData &image, const ImageCodec::WriteSettings &settings, QByteArray *bytes)
+{
+    QString error;
+    ImageLibrary *library = ImageLibrary::get(&error);
+    if (!library)
+        return error;
+    return library->write(image, QString(), bytes, settings, {}, nullptr);
+}
+
 // Where two encodings first differ, with the markers around it, for a
 // failure message.
 QString firstDifference(const QByteArray &a, const QByteArray &b)
@@ -366,11 +377,8 @@ void TestImageWriter::directJpegsMatchTheImageLibrary()
     QByteArray ours;
     QString error = ImageCodec::encode(image, settings, &ours);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QString libraryError;
-    ImageLibrary *library = ImageLibrary::get(&libraryError);
-    QVERIFY2(library, qPrintable(libraryError));
     QByteArray expected;
-    error = library->write(image, QString(), &expected, settings, {}, nullptr);
+    error = libraryEncode(image, settings, &expected);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(ours == expected, qPrintable(firstDifference(ours, expected)));
 
@@ -464,11 +472,8 @@ void TestImageWriter::jpegLongProfilesReadBackWhole()
 
     // Against the image library's encoder, only the last chunk's profile
     // bytes may differ (it takes them from the wrong place).
-    QString libraryError;
-    ImageLibrary *library = ImageLibrary::get(&libraryError);
-    QVERIFY2(library, qPrintable(libraryError));
     QByteArray expected;
-    error = library->write(image, QString(), &expected, settings, {}, nullptr);
+    error = libraryEncode(image, settings, &expected);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(file.size(), expected.size());
     const qsizetype lastChunk = file.indexOf(app2.last()) + 14;
