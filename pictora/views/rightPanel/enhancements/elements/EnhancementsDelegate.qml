@@ -495,9 +495,10 @@ Item {
         // control and its sections are finished at once when the entry
         // expands, or when it takes the category of a control not made yet
         // while expanded. A control's sections count as seen only while the
-        // entry is expanded and the control shows. The loaders make them outside this document's
-        // context, so they cannot be bound components: they reach the entry
-        // by id through the context they are declared in.
+        // entry is expanded and the control shows. The loaders make them
+        // outside this document's context, so they cannot be bound
+        // components: they reach the entry by id through the context they
+        // are declared in.
         Column {
             id: _controls
             width: parent.width
