@@ -74,6 +74,10 @@ inline Result collect(QProcess &process, bool timedOut)
         else
             result.errors.append(line);
     }
+    // Failure messages print the standard error: say there why a run that
+    // counts as crashed was ended.
+    if (timedOut)
+        result.err.prepend(QStringLiteral("(killed after its time limit, not crashed)\n"));
     return result;
 }
 
