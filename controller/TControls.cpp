@@ -2,11 +2,13 @@
 
 #include "CategoryFacts.h"
 #include "OSUtils.h"
+#include "SessionRecord.h"
 #include "TImageUtils.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <QSettings>
 
 #include <algorithm>
@@ -1002,6 +1004,29 @@ QSizeF sizeFromState(const QVariant &value)
 }
 
 } // namespace
+
+QByteArray TControls::sessionRecord(bool isExporting, const QString &exportState) const
+{
+    SessionSnapshot session;
+    session.currentIndex = m_currentIndex;
+    session.loadedImages = m_loadedImages;
+    session.selectedImages = m_selectedImages;
+    session.isExporting = isExporting;
+    session.controls.reserve(m_loadedImages.size());
+    session.filterOrders.reserve(m_loadedImages.size());
+    session.imageData.reserve(m_loadedImages.size());
+    for (const QString &path : m_loadedImages) {
+        const auto record = m_records.constFind(path);
+        const TImageSettings settings = record != m_records.cend() ? record.value() : TImageSettings();
+        session.controls.append(controlsMap(settings));
+        session.filterOrders.append(settings.filterOrder());
+        session.imageData.append(m_imageData.value(path));
+    }
+    if (isExporting)
+        session.exportState = exportState;
+    QJSEngine *engine = qmlEngine(this);
+    return sessionRecordJson(session, engine ? engine : qjsEngine(this));
+}
 
 void TControls::loadState(const QVariantMap &state)
 {

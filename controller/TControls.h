@@ -133,7 +133,10 @@ public:
                                                const QVariantMap &controls, const QStringList &filterOrder,
                                                bool resizingSupported, bool isDngSupported, bool allowEmit = true);
 
-    // Session restore
+    // Session file: the record of the open images (SessionRecord.h) that
+    // loadState takes back. `exportState` is the export's own state as JSON
+    // text, part of the record only while `isExporting`.
+    Q_INVOKABLE QByteArray sessionRecord(bool isExporting, const QString &exportState = QString()) const;
     Q_INVOKABLE void loadState(const QVariantMap &state);
 
     // Vureruviz state

@@ -169,8 +169,10 @@ ApplicationWindow {
         property string batchWriteKey: ""
 
         function writeBatchState() {
+            let state = null
             if (imageExporter.status === ImageExporter.Status.Processing) {
-                const key = ExportQueue.restoreKey(imageExporter.getState())
+                state = imageExporter.getState()
+                const key = ExportQueue.restoreKey(state)
                 if (key === batchWriteKey)
                     return
                 batchWriteKey = key
@@ -179,7 +181,7 @@ ApplicationWindow {
             }
             const began = imageProcessor.timelineNow()
             batchWrite = true
-            saveStateToFile()
+            writeSession(state)
             batchWrite = false
             if (began >= 0)
                 imageProcessor.timelineStage(began, "gui:batch-write", currentImage)
@@ -199,6 +201,13 @@ ApplicationWindow {
         // Writes the whole session record now. Callers schedule it with
         // Qt.callLater, so a turn's changes write the file once.
         function saveStateToFile() {
+            writeSession(null)
+        }
+
+        // The record is made natively from the controller's data; the
+        // export's state is the exporter's own, `exportState` when the
+        // caller already has it.
+        function writeSession(exportState: var) {
             // While a batch renders, only the batch's own changes write the
             // record (see writeBatchState).
             if (imageExporter.status === ImageExporter.Status.Processing && !batchWrite)
@@ -210,24 +219,9 @@ ApplicationWindow {
                                                  mainSettings.exitBehavior))
                 return
             sessionWrites += 1
-            const images = loadedImages
-            const session = {
-                "currentIndex": currentIndex,
-                "loadedImages": images,
-                "selectedImages": selectedImages,
-                "isExporting": imageExporter.isExporting,
-                "controls": [],
-                "filterOrders": [],
-                "imageData": []
-            }
-            for (let i = 0; i < images.length; ++i) {
-                session.controls.push(getControls(i))
-                session.filterOrders.push(getFilterOrder(i))
-                session.imageData.push(getImageData(i))
-            }
-            if (imageExporter.isExporting)
-                session.exportState = imageExporter.getState()
-            appState.saveStateToFile(JSON.stringify(SessionRecord.sessionRecord(session))) // qmllint disable unqualified
+            const exporting = imageExporter.isExporting
+            const state = exporting ? JSON.stringify(exportState ?? imageExporter.getState()) : ""
+            appState.saveRecord(sessionRecord(exporting, state)) // qmllint disable unqualified
         }
 
         onCurrentIndexChanged: {
