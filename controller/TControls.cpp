@@ -207,11 +207,18 @@ void TControls::propagateUpdate()
     emit subjectSettingsChanged(subjectSettings());
     emit currentImageDataChanged();
     emit currentImageChanged();
-    emit currentCategoryChanged();
+    // The category is the controller's own, not the image's: every change
+    // of it is notified where it is made, so the refresh leaves it out.
     emit currentModelChanged();
     emit currentGuiChanged();
     notify(UploadableSignal);
-    emit isRawChanged();
+    // Raw or not follows the path alone; only a change is notified (every
+    // view reading it would otherwise evaluate again for nothing).
+    const bool raw = isRaw();
+    if (raw != m_notifiedRaw) {
+        m_notifiedRaw = raw;
+        emit isRawChanged();
+    }
     notify(FiltersEnabledSignal);
 }
 
@@ -472,6 +479,12 @@ void TControls::setDefaultSubjectType(const QString &type)
 QVariantMap TControls::currentControls() const
 {
     return controlsMap(currentSettings());
+}
+
+int TControls::currentAutoPilot() const
+{
+    const auto record = m_records.constFind(currentPath());
+    return int(record != m_records.cend() ? record->autoPilotStatus() : TImageSettings().autoPilotStatus());
 }
 
 QVariantMap TControls::getControls(qint64 index) const

@@ -1378,7 +1378,7 @@ ApplicationWindow {
                                                        : imageReader.loading
         readonly property alias isSaving: saveDialog.visible
         readonly property bool isExporting: imageExporter.isExporting
-        readonly property bool autopilotRunning: WindowState.valueOr(controlState.currentControls, "autoPilot", -1)
+        readonly property bool autopilotRunning: controlState.currentAutoPilot
                                                  === TImageSettings.Processing // qmllint disable unqualified
         readonly property bool exportingEmbeddings: mainSettings.allowEventTracking
         readonly property bool exportingGenre: mainSettings.allowEventTracking
@@ -1723,7 +1723,7 @@ ApplicationWindow {
             const began = imageProcessor.timelineNow()
             imageProcessor.resetAll()
             const uid = WindowState.valueOr(_state.imageData, "uid", "")
-            const status = WindowState.valueOr(controlState.currentControls, "autoPilot", TImageSettings.Off) // qmllint disable unqualified
+            const status = controlState.currentAutoPilot
             if (uid !== "" && status !== TImageSettings.Off) { // qmllint disable unqualified
                 console.debug("Canceling due to input image changing and needing Vureruviz to run")
                 imageProcessor.cancelProc()
