@@ -2,11 +2,13 @@
 
 #include "CategoryFacts.h"
 #include "OSUtils.h"
+#include "SessionRecord.h"
 #include "TImageUtils.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <QSettings>
 
 #include <algorithm>
@@ -205,11 +207,18 @@ void TControls::propagateUpdate()
     emit subjectSettingsChanged(subjectSettings());
     emit currentImageDataChanged();
     emit currentImageChanged();
-    emit currentCategoryChanged();
+    // The category is the controller's own, not the image's: every change
+    // of it is notified where it is made, so the refresh leaves it out.
     emit currentModelChanged();
     emit currentGuiChanged();
     notify(UploadableSignal);
-    emit isRawChanged();
+    // Raw or not follows the path alone; only a change is notified (every
+    // view reading it would otherwise evaluate again for nothing).
+    const bool raw = isRaw();
+    if (raw != m_notifiedRaw) {
+        m_notifiedRaw = raw;
+        emit isRawChanged();
+    }
     notify(FiltersEnabledSignal);
 }
 
@@ -470,6 +479,12 @@ void TControls::setDefaultSubjectType(const QString &type)
 QVariantMap TControls::currentControls() const
 {
     return controlsMap(currentSettings());
+}
+
+int TControls::currentAutoPilot() const
+{
+    const auto record = m_records.constFind(currentPath());
+    return int(record != m_records.cend() ? record->autoPilotStatus() : TImageSettings().autoPilotStatus());
 }
 
 QVariantMap TControls::getControls(qint64 index) const
@@ -1002,6 +1017,29 @@ QSizeF sizeFromState(const QVariant &value)
 }
 
 } // namespace
+
+QByteArray TControls::sessionRecord(bool isExporting, const QString &exportState) const
+{
+    SessionSnapshot session;
+    session.currentIndex = m_currentIndex;
+    session.loadedImages = m_loadedImages;
+    session.selectedImages = m_selectedImages;
+    session.isExporting = isExporting;
+    session.controls.reserve(m_loadedImages.size());
+    session.filterOrders.reserve(m_loadedImages.size());
+    session.imageData.reserve(m_loadedImages.size());
+    for (const QString &path : m_loadedImages) {
+        const auto record = m_records.constFind(path);
+        const TImageSettings settings = record != m_records.cend() ? record.value() : TImageSettings();
+        session.controls.append(controlsMap(settings));
+        session.filterOrders.append(settings.filterOrder());
+        session.imageData.append(m_imageData.value(path));
+    }
+    if (isExporting)
+        session.exportState = exportState;
+    QJSEngine *engine = qmlEngine(this);
+    return sessionRecordJson(session, engine ? engine : qjsEngine(this));
+}
 
 void TControls::loadState(const QVariantMap &state)
 {

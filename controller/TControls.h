@@ -35,6 +35,8 @@ class TControls : public QObject
     Q_PROPERTY(QList<int> selectedImages READ selectedImages WRITE setSelectedImages NOTIFY selectedImagesChanged)
     Q_PROPERTY(int currentIndex READ currentIndexProperty WRITE setCurrentIndexProperty NOTIFY currentIndexChanged)
     Q_PROPERTY(QVariantMap currentControls READ currentControls NOTIFY currentControlsChanged)
+    // currentControls' "autoPilot" alone, without a copy of the whole map.
+    Q_PROPERTY(int currentAutoPilot READ currentAutoPilot NOTIFY currentControlsChanged)
     Q_PROPERTY(QVariantMap subjectSettings READ subjectSettings NOTIFY subjectSettingsChanged)
     Q_PROPERTY(QVariantMap currentImageData READ currentImageData NOTIFY currentImageDataChanged)
     Q_PROPERTY(QString currentImage READ currentImage NOTIFY currentImageChanged)
@@ -91,6 +93,7 @@ public:
     QString defaultSubjectType() const { return m_defaultSubjectType; }
     Q_INVOKABLE QVariantMap modelNames() const { return m_modelNames; }
     Q_INVOKABLE QVariantMap currentControls() const;
+    int currentAutoPilot() const;
     Q_INVOKABLE QVariantMap getControls(qint64 index) const;
     Q_INVOKABLE void setControls(qint64 index, const QVariantMap &controls, bool forceChanged = false);
     Q_INVOKABLE QString currentCategory() const { return m_currentCategory; }
@@ -133,7 +136,10 @@ public:
                                                const QVariantMap &controls, const QStringList &filterOrder,
                                                bool resizingSupported, bool isDngSupported, bool allowEmit = true);
 
-    // Session restore
+    // Session file: the record of the open images (SessionRecord.h) that
+    // loadState takes back. `exportState` is the export's own state as JSON
+    // text, part of the record only while `isExporting`.
+    Q_INVOKABLE QByteArray sessionRecord(bool isExporting, const QString &exportState = QString()) const;
     Q_INVOKABLE void loadState(const QVariantMap &state);
 
     // Vureruviz state
@@ -180,7 +186,8 @@ public:
 
     // The current image's record: a copy, or a default record when it has none.
     TImageSettings currentSettings() const;
-    // The current-image refresh: every notify signal of the current image.
+    // The current-image refresh: every notify signal of the current image
+    // (isRawChanged only when that changes).
     void propagateUpdate();
 
 signals:
@@ -257,6 +264,8 @@ private:
     QMap<QString, TImageSettings> m_records;
     QMap<QString, QVariantMap> m_imageData;
     qint64 m_currentIndex = -1;
+    // isRaw() as last notified (false before any image).
+    bool m_notifiedRaw = false;
     int m_changesDepth = 0;
     int m_heldSignals = 0;
     QString m_currentCategory;

@@ -169,8 +169,10 @@ ApplicationWindow {
         property string batchWriteKey: ""
 
         function writeBatchState() {
+            let state = null
             if (imageExporter.status === ImageExporter.Status.Processing) {
-                const key = ExportQueue.restoreKey(imageExporter.getState())
+                state = imageExporter.getState()
+                const key = ExportQueue.restoreKey(state)
                 if (key === batchWriteKey)
                     return
                 batchWriteKey = key
@@ -179,7 +181,7 @@ ApplicationWindow {
             }
             const began = imageProcessor.timelineNow()
             batchWrite = true
-            saveStateToFile()
+            writeSession(state)
             batchWrite = false
             if (began >= 0)
                 imageProcessor.timelineStage(began, "gui:batch-write", currentImage)
@@ -199,6 +201,13 @@ ApplicationWindow {
         // Writes the whole session record now. Callers schedule it with
         // Qt.callLater, so a turn's changes write the file once.
         function saveStateToFile() {
+            writeSession(null)
+        }
+
+        // The record is made natively from the controller's data; the
+        // export's state is the exporter's own, `exportState` when the
+        // caller already has it.
+        function writeSession(exportState: var) {
             // While a batch renders, only the batch's own changes write the
             // record (see writeBatchState).
             if (imageExporter.status === ImageExporter.Status.Processing && !batchWrite)
@@ -210,24 +219,9 @@ ApplicationWindow {
                                                  mainSettings.exitBehavior))
                 return
             sessionWrites += 1
-            const images = loadedImages
-            const session = {
-                "currentIndex": currentIndex,
-                "loadedImages": images,
-                "selectedImages": selectedImages,
-                "isExporting": imageExporter.isExporting,
-                "controls": [],
-                "filterOrders": [],
-                "imageData": []
-            }
-            for (let i = 0; i < images.length; ++i) {
-                session.controls.push(getControls(i))
-                session.filterOrders.push(getFilterOrder(i))
-                session.imageData.push(getImageData(i))
-            }
-            if (imageExporter.isExporting)
-                session.exportState = imageExporter.getState()
-            appState.saveStateToFile(JSON.stringify(SessionRecord.sessionRecord(session))) // qmllint disable unqualified
+            const exporting = imageExporter.isExporting
+            const state = exporting ? JSON.stringify(exportState ?? imageExporter.getState()) : ""
+            appState.saveRecord(sessionRecord(exporting, state)) // qmllint disable unqualified
         }
 
         onCurrentIndexChanged: {
@@ -1384,7 +1378,7 @@ ApplicationWindow {
                                                        : imageReader.loading
         readonly property alias isSaving: saveDialog.visible
         readonly property bool isExporting: imageExporter.isExporting
-        readonly property bool autopilotRunning: WindowState.valueOr(controlState.currentControls, "autoPilot", -1)
+        readonly property bool autopilotRunning: controlState.currentAutoPilot
                                                  === TImageSettings.Processing // qmllint disable unqualified
         readonly property bool exportingEmbeddings: mainSettings.allowEventTracking
         readonly property bool exportingGenre: mainSettings.allowEventTracking
@@ -1729,7 +1723,7 @@ ApplicationWindow {
             const began = imageProcessor.timelineNow()
             imageProcessor.resetAll()
             const uid = WindowState.valueOr(_state.imageData, "uid", "")
-            const status = WindowState.valueOr(controlState.currentControls, "autoPilot", TImageSettings.Off) // qmllint disable unqualified
+            const status = controlState.currentAutoPilot
             if (uid !== "" && status !== TImageSettings.Off) { // qmllint disable unqualified
                 console.debug("Canceling due to input image changing and needing Vureruviz to run")
                 imageProcessor.cancelProc()

@@ -74,8 +74,15 @@ void AppState::setIsExporting(bool exporting)
 
 void AppState::saveStateToFile(const QString &jsonState)
 {
-    qDebug() << "Saving state to file:" << jsonState;
-    QByteArray bytes = jsonState.toUtf8();
+    saveRecord(jsonState.toUtf8());
+}
+
+void AppState::saveRecord(const QByteArray &record)
+{
+    // The size only: the logger drops debug lines, and the whole record
+    // formatted for one would cost the calling (GUI) thread for nothing.
+    qDebug() << "Saving state to file:" << record.size() << "bytes";
+    QByteArray bytes = record;
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

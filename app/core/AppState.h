@@ -37,6 +37,8 @@ public:
     // record not yet written gives way to a newer one. Reads, deletes and
     // writes outside an export first wait for it.
     Q_INVOKABLE void saveStateToFile(const QString &jsonState);
+    // The same for a record already in UTF-8 (TControls::sessionRecord).
+    Q_INVOKABLE void saveRecord(const QByteArray &record);
     Q_INVOKABLE QVariantMap readStateFromFile();
     Q_INVOKABLE void deleteStateFile();
 

@@ -1,6 +1,7 @@
 .pragma library
 
-// The session file's record and the export counts over the open images.
+// The session file's rules (the record itself is the controller's,
+// TControls.sessionRecord) and the export counts over the open images.
 
 // The whole image in units of its size, and the empty rectangle.
 function isWholeOrEmptyCrop(crop) {
@@ -67,47 +68,6 @@ function exportData(imageDatas, controls) {
             data.totalPresetAppliedNoModifications += 1
     }
     return data
-}
-
-// An image data map as the file holds it: "cropRoi" with "x", "y", "width",
-// "height" and "cropRatio" with "width" and "height".
-function storedImageData(imageData) {
-    const stored = {}
-    for (const key in imageData)
-        stored[key] = imageData[key]
-    const crop = imageData ? imageData.cropRoi : undefined
-    if (crop)
-        stored.cropRoi = { "x": crop.x, "y": crop.y, "width": crop.width, "height": crop.height }
-    const ratio = imageData ? imageData.cropRatio : undefined
-    if (ratio)
-        stored.cropRatio = { "width": ratio.width, "height": ratio.height }
-    return stored
-}
-
-// The session record. `session` holds the controller's state: "currentIndex",
-// "loadedImages", "selectedImages", and per image (in the order of
-// "loadedImages") "controls", "filterOrders" and "imageData"; with
-// "isExporting" true also the export's "exportState".
-function sessionRecord(session) {
-    const images = Array.from(session.loadedImages || [])
-    const record = {
-        "currentIndex": session.currentIndex,
-        "loadedImages": images,
-        "selectedImages": Array.from(session.selectedImages || []),
-        "isExporting": session.isExporting === true,
-        "controls": {},
-        "filterOrders": {},
-        "imageData": {}
-    }
-    for (let i = 0; i < images.length; ++i) {
-        const path = images[i]
-        record.controls[path] = (session.controls || [])[i] || {}
-        record.filterOrders[path] = Array.from((session.filterOrders || [])[i] || [])
-        record.imageData[path] = storedImageData((session.imageData || [])[i] || {})
-    }
-    if (record.isExporting)
-        record.exportState = session.exportState
-    return record
 }
 
 // Whether the session file is written now: never with the sample images

@@ -39,13 +39,17 @@ public slots:
     void record() { names.append(QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name())); }
 };
 
-// The current-image refresh, in its order.
-inline QStringList refreshSignals()
+// The current-image refresh, in its order; "isRawChanged" only where the
+// current image's being raw changes.
+inline QStringList refreshSignals(bool rawChanged = false)
 {
-    return {"currentControlsChanged", "filterOrderChanged",   "subjectSettingsChanged",
-            "currentImageDataChanged", "currentImageChanged", "currentCategoryChanged",
-            "currentModelChanged",     "currentGuiChanged",   "hasS3UploadableImagesChanged",
-            "isRawChanged",            "areFiltersEnabledChanged"};
+    QStringList names{"currentControlsChanged",  "filterOrderChanged",  "subjectSettingsChanged",
+                      "currentImageDataChanged", "currentImageChanged", "currentModelChanged",
+                      "currentGuiChanged",       "hasS3UploadableImagesChanged"};
+    if (rawChanged)
+        names.append("isRawChanged");
+    names.append("areFiltersEnabledChanged");
+    return names;
 }
 
 inline QStringList controlSignals()

@@ -43,6 +43,9 @@ private slots:
     void loadImagesReadsRecommendSettingPerCall();
     void setCurrentIndex_data();
     void setCurrentIndex();
+    void refreshNotifiesRawOnlyOnChange_data();
+    void refreshNotifiesRawOnlyOnChange();
+    void currentAutoPilotIsTheMapsKey();
     void closeImage_data();
     void closeImage();
     void closeSelectedImages();
@@ -279,6 +282,78 @@ void TstControls::setCurrentIndex()
     controls.setCurrentIndex(index, force);
     QCOMPARE(recorder.take(), signalNames);
     QCOMPARE(controls.currentIndex(), expected);
+}
+
+void TstControls::refreshNotifiesRawOnlyOnChange_data()
+{
+    // Images a.jpg, b.jpg, c.dng, d.CR2 at 0-3; the current image moves
+    // through `indexes`, -1 being none, after reset() when `reset`.
+    QTest::addColumn<QList<qint64>>("indexes");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QList<bool>>("rawNotified");
+    QTest::addColumn<bool>("rawAtEnd");
+
+    QTest::newRow("photograph to photograph") << QList<qint64>{1, 0} << false << QList<bool>{false, false} << false;
+    QTest::newRow("photograph to raw and back") << QList<qint64>{2, 0} << false << QList<bool>{true, true} << false;
+    QTest::newRow("raw to raw") << QList<qint64>{2, 3} << false << QList<bool>{true, false} << true;
+    QTest::newRow("raw to none") << QList<qint64>{3, -1} << false << QList<bool>{true, true} << false;
+    QTest::newRow("raw, then everything closed") << QList<qint64>{3} << true << QList<bool>{true, true} << false;
+    QTest::newRow("forced refresh of a raw") << QList<qint64>{2, 2} << false << QList<bool>{true, false} << true;
+}
+
+// The refresh of a new current image notifies isRaw only when it changes,
+// and never the category, which is not the image's.
+void TstControls::refreshNotifiesRawOnlyOnChange()
+{
+    QFETCH(QList<qint64>, indexes);
+    QFETCH(bool, reset);
+    QFETCH(QList<bool>, rawNotified);
+    QFETCH(bool, rawAtEnd);
+
+    TControls controls;
+    controls.loadImages({m_files->make("a.jpg"), m_files->make("b.jpg"), m_files->make("c.dng"),
+                         m_files->make("d.CR2")});
+    controls.setActiveCategory("Denoise");
+    SignalRecorder recorder(&controls);
+    QList<bool> notified;
+    for (const qint64 index : indexes) {
+        controls.setCurrentIndex(index, true);
+        const QStringList names = recorder.take();
+        QVERIFY2(!names.contains("currentCategoryChanged"), qPrintable(names.join(' ')));
+        notified.append(names.contains("isRawChanged"));
+        QCOMPARE(names, QStringList{"currentIndexChanged"} + refreshSignals(notified.last()));
+    }
+    if (reset) {
+        controls.reset();
+        notified.append(recorder.take().contains("isRawChanged"));
+    }
+    QCOMPARE(notified, rawNotified);
+    QCOMPARE(controls.isRaw(), rawAtEnd);
+    QCOMPARE(controls.currentCategory(), QString("Denoise"));
+}
+
+// currentAutoPilot is currentControls' "autoPilot", with and without a
+// current image, and is notified with the map.
+void TstControls::currentAutoPilotIsTheMapsKey()
+{
+    TControls controls;
+    const QMetaProperty property = controls.metaObject()->property(
+        controls.metaObject()->indexOfProperty("currentAutoPilot"));
+    QCOMPARE(property.notifySignal().name(), QByteArray("currentControlsChanged"));
+    auto same = [&] { return controls.currentAutoPilot() == controls.currentControls().value("autoPilot").toInt(); };
+    QVERIFY(same()); // no image
+    controls.loadImages({m_files->make("a.jpg"), m_files->make("b.jpg")});
+    QVERIFY(same());
+    controls.setAutoPilotStatus(TImageSettings::On);
+    QCOMPARE(controls.currentAutoPilot(), int(TImageSettings::On));
+    QVERIFY(same());
+    controls.setCurrentIndex(1);
+    QVERIFY(same());
+    controls.setControls(1, {{"autoPilot", 0}});
+    QCOMPARE(controls.currentAutoPilot(), int(TImageSettings::Off));
+    QVERIFY(same());
+    controls.setCurrentIndex(0);
+    QCOMPARE(controls.currentAutoPilot(), int(TImageSettings::On));
 }
 
 void TstControls::closeImage_data()

@@ -23,7 +23,7 @@ QtObject {
     readonly property bool isRaw: controlState ? controlState.isRaw : false
     readonly property bool canOpenInRAWPipeline: !!panel.imageData && panel.imageData.canOpenInRAWPipeline === true
     readonly property bool autoPilotProcessing: !!controlState
-                                                && controlState.currentControls.autoPilot === TImageSettings.Processing
+                                                && controlState.currentAutoPilot === TImageSettings.Processing
     readonly property bool runningAutopilot: panel.imageIsLoading || autoPilotProcessing
     readonly property bool cardOpen: editMode !== RightPanel.EditMode.None
     readonly property bool saveButtonActive: !panel.imageIsLoading && !autoPilotProcessing && !cardOpen

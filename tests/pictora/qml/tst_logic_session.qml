@@ -60,59 +60,11 @@ TestCase {
         compare(counts[data.key], data.expected)
     }
 
-    function session(exporting) {
-        return {
-            currentIndex: 1,
-            loadedImages: ["/p/a.jpg", "/p/b.jpg"],
-            selectedImages: [0, 1],
-            isExporting: exporting,
-            controls: [{ changesCount: 2 }, { changesCount: 0 }],
-            filterOrders: [["Denoise", "Enhance"], []],
-            imageData: [{ cropRoi: Qt.rect(0.1, 0.2, 0.5, 0.6), rotation: 0.25, cropRatio: Qt.size(3, 2),
-                          thumbnail: "/t/a.png" },
-                        { cropRoi: Qt.rect(0, 0, 1, 1) }],
-            exportState: { rows: [{ status: "Queued" }] }
-        }
-    }
-
-    function test_record() {
-        const record = Rules.sessionRecord(session(false))
-        compare(Object.keys(record).sort(), ["controls", "currentIndex", "filterOrders", "imageData", "isExporting",
-                                             "loadedImages", "selectedImages"])
-        compare(record.currentIndex, 1)
-        compare(record.loadedImages, ["/p/a.jpg", "/p/b.jpg"])
-        compare(record.selectedImages, [0, 1])
-        compare(record.isExporting, false)
-        compare(record.controls["/p/a.jpg"].changesCount, 2)
-        compare(record.filterOrders["/p/a.jpg"], ["Denoise", "Enhance"])
-        compare(record.filterOrders["/p/b.jpg"], [])
-        // Through JSON, as the file holds it.
-        const stored = JSON.parse(JSON.stringify(record))
-        compare(stored.imageData["/p/a.jpg"].cropRoi, { "x": 0.1, "y": 0.2, "width": 0.5, "height": 0.6 })
-        compare(Object.keys(stored.imageData["/p/a.jpg"].cropRoi).sort(), ["height", "width", "x", "y"])
-        compare(stored.imageData["/p/a.jpg"].cropRatio, { "width": 3, "height": 2 })
-        compare(stored.imageData["/p/a.jpg"].rotation, 0.25)
-        compare(stored.imageData["/p/a.jpg"].thumbnail, "/t/a.png")
-        compare(stored.imageData["/p/b.jpg"].cropRoi, { "x": 0, "y": 0, "width": 1, "height": 1 })
-        verify(stored.imageData["/p/b.jpg"].cropRatio === undefined)
-    }
-
-    function test_recordWhileExporting() {
-        const record = Rules.sessionRecord(session(true))
-        compare(record.isExporting, true)
-        compare(Object.keys(record).sort(), ["controls", "currentIndex", "exportState", "filterOrders", "imageData",
-                                             "isExporting", "loadedImages", "selectedImages"])
-        compare(record.exportState, { rows: [{ status: "Queued" }] })
-    }
-
-    function test_recordWithoutImages() {
-        const record = Rules.sessionRecord({ currentIndex: -1, loadedImages: [], selectedImages: [],
-                                             isExporting: false, controls: [], filterOrders: [], imageData: [] })
-        compare(record.currentIndex, -1)
-        compare(record.controls, {})
-        verify(!Rules.hasSession(record))
-        verify(Rules.hasSession(Rules.sessionRecord(session(false))))
+    function test_hasSession() {
+        verify(Rules.hasSession({ currentIndex: 0, loadedImages: ["/p/a.jpg"] }))
+        verify(!Rules.hasSession({ currentIndex: -1, loadedImages: [], controls: {} }))
         verify(!Rules.hasSession({}))
+        verify(!Rules.hasSession(null))
         verify(!Rules.hasSession({ loadedImages: "a.jpg" }))
     }
 

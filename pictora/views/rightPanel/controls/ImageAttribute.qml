@@ -32,8 +32,7 @@ Item {
         id: _private
         objectName: "_private"
 
-        readonly property int autoPilot: _top.controlState && _top.controlState.currentControls
-                                         ? (_top.controlState.currentControls.autoPilot ?? -1) : -1
+        readonly property int autoPilot: _top.controlState ? _top.controlState.currentAutoPilot : -1
         readonly property bool clickable: SpareElements.attributeClickable(_top.enabled, _private.autoPilot,
                                                                            TImageSettings.On) // qmllint disable unqualified
         readonly property var corners: SpareElements.attributeCorners(_top.opened, _top.hovered,
