@@ -71,15 +71,19 @@ void reduceByWholeFactors(const cv::Mat &src, int fx, int fy, cv::Mat &dst)
     const int width = dst.cols * fx * 3;
     const float scale = 1.f / float(fx * fy);
     cv::parallel_for_(cv::Range(0, dst.rows), [&](const cv::Range &range) {
-        std::vector<int> rows(static_cast<size_t>(width));
+        // The row length as a local: through the captured reference, every
+        // write to the sums might change it, and the loops would not
+        // vectorise.
+        const int n = width;
+        std::vector<int> rows(static_cast<size_t>(n));
         for (int dy = range.start; dy < range.end; ++dy) {
             int *r = rows.data();
             const uchar *s0 = src.ptr<uchar>(dy * fy);
-            for (int i = 0; i < width; ++i)
+            for (int i = 0; i < n; ++i)
                 r[i] = s0[i];
             for (int j = 1; j < fy; ++j) {
                 const uchar *s = src.ptr<uchar>(dy * fy + j);
-                for (int i = 0; i < width; ++i)
+                for (int i = 0; i < n; ++i)
                     r[i] += s[i];
             }
             uchar *d = dst.ptr<uchar>(dy);
@@ -166,9 +170,9 @@ bool areaReduce8u3(const cv::Mat &src, cv::Size size, cv::Mat &dst)
     // Each destination row: its source rows' cell sums weighed and added in
     // order, as floats. Rows are made apart from each other, so bands of
     // them go to the pool's threads.
-    const int width = size.width * 3;
     cv::Mat out(size, CV_8UC3);
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &range) {
+        const int width = size.width * 3;   // a local, for the loops to vectorise
         std::vector<float> along(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
         for (int dy = range.start; dy < range.end; ++dy) {
             const Cell &r = rows[size_t(dy)];

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace masks {
@@ -219,10 +220,73 @@ struct ColourCut::Data
     std::vector<int> queue;        // the next active vertex, -1 when not queued
     std::vector<uchar> tree;       // 0 source, 1 sink
     std::vector<int> orphans, paths[2];
+    std::vector<int> colourKeys, colourIds;   // findColours' table
     FlowCounts counts;
 
+    // The arrays above live on between cuts: about 190 bytes per pixel, all
+    // of it written by every cut, and fresh pages cost more to hand out than
+    // to write. Every cut sets what it reads first.
+    struct Arrays
+    {
+        std::vector<uchar> comp, nextComp[2], tree;
+        std::vector<int> colourOf, queue, orphans, paths[2], colourKeys, colourIds;
+        std::vector<double> neighbourWeights, weights, terminal, given;
+        std::vector<Link> links;
+        std::vector<Stamp> stamps;
+    };
+    // One set is kept for the process: a cut takes it when no other cut
+    // holds it, and gives its own back when none is kept.
+    static std::unique_ptr<Arrays> exchange(std::unique_ptr<Arrays> arrays)
+    {
+        static std::mutex mutex;
+        static std::unique_ptr<Arrays> *kept = new std::unique_ptr<Arrays>;   // outlives every cut
+        std::lock_guard lock(mutex);
+        if (!arrays)
+            return std::move(*kept);
+        if (!*kept)
+            *kept = std::move(arrays);
+        return arrays;
+    }
+    // Trades the arrays with `a`.
+    void trade(Arrays &a)
+    {
+        comp.swap(a.comp);
+        nextComp[0].swap(a.nextComp[0]);
+        nextComp[1].swap(a.nextComp[1]);
+        tree.swap(a.tree);
+        colourOf.swap(a.colourOf);
+        queue.swap(a.queue);
+        orphans.swap(a.orphans);
+        paths[0].swap(a.paths[0]);
+        paths[1].swap(a.paths[1]);
+        colourKeys.swap(a.colourKeys);
+        colourIds.swap(a.colourIds);
+        neighbourWeights.swap(a.neighbourWeights);
+        weights.swap(a.weights);
+        terminal.swap(a.terminal);
+        given.swap(a.given);
+        links.swap(a.links);
+        stamps.swap(a.stamps);
+    }
+
     int vertex(int x, int y) const { return (y + 1) * W + x + 1; }
-    Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows) {}
+    Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows)
+    {
+        if (std::unique_ptr<Arrays> kept = exchange(nullptr))
+            trade(*kept);
+    }
+    ~Data()
+    {
+        // Arrays of a much larger cut than this one are not kept: a small
+        // cut after a large one lets that memory go.
+        if (shaped && neighbourWeights.capacity() > 2 * neighbourWeights.size())
+            return;
+        auto mine = std::make_unique<Arrays>();
+        trade(*mine);
+        exchange(std::move(mine));
+    }
+    Data(const Data &) = delete;
+    Data &operator=(const Data &) = delete;
 
     const uchar *pixel(int y) const { return image.ptr<uchar>(y); }
     void shape();
@@ -382,7 +446,9 @@ void ColourCut::Data::findColours()
     size_t size = 1024;
     while (size < 2 * size_t(n))
         size *= 2;
-    std::vector<int> keys(size, -1), ids(size, 0);
+    std::vector<int> &keys = colourKeys, &ids = colourIds;
+    keys.assign(size, -1);
+    ids.assign(size, 0);
     colourOf.resize(size_t(n));
     colours.clear();
     for (int y = 0, i = 0; y < h; ++y) {

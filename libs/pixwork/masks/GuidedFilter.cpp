@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace masks {
 
@@ -32,7 +33,13 @@ constexpr int sym(int i, int j)
 // and both are averaged again before a·I + b. Every step is the reference's
 // float operation in its order; the one place its row loops differ between
 // their four-lane part and their last w % 4 columns (how eps joins the
-// variance) is kept.
+// variance) is kept. The per-pixel loops write planes none of them reads
+// (ivdep), so they run four lanes at a time, or eight where the processor
+// has them: each lane does the same float steps, no product and sum fused,
+// so the result is the same to the bit.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, double eps)
 {
     CV_Assert(guide.type() == CV_8UC3 && src.type() == CV_32FC1 && guide.size() == src.size() && radius >= 0
@@ -60,6 +67,7 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
             for (int y = 0; y < h; ++y) {
                 const float *a = I[size_t(i)].ptr<float>(y), *b = I[size_t(j)].ptr<float>(y);
                 float *d = p.ptr<float>(y);
+                #pragma GCC ivdep
                 for (int x = 0; x < w; ++x)
                     d[x] = a[x] * b[x];
             }
@@ -80,13 +88,24 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
         float *i00 = inv[size_t(sym(0, 0))].ptr<float>(y), *i10 = inv[size_t(sym(1, 0))].ptr<float>(y);
         float *i11 = inv[size_t(sym(1, 1))].ptr<float>(y), *i20 = inv[size_t(sym(2, 0))].ptr<float>(y);
         float *i21 = inv[size_t(sym(2, 1))].ptr<float>(y), *i22 = inv[size_t(sym(2, 2))].ptr<float>(y);
-        auto span = [&](int from, int to, bool lanes) {
+        // The choices are made per span, not per pixel, so that the loop
+        // holds no branch.
+        auto span = [&](int from, int to, auto lanesTag, auto guardTag) {
+            constexpr bool lanes = decltype(lanesTag)::value, guard = decltype(guardTag)::value;
+            #pragma GCC ivdep
             for (int x = from; x < to; ++x) {
                 const float a0 = m0[x], a1 = m1[x], a2 = m2[x];
                 const float d0 = a0 * a0, d1 = a1 * a1, d2 = a2 * a2;
-                const float v00 = lanes ? (c00[x] - (-epsf)) - d0 : c00[x] - (d0 + (-epsf));
-                const float v11 = lanes ? (c11[x] - (-epsf)) - d1 : c11[x] - (d1 + (-epsf));
-                const float v22 = lanes ? (c22[x] - (-epsf)) - d2 : c22[x] - (d2 + (-epsf));
+                float v00, v11, v22;
+                if constexpr (lanes) {
+                    v00 = (c00[x] - (-epsf)) - d0;
+                    v11 = (c11[x] - (-epsf)) - d1;
+                    v22 = (c22[x] - (-epsf)) - d2;
+                } else {
+                    v00 = c00[x] - (d0 + (-epsf));
+                    v11 = c11[x] - (d1 + (-epsf));
+                    v22 = c22[x] - (d2 + (-epsf));
+                }
                 const float v10 = c10[x] - a0 * a1, v20 = c20[x] - a0 * a2, v21 = c21[x] - a2 * a1;
                 const float f00 = v11 * v22 - v21 * v21;
                 const float f10 = v21 * v20 - v22 * v10;
@@ -97,7 +116,7 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
                 float det = v00 * f00;
                 det = det + v10 * f10;
                 det = det + v20 * f20;
-                if (guardDet)
+                if constexpr (guard)
                     det = std::abs(det) < 1e-6f ? 1.f : det;
                 i00[x] = f00 / det;
                 i10[x] = f10 / det;
@@ -107,8 +126,15 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
                 i22[x] = f22 / det;
             }
         };
-        span(0, laneEnd, true);
-        span(laneEnd, w, false);
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if (guardDet) {
+            span(0, laneEnd, Yes(), Yes());
+            span(laneEnd, w, No(), Yes());
+        } else {
+            span(0, laneEnd, Yes(), No());
+            span(laneEnd, w, No(), No());
+        }
     }
     for (cv::Mat &p : cov)
         p.release();
@@ -122,6 +148,7 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
         for (int y = 0; y < h; ++y) {
             const float *s = mean.ptr<float>(y), *g = I[size_t(c)].ptr<float>(y);
             float *d = p.ptr<float>(y);
+            #pragma GCC ivdep
             for (int x = 0; x < w; ++x)
                 d[x] = s[x] * g[x];
         }
@@ -138,6 +165,7 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
         const float *i21 = inv[size_t(sym(2, 1))].ptr<float>(y), *i22 = inv[size_t(sym(2, 2))].ptr<float>(y);
         float *s0 = cs[0].ptr<float>(y), *s1 = cs[1].ptr<float>(y), *s2 = cs[2].ptr<float>(y);
         float *b = mean.ptr<float>(y);
+        #pragma GCC ivdep
         for (int x = 0; x < w; ++x) {
             const float mb = b[x];
             const float v0 = s0[x] - mb * m0[x], v1 = s1[x] - mb * m1[x], v2 = s2[x] - mb * m2[x];
@@ -169,6 +197,7 @@ cv::Mat guidedFilter(const cv::Mat &guide, const cv::Mat &src, int radius, doubl
         float *b = mean.ptr<float>(y);
         for (int c = 0; c < 3; ++c) {
             const float *a = cs[size_t(c)].ptr<float>(y), *g = I[size_t(c)].ptr<float>(y);
+            #pragma GCC ivdep
             for (int x = 0; x < w; ++x)
                 b[x] = b[x] + a[x] * g[x];
         }
