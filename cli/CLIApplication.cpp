@@ -932,9 +932,10 @@ void CLIApplication::engineFinished()
                               options.overwrite ? TImageWriter::ExistingFile::ReplaceFound
                                                 : TImageWriter::ExistingFile::Keep);
     continueWithNext(false);
-    // Once per image: what this image's work kept and nothing takes again
-    // goes back to the system, so that the process does not grow over a batch.
-    PixelMemory::trim();
+    // Once per image: the large buffers this image's work kept and nothing
+    // takes again go back to the system, so that the process does not grow
+    // over a batch.
+    PixelMemory::trimReserve();
 }
 
 QString CLIApplication::takeOutputPath(const QString &inputPath, const QString &extension)

@@ -1,4 +1,5 @@
 #include "PixelMemory.h"
+#include "PixelReserve.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/mat.hpp>
@@ -48,104 +49,11 @@ void *mapLarge(std::size_t bytes)
     return data;
 }
 
-// Large buffers freed lately, kept for the next request of the same size
-// (a photograph's work asks for the same few sizes again and again): a
-// reused buffer costs neither page faults nor the zeroing of fresh memory.
-class Reserve
+PixelMemory::Reserve &reserve()
 {
-public:
-    void *take(std::size_t bytes)
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_buffers.rbegin(); it != m_buffers.rend(); ++it) {
-            if (it->bytes == bytes) {
-                void *data = it->data;
-                m_buffers.erase(std::next(it).base());
-                m_total -= bytes;
-                return data;
-            }
-        }
-        return nullptr;
-    }
-
-    // False when the reserve is full: the caller unmaps the buffer.
-    bool keep(void *data, std::size_t bytes)
-    {
-        std::lock_guard lock(m_mutex);
-        // A few of one size serve the next requests of that size; more only
-        // hold memory (a batch frees the images read ahead in bursts).
-        std::size_t sameSize = 0;
-        for (const Buffer &b : m_buffers)
-            sameSize += b.bytes == bytes ? 1 : 0;
-        for (auto it = m_buffers.begin(); sameSize >= PixelMemory::ReservePerSize && it != m_buffers.end();) {
-            if (it->bytes != bytes) {
-                ++it;
-                continue;
-            }
-            ::munmap(it->data, it->bytes);
-            m_total -= it->bytes;
-            it = m_buffers.erase(it);
-            --sameSize;
-        }
-        if (m_total + bytes > PixelMemory::ReserveBytes) {
-            // Room for the newest buffer, at the cost of the oldest ones.
-            while (!m_buffers.empty() && m_total + bytes > PixelMemory::ReserveBytes) {
-                ::munmap(m_buffers.front().data, m_buffers.front().bytes);
-                m_total -= m_buffers.front().bytes;
-                m_buffers.erase(m_buffers.begin());
-            }
-            if (m_total + bytes > PixelMemory::ReserveBytes)
-                return false;
-        }
-        m_buffers.push_back({data, bytes, m_round});
-        m_total += bytes;
-        return true;
-    }
-
-    // Unmaps the buffers kept before the previous call and not taken since:
-    // a size the work asks for again comes back each round and stays.
-    void dropUnused()
-    {
-        std::vector<Buffer> unused;
-        {
-            std::lock_guard lock(m_mutex);
-            for (auto it = m_buffers.begin(); it != m_buffers.end();) {
-                if (it->round == m_round) {
-                    ++it;
-                    continue;
-                }
-                unused.push_back(*it);
-                m_total -= it->bytes;
-                it = m_buffers.erase(it);
-            }
-            ++m_round;
-        }
-        // Unmapped without the lock: the workers keep taking and keeping meanwhile.
-        for (const Buffer &b : unused)
-            ::munmap(b.data, b.bytes);
-    }
-
-    std::size_t total() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_total;
-    }
-
-private:
-    struct Buffer {
-        void *data;
-        std::size_t bytes;
-        std::uint64_t round;   // the trim round it was kept in
-    };
-    mutable std::mutex m_mutex;
-    std::vector<Buffer> m_buffers; // oldest first
-    std::size_t m_total = 0;
-    std::uint64_t m_round = 0;
-};
-
-Reserve &reserve()
-{
-    static Reserve *instance = new Reserve; // outlives every matrix
+    // Outlives every matrix.
+    static auto *instance = new PixelMemory::Reserve(PixelMemory::ReserveBytes, PixelMemory::ReservePerSize,
+                                                     {mapLarge, [](void *data, std::size_t bytes) { ::munmap(data, bytes); }});
     return *instance;
 }
 
@@ -172,10 +80,7 @@ public:
         uchar *data = static_cast<uchar *>(data0);
         if (!data) {
             if (total >= PixelMemory::LargeBufferBytes) {
-                const std::size_t bytes = roundUp(total, HugePage);
-                data = static_cast<uchar *>(reserve().take(bytes));
-                if (!data)
-                    data = static_cast<uchar *>(mapLarge(bytes));
+                data = static_cast<uchar *>(reserve().acquire(roundUp(total, HugePage)));
                 if (!data)
                     CV_Error_(cv::Error::StsNoMem, ("Failed to map %zu bytes", total));
             } else {
@@ -199,11 +104,8 @@ public:
         CV_Assert(u->urefcount == 0);
         CV_Assert(u->refcount == 0);
         if (!(u->flags & cv::UMatData::USER_ALLOCATED)) {
-            if (u->size >= PixelMemory::LargeBufferBytes) {
-                const std::size_t bytes = roundUp(u->size, HugePage);
-                if (!reserve().keep(u->origdata, bytes))
-                    ::munmap(u->origdata, bytes);
-            }
+            if (u->size >= PixelMemory::LargeBufferBytes)
+                reserve().release(u->origdata, roundUp(u->size, HugePage));
             else
                 cv::fastFree(u->origdata);
             u->origdata = nullptr;
@@ -301,9 +203,14 @@ bool isConfiguredForBatch()
     return configured;
 }
 
-void trim()
+void trimReserve()
 {
     reserve().dropUnused();
+}
+
+void trim()
+{
+    trimReserve();
     // Pages the C library holds free in its arenas (tile scratch, file
     // buffers) go back as well; what stays allocated is untouched.
     ::malloc_trim(0);
@@ -311,7 +218,7 @@ void trim()
 
 std::size_t reservedBytes()
 {
-    return reserve().total();
+    return reserve().keptBytes();
 }
 
 std::int64_t usableBytes()

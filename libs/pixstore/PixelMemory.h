@@ -14,7 +14,7 @@
 // matrices (whoever makes them: reader, analysis, engine, writer) come from
 // mappings in 2 MB pages where the system offers them (tens of faults for a
 // 12 MP picture instead of thousands), and a few lately freed ones are kept for the
-// next request of the same size: reused memory needs neither faults nor
+// next requests they can serve: reused memory needs neither faults nor
 // zeroing. The reserve is bounded by ReserveBytes and ReservePerSize. Smaller buffers are left
 // to the C library as before.
 namespace PixelMemory {
@@ -43,17 +43,26 @@ bool isConfiguredForBatch();
 // pages once configured.
 constexpr std::size_t LargeBufferBytes = std::size_t(4) << 20;
 // At most this much freed large-buffer memory is kept for reuse, and at most
-// ReservePerSize buffers of one size (the newest).
+// ReservePerSize buffers of one size (the newest). Kept and used large
+// buffers together never exceed the most that were in use at once so far:
+// the reserve does not raise the process's peak. A request takes the
+// smallest kept buffer that holds it; the part beyond the request goes back.
 constexpr std::size_t ReserveBytes = std::size_t(256) << 20;
 constexpr std::size_t ReservePerSize = 2;
 // Freed memory kept for reuse now.
 std::size_t reservedBytes();
 
-// Gives back to the system what the work since the previous call left
-// unused: kept buffers that no request took since then (a buffer kept in
-// this round stays for the next), and the pages the C library holds free.
-// The command-line mode calls it once per image, so that the reserve and
-// the C library's arenas do not grow over a batch.
+// Gives back to the system the kept buffers that no request took since the
+// previous call (a buffer kept in this round stays for the next). The
+// command-line mode calls it once per image, so that the reserve does not
+// hold sizes a batch no longer asks for. The C library's free pages stay
+// with it: the next image's smaller buffers take them again, where handing
+// them back made every image fault them in afresh (about half of a batch's
+// page faults).
+void trimReserve();
+
+// trimReserve(), and the pages the C library holds free go back to the
+// system as well: for the window once its images are closed.
 void trim();
 
 // Memory this process can have: the physical memory, lowered by the

@@ -128,6 +128,8 @@ private slots:
     void burstOfOneSizeKeepsTwo();
     void readsAndWritesImages();
     void trimKeepsOnlyWhatIsTakenAgain();
+    void trimReserveLeavesTheLibraryPages_data();
+    void trimReserveLeavesTheLibraryPages();
     void batchExportLeavesNoIdleResult_data();
     void batchExportLeavesNoIdleResult();
     void guiThreadHandsLargeImagesAway_data();
@@ -313,8 +315,10 @@ void TestPixelMemory::trimKeepsOnlyWhatIsTakenAgain()
         cv::Mat m(1, int(bytes), CV_8UC1);
         m.setTo(cv::Scalar::all(7));
     };
-    fill(idleBytes);
+    // The smaller first: a request takes the smallest kept buffer that holds
+    // it, so the other order would make both one buffer.
     fill(busyBytes);
+    fill(idleBytes);
     QCOMPARE(PixelMemory::reservedBytes(), idleBytes + busyBytes);
 
     // Kept in this round: both stay over the first trim.
@@ -339,6 +343,47 @@ void TestPixelMemory::trimKeepsOnlyWhatIsTakenAgain()
     // The busy one is still served from the reserve.
     const cv::Mat third(1, int(busyBytes), CV_8UC1);
     QCOMPARE(third.data, busyData);
+}
+
+// The command-line mode trims only the reserve once per image: the pages the
+// C library holds free stay for the next image's smaller buffers instead of
+// being faulted in again. The window's full trim gives them back.
+void TestPixelMemory::trimReserveLeavesTheLibraryPages_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("reserve only") << false;
+    QTest::newRow("full") << true;
+}
+
+void TestPixelMemory::trimReserveLeavesTheLibraryPages()
+{
+    QFETCH(bool, full);
+    PixelMemory::trim();
+    PixelMemory::trim(); // whatever earlier tests kept is gone
+    QCOMPARE(PixelMemory::reservedBytes(), size_t(0));
+    // 96 MB of blocks the C library keeps in its heap, freed below a block
+    // still in use, so that freeing them does not shrink the heap by itself.
+    constexpr int blockCount = 1536;
+    constexpr size_t blockBytes = 64 * 1024;
+    std::vector<void *> blocks;
+    for (int i = 0; i < blockCount; ++i) {
+        blocks.push_back(std::malloc(blockBytes));
+        std::memset(blocks.back(), 1, blockBytes);
+    }
+    void *pin = std::malloc(blockBytes);
+    std::memset(pin, 2, blockBytes);
+    for (void *block : blocks)
+        std::free(block);
+    const qint64 before = residentKb();
+    if (full)
+        PixelMemory::trim();
+    else
+        PixelMemory::trimReserve();
+    const qint64 given = before - residentKb();
+    std::free(pin);
+    const qint64 freedKb = qint64(blockCount * blockBytes / 1024);
+    QVERIFY2(full ? given >= freedKb * 9 / 10 : given < freedKb / 10,
+             qPrintable(QString("%1 kB left the process of %2 kB freed").arg(given).arg(freedKb)));
 }
 
 void TestPixelMemory::batchExportLeavesNoIdleResult_data()
