@@ -238,3 +238,18 @@ function covers(a, b) {
     return !!a && !!b && a.x <= b.x && a.y <= b.y && a.x + a.width >= b.x + b.width
             && a.y + a.height >= b.y + b.height
 }
+
+// The start screen's dot grid drawn as one cell's picture repeated (the
+// background shader's grid at its default spacing of 50): the picture for a
+// canvas of this size, "tile-" with "o" or "e" for an odd or even width, then
+// height (where the pixel centres fall in a cell depends on them, as the
+// grid is measured from the canvas centre), and where its first copy starts,
+// on a device pixel up to one cell before the canvas's top-left corner.
+function dotTile(width, height, ratio) {
+    const spacing = 50
+    const r = finite(ratio) && ratio > 0 ? ratio : 1
+    const w = finite(width) ? Math.max(0, Math.round(width)) : 0
+    const h = finite(height) ? Math.max(0, Math.round(height)) : 0
+    const start = size => Math.floor(size * r / 2) / r % spacing - spacing
+    return { name: "tile-" + (w % 2 ? "o" : "e") + (h % 2 ? "o" : "e"), x: start(w), y: start(h) }
+}

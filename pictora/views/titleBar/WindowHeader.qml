@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import BrisaUI
 import pictora
@@ -81,6 +82,9 @@ WWindowHeader {
                 type: WButton.Type.Tertiary
                 onClicked: _helpMenu.visible = true
 
+                // Its rows are made when it first opens, and stay: the
+                // button is often hidden, and the styled rows are most of
+                // the header's objects.
                 WMenu {
                     id: _helpMenu
                     objectName: "helpMenu"
@@ -88,6 +92,17 @@ WWindowHeader {
                     x: _helpButton.x - 100
                     y: 44
 
+                    onAboutToShow: {
+                        if (_helpMenu.count > 0)
+                            return
+                        for (const row of [_tutorialsRow, _featuresRow, _supportRow]) {
+                            _helpMenu.addItem(row.createObject(_helpMenu.contentItem) as WMenuItem)
+                        }
+                    }
+                }
+
+                Component {
+                    id: _tutorialsRow
                     WMenuItem {
                         objectName: "viewTutorialsItem"
                         text: "View tutorials"
@@ -97,6 +112,9 @@ WWindowHeader {
                                 Qt.openUrlExternally(_top.tutorialsUrl)
                         }
                     }
+                }
+                Component {
+                    id: _featuresRow
                     WMenuItem {
                         objectName: "learnFeaturesItem"
                         text: "Learn about features"
@@ -106,6 +124,9 @@ WWindowHeader {
                                 Qt.openUrlExternally(_top.docsUrl + "/lumetra/enhancements")
                         }
                     }
+                }
+                Component {
+                    id: _supportRow
                     WMenuItem {
                         objectName: "contactSupportItem"
                         text: "Contact support"

@@ -109,16 +109,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ShaderEffect {
+            DotGrid {
+                objectName: "welcomeDots"
                 anchors.fill: parent
-                property size canvasSize: Qt.size(width, height)
-                property real dotSize: 2.1
-                property real dotColorR: 1
-                property real dotColorG: 1
-                property real dotColorB: 1
-                property real dotColorA: 0x24 / 255
-                property real spacing: 50
-                fragmentShader: "qrc:/shaders/image-bg.frag.qsb"
             }
 
             MouseArea {

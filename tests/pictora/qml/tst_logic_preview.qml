@@ -210,4 +210,30 @@ TestCase {
         compare(PreviewRules.sideBySideHalf(1000), 499)
         compare(PreviewRules.sideBySideHalf(0), 0)
     }
+
+    // The first tile sits where the grid measured from the canvas centre puts
+    // a cell's first device pixel: at half the size rounded down to a device
+    // pixel, less whole cells.
+    function test_dotTile_data() {
+        return [
+            { tag: "odd width, even height", width: 1007, height: 718, ratio: 1,
+              expected: { name: "tile-oe", x: -47, y: -41 } },
+            { tag: "even width, odd height", width: 1008, height: 719, ratio: 1,
+              expected: { name: "tile-eo", x: -46, y: -41 } },
+            { tag: "centre on a cell's corner", width: 100, height: 300, ratio: 1,
+              expected: { name: "tile-ee", x: -50, y: -50 } },
+            { tag: "two device pixels: half a unit", width: 1007, height: 719, ratio: 2,
+              expected: { name: "tile-oo", x: -46.5, y: -40.5 } },
+            { tag: "a size between pixels counts as rounded", width: 1006.6, height: 717.8, ratio: 1,
+              expected: { name: "tile-oe", x: -47, y: -41 } },
+            { tag: "no ratio counts as one", width: 1007, height: 718, ratio: undefined,
+              expected: { name: "tile-oe", x: -47, y: -41 } },
+            { tag: "empty canvas", width: 0, height: NaN, ratio: 1,
+              expected: { name: "tile-ee", x: -50, y: -50 } },
+        ]
+    }
+
+    function test_dotTile(data) {
+        compare(PreviewRules.dotTile(data.width, data.height, data.ratio), data.expected)
+    }
 }
