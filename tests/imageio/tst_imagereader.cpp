@@ -479,7 +479,7 @@ void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem_data()
     });
     ExifMaking types;
     types.first = {text(0x010F, "Vorne"), {0x0131, 2, {}, QByteArray("ab\0cd\0", 6)}, numbers(0x8298, 3, {1, 2, 3}),
-                   text(0x0110, "")};
+                   text(0x0110, ""), numbers(0x829A, 5, QList<qint64>(34, 3))};
     types.exif = {{0x013B, 1, {}, QByteArray(1, 7)},          // one byte: a number
                   {0x9003, 1, {}, QByteArray("\1\2\3", 3)},    // more bytes: left out
                   numbers(0x9207, 6, {-1}), numbers(0x9208, 8, {-5}), numbers(0x9209, 9, {3}),
@@ -490,7 +490,7 @@ void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem_data()
                   {0xA401, 99, {}, QByteArray("\0\0\0\1", 4), 1}, numbers(0xA002, 3, {40}), numbers(0xA003, 4, {24})};
     types.gps = {numbers(0, 3, {2, 2}), {5, 1, {}, QByteArray(1, 1)}, numbers(6, 5, {1234, 10})};
     // Already there: the first directory's entry wins, and a list too long
-    // for the metadata still keeps a later one out.
+    // for the metadata (the exposure time's) still keeps a later one out.
     types.interop = {text(0x010F, "Second"), numbers(0xA214, 3, {1, 2}), numbers(0x829A, 5, {1, 8})};
     exifRow("EXIF of every field type", types, true, nothing);
     ExifMaking described = cameraExif(true);
