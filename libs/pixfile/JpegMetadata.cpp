@@ -58,8 +58,9 @@ void put(ExifBlock::Entries &entries, const QString &name, const QVariant &value
 }
 
 // The IPTC records of a Photoshop block laid out as the writers lay it: the
-// records' resource first, each record text without NUL or surrounding
-// blanks. False for anything else.
+// records' resource first, no text with a NUL, no repeated record's text
+// with surrounding blanks (the library strips those). False for anything
+// else.
 bool readIptc(const uchar *data, int n, ExifBlock::Entries &entries)
 {
     static const QByteArrayView head("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0", 24);
