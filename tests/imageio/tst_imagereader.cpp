@@ -7,6 +7,7 @@
 #include "JpegMetadata.h"
 #include "PixelThreads.h"
 #include "TImageReader.h"
+#include "TImageUtils.h"
 #include "TThumbnailWriter.h"
 #include "ThumbnailCache.h"
 
@@ -321,6 +322,8 @@ private slots:
     void plainJpegsReadAsTheImageLibraryReadsThem_data();
     void plainJpegsReadAsTheImageLibraryReadsThem();
     void damagedExifBlocksReadAsTheImageLibraryReadsThem();
+    void jpegSizesAreTheImageLibrarys_data();
+    void jpegSizesAreTheImageLibrarys();
     void readsEveryFormat_data();
     void readsEveryFormat();
     void carriesMetadataProfileAndResolution();
@@ -401,6 +404,7 @@ void TestImageReader::readsPlainJpegsWithoutTheImageLibrary()
     QCOMPARE(read.image.size(), QSize(40, 24));
     QCOMPARE(read.image.iccProfile(), m_icc);
     QCOMPARE(read.image.metadata().value("ImageDescription").toString(), QString("A caption"));
+    QCOMPARE(TImageUtils::imageSize(path), QSize(40, 24));
     QVERIFY2(!ImageLibrary::isLoaded(), "reading a plain JPEG loaded the image library");
 
     // A camera's file: EXIF with GPS, turned by its orientation (6).
@@ -424,6 +428,7 @@ void TestImageReader::readsPlainJpegsWithoutTheImageLibrary()
     QCOMPARE(metadata.value("GPS:Latitude").toList().size(), 3);
     QCOMPARE(metadata.value("ImageDescription").toString(), QString("A caption"));
     QCOMPARE(metadata.value("Orientation").toInt(), 1);
+    QCOMPARE(TImageUtils::imageSize(cameraPath), QSize(24, 40));
     QVERIFY2(!ImageLibrary::isLoaded(), "reading a camera's JPEG loaded the image library");
 }
 
@@ -675,6 +680,66 @@ QVariantMap TestImageReader::load(TImageReader &reader, const QString &path)
     if (!loaded.wait(15000))
         return {};
     return reader.imagedata();
+}
+
+// The size the export dialog and the suggestion card show: read directly
+// for the JPEGs whose header and orientation are read without the image
+// library, the library's answer for the others, and the same either way.
+void TestImageReader::jpegSizesAreTheImageLibrarys_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    const QSize stored(40, 24);
+    const QSize turned(24, 40);
+    const auto withMarkers = [](QList<QPair<int, QByteArray>> markers) {
+        JpegMaking making;
+        making.markers = std::move(markers);
+        return makeJpeg(making);
+    };
+    QTest::newRow("no EXIF") << makeJpeg({}) << stored;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation)
+            << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(orientation)}}) << (orientation >= 5 ? turned : stored);
+    QTest::newRow("orientation out of range")
+        << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(9)}}) << stored;
+    JpegMaking grey;
+    grey.components = 1;
+    grey.progressive = true;
+    grey.markers = {{JPEG_APP0 + 1, exifWithOrientation(8)}};
+    QTest::newRow("grey, progressive, turned") << makeJpeg(grey) << turned;
+    ExifMaking camera = cameraExif(false);
+    camera.gps = gpsFix();
+    QTest::newRow("camera, big-endian") << withMarkers({{JPEG_APP0 + 1, exifBlock(camera)}}) << turned;
+    // Left to the library: ExifBlock declines a rational over zero.
+    ExifMaking declined;
+    declined.first = {numbers(0x0112, 3, {6})};
+    declined.exif = {numbers(0x829A, 5, {1, 0})};
+    QTest::newRow("declined EXIF block") << withMarkers({{JPEG_APP0 + 1, exifBlock(declined)}}) << turned;
+    // The orientation an XMP packet states is not the library's: only EXIF's counts.
+    const auto xmpWithOrientation = [](int orientation) {
+        return QByteArray("http://ns.adobe.com/xap/1.0/\0", 29)
+               + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                 "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                 "<rdf:Description xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='"
+               + QByteArray::number(orientation) + "'/></rdf:RDF></x:xmpmeta>";
+    };
+    QTest::newRow("EXIF and XMP")
+        << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(6)}, {JPEG_APP0 + 1, xmpWithOrientation(1)}}) << turned;
+    QTest::newRow("XMP alone") << withMarkers({{JPEG_APP0 + 1, xmpWithOrientation(6)}}) << stored;
+    QTest::newRow("two EXIF blocks")
+        << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(1)}, {JPEG_APP0 + 1, exifWithOrientation(6)}}) << stored;
+}
+
+void TestImageReader::jpegSizesAreTheImageLibrarys()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const QString path = fixture(QStringLiteral("size-%1.jpg").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(Fixtures::writeBytes(path, bytes));
+    QCOMPARE(TImageUtils::imageSize(path), size);
+    ImageLibrary *library = ImageLibrary::get();
+    QVERIFY(library);
+    QCOMPARE(library->imageSize(path), size);
 }
 
 void TestImageReader::readsEveryFormat_data()
