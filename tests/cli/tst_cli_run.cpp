@@ -605,9 +605,8 @@ void tst_CliRun::imageLibraryOnlyForOtherFormats_data()
     QTest::newRow("Vureruviz, JPEG kept") << "lib-default" << QStringList{} << QByteArray() << false;
     QTest::newRow("sharpen, EXIF texts, JPEG kept") << "lib-texts" << QStringList{"--sharpen"} << textsExif << false;
     QTest::newRow("Vureruviz, EXIF texts, JPEG kept") << "lib-texts-default" << QStringList{} << textsExif << false;
-    // Read without it, but the camera's entries are written back only by
-    // the image library's encoder.
-    QTest::newRow("sharpen, camera EXIF, JPEG kept") << "lib-camera" << QStringList{"--sharpen"} << cameraExif << true;
+    // The camera's entries (exposure, ISO, GPS) read and written back without it.
+    QTest::newRow("sharpen, camera EXIF, JPEG kept") << "lib-camera" << QStringList{"--sharpen"} << cameraExif << false;
     QTest::newRow("sharpen, to PNG") << "lib-png" << QStringList{"--sharpen", "-f", "png"} << QByteArray() << true;
 }
 
