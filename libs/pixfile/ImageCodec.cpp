@@ -3,6 +3,7 @@
 #include "CheckedFile.h"
 #include "CodecParts.h"
 #include "DngWriter.h"
+#include "ExifBlock.h"
 #include "FileChecks.h"
 #include "FileNames.h"
 #include "HeicWriter.h"
@@ -253,11 +254,14 @@ QString refusalOf(int width, int height, qint64 decodeBytes)
     return refusalOf(width, height, decodeBytes, currentLimits());
 }
 
-// The EXIF orientation, read by the image library; 1 without EXIF data.
+// The EXIF orientation, as the image library reads it; 1 without EXIF data.
+// The library is asked only for a block ExifBlock declines.
 int exifOrientation(const QByteArray &exif)
 {
     if (exif.isEmpty())
         return 1;
+    if (const int orientation = ExifBlock::orientation(exif); orientation > 0)
+        return orientation;
     ImageLibrary *library = ImageLibrary::get();
     return library ? library->exifOrientation(exif) : 1;
 }
@@ -397,8 +401,9 @@ quint32 littleEndian32(const uchar *bytes)
 }
 
 // A JPEG whose markers JpegMetadata reads whole, decoded without the image
-// library: the same checks, pixels, metadata, profile and resolution as the
-// library's reader gives. False when the file is left to the library.
+// library: the same checks, pixels turned upright, metadata, profile and
+// resolution as the library's reader gives. False when the file is left to
+// the library.
 bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *result)
 {
     if (!startsAsJpeg(path) || !FileChecks::profileIsSound(path))
@@ -407,11 +412,12 @@ bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *
     if (!markers.known)
         return false;
     const JpegDecoder::Header header = JpegDecoder::readHeader(path);
-    if (!header.valid || !header.direct || !header.exif.isEmpty() || header.width != markers.width
-        || header.height != markers.height || header.components != markers.channels)
+    if (!header.valid || !header.direct || header.width != markers.width || header.height != markers.height
+        || header.components != markers.channels)
         return false;
+    const int orientation = markers.orientation;
     const ImageLibraryLimits limits = currentLimits();
-    result->error = refusalOf(header.width, header.height, jpegDecodeBytes(header, 1), limits);
+    result->error = refusalOf(header.width, header.height, jpegDecodeBytes(header, orientation), limits);
     if (!result->error.isEmpty())
         return true;
     // A header that claims far more blocks than the file can hold: the rest
@@ -426,7 +432,7 @@ bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *
         return true;
     }
     const qint64 pixelBytes = qint64(header.width) * header.height * header.components;
-    JpegDecoder::Result jpeg = JpegDecoder::decode(path, header.width, header.height, options.cancelled, 1,
+    JpegDecoder::Result jpeg = JpegDecoder::decode(path, header.width, header.height, options.cancelled, orientation,
                                                    std::max<qint64>(1, limits.memoryBytes - pixelBytes));
     switch (jpeg.status) {
     case JpegDecoder::Result::Decoded: break;
@@ -441,13 +447,18 @@ bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *
     case JpegDecoder::Result::Unsupported: return false;
     }
 
-    QVariantMap metadata = markers.metadata;
+    const cv::Mat pixels = jpeg.upright ? jpeg.pixels : applyOrientation(jpeg.pixels, orientation);
+    QVariantMap metadata;
+    for (auto it = markers.metadata.cbegin(); it != markers.metadata.cend(); ++it)
+        metadata.insert(canonicalMetadataName(it.key()), it.value());
     metadata.insert(QStringLiteral("Orientation"), 1);
     const double xres = metadata.value(QStringLiteral("XResolution"), 0.0).toDouble();
-    const auto [resolution, unit] = ImageData::statedResolution(
+    auto [resolution, unit] = ImageData::statedResolution(
         xres, metadata.value(QStringLiteral("YResolution"), xres).toDouble(),
         metadata.value(QStringLiteral("ResolutionUnit"), QStringLiteral("in")).toString());
-    result->image = ImageData(jpeg.pixels)
+    if (orientation >= 5)
+        resolution = QPointF(resolution.y(), resolution.x());
+    result->image = ImageData(pixels)
                         .withMetadata(metadata)
                         .withIccProfile(markers.iccProfile)
                         .withResolution(resolution, unit)

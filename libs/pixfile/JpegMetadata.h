@@ -6,16 +6,23 @@
 
 // The metadata of a JPEG read from its own markers, for the files whose every
 // marker before the first scan is one of those read here: the JFIF header,
-// the colour profile's chunks, one comment, the tables and the frame header.
-// The entries are named and typed as the image library names and types them,
-// so that such a file reads the same either way; a file with anything else
-// (EXIF, XMP, IPTC, an Adobe marker, a JFIF thumbnail, an unusual density or
-// sampling) is declined and left to the image library.
+// one EXIF block (ExifBlock), the IPTC records the writers make (program,
+// creator, copyright, caption), the colour profile's chunks, a multi-picture
+// index (left out, as the image library leaves it), one comment, the tables
+// and the frame header. The entries are named and typed as the image library
+// names and types them, and where two markers give the same entry the one
+// the library keeps wins, so that such a file reads the same either way; a
+// file with anything else (XMP, an Adobe marker, a JFIF thumbnail, an
+// unusual density or sampling, an EXIF block ExifBlock declines) is declined
+// and left to the image library.
 namespace JpegMetadata {
 
 struct Result {
     bool known = false;       // every marker was read; false: the file is declined
-    QVariantMap metadata;     // "jpeg:subsampling", the JFIF density, "ImageDescription"
+    // The image library's names: "jpeg:subsampling", the density, "ImageDescription",
+    // the EXIF entries ("Make", "Exif:FNumber"), "IPTC:Caption"
+    QVariantMap metadata;
+    int orientation = 1;      // the EXIF orientation, 1 to 8
     QByteArray iccProfile;    // the chunks joined in order; empty without a profile
     int width = 0;
     int height = 0;

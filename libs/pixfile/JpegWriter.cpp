@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 extern "C" {
@@ -42,13 +43,13 @@ constexpr qsizetype ProfileChunkBytes = 65519;
 constexpr qsizetype MostProfileChunks = 255;
 
 // TIFF field types of the EXIF block.
-enum FieldType : quint16 { Ascii = 2, Short = 3, Long = 4, Rational = 5, Undefined = 7 };
+enum FieldType : quint16 { Byte = 1, Ascii = 2, Short = 3, Long = 4, Rational = 5, Undefined = 7, SRational = 10 };
 
-// The metadata entries the plug-in's encoder writes as this writer does:
-// the texts of the first directory, which go to the EXIF block, to the IPTC
-// records (all but the camera's make and model) and, for the description,
-// to the comment too. Any other entry the plug-in would be handed makes the
-// write fall back to it.
+// The texts of the first directory, which the plug-in's encoder writes to
+// the EXIF block, to the IPTC records (all but the camera's make and model)
+// and, for the description, to the comment too. With the camera's entries
+// below, the metadata this writer writes; any other entry the plug-in would
+// be handed makes the write fall back to it.
 struct TextTag {
     const char *name;
     quint16 exifTag;
@@ -57,6 +58,100 @@ constexpr TextTag textTags[] = {
     {"ImageDescription", 0x010E}, {"Make", 0x010F},   {"Model", 0x0110},
     {"DateTime", 0x0132},         {"Artist", 0x013B}, {"Copyright", 0x8298},
 };
+// The camera's entries the plug-in's encoder writes as this writer does:
+// the field type it gives each name and the number of values (rationals
+// only; a short, long or byte field takes one). Names of the EXIF range
+// (exposure time to the image's unique id) go to the EXIF directory, the
+// others of the first table (the lens, the owner, the body's serial number)
+// to the first directory, the "GPS:" names to the GPS directory.
+struct CameraTag {
+    const char *name;
+    quint16 tag;
+    FieldType type;
+    int count = 1;
+};
+constexpr CameraTag cameraTags[] = {
+    {"Exif:YCbCrPositioning", 0x0213, Short},
+    {"ExposureTime", 0x829A, Rational},
+    {"FNumber", 0x829D, Rational},
+    {"Exif:ExposureProgram", 0x8822, Short},
+    {"Exif:PhotographicSensitivity", 0x8827, Short},
+    {"Exif:SensitivityType", 0x8830, Short},
+    {"Exif:RecommendedExposureIndex", 0x8832, Long},
+    {"Exif:ISOSpeed", 0x8833, Long},
+    {"Exif:DateTimeOriginal", 0x9003, Ascii},
+    {"Exif:DateTimeDigitized", 0x9004, Ascii},
+    {"Exif:OffsetTime", 0x9010, Ascii},
+    {"Exif:OffsetTimeOriginal", 0x9011, Ascii},
+    {"Exif:OffsetTimeDigitized", 0x9012, Ascii},
+    {"Exif:CompressedBitsPerPixel", 0x9102, Rational},
+    {"Exif:ShutterSpeedValue", 0x9201, SRational},
+    {"Exif:ApertureValue", 0x9202, Rational},
+    {"Exif:BrightnessValue", 0x9203, SRational},
+    {"Exif:ExposureBiasValue", 0x9204, SRational},
+    {"Exif:MaxApertureValue", 0x9205, Rational},
+    {"Exif:SubjectDistance", 0x9206, Rational},
+    {"Exif:MeteringMode", 0x9207, Short},
+    {"Exif:LightSource", 0x9208, Short},
+    {"Exif:Flash", 0x9209, Short},
+    {"Exif:FocalLength", 0x920A, Rational},
+    {"Exif:SubsecTime", 0x9290, Ascii},
+    {"Exif:SubsecTimeOriginal", 0x9291, Ascii},
+    {"Exif:SubsecTimeDigitized", 0x9292, Ascii},
+    {"Exif:ColorSpace", 0xA001, Short},
+    {"Exif:FocalPlaneXResolution", 0xA20E, Rational},
+    {"Exif:FocalPlaneYResolution", 0xA20F, Rational},
+    {"Exif:FocalPlaneResolutionUnit", 0xA210, Short},
+    {"Exif:ExposureIndex", 0xA215, Rational},
+    {"Exif:SensingMethod", 0xA217, Short},
+    {"Exif:CustomRendered", 0xA401, Short},
+    {"Exif:ExposureMode", 0xA402, Short},
+    {"Exif:WhiteBalance", 0xA403, Short},
+    {"Exif:DigitalZoomRatio", 0xA404, Rational},
+    {"Exif:FocalLengthIn35mmFilm", 0xA405, Short},
+    {"Exif:SceneCaptureType", 0xA406, Short},
+    {"Exif:Contrast", 0xA408, Short},
+    {"Exif:Saturation", 0xA409, Short},
+    {"Exif:Sharpness", 0xA40A, Short},
+    {"Exif:SubjectDistanceRange", 0xA40C, Short},
+    {"Exif:ImageUniqueID", 0xA420, Ascii},
+    {"Exif:CameraOwnerName", 0xA430, Ascii},
+    {"Exif:BodySerialNumber", 0xA431, Ascii},
+    {"Exif:LensSpecification", 0xA432, Rational, 4},
+    {"Exif:LensMake", 0xA433, Ascii},
+    {"Exif:LensModel", 0xA434, Ascii},
+    {"Exif:LensSerialNumber", 0xA435, Ascii},
+};
+constexpr CameraTag gpsTags[] = {
+    {"GPS:LatitudeRef", 0x01, Ascii},
+    {"GPS:Latitude", 0x02, Rational, 3},
+    {"GPS:LongitudeRef", 0x03, Ascii},
+    {"GPS:Longitude", 0x04, Rational, 3},
+    {"GPS:AltitudeRef", 0x05, Byte},
+    {"GPS:Altitude", 0x06, Rational},
+    {"GPS:TimeStamp", 0x07, Rational, 3},
+    {"GPS:Satellites", 0x08, Ascii},
+    {"GPS:DOP", 0x0B, Rational},
+    {"GPS:SpeedRef", 0x0C, Ascii},
+    {"GPS:Speed", 0x0D, Rational},
+    {"GPS:TrackRef", 0x0E, Ascii},
+    {"GPS:Track", 0x0F, Rational},
+    {"GPS:ImgDirectionRef", 0x10, Ascii},
+    {"GPS:ImgDirection", 0x11, Rational},
+    {"GPS:MapDatum", 0x12, Ascii},
+    {"GPS:DestLatitudeRef", 0x13, Ascii},
+    {"GPS:DateStamp", 0x1D, Ascii},
+    {"GPS:Differential", 0x1E, Short},
+    {"GPS:HPositioningError", 0x1F, Rational},
+};
+// The EXIF directory's range of tags; the encoder puts any other camera
+// entry into the first directory.
+constexpr quint16 FirstExifTag = 0x829A;
+constexpr quint16 LastExifTag = 0xA420;
+// Versions the encoder writes whatever it is handed: EXIF 2.3, FlashPix
+// 1.0, GPS 2.2.
+const char *const replacedVersions[] = {"Exif:ExifVersion", "Exif:FlashPixVersion", "GPS:VersionID"};
+
 // The IPTC records in the order the image library writes them (by record
 // number), the program's name among them.
 constexpr struct {
@@ -137,6 +232,140 @@ bool toRational(float f, quint32 *num, quint32 *den)
     return true;
 }
 
+// A camera's rational as the encoder writes it: the conversion above, with
+// the sign of a signed field put back on the numerator, and 0/1 for zero.
+// Values the encoder was not seen to write so (below zero in an unsigned
+// field, or below one with a whole inverse) are declined.
+bool cameraRational(double value, bool isSigned, QByteArray *bytes)
+{
+    const float f = float(value);
+    if (!std::isfinite(f) || (f < 0 && !isSigned))
+        return false;
+    if (f == 0) {
+        put32(*bytes, 0);
+        put32(*bytes, 1);
+        return true;
+    }
+    const float magnitude = std::fabs(f);
+    const double inverse = 1.0 / magnitude;
+    if (magnitude < 1 && double(int(inverse)) == inverse)
+        return false;
+    quint32 num = 0;
+    quint32 den = 0;
+    if (!toRational(magnitude, &num, &den) || num > quint32(std::numeric_limits<qint32>::max()))
+        return false;
+    put32(*bytes, f < 0 ? quint32(-qint32(num)) : num);
+    put32(*bytes, den);
+    return true;
+}
+
+enum class Directory { First, Exif, Gps };
+
+// An entry of the EXIF block before it is laid out: its directory, field
+// and value bytes (little-endian).
+struct Pending {
+    Directory directory = Directory::First;
+    quint16 tag = 0;
+    FieldType type = Ascii;
+    quint32 count = 0;
+    QByteArray value;
+};
+
+// Whether the encoder's own version replaces `value` without a trace: the
+// four characters of an EXIF version, the four numbers of a GPS version.
+bool isReplacedVersion(const QString &name, const QVariant &value)
+{
+    if (name == QLatin1String("GPS:VersionID")) {
+        const QVariantList list = value.toList();
+        return value.typeId() == QMetaType::QVariantList && list.size() == 4
+               && std::all_of(list.cbegin(), list.cend(), [](const QVariant &v) {
+                      return v.typeId() == QMetaType::Int && v.toInt() >= 0 && v.toInt() <= 255;
+                  });
+    }
+    return value.typeId() == QMetaType::QString && value.toString().size() == 4
+           && value.toString().toUtf8().size() == 4;
+}
+
+// A camera's entry as the encoder writes it; false for a name or a value
+// it is not matched for.
+bool cameraEntry(const QString &name, const QVariant &value, Pending *entry)
+{
+    const bool isGps = name.startsWith(QLatin1String("GPS:"));
+    const auto matches = [&](const CameraTag &t) { return name == QLatin1String(t.name); };
+    const CameraTag *tag = nullptr;
+    if (isGps) {
+        const auto found = std::find_if(std::begin(gpsTags), std::end(gpsTags), matches);
+        tag = found == std::end(gpsTags) ? nullptr : found;
+    } else {
+        const auto found = std::find_if(std::begin(cameraTags), std::end(cameraTags), matches);
+        tag = found == std::end(cameraTags) ? nullptr : found;
+    }
+    if (!tag)
+        return false;
+    entry->directory = isGps                                                 ? Directory::Gps
+                       : tag->tag >= FirstExifTag && tag->tag <= LastExifTag ? Directory::Exif
+                                                                             : Directory::First;
+    entry->tag = tag->tag;
+    entry->type = tag->type;
+    const auto isInteger = [](const QVariant &v) {
+        return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
+               || v.typeId() == QMetaType::ULongLong;
+    };
+    switch (tag->type) {
+    case Ascii: {
+        if (value.typeId() != QMetaType::QString)
+            return false;
+        const QByteArray text = value.toString().toUtf8();
+        if (text.isEmpty() || text.contains('\0'))
+            return false;
+        entry->value = text + '\0';
+        entry->count = quint32(entry->value.size());
+        return true;
+    }
+    case Byte:
+    case Short:
+    case Long: {
+        const qint64 limit = tag->type == Byte ? 0xFF : tag->type == Short ? 0xFFFF : std::numeric_limits<qint32>::max();
+        if (!isInteger(value) || value.toLongLong() < 0 || value.toLongLong() > limit)
+            return false;
+        const quint32 n = quint32(value.toLongLong());
+        if (tag->type == Byte)
+            entry->value = QByteArray(1, char(n));
+        else if (tag->type == Short)
+            put16(entry->value, quint16(n));
+        else
+            put32(entry->value, n);
+        entry->count = 1;
+        return true;
+    }
+    case Rational:
+    case SRational: {
+        QVariantList values;
+        if (tag->count == 1) {
+            if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+                return false;
+            values = {value};
+        } else {
+            // A list of whole numbers is handed over as integers, which the
+            // encoder is not matched for.
+            values = value.toList();
+            if (value.typeId() != QMetaType::QVariantList || values.size() != tag->count
+                || std::all_of(values.cbegin(), values.cend(), isInteger))
+                return false;
+        }
+        for (const QVariant &v : values) {
+            if (!isInteger(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
+                return false;
+            if (!cameraRational(v.toFloat(), tag->type == SRational, &entry->value))
+                return false;
+        }
+        entry->count = quint32(values.size());
+        return true;
+    }
+    default: return false;
+    }
+}
+
 // Everything of the file but the pixels, as the plug-in's encoder writes it.
 struct Plan {
     bool known = false;
@@ -169,18 +398,52 @@ Plan planFor(int width, int height, const ImageCodec::WriteSettings &settings)
     Plan plan;
     if (settings.iccProfile.size() > ProfileChunkBytes * MostProfileChunks)
         return plan;
-    // The texts the plug-in would be handed, by name; anything else declines.
+    // The entries the plug-in would be handed, in that order: the first
+    // directory's texts and the camera's entries; anything else declines.
     QList<QPair<const TextTag *, QByteArray>> texts; // in the order handed over
+    std::vector<Pending> pending;
+    bool hasGps = false;
+    bool sawGpsVersion = false;
+    const auto textOfValue = [](const QVariant &value) {
+        if (value.typeId() != QMetaType::QString)
+            return QByteArray();
+        const QByteArray text = value.toString().toUtf8();
+        return text.contains('\0') ? QByteArray() : text;
+    };
     for (const auto &[name, value] : writtenAttributes(settings.metadata, QStringLiteral("jpeg"))) {
         const auto tag = std::find_if(std::begin(textTags), std::end(textTags),
                                       [&](const TextTag &t) { return name == QLatin1String(t.name); });
-        if (tag == std::end(textTags) || value.typeId() != QMetaType::QString)
+        if (tag != std::end(textTags)) {
+            const QByteArray text = textOfValue(value);
+            if (text.isEmpty())
+                return plan;
+            texts.append({tag, text});
+            pending.push_back({Directory::First, tag->exifTag, Ascii, quint32(text.size() + 1), text + '\0'});
+            continue;
+        }
+        if (std::any_of(std::begin(replacedVersions), std::end(replacedVersions),
+                        [&](const char *version) { return name == QLatin1String(version); })) {
+            if (!isReplacedVersion(name, value))
+                return plan;
+            sawGpsVersion = sawGpsVersion || name == QLatin1String("GPS:VersionID");
+            continue;
+        }
+        Pending entry;
+        if (!cameraEntry(name, value, &entry))
             return plan;
-        const QByteArray text = value.toString().toUtf8();
-        if (text.isEmpty() || text.contains('\0'))
-            return plan;
-        texts.append({tag, text});
+        hasGps = hasGps || entry.directory == Directory::Gps;
+        pending.push_back(entry);
     }
+    // Two names of one tag: which the encoder keeps is not matched here.
+    for (size_t i = 0; i < pending.size(); ++i) {
+        for (size_t j = i + 1; j < pending.size(); ++j) {
+            if (pending[i].tag == pending[j].tag && (pending[i].directory == Directory::Gps) == (pending[j].directory == Directory::Gps))
+                return plan;
+        }
+    }
+    // A GPS version alone makes no GPS directory this writer knows.
+    if (sawGpsVersion && !hasGps)
+        return plan;
     const auto textOf = [&](const char *name) -> QByteArray {
         for (const auto &[tag, text] : texts) {
             if (qstrcmp(tag->name, name) == 0)
@@ -206,6 +469,7 @@ Plan planFor(int width, int height, const ImageCodec::WriteSettings &settings)
     QByteArray data;
     std::vector<DirEntry> first;
     std::vector<DirEntry> exif;
+    std::vector<DirEntry> gps;
     const auto ascii = [&](quint16 tag, const QByteArray &text) {
         const QByteArray value = text + '\0';
         first.push_back(entry(tag, Ascii, quint32(value.size()), value, data));
@@ -218,8 +482,11 @@ Plan planFor(int width, int height, const ImageCodec::WriteSettings &settings)
             put32(b, value);
         return b;
     };
-    for (const auto &[tag, text] : texts)
-        ascii(tag->exifTag, text);
+    for (const Pending &e : pending) {
+        std::vector<DirEntry> &directory =
+            e.directory == Directory::First ? first : e.directory == Directory::Exif ? exif : gps;
+        directory.push_back(entry(e.tag, e.type, e.count, e.value, data));
+    }
     first.push_back(entry(0x0112, Short, 1, number(1, 2), data)); // orientation
     exif.push_back(entry(0xA002, Long, 1, number(quint32(width), 4), data));
     exif.push_back(entry(0xA003, Long, 1, number(quint32(height), 4), data));
@@ -243,11 +510,18 @@ Plan planFor(int width, int height, const ImageCodec::WriteSettings &settings)
     exif.push_back(entry(0x9000, Undefined, 4, QByteArray("0230"), data));
     exif.push_back(entry(0xA000, Undefined, 4, QByteArray("0100"), data));
     exif.push_back(entry(0x9101, Undefined, 4, QByteArray("\1\2\3\0", 4), data));
-    std::stable_sort(exif.begin(), exif.end(), [](const DirEntry &a, const DirEntry &b) { return a.tag < b.tag; });
+    const auto byTag = [](const DirEntry &a, const DirEntry &b) { return a.tag < b.tag; };
+    std::stable_sort(exif.begin(), exif.end(), byTag);
+    if (hasGps) {
+        gps.push_back(entry(0x0000, Byte, 4, QByteArray("\2\2\0\0", 4), data));
+        std::stable_sort(gps.begin(), gps.end(), byTag);
+    }
 
     const quint32 firstOffset = quint32(TiffHeaderBytes + data.size());
-    const quint32 exifOffset = firstOffset + 2 + 12 * quint32(first.size() + 1) + 4;
+    const quint32 exifOffset = firstOffset + 2 + 12 * quint32(first.size() + (hasGps ? 2 : 1)) + 4;
     first.push_back(entry(0x8769, Long, 1, number(exifOffset, 4), data));
+    if (hasGps)
+        first.push_back(entry(0x8825, Long, 1, number(exifOffset + 2 + 12 * quint32(exif.size()) + 4, 4), data));
     QByteArray tiff("II*\0", 4);
     put32(tiff, firstOffset);
     tiff.append(data);
@@ -259,6 +533,12 @@ Plan planFor(int width, int height, const ImageCodec::WriteSettings &settings)
     for (const DirEntry &e : exif)
         tiff.append(e.bytes);
     put32(tiff, 0);
+    if (hasGps) {
+        put16(tiff, quint16(gps.size()));
+        for (const DirEntry &e : gps)
+            tiff.append(e.bytes);
+        put32(tiff, 0);
+    }
     if (tiff.size() > LongestBlock)
         return plan;
     plan.exif = QByteArray("Exif\0\0", 6) + tiff;

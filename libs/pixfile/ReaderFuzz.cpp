@@ -5,6 +5,7 @@
 // truncated and bit-flipped files, and over the seed corpus and the findings
 // in tests/fuzz.
 
+#include "ExifBlock.h"
 #include "FuzzInput.h"
 
 #include <cstddef>
@@ -18,5 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const QString &ext : FuzzInput::extensionsFor(data, size))
         (void)FuzzInput::read(data, size, ext);
+    // The same bytes as a JPEG's EXIF block, which the reader above reaches
+    // only behind a valid JPEG header.
+    ExifBlock::Entries entries;
+    (void)ExifBlock::read(QByteArrayView(data, qsizetype(size)), entries);
     return 0;
 }

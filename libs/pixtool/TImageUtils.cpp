@@ -1,10 +1,12 @@
 #include "TImageUtils.h"
 
+#include "ExifBlock.h"
 #include "FileNames.h"
-
 #include "ImageLibrary.h"
+#include "JpegDecoder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtMath>
 
@@ -27,6 +29,28 @@ const QStringList &ordinaryFormats()
 {
     static const QStringList formats{"jpg", "jpeg", "jpe", "png", "tif", "tiff", "heic", "heif", "webp", "bmp"};
     return formats;
+}
+
+// A JPEG's size from its frame header, turned by the orientation of its EXIF
+// block, read without the image library: the size the library gives. Empty
+// when the file is left to the library: not a JPEG, a header the decoder
+// cannot read, or an EXIF block ExifBlock declines.
+QSize directJpegSize(const QString &path)
+{
+    QFile file;
+    if (!FileNames::openForReading(file, path) || file.read(3) != QByteArrayView("\xFF\xD8\xFF", 3))
+        return {};
+    file.close();
+    const JpegDecoder::Header header = JpegDecoder::readHeader(path);
+    if (!header.valid || header.width <= 0 || header.height <= 0)
+        return {};
+    const int orientation = header.exif.isEmpty() ? 1 : ExifBlock::orientation(header.exif);
+    if (orientation < 1)
+        return {};
+    QSize size(header.width, header.height);
+    if (orientation >= 5)
+        size.transpose();
+    return size;
 }
 
 } // namespace
@@ -92,6 +116,9 @@ QSize TImageUtils::imageSize(const QString &path)
     const QString local = toLocalPath(path);
     if (local.isEmpty() || !FileNames::Info(local).isFile())
         return {};
+    if (!isRawFile(local))
+        if (const QSize size = directJpegSize(local); size.isValid())
+            return size;
     ImageLibrary *library = ImageLibrary::get();
     return library ? library->imageSize(local) : QSize();
 }

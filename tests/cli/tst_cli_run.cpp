@@ -119,6 +119,46 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(CliTest::readAll(path), QCryptographicHash::Sha256);
 }
 
+// EXIF blocks as the first marker of a JPEG. A camera's: camera, exposure,
+// maker's notes and GPS directories.
+const QByteArray cameraExif(
+    "\x49\x49\x2a\x00\x08\x00\x00\x00\x05\x00\x0f\x01\x02\x00\x06\x00\x00\x00\x4a\x00\x00\x00\x10\x01"
+    "\x02\x00\x05\x00\x00\x00\x50\x00\x00\x00\x12\x01\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x69\x87"
+    "\x04\x00\x01\x00\x00\x00\x56\x00\x00\x00\x25\x88\x04\x00\x01\x00\x00\x00\x98\x00\x00\x00\x00\x00"
+    "\x00\x00\x56\x6f\x72\x6e\x65\x00\x56\x5a\x2d\x31\x00\x00\x03\x00\x9a\x82\x05\x00\x01\x00\x00\x00"
+    "\x80\x00\x00\x00\x27\x88\x03\x00\x01\x00\x00\x00\xc8\x00\x00\x00\x7c\x92\x07\x00\x10\x00\x00\x00"
+    "\x88\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\xfa\x00\x00\x00\x56\x6f\x72\x6e\x65\x00\x00\x01"
+    "\x02\x03\x04\x05\x06\x07\x08\x09\x02\x00\x01\x00\x02\x00\x02\x00\x00\x00\x4e\x00\x00\x00\x02\x00"
+    "\x05\x00\x03\x00\x00\x00\xb6\x00\x00\x00\x00\x00\x00\x00\x30\x00\x00\x00\x01\x00\x00\x00\x08\x00"
+    "\x00\x00\x01\x00\x00\x00\x1e\x00\x00\x00\x01\x00\x00\x00",
+    206);
+
+// An editor's: the first directory's texts, turned by its orientation (6),
+// a resolution.
+const QByteArray textsExif(
+    "\x49\x49\x2a\x00\x08\x00\x00\x00\x09\x00\x0f\x01\x02\x00\x06\x00\x00\x00\x7a\x00\x00\x00\x10\x01"
+    "\x02\x00\x05\x00\x00\x00\x80\x00\x00\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x1a\x01"
+    "\x05\x00\x01\x00\x00\x00\x86\x00\x00\x00\x1b\x01\x05\x00\x01\x00\x00\x00\x8e\x00\x00\x00\x28\x01"
+    "\x03\x00\x01\x00\x00\x00\x02\x00\x00\x00\x32\x01\x02\x00\x14\x00\x00\x00\x96\x00\x00\x00\x3b\x01"
+    "\x02\x00\x04\x00\x00\x00\x41\x6e\x6e\x00\x98\x82\x02\x00\x08\x00\x00\x00\xaa\x00\x00\x00\x00\x00"
+    "\x00\x00\x56\x6f\x72\x6e\x65\x00\x56\x5a\x2d\x31\x00\x00\x2c\x01\x00\x00\x01\x00\x00\x00\x2c\x01"
+    "\x00\x00\x01\x00\x00\x00\x32\x30\x32\x36\x3a\x31\x32\x3a\x31\x38\x20\x31\x30\x3a\x30\x30\x3a\x30"
+    "\x30\x00\x28\x63\x29\x20\x41\x6e\x6e\x00",
+    178);
+
+bool addExif(const QString &path, const QByteArray &tiff)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray marker("\xFF\xE1", 2);
+    marker.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF)).append(payload);
+    bytes.insert(2, marker);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class tst_CliRun : public QObject
@@ -559,19 +599,29 @@ void tst_CliRun::imageLibraryOnlyForOtherFormats_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("exif"); // given to both images; none when empty
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("sharpen, JPEG kept") << "lib-sharpen" << QStringList{"--sharpen"} << false;
-    QTest::newRow("Vureruviz, JPEG kept") << "lib-default" << QStringList{} << false;
-    QTest::newRow("sharpen, to PNG") << "lib-png" << QStringList{"--sharpen", "-f", "png"} << true;
+    QTest::newRow("sharpen, JPEG kept") << "lib-sharpen" << QStringList{"--sharpen"} << QByteArray() << false;
+    QTest::newRow("Vureruviz, JPEG kept") << "lib-default" << QStringList{} << QByteArray() << false;
+    QTest::newRow("sharpen, EXIF texts, JPEG kept") << "lib-texts" << QStringList{"--sharpen"} << textsExif << false;
+    QTest::newRow("Vureruviz, EXIF texts, JPEG kept") << "lib-texts-default" << QStringList{} << textsExif << false;
+    // The camera's entries (exposure, ISO, GPS) read and written back without it.
+    QTest::newRow("sharpen, camera EXIF, JPEG kept") << "lib-camera" << QStringList{"--sharpen"} << cameraExif << false;
+    QTest::newRow("sharpen, to PNG") << "lib-png" << QStringList{"--sharpen", "-f", "png"} << QByteArray() << true;
 }
 
 void tst_CliRun::imageLibraryOnlyForOtherFormats()
 {
     QFETCH(QString, folder);
     QFETCH(QStringList, options);
+    QFETCH(QByteArray, exif);
     QFETCH(bool, loaded);
     QVERIFY(CliTest::writePhoto(path(folder + "/a.jpg"), 1200, 800, 80));
     QVERIFY(photo(folder + "/b.jpg", 81));
+    if (!exif.isEmpty()) {
+        QVERIFY(addExif(path(folder + "/a.jpg"), exif));
+        QVERIFY(addExif(path(folder + "/b.jpg"), exif));
+    }
     // The dynamic loader names every object it maps on standard error.
     qputenv("LD_DEBUG", "files");
     const CliTest::Result run =

@@ -3,9 +3,11 @@
 #include "ImageCodec.h"
 #include "ImageData.h"
 #include "ImageLibrary.h"
+#include "JpegDecoder.h"
 #include "JpegMetadata.h"
 #include "PixelThreads.h"
 #include "TImageReader.h"
+#include "TImageUtils.h"
 #include "TThumbnailWriter.h"
 #include "ThumbnailCache.h"
 
@@ -153,6 +155,160 @@ QByteArray exifWithOrientation(int orientation)
     exif[6 + 8 + 2 + 9] = char(orientation); // the low byte of the value
     return exif;
 }
+
+// One entry of a hand-made EXIF block: its numbers (two per rational) are
+// written in the block's byte order, `raw` as it is.
+struct TiffEntry {
+    quint16 tag;
+    quint16 type;
+    QList<qint64> numbers;
+    QByteArray raw;
+    quint32 count = 0; // 0: from the numbers or the bytes
+};
+
+TiffEntry text(quint16 tag, const QByteArray &value) // ASCII, with its NUL
+{
+    return {tag, 2, {}, value + '\0'};
+}
+TiffEntry undefined(quint16 tag, const QByteArray &value)
+{
+    return {tag, 7, {}, value};
+}
+TiffEntry numbers(quint16 tag, quint16 type, QList<qint64> values)
+{
+    return {tag, type, values, {}};
+}
+
+// The directories of a hand-made block, in the order they are laid out.
+struct ExifMaking {
+    bool little = true;
+    QList<TiffEntry> first, exif, gps, interop;
+};
+
+// An EXIF block ("Exif\0\0" and a TIFF structure) as cameras lay it out:
+// each directory followed by its values, the pointers added.
+QByteArray exifBlock(const ExifMaking &making)
+{
+    const bool little = making.little;
+    const auto put = [little](QByteArray &out, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char(value >> 8 * (little ? i : bytes - 1 - i)));
+    };
+    static const int typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    const auto encode = [&](const TiffEntry &e, quint32 *count) {
+        QByteArray data = e.raw;
+        const int size = e.type < 14 ? typeBytes[e.type] : 1;
+        const int each = e.type == 5 || e.type == 10 ? 4 : size;
+        for (const qint64 n : e.numbers)
+            put(data, quint64(n), each);
+        *count = e.count ? e.count : quint32(data.size() / std::max(1, size));
+        return data;
+    };
+    QList<QList<TiffEntry>> directories{making.first, making.exif, making.gps, making.interop};
+    const bool hasExif = !making.exif.isEmpty() || !making.interop.isEmpty();
+    // Pointers: filled in once the offsets are known.
+    if (hasExif)
+        directories[0].append(numbers(0x8769, 4, {0}));
+    if (!making.gps.isEmpty())
+        directories[0].append(numbers(0x8825, 4, {0}));
+    if (!making.interop.isEmpty())
+        directories[1].append(numbers(0xA005, 4, {0}));
+    QList<quint32> offsets(4, 0);
+    quint32 at = 8;
+    for (int d = 0; d < 4; ++d) {
+        if (directories[d].isEmpty())
+            continue;
+        offsets[d] = at;
+        at += 2 + 12 * quint32(directories[d].size()) + 4;
+        for (const TiffEntry &e : directories[d]) {
+            quint32 count = 0;
+            const qsizetype size = encode(e, &count).size();
+            if (size > 4)
+                at += quint32(size + (size & 1));
+        }
+    }
+    for (TiffEntry &e : directories[0]) {
+        if (e.tag == 0x8769)
+            e.numbers = {offsets[1]};
+        if (e.tag == 0x8825)
+            e.numbers = {offsets[2]};
+    }
+    for (TiffEntry &e : directories[1])
+        if (e.tag == 0xA005)
+            e.numbers = {offsets[3]};
+    QByteArray out(little ? "II" : "MM");
+    put(out, 42, 2);
+    put(out, 8, 4);
+    for (int d = 0; d < 4; ++d) {
+        if (directories[d].isEmpty())
+            continue;
+        QList<TiffEntry> entries = directories[d];
+        std::stable_sort(entries.begin(), entries.end(), [](const TiffEntry &a, const TiffEntry &b) { return a.tag < b.tag; });
+        QByteArray data;
+        const quint32 dataAt = offsets[d] + 2 + 12 * quint32(entries.size()) + 4;
+        put(out, quint64(entries.size()), 2);
+        for (const TiffEntry &e : entries) {
+            quint32 count = 0;
+            QByteArray value = encode(e, &count);
+            put(out, e.tag, 2);
+            put(out, e.type, 2);
+            put(out, count, 4);
+            if (value.size() <= 4) {
+                out.append(value.leftJustified(4, '\0'));
+            } else {
+                put(out, dataAt + quint32(data.size()), 4);
+                data.append(value);
+                if (value.size() & 1)
+                    data.append('\0');
+            }
+        }
+        put(out, 0, 4);
+        out.append(data);
+    }
+    return QByteArray("Exif\0\0", 6) + out;
+}
+
+// The IPTC records in a Photoshop block, as the writers lay them out.
+QByteArray iptcBlock(const QList<QPair<int, QByteArray>> &records)
+{
+    QByteArray body;
+    for (const auto &[record, value] : records)
+        body.append("\x1c\x02", 2).append(char(record)).append(char(value.size() >> 8)).append(char(value.size() & 0xFF)).append(value);
+    QByteArray block("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0", 24);
+    return block.append(char(body.size() >> 8)).append(char(body.size() & 0xFF)).append(body);
+}
+
+// What a camera writes: the camera and the exposure, a maker's notes, the
+// interoperability index, the thumbnail's directory left out.
+ExifMaking cameraExif(bool little)
+{
+    ExifMaking m;
+    m.little = little;
+    m.first = {text(0x010F, "Vorne"), text(0x0110, "VZ-1 Mark II"), numbers(0x0112, 3, {6}),
+               numbers(0x011A, 5, {72, 1}), numbers(0x011B, 5, {72, 1}), numbers(0x0128, 3, {2}),
+               text(0x0131, "Firmware 1.0"), text(0x0132, "2026:12:18 10:00:00"), numbers(0x0213, 3, {2})};
+    m.exif = {numbers(0x829A, 5, {1, 250}), numbers(0x829D, 5, {28, 10}), numbers(0x8822, 3, {3}),
+              numbers(0x8827, 3, {400}), numbers(0x8830, 3, {2}), undefined(0x9000, "0231"),
+              text(0x9003, "2026:12:18 10:00:00"), text(0x9010, "+01:00"), undefined(0x9101, QByteArray("\1\2\3\0", 4)),
+              numbers(0x9201, 10, {8, 1}), numbers(0x9204, 10, {-1, 3}), numbers(0x9207, 3, {5}),
+              numbers(0x9209, 3, {16}), numbers(0x920A, 5, {350, 10}), numbers(0x9214, 3, {10, 20, 30, 40}),
+              undefined(0x927C, QByteArray("Vorne\0\1\2", 8).repeated(8)), undefined(0x9286, QByteArray(16, '\0')),
+              text(0x9290, "42"), undefined(0xA000, "0100"), numbers(0xA001, 3, {1}), numbers(0xA002, 4, {40}),
+              numbers(0xA003, 4, {24}), undefined(0xA300, "\3"), numbers(0xA402, 3, {0}),
+              numbers(0xA405, 3, {52}), text(0xA431, "0012345"), numbers(0xA432, 5, {24, 1, 70, 1, 28, 10, 28, 10}),
+              text(0xA434, "24-70mm F2.8")};
+    m.interop = {text(0x0001, "R98"), undefined(0x0002, "0100")};
+    return m;
+}
+
+// Positions of a GPS fix, as phones write them.
+QList<TiffEntry> gpsFix()
+{
+    return {{0, 1, {}, QByteArray("\2\3\0\0", 4)}, text(1, "N"), numbers(2, 5, {48, 1, 8, 1, 3012, 100}),
+            text(3, "E"), numbers(4, 5, {11, 1, 34, 1, 5, 1}), {5, 1, {}, QByteArray(1, '\0')},
+            numbers(6, 5, {5194, 10}), numbers(7, 5, {9, 1, 59, 1, 0, 1}), text(18, "WGS-84"),
+            undefined(27, QByteArray("ASCII\0\0\0GPS", 11)), text(29, "2026:12:18"), numbers(30, 3, {0})};
+}
 } // namespace
 
 class TestImageReader : public QObject
@@ -165,6 +321,9 @@ private slots:
     void readsPlainJpegsWithoutTheImageLibrary();
     void plainJpegsReadAsTheImageLibraryReadsThem_data();
     void plainJpegsReadAsTheImageLibraryReadsThem();
+    void damagedExifBlocksReadAsTheImageLibraryReadsThem();
+    void jpegSizesAreTheImageLibrarys_data();
+    void jpegSizesAreTheImageLibrarys();
     void readsEveryFormat_data();
     void readsEveryFormat();
     void carriesMetadataProfileAndResolution();
@@ -193,6 +352,7 @@ private slots:
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
     QVariantMap load(TImageReader &reader, const QString &path);
+    void readsAsTheImageLibrary(const QString &path, bool direct);
 
     QTemporaryDir m_dir;
     QByteArray m_icc;
@@ -244,7 +404,32 @@ void TestImageReader::readsPlainJpegsWithoutTheImageLibrary()
     QCOMPARE(read.image.size(), QSize(40, 24));
     QCOMPARE(read.image.iccProfile(), m_icc);
     QCOMPARE(read.image.metadata().value("ImageDescription").toString(), QString("A caption"));
+    QCOMPARE(TImageUtils::imageSize(path), QSize(40, 24));
     QVERIFY2(!ImageLibrary::isLoaded(), "reading a plain JPEG loaded the image library");
+
+    // A camera's file: EXIF with GPS, turned by its orientation (6).
+    ExifMaking exif = cameraExif(true);
+    exif.gps = gpsFix();
+    JpegMaking camera;
+    camera.jfif = false;
+    camera.markers = {{JPEG_APP0 + 1, exifBlock(exif)}, {JPEG_COM, QByteArray("A caption\0", 10)}};
+    const QString cameraPath = fixture("camera-first.jpg");
+    QVERIFY(Fixtures::writeBytes(cameraPath, makeJpeg(camera)));
+    const ImageCodec::HeaderInfo header = ImageCodec::readHeader(cameraPath);
+    QVERIFY(header.error.isEmpty());
+    // Turned by a quarter in bands: the band, not a second copy of the image.
+    QCOMPARE(header.decodeBytes, 40 * 24 * 3 + JpegDecoder::BandRows * 40 * 3);
+    const ImageCodec::ReadResult cameraRead = ImageCodec::readFile(cameraPath);
+    QVERIFY2(cameraRead.error.isEmpty(), qPrintable(cameraRead.error));
+    QCOMPARE(cameraRead.image.size(), QSize(24, 40));
+    const QVariantMap metadata = cameraRead.image.metadata();
+    QCOMPARE(metadata.value("EXIF:Make").toString(), QString("Vorne"));
+    QCOMPARE(metadata.value("EXIF:ExposureTime").toDouble(), double(0.004f));
+    QCOMPARE(metadata.value("GPS:Latitude").toList().size(), 3);
+    QCOMPARE(metadata.value("ImageDescription").toString(), QString("A caption"));
+    QCOMPARE(metadata.value("Orientation").toInt(), 1);
+    QCOMPARE(TImageUtils::imageSize(cameraPath), QSize(24, 40));
+    QVERIFY2(!ImageLibrary::isLoaded(), "reading a camera's JPEG loaded the image library");
 }
 
 void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem_data()
@@ -275,8 +460,127 @@ void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem_data()
     row("comment", with([](JpegMaking &m) { m.markers = {{JPEG_COM, QByteArray("Ein Bild \xc3\xbc")}}; }), true);
     row("profile in one chunk", with([&](JpegMaking &m) { m.markers = profileChunks(icc, 1); }), true);
     row("profile in three chunks", with([&](JpegMaking &m) { m.markers = profileChunks(icc, 3); }), true);
+    // EXIF blocks: every orientation, cameras' blocks in both byte orders,
+    // every field type, and how the library settles entries that two
+    // markers give.
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("EXIF orientation %d", orientation)
+            << makeJpeg(with([&](JpegMaking &m) { m.markers = {{JPEG_APP0 + 1, exifWithOrientation(orientation)}}; }))
+            << true;
+    const auto exifRow = [&](const char *name, const ExifMaking &exif, bool direct, auto change) {
+        row(name, with([&](JpegMaking &m) {
+                m.jfif = false;
+                m.markers = {{JPEG_APP0 + 1, exifBlock(exif)}};
+                change(m);
+            }), direct);
+    };
+    const auto nothing = [](JpegMaking &) {};
+    exifRow("camera EXIF, little-endian", cameraExif(true), true, nothing);
+    ExifMaking withGps = cameraExif(false);
+    withGps.gps = gpsFix();
+    exifRow("camera EXIF, big-endian, GPS", withGps, true, nothing);
+    exifRow("camera EXIF, multi-picture index", cameraExif(true), true, [](JpegMaking &m) {
+        m.markers.append({JPEG_APP0 + 2, QByteArray("MPF\0II*\0\x08\0\0\0\0\0\0\0\0\0", 18)});
+    });
+    ExifMaking types;
+    types.first = {text(0x010F, "Vorne"), {0x0131, 2, {}, QByteArray("ab\0cd\0", 6)}, numbers(0x8298, 3, {1, 2, 3}),
+                   text(0x0110, ""), numbers(0x829A, 5, QList<qint64>(34, 3))};
+    types.exif = {{0x013B, 1, {}, QByteArray(1, 7)},          // one byte: a number
+                  {0x9003, 1, {}, QByteArray("\1\2\3", 3)},    // more bytes: left out
+                  numbers(0x9207, 6, {-1}), numbers(0x9208, 8, {-5}), numbers(0x9209, 9, {3}),
+                  {0xA404, 11, {}, QByteArray("\0\0\xc0\x3f", 4)}, {0xA20B, 12, {}, QByteArray(8, 1)},
+                  numbers(0x8827, 4, {100, 200}), numbers(0xA214, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
+                  numbers(0xA215, 5, {1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3}),
+                  text(0x9000, "022"), undefined(0xA000, "010"), text(0xA420, ""), numbers(0x9201, 10, {-3, 2}),
+                  {0xA401, 99, {}, QByteArray("\0\0\0\1", 4), 1}, numbers(0xA002, 3, {40}), numbers(0xA003, 4, {24})};
+    types.gps = {numbers(0, 3, {2, 2}), {5, 1, {}, QByteArray(1, 1)}, numbers(6, 5, {1234, 10})};
+    // Already there: the first directory's entry wins, and a list too long
+    // for the metadata (the exposure time's) still keeps a later one out.
+    types.interop = {text(0x010F, "Second"), numbers(0xA214, 3, {1, 2}), numbers(0x829A, 5, {1, 8})};
+    exifRow("EXIF of every field type", types, true, nothing);
+    ExifMaking described = cameraExif(true);
+    described.first.append(text(0x010E, "From EXIF"));
+    exifRow("comment after the EXIF description", described, true,
+            [](JpegMaking &m) { m.markers.append({JPEG_COM, QByteArray("From the comment")}); });
+    exifRow("comment before the EXIF description", described, true,
+            [](JpegMaking &m) { m.markers.prepend({JPEG_COM, QByteArray("From the comment")}); });
+    exifRow("EXIF resolution and a JFIF density", cameraExif(true), true, [](JpegMaking &m) {
+        m.jfif = true;
+        m.unit = 1;
+        m.x = m.y = 300;
+    });
+    exifRow("EXIF resolution and square JFIF pixels", cameraExif(false), true, [](JpegMaking &m) { m.jfif = true; });
+    exifRow("turned, pixels not square", cameraExif(true), true, [](JpegMaking &m) {
+        m.jfif = true;
+        m.unit = 2;
+        m.x = 120;
+        m.y = 60;
+    });
+    exifRow("EXIF and IPTC texts", described, true, [](JpegMaking &m) {
+        m.markers.append({JPEG_APP0 + 13, iptcBlock({{65, "Vorne Didiv Zidi"}, {80, "Ann"}, {80, "Bob"},
+                                                     {116, "(c) 2026 Ann"}, {120, "From IPTC"}})});
+    });
+    row("IPTC texts alone", with([](JpegMaking &m) {
+            m.markers = {{JPEG_APP0 + 13, iptcBlock({{80, "Ann"}, {80, "Bob"}, {116, "(c) 2026"}, {120, "Caption"}})}};
+        }), true);
+    row("comment ending in NUL", with([](JpegMaking &m) { m.markers = {{JPEG_COM, QByteArray("A caption\0", 10)}}; }), true);
+    row("comment with a NUL inside", with([](JpegMaking &m) { m.markers = {{JPEG_COM, QByteArray("one\0two", 7)}}; }), true);
+    // Files the image library wrote, and files our own writer wrote.
+    const cv::Mat pixels = Fixtures::pattern(40, 24, 3, CV_8U);
+    const QString libraryFile = m_dir.filePath("library-exif.jpg");
+    if (Fixtures::write(libraryFile, pixels,
+                        {{"Make", "Vorne"}, {"Model", "VZ-1"}, {"ExposureTime", 0.004}, {"FNumber", 2.8},
+                         {"Exif:ISOSpeedRatings", 200}, {"Exif:DateTimeOriginal", "2026:12:18 10:00:00"},
+                         {"Exif:LensModel", "50mm"}, {"Orientation", 8}, {"ImageDescription", "A caption"},
+                         {"Artist", "Ann"}, {"Copyright", "(c) Ann"}, {"GPS:Altitude", 12.5}, {"GPS:LatitudeRef", "N"},
+                         {"XResolution", 240.0}, {"YResolution", 240.0}, {"ResolutionUnit", "in"}, {"ICCProfile", icc}}))
+        QTest::newRow("written by the image library") << Fixtures::fileBytes(libraryFile) << true;
+    ImageCodec::WriteSettings settings;
+    settings.format = "jpg";
+    settings.metadata = {{"EXIF:Make", "Vorne"}, {"EXIF:Model", "VZ-1"}, {"ImageDescription", "A caption"},
+                         {"Artist", "Ann"}, {"Copyright", "(c) Ann"}, {"DateTime", "2026:12:18 10:00:00"}};
+    settings.iccProfile = icc;
+    settings.resolution = 300;
+    QByteArray ours;
+    if (ImageCodec::encode(ImageData(pixels), settings, &ours).isEmpty())
+        QTest::newRow("written by our writer") << ours << true;
     // Left to the image library.
-    row("EXIF orientation", with([](JpegMaking &m) { m.markers = {{JPEG_APP0 + 1, exifWithOrientation(6)}}; }), false);
+    ExifMaking canon = cameraExif(true);
+    canon.first[0] = text(0x010F, "Canon");
+    exifRow("a maker's notes the library decodes", canon, false, nothing);
+    ExifMaking overZero = cameraExif(true);
+    overZero.exif.append(numbers(0x9206, 5, {1, 0}));
+    exifRow("rational over zero", overZero, false, nothing);
+    exifRow("two EXIF blocks", cameraExif(true), false,
+            [](JpegMaking &m) { m.markers.append({JPEG_APP0 + 1, exifWithOrientation(3)}); });
+    row("EXIF orientation out of range", with([](JpegMaking &m) { m.markers = {{JPEG_APP0 + 1, exifWithOrientation(9)}}; }),
+        false);
+    ExifMaking shortUnit;
+    shortUnit.first = {numbers(0x0128, 3, {2})};
+    exifRow("EXIF unit without a resolution", shortUnit, false, nothing);
+    row("IPTC keywords", with([](JpegMaking &m) { m.markers = {{JPEG_APP0 + 13, iptcBlock({{25, "tree"}})}}; }), false);
+    // Hostile blocks: read as the library reads them, or left to it, never
+    // read outside the block.
+    ExifMaking loops = cameraExif(true);
+    loops.exif.append(numbers(0x8769, 4, {8}));   // back to the first directory
+    loops.gps = {text(1, "N"), numbers(0x8825, 4, {8}), numbers(0xA005, 4, {8})};
+    exifRow("directories pointing back", loops, true, nothing);
+    ExifMaking far = cameraExif(true);
+    far.exif.append(numbers(0x8825, 4, {0x7FFFFFF0}));
+    far.first.append({0x0110, 2, {}, {}, 0xFFFFFFFF});    // a count whose bytes overflow 32 bits
+    far.exif.append({0x829D, 5, {}, {}, 0x20000000});
+    far.exif.append({0x9206, 10, {}, QByteArray("\xF0\xFF\xFF\xFF", 4), 2});
+    exifRow("counts and offsets past the end", far, true, nothing);
+    ExifMaking manyGps = cameraExif(true);
+    for (quint16 tag = 0; tag < 40; ++tag)
+        manyGps.gps.append(numbers(tag, 3, {tag}));
+    exifRow("GPS directory of more entries than GPS tags", manyGps, true, nothing);
+    row("first directory past the end", with([](JpegMaking &m) {
+            m.markers = {{JPEG_APP0 + 1, QByteArray("Exif\0\0II*\0\xF0\0\0\0\0\0", 16)}};
+        }), false);
+    row("first directory longer than the block", with([](JpegMaking &m) {
+            m.markers = {{JPEG_APP0 + 1, QByteArray("Exif\0\0II*\0\x08\0\0\0\xFF\xFF\0\0", 16)}};
+        }), false);
     row("XMP", with([](JpegMaking &m) {
             m.markers = {{JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", 64)}};
         }), false);
@@ -299,7 +603,13 @@ void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem()
     const QString path = fixture("plain.jpg");
     QVERIFY(Fixtures::writeBytes(path, bytes));
     QCOMPARE(JpegMetadata::read(path).known, direct);
+    readsAsTheImageLibrary(path, direct);
+}
 
+// Reads `path` both ways: the same error, or the same metadata, profile,
+// resolution and pixels.
+void TestImageReader::readsAsTheImageLibrary(const QString &path, bool direct)
+{
     QString libraryError;
     ImageLibrary *library = ImageLibrary::get(&libraryError);
     QVERIFY2(library, qPrintable(libraryError));
@@ -322,6 +632,47 @@ void TestImageReader::plainJpegsReadAsTheImageLibraryReadsThem()
     QCOMPARE(cv::norm(a.pixels(), b.pixels(), cv::NORM_INF), 0.0);
 }
 
+// Every cut of a camera's EXIF block, and bit flips where its directories
+// and values lie: whatever is read without the image library is read as it
+// reads it, and the rest is left to it.
+void TestImageReader::damagedExifBlocksReadAsTheImageLibraryReadsThem()
+{
+    ExifMaking making = cameraExif(false);
+    making.gps = gpsFix();
+    const QByteArray block = exifBlock(making);
+    const QString path = fixture("damaged-exif.jpg");
+    int direct = 0;
+    int tried = 0;
+    const auto check = [&](const QByteArray &damaged) {
+        JpegMaking jpeg;
+        jpeg.jfif = false;
+        jpeg.markers = {{JPEG_APP0 + 1, damaged}};
+        QVERIFY(Fixtures::writeBytes(path, makeJpeg(jpeg)));
+        const bool known = JpegMetadata::read(path).known;
+        direct += known;
+        ++tried;
+        if (known)
+            readsAsTheImageLibrary(path, true);
+    };
+    for (qsizetype cut = 6; cut <= block.size(); ++cut) {
+        check(block.left(cut));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("after a cut to %1 of %2 bytes").arg(cut).arg(block.size())));
+    }
+    quint32 state = 0x2545f491u;
+    const auto next = [&] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    for (int variant = 0; variant < 300; ++variant) {
+        QByteArray damaged = block;
+        const int at = 6 + int(next() % quint32(std::min<qsizetype>(block.size() - 6, 400)));
+        damaged[at] = char(damaged[at] ^ (1 << (next() % 8)));
+        check(damaged);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("after a flip at byte %1").arg(at)));
+    }
+    qInfo() << direct << "of" << tried << "damaged blocks read without the image library";
+    QVERIFY(direct > tried / 4);
+}
+
 QVariantMap TestImageReader::load(TImageReader &reader, const QString &path)
 {
     QSignalSpy loaded(&reader, &TImageReader::imagedataChanged);
@@ -329,6 +680,66 @@ QVariantMap TestImageReader::load(TImageReader &reader, const QString &path)
     if (!loaded.wait(15000))
         return {};
     return reader.imagedata();
+}
+
+// The size the export dialog and the suggestion card show: read directly
+// for the JPEGs whose header and orientation are read without the image
+// library, the library's answer for the others, and the same either way.
+void TestImageReader::jpegSizesAreTheImageLibrarys_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    const QSize stored(40, 24);
+    const QSize turned(24, 40);
+    const auto withMarkers = [](QList<QPair<int, QByteArray>> markers) {
+        JpegMaking making;
+        making.markers = std::move(markers);
+        return makeJpeg(making);
+    };
+    QTest::newRow("no EXIF") << makeJpeg({}) << stored;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation)
+            << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(orientation)}}) << (orientation >= 5 ? turned : stored);
+    QTest::newRow("orientation out of range")
+        << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(9)}}) << stored;
+    JpegMaking grey;
+    grey.components = 1;
+    grey.progressive = true;
+    grey.markers = {{JPEG_APP0 + 1, exifWithOrientation(8)}};
+    QTest::newRow("grey, progressive, turned") << makeJpeg(grey) << turned;
+    ExifMaking camera = cameraExif(false);
+    camera.gps = gpsFix();
+    QTest::newRow("camera, big-endian") << withMarkers({{JPEG_APP0 + 1, exifBlock(camera)}}) << turned;
+    // Left to the library: ExifBlock declines a rational over zero.
+    ExifMaking declined;
+    declined.first = {numbers(0x0112, 3, {6})};
+    declined.exif = {numbers(0x829A, 5, {1, 0})};
+    QTest::newRow("declined EXIF block") << withMarkers({{JPEG_APP0 + 1, exifBlock(declined)}}) << turned;
+    // The orientation an XMP packet states is not the library's: only EXIF's counts.
+    const auto xmpWithOrientation = [](int orientation) {
+        return QByteArray("http://ns.adobe.com/xap/1.0/\0", 29)
+               + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                 "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                 "<rdf:Description xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='"
+               + QByteArray::number(orientation) + "'/></rdf:RDF></x:xmpmeta>";
+    };
+    QTest::newRow("EXIF and XMP")
+        << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(6)}, {JPEG_APP0 + 1, xmpWithOrientation(1)}}) << turned;
+    QTest::newRow("XMP alone") << withMarkers({{JPEG_APP0 + 1, xmpWithOrientation(6)}}) << stored;
+    QTest::newRow("two EXIF blocks")
+        << withMarkers({{JPEG_APP0 + 1, exifWithOrientation(1)}, {JPEG_APP0 + 1, exifWithOrientation(6)}}) << stored;
+}
+
+void TestImageReader::jpegSizesAreTheImageLibrarys()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const QString path = fixture(QStringLiteral("size-%1.jpg").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(Fixtures::writeBytes(path, bytes));
+    QCOMPARE(TImageUtils::imageSize(path), size);
+    ImageLibrary *library = ImageLibrary::get();
+    QVERIFY(library);
+    QCOMPARE(library->imageSize(path), size);
 }
 
 void TestImageReader::readsEveryFormat_data()

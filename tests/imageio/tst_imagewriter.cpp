@@ -342,10 +342,64 @@ void TestImageWriter::directJpegsMatchTheImageLibrary_data()
     row("profile filling one chunk") << rgb << QVariantMap{} << q90 << fullChunkProfile << 0.0 << inches << true;
     row("long description") << rgb << QVariantMap{{"ImageDescription", QString(2500, 'd')}, {"Artist", QString(40, 'a')}}
                             << q90 << QByteArray() << 0.0 << inches << true;
+    // A camera's entries as the reader names and types them: texts, numbers
+    // and rationals (signed too) in the EXIF directory, the lens in the
+    // first one, versions the encoder writes its own, a GPS directory.
+    QVariantMap camera = texts;
+    camera.insert({{"EXIF:ExposureTime", double(0.004f)}, {"EXIF:FNumber", double(2.8f)},
+                   {"EXIF:PhotographicSensitivity", 200}, {"EXIF:ExposureProgram", 2}, {"EXIF:ISOSpeed", 400},
+                   {"EXIF:ExposureBiasValue", double(-1.0f / 3)}, {"EXIF:BrightnessValue", -1.5}, {"EXIF:SubjectDistance", 0.0},
+                   {"EXIF:ShutterSpeedValue", 8.0}, {"EXIF:Flash", 16}, {"EXIF:FocalLength", 35.0},
+                   {"EXIF:DateTimeOriginal", "2026:12:18 10:00:00"}, {"EXIF:OffsetTime", "+01:00"},
+                   {"EXIF:SubsecTime", "42"}, {"EXIF:ColorSpace", 1}, {"EXIF:FocalLengthIn35mmFilm", 52},
+                   {"EXIF:ExifVersion", "0231"}, {"EXIF:FlashPixVersion", "0100"},
+                   {"EXIF:YCbCrPositioning", 2}, {"EXIF:LensModel", "24-70mm F2.8"}, {"EXIF:LensMake", "Vorne"},
+                   {"EXIF:LensSpecification", QVariantList{24.0, 70.0, 2.8, 2.8}}, {"EXIF:BodySerialNumber", "0012345"},
+                   {"EXIF:ImageUniqueID", "abc"}});
+    QVariantMap gps{{"EXIF:Make", "Vorne"},
+                    {"GPS:VersionID", QVariantList{2, 3, 0, 0}},
+                    {"GPS:LatitudeRef", "N"},
+                    {"GPS:Latitude", QVariantList{48.0, 8.0, 30.12}},
+                    {"GPS:LongitudeRef", "E"},
+                    {"GPS:Longitude", QVariantList{11.0, 34.0, 5.0}},
+                    {"GPS:AltitudeRef", 1},
+                    {"GPS:Altitude", double(519.4f)},
+                    {"GPS:TimeStamp", QVariantList{9.0, 59.0, 0.0}},
+                    {"GPS:MapDatum", "WGS-84"},
+                    {"GPS:DateStamp", "2026:12:18"},
+                    {"GPS:Differential", 0},
+                    {"GPS:ImgDirection", 90.5}};
+    // Every other name of the writer's tables.
+    const QVariantMap rest{{"EXIF:SensitivityType", 2}, {"EXIF:RecommendedExposureIndex", qint64(200)},
+                           {"EXIF:DateTimeDigitized", "2026:12:18 10:00:01"}, {"EXIF:OffsetTimeOriginal", "+01:00"},
+                           {"EXIF:OffsetTimeDigitized", "+02:00"}, {"EXIF:CompressedBitsPerPixel", 4.0},
+                           {"EXIF:ApertureValue", double(2.97f)}, {"EXIF:MaxApertureValue", double(2.97f)},
+                           {"EXIF:MeteringMode", 5}, {"EXIF:LightSource", 0}, {"EXIF:SubsecTimeOriginal", "11"},
+                           {"EXIF:SubsecTimeDigitized", "22"}, {"EXIF:FocalPlaneXResolution", 1000.0},
+                           {"EXIF:FocalPlaneYResolution", double(1234.5f)}, {"EXIF:FocalPlaneResolutionUnit", 2},
+                           {"EXIF:ExposureIndex", 100.0}, {"EXIF:SensingMethod", 2}, {"EXIF:CustomRendered", 0},
+                           {"EXIF:ExposureMode", 1}, {"EXIF:WhiteBalance", 0}, {"EXIF:DigitalZoomRatio", 1.0},
+                           {"EXIF:SceneCaptureType", 0}, {"EXIF:Contrast", 0}, {"EXIF:Saturation", 1}, {"EXIF:Sharpness", 2},
+                           {"EXIF:SubjectDistanceRange", 0}, {"EXIF:CameraOwnerName", "me"},
+                           {"EXIF:LensSerialNumber", "77"}, {"GPS:Satellites", "5"}, {"GPS:DOP", 1.5},
+                           {"GPS:SpeedRef", "K"}, {"GPS:Speed", 5.5}, {"GPS:TrackRef", "T"}, {"GPS:Track", 10.0},
+                           {"GPS:ImgDirectionRef", "T"}, {"GPS:DestLatitudeRef", "N"}, {"GPS:HPositioningError", 3.0}};
+    row("a camera's entries") << rgb << camera << q90 << m_icc << 300.0 << inches << true;
+    row("a camera's other entries") << rgb << rest << q90 << QByteArray() << 0.0 << inches << true;
+    row("a GPS fix") << rgb << gps << q90 << QByteArray() << 0.0 << inches << true;
+    row("exposure, no bias") << rgb << QVariantMap{{"EXIF:ExposureTime", 0.01}, {"EXIF:ExposureBiasValue", 0.0}} << q90 << QByteArray() << 0.0 << inches << true;
+    row("a GPS position alone") << rgb << QVariantMap{{"GPS:Latitude", QVariantList{48.0, 8.0, 0.0}}} << q90 << QByteArray() << 0.0 << inches << true;
     // Left to the image library.
     row("EXIF tag") << rgb << QVariantMap{{"EXIF:ISOSpeedRatings", 400}} << q90 << QByteArray() << 0.0 << inches << false;
-    row("exposure") << rgb << QVariantMap{{"EXIF:ExposureTime", 0.01}} << q90 << QByteArray() << 0.0 << inches << false;
-    row("GPS") << rgb << QVariantMap{{"GPS:Latitude", QVariantList{48.0, 8.0, 0.0}}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("exposure of half a second") << rgb << QVariantMap{{"EXIF:ExposureTime", 0.5}} << q90 << QByteArray() << 0.0
+                                     << inches << false;
+    row("negative aperture") << rgb << QVariantMap{{"EXIF:FNumber", -2.0}} << q90 << QByteArray() << 0.0 << inches << false;
+    row("ISO as a rational") << rgb << QVariantMap{{"EXIF:PhotographicSensitivity", 200.0}} << q90 << QByteArray() << 0.0
+                             << inches << false;
+    row("GPS position in whole numbers") << rgb << QVariantMap{{"GPS:Latitude", QVariantList{48, 8, 30}}} << q90
+                                         << QByteArray() << 0.0 << inches << false;
+    row("a GPS version alone") << rgb << QVariantMap{{"GPS:VersionID", QVariantList{2, 2, 0, 0}}} << q90 << QByteArray()
+                               << 0.0 << inches << false;
     row("IPTC") << rgb << QVariantMap{{"IPTC:Keywords", "one; two"}} << q90 << QByteArray() << 0.0 << inches << false;
     row("description as a number") << rgb << QVariantMap{{"ImageDescription", 5}} << q90 << QByteArray() << 0.0 << inches << false;
     row("description too long for one block") << rgb << QVariantMap{{"ImageDescription", QString(66000, 'd')}} << q90

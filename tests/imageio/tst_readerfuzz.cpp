@@ -40,6 +40,12 @@ void TestReaderFuzz::initTestCase()
         QVERIFY2(Fixtures::write(m_dir.filePath(name), pixels, {{"Make", "Vorne"}}), qPrintable(name));
         m_seeds.insert(name, Fixtures::fileBytes(m_dir.filePath(name)));
     }
+    // A camera's EXIF: camera, exposure and GPS directories, turned.
+    QVERIFY(Fixtures::write(m_dir.filePath("exif.jpg"), rgb8,
+                            {{"Make", "Vorne"}, {"Model", "VZ-1"}, {"ExposureTime", 0.004}, {"Exif:ISOSpeedRatings", 200},
+                             {"Exif:LensModel", "50mm"}, {"Orientation", 6}, {"GPS:Altitude", 12.5},
+                             {"GPS:LatitudeRef", "N"}, {"ImageDescription", "A caption"}}));
+    m_seeds.insert("exif.jpg", Fixtures::fileBytes(m_dir.filePath("exif.jpg")));
     ImageCodec::WriteSettings dng;
     dng.format = "dng";
     dng.metadata = {{"EXIF:Make", "Vorne"}, {"EXIF:PhotographicSensitivity", 200}};
