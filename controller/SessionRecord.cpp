@@ -134,6 +134,26 @@ void appendString(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
+// Whether a script sees the value as a Number.
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class Writer
 {
 public:
@@ -145,6 +165,10 @@ public:
     // object leaves out.
     bool value(const QVariant &v)
     {
+        if (isNumber(v)) {
+            appendNumber(out, v.toDouble());
+            return true;
+        }
         switch (v.typeId()) {
         case QMetaType::UnknownType:
             return false;
@@ -153,18 +177,6 @@ public:
             return true;
         case QMetaType::Bool:
             out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
-            return true;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            appendNumber(out, v.toDouble());
             return true;
         case QMetaType::QString:
             appendString(out, v.toString());
@@ -245,14 +257,22 @@ public:
         out += QLatin1Char('}');
     }
 
-    void map(const QVariantMap &values)
+    // The map as an object whose members are written by
+    // `write(name, value)`.
+    template<typename Write>
+    void mapMembers(const QVariantMap &values, Write write)
     {
         const QStringList names = values.keys();
         QList<const QVariant *> members;
         members.reserve(values.size());
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             members.append(&it.value());
-        object(names, [&](qsizetype i) { return value(*members.at(i)); });
+        object(names, [&](qsizetype i) { return write(names.at(i), *members.at(i)); });
+    }
+
+    void map(const QVariantMap &values)
+    {
+        mapMembers(values, [&](const QString &, const QVariant &v) { return value(v); });
     }
 
 private:
@@ -278,25 +298,16 @@ private:
 // Whether a script treats the value as false.
 bool falsy(const QVariant &v)
 {
+    if (isNumber(v)) {
+        const double d = v.toDouble();
+        return d == 0 || std::isnan(d);
+    }
     switch (v.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
         return true;
     case QMetaType::Bool:
         return !v.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        return d == 0 || std::isnan(d);
-    }
     case QMetaType::QString:
         return v.toString().isEmpty();
     default:
@@ -334,14 +345,7 @@ void writeImageData(Writer &writer, const QVariantMap &data)
     static const QStringList rectMembers{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
                                          QStringLiteral("height")};
     static const QStringList sizeMembers{QStringLiteral("width"), QStringLiteral("height")};
-    const QStringList names = data.keys();
-    QList<const QVariant *> members;
-    members.reserve(data.size());
-    for (auto it = data.cbegin(); it != data.cend(); ++it)
-        members.append(&it.value());
-    writer.object(names, [&](qsizetype i) {
-        const QVariant &v = *members.at(i);
-        const QString &name = names.at(i);
+    writer.mapMembers(data, [&](const QString &name, const QVariant &v) {
         if ((name == cropRoi || name == cropRatio) && !falsy(v)) {
             writeGeometry(writer, v, name == cropRoi ? rectMembers : sizeMembers);
             return true;
