@@ -174,34 +174,17 @@ inline bool unknown(uchar g) { return g == cv::GC_PR_BGD || g == cv::GC_PR_FGD; 
 
 } // namespace
 
-struct ColourCut::Data
+// The cut's per-pixel and per-vertex arrays. They live on between cuts:
+// about 190 bytes per pixel, all of it written by every cut, and fresh pages
+// cost more to hand out than to write. Every cut sets what it reads first.
+struct CutArrays
 {
-    const cv::Mat &image;
-    cv::Mat &trimap;
-    int w = 0, h = 0, n = 0;
-    Model models[2];   // 0 background, 1 foreground
     std::vector<uchar> comp;   // each pixel's component
     // Each pixel's likeliest component under the current models, per side
     // (filled by buildGraph for the sides a pixel may take after the cut).
     std::vector<uchar> nextComp[2];
-    bool nextReady = false;
-    // The picture's distinct colours and each pixel's (set once per cut):
-    // the likelihoods are worked out once per colour.
+    // Each pixel's distinct colour (set once per cut).
     std::vector<int> colourOf;
-    std::vector<cv::Vec3b> colours;
-    // Per distinct colour under the current models: -log of each model's
-    // mixture and each model's likeliest component.
-    struct Likely { double background, foreground; uchar comp[2]; };
-    std::vector<Likely> likely;
-
-    // The graph's fixed shape: the pixels on a grid with a border of one
-    // vertex that has no links (so that no step needs a bounds test), each
-    // vertex's eight outgoing links side by side. Slot s of a vertex leads
-    // to the neighbour at offset[s], and the link back is that neighbour's
-    // slot s ^ 4. The search visits a vertex's neighbours in `kVisit` order.
-    bool shaped = false;
-    int W = 0, H = 0, N = 0;       // the bordered grid
-    int offset[8] {};
     std::vector<double> neighbourWeights;   // the links' capacities, 8 per vertex
     // The flow's state.
     std::vector<double> weights;   // residual capacity per link
@@ -216,30 +199,44 @@ struct ColourCut::Data
     // with `flowed`, `weights` and `terminal` hold the last cut's residual
     // graph.
     std::vector<double> given;
-    bool flowed = false, warm = false;
     std::vector<int> queue;        // the next active vertex, -1 when not queued
     std::vector<uchar> tree;       // 0 source, 1 sink
     std::vector<int> orphans, paths[2];
     std::vector<int> colourKeys, colourIds;   // findColours' table
+};
+
+struct ColourCut::Data : CutArrays
+{
+    const cv::Mat &image;
+    cv::Mat &trimap;
+    int w = 0, h = 0, n = 0;
+    Model models[2];   // 0 background, 1 foreground
+    bool nextReady = false;
+    // The picture's distinct colours (each pixel's is `colourOf`): the
+    // likelihoods are worked out once per colour.
+    std::vector<cv::Vec3b> colours;
+    // Per distinct colour under the current models: -log of each model's
+    // mixture and each model's likeliest component.
+    struct Likely { double background, foreground; uchar comp[2]; };
+    std::vector<Likely> likely;
+
+    // The graph's fixed shape: the pixels on a grid with a border of one
+    // vertex that has no links (so that no step needs a bounds test), each
+    // vertex's eight outgoing links side by side. Slot s of a vertex leads
+    // to the neighbour at offset[s], and the link back is that neighbour's
+    // slot s ^ 4. The search visits a vertex's neighbours in `kVisit` order.
+    bool shaped = false;
+    int W = 0, H = 0, N = 0;       // the bordered grid
+    int offset[8] {};
+    bool flowed = false, warm = false;
     FlowCounts counts;
 
-    // The arrays above live on between cuts: about 190 bytes per pixel, all
-    // of it written by every cut, and fresh pages cost more to hand out than
-    // to write. Every cut sets what it reads first.
-    struct Arrays
-    {
-        std::vector<uchar> comp, nextComp[2], tree;
-        std::vector<int> colourOf, queue, orphans, paths[2], colourKeys, colourIds;
-        std::vector<double> neighbourWeights, weights, terminal, given;
-        std::vector<Link> links;
-        std::vector<Stamp> stamps;
-    };
-    // One set is kept for the process: a cut takes it when no other cut
-    // holds it, and gives its own back when none is kept.
-    static std::unique_ptr<Arrays> exchange(std::unique_ptr<Arrays> arrays)
+    // One set of arrays is kept for the process: a cut takes it when no
+    // other cut holds it, and gives its own back when none is kept.
+    static std::unique_ptr<CutArrays> exchange(std::unique_ptr<CutArrays> arrays)
     {
         static std::mutex mutex;
-        static std::unique_ptr<Arrays> *kept = new std::unique_ptr<Arrays>;   // outlives every cut
+        static std::unique_ptr<CutArrays> *kept = new std::unique_ptr<CutArrays>;   // outlives every cut
         std::lock_guard lock(mutex);
         if (!arrays)
             return std::move(*kept);
@@ -248,31 +245,12 @@ struct ColourCut::Data
         return arrays;
     }
     // Trades the arrays with `a`.
-    void trade(Arrays &a)
-    {
-        comp.swap(a.comp);
-        nextComp[0].swap(a.nextComp[0]);
-        nextComp[1].swap(a.nextComp[1]);
-        tree.swap(a.tree);
-        colourOf.swap(a.colourOf);
-        queue.swap(a.queue);
-        orphans.swap(a.orphans);
-        paths[0].swap(a.paths[0]);
-        paths[1].swap(a.paths[1]);
-        colourKeys.swap(a.colourKeys);
-        colourIds.swap(a.colourIds);
-        neighbourWeights.swap(a.neighbourWeights);
-        weights.swap(a.weights);
-        terminal.swap(a.terminal);
-        given.swap(a.given);
-        links.swap(a.links);
-        stamps.swap(a.stamps);
-    }
+    void trade(CutArrays &a) { std::swap(static_cast<CutArrays &>(*this), a); }
 
     int vertex(int x, int y) const { return (y + 1) * W + x + 1; }
     Data(const cv::Mat &im, cv::Mat &tm) : image(im), trimap(tm), w(im.cols), h(im.rows), n(im.cols * im.rows)
     {
-        if (std::unique_ptr<Arrays> kept = exchange(nullptr))
+        if (std::unique_ptr<CutArrays> kept = exchange(nullptr))
             trade(*kept);
     }
     ~Data()
@@ -281,7 +259,7 @@ struct ColourCut::Data
         // cut after a large one lets that memory go.
         if (shaped && neighbourWeights.capacity() > 2 * neighbourWeights.size())
             return;
-        auto mine = std::make_unique<Arrays>();
+        auto mine = std::make_unique<CutArrays>();
         trade(*mine);
         exchange(std::move(mine));
     }
