@@ -306,7 +306,7 @@ ReadResult read(const QString &path, const ReadOptions &options, const ImageLibr
     // progressive one that allocates the whole image's coefficients and
     // decodes every scan) and decodes a HEIF image whole: for these the size
     // is checked from the file's own header first.
-    const JpegDecoder::Header jpegHeader = startsAsJpeg(path) ? JpegDecoder::readHeader(path) : JpegDecoder::Header{};
+    const JpegDecoder::Header jpegHeader = JpegDecoder::startsAsJpeg(path) ? JpegDecoder::readHeader(path) : JpegDecoder::Header{};
     const int jpegOrientation = jpegHeader.valid ? exifOrientation(jpegHeader.exif) : 1;
     const qint64 jpegBytes = jpegHeader.valid ? jpegDecodeBytes(jpegHeader, jpegOrientation) : 0;
     if (jpegHeader.valid) {

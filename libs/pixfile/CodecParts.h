@@ -45,7 +45,6 @@ QString tooLargeText(int width, int height);
 // under `limits`; empty when it may be decoded.
 QString refusalOf(int width, int height, qint64 decodeBytes, const ImageLibraryLimits &limits);
 
-bool startsAsJpeg(const QString &path);
 // Peak memory of a JPEG decode of a file with this header and orientation.
 qint64 jpegDecodeBytes(const JpegDecoder::Header &header, int orientation);
 // Whether a JPEG file ends with an end-of-image marker after its last scan.

@@ -266,12 +266,6 @@ int exifOrientation(const QByteArray &exif)
     return library ? library->exifOrientation(exif) : 1;
 }
 
-bool startsAsJpeg(const QString &path)
-{
-    QFile file;
-    return FileNames::openForReading(file, path) && file.read(3) == QByteArrayView("\xFF\xD8\xFF", 3);
-}
-
 // Read from the file's boxes: the image library decodes the whole image when
 // it opens the file.
 HeifHeader readHeifHeader(const QString &path)
@@ -406,7 +400,7 @@ quint32 littleEndian32(const uchar *bytes)
 // the library.
 bool readPlainJpeg(const QString &path, const ReadOptions &options, ReadResult *result)
 {
-    if (!startsAsJpeg(path) || !FileChecks::profileIsSound(path))
+    if (!JpegDecoder::startsAsJpeg(path) || !FileChecks::profileIsSound(path))
         return false;
     const JpegMetadata::Result markers = JpegMetadata::read(path);
     if (!markers.known)
@@ -508,7 +502,7 @@ HeaderInfo readHeader(const QString &path)
             header.width = raw.width;
             header.height = raw.height;
             header.decodeBytes = raw.decodeBytes;
-        } else if (startsAsJpeg(path)) {
+        } else if (JpegDecoder::startsAsJpeg(path)) {
             const JpegDecoder::Header jpeg = JpegDecoder::readHeader(path);
             if (!jpeg.valid)
                 return header;

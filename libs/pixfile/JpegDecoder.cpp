@@ -169,6 +169,12 @@ Result::Status run(jpeg_decompress_struct *info, ErrorManager *errors, FILE *fil
 
 } // namespace
 
+bool startsAsJpeg(const QString &path)
+{
+    QFile file;
+    return FileNames::openForReading(file, path) && file.read(3) == QByteArrayView("\xFF\xD8\xFF", 3);
+}
+
 Header readHeader(const QString &path)
 {
     Header header;

@@ -44,6 +44,10 @@ struct Header {
     QByteArray exif; // the EXIF block, without its "Exif" prefix
 };
 
+// Whether the file starts as a JPEG does (its first marker), without reading
+// further.
+[[nodiscard]] bool startsAsJpeg(const QString &path);
+
 [[nodiscard]] Header readHeader(const QString &path);
 
 // `expectedWidth` × `expectedHeight` guard against a header that changed

@@ -6,7 +6,6 @@
 #include "JpegDecoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtMath>
 
@@ -37,10 +36,8 @@ const QStringList &ordinaryFormats()
 // cannot read, or an EXIF block ExifBlock declines.
 QSize directJpegSize(const QString &path)
 {
-    QFile file;
-    if (!FileNames::openForReading(file, path) || file.read(3) != QByteArrayView("\xFF\xD8\xFF", 3))
+    if (!JpegDecoder::startsAsJpeg(path))
         return {};
-    file.close();
     const JpegDecoder::Header header = JpegDecoder::readHeader(path);
     if (!header.valid || header.width <= 0 || header.height <= 0)
         return {};
