@@ -195,31 +195,31 @@ public:
         }
     }
 
-    void list(const QVariantList &values)
+    // An array whose elements are written by `write(element)`.
+    template<typename List, typename Write>
+    void array(const List &values, Write write)
     {
         out += QLatin1Char('[');
-        bool first = true;
-        for (const QVariant &v : values) {
-            if (!first)
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
                 out += QLatin1Char(',');
-            first = false;
-            if (!value(v))
-                out += QLatin1String("null");
+            write(values.at(i));
         }
         out += QLatin1Char(']');
     }
 
+    // A value a script object leaves out is null in an array.
+    void list(const QVariantList &values)
+    {
+        array(values, [this](const QVariant &v) {
+            if (!value(v))
+                out += QLatin1String("null");
+        });
+    }
+
     void strings(const QStringList &values)
     {
-        out += QLatin1Char('[');
-        bool first = true;
-        for (const QString &v : values) {
-            if (!first)
-                out += QLatin1Char(',');
-            first = false;
-            appendString(out, v);
-        }
-        out += QLatin1Char(']');
+        array(values, [this](const QString &v) { appendString(out, v); });
     }
 
     // An object whose members are written by `write(index)`, named by
@@ -374,13 +374,9 @@ QByteArray sessionRecordJson(const SessionSnapshot &session, QJSEngine *engine)
     appendNumber(out, double(session.currentIndex));
     out += QLatin1String(",\"loadedImages\":");
     writer.strings(images);
-    out += QLatin1String(",\"selectedImages\":[");
-    for (qsizetype i = 0; i < session.selectedImages.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char(',');
-        appendNumber(out, session.selectedImages.at(i));
-    }
-    out += QLatin1String("],\"isExporting\":");
+    out += QLatin1String(",\"selectedImages\":");
+    writer.array(session.selectedImages, [&](auto index) { appendNumber(out, double(index)); });
+    out += QLatin1String(",\"isExporting\":");
     out += session.isExporting ? QLatin1String("true") : QLatin1String("false");
 
     // Keyed by path; a path twice keeps its first place and its last value.
